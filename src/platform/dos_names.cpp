@@ -1,0 +1,70 @@
+// DOS 8.3 names and wildcard patterns.
+#include "platform/platform.h"
+
+namespace skav::platform {
+
+namespace {
+
+bool IsDosCharacter(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  switch (c) {
+    case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
+    case '-': case '@': case '^': case '_': case '`': case '{': case '}': case '~':
+      return true;
+    default:
+      return false;
+  }
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// An 8.3 field template: the text filled with blanks to `width`; "*" fills the rest with "?".
+std::string Field(std::string_view text, size_t width) {
+  std::string field;
+  for (char c : text) {
+    if (field.size() == width) break;
+    if (c == '*') {
+      field.append(width - field.size(), '?');
+      break;
+    }
+    field += Upper(c);
+  }
+  field.append(width - field.size(), ' ');
+  return field;
+}
+
+void SplitName(std::string_view name, std::string_view& base, std::string_view& ext) {
+  size_t dot = name.find('.');
+  base = name.substr(0, dot);
+  ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
+}  // namespace
+
+bool IsDosName(std::string_view name) {
+  std::string_view base, ext;
+  SplitName(name, base, ext);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (name.find('.') != std::string_view::npos && ext.empty()) return false;  // "NAME."
+  for (char c : base)
+    if (!IsDosCharacter(c)) return false;
+  for (char c : ext)
+    if (!IsDosCharacter(c)) return false;
+  return true;
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  std::string_view pbase, pext;
+  SplitName(pattern, pbase, pext);
+  if (pattern.find('.') == std::string_view::npos) pext = "*";  // "NAME" is taken as "NAME.*"
+  std::string want = Field(pbase, 8) + Field(pext, 3);
+  if (name == "." || name == "..") return want == std::string(11, '?');
+  std::string_view nbase, next;
+  SplitName(name, nbase, next);
+  std::string have = Field(nbase, 8) + Field(next, 3);
+  for (size_t i = 0; i < want.size(); ++i)
+    if (want[i] != '?' && want[i] != have[i]) return false;
+  return true;
+}
+
+}  // namespace skav::platform

@@ -1,0 +1,32 @@
+// Inside the platform layer: path helpers shared by the file operations and the commands.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace skav::platform {
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
+// The host spelling of `name` in host directory `dir`: the exact name when it exists, else the
+// first case-insensitive match in byte order, else `name` as given.
+std::string LookUpComponent(const std::string& dir, std::string_view name);
+
+// The code for the errno of a failed operation on host path `hostPath`.
+FileErrorCode CodeForHostPath(int err, const std::string& hostPath);
+
+// Copies host file `from` to `to` (created exclusively when `exclusive`, else created anew),
+// keeping the modification time; counts its changes. Removes a partial `to` on failure.
+FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool exclusive);
+
+// The destination's host path for a rename or copy of `from`: it keeps the source's host letter
+// case when the new name is the same file name and no such file exists yet.
+std::string DestinationFor(const HostPath& from, const HostPath& to);
+
+// Host directory part and last component of a host path.
+std::string HostDirectory(const std::string& hostPath);
+std::string HostName(const std::string& hostPath);
+
+}  // namespace skav::platform

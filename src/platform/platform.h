@@ -1,0 +1,283 @@
+// The platform layer: how SKAV stands in for DOS on a POSIX host.
+//
+// Everything the program does to the outside world goes through the free functions declared
+// here: DOS paths and files, the built-in command interpreter (VER, DIR, COPY), the environment,
+// the clock, the 80x25 text screen, the keyboard and pauses, and the two ends of a run. Nothing
+// outside src/platform/ calls the host directly, so faults and crashes can be injected here.
+//
+// State lives in one global, `host`, filled once by InitHost from the host settings
+// (SKAV_DRIVE_x, SKAV_DOSVER, SKAV_PAUSE, SKAV_CLOCK, SKAV_KEYS, SKAV_SCREEN, SKAV_CRASH_AT).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skav::platform {
+
+// ---------------------------------------------------------------------------------------------
+// Error codes of failed file operations (0 is success).
+
+using FileErrorCode = int;
+constexpr FileErrorCode kOk = 0;
+constexpr FileErrorCode kBadFileName = 52;      // an empty name
+constexpr FileErrorCode kFileNotFound = 53;
+constexpr FileErrorCode kDeviceIoError = 57;
+constexpr FileErrorCode kFileExists = 58;       // a rename onto an existing file
+constexpr FileErrorCode kDiskFull = 61;
+constexpr FileErrorCode kBadName = 64;          // a name the host refuses
+constexpr FileErrorCode kDeviceUnavailable = 68;
+constexpr FileErrorCode kPermissionDenied = 70;
+constexpr FileErrorCode kDiskNotReady = 71;
+constexpr FileErrorCode kDiskMediaError = 72;
+constexpr FileErrorCode kAccessError = 75;      // read-only file, a directory, anything else
+constexpr FileErrorCode kPathNotFound = 76;
+
+// The name of an error code for failure lines: "Path not found".
+std::string ErrorName(FileErrorCode code);
+
+// The code for a host errno, as HOST.md maps it. `itemExists`, `itemReadOnlyOrDir` and
+// `parentExists` describe the path the failed operation was about.
+FileErrorCode CodeFromErrno(int err, bool itemExists, bool itemReadOnlyOrDir, bool parentExists);
+
+// ---------------------------------------------------------------------------------------------
+// Host settings and the run's platform state.
+
+struct HostSettings {
+  std::array<std::string, 26> driveRoot;  // host directory of drive A..Z; empty = not mapped
+  std::string dosVersion = "MS-DOS Version 6.20";
+  bool pausesOff = false;
+  bool clockFixed = false;
+  std::string fixedDate;  // mm-dd-yyyy
+  std::string fixedTime;  // hh:mm:ss
+  std::vector<long> keyPauses;  // a key is pressed during each of these pauses (from 1)
+  std::string screenFile;       // where the final screen is dumped; empty = nowhere
+  long crashAt = 0;             // die right after this change to the file system; 0 = never
+};
+
+struct HostState {
+  HostSettings settings;
+  bool stdoutTerminal = false;
+  bool stdinTerminal = false;
+  long changes = 0;      // changes made to the file system in this run
+  long pauses = 0;       // pauses begun in this run
+  int keysWaiting = 0;   // keys pressed (by SKAV_KEYS) and not yet taken
+  // Test hook: the change numbered `failChangeAt` is refused with `failCode` instead of being
+  // made (0 = never). Lets tests make one rename, write or delete fail on demand.
+  long failChangeAt = 0;
+  FileErrorCode failCode = kDeviceIoError;
+  bool writeOutput = true;  // false: nothing goes to standard output (unit tests)
+};
+
+extern HostState host;
+
+// Reads the host settings from environment entries ("NAME=value"), clears the screen model and
+// resets every counter. With `useTerminal`, a terminal on standard input or output is detected
+// and taken over (raw keyboard, ANSI screen, signal handlers); tests pass false and get the plain
+// screen model with no output at all.
+void InitHost(const std::vector<std::string>& environment, bool useTerminal = true);
+void InitHost();  // from the process environment, with the terminal
+
+// Parses a SKAV_CLOCK value "mm-dd-yyyy hh:mm:ss"; false when malformed.
+bool ParseClockSetting(std::string_view value, std::string& date, std::string& time);
+
+// ---------------------------------------------------------------------------------------------
+// The ends of a run. Both unwind the call stack as exceptions so that any depth can end the
+// run; main catches them, dumps the screen, restores the terminal and returns the status.
+
+struct RunEnded {
+  int status = 0;
+};
+
+struct FileFailure {
+  FileErrorCode code = kOk;
+  std::string operation;  // "opening", "renaming", ...
+  std::string path;       // the DOS path the operation was about
+};
+
+// An end that the program chooses: exit status 0 (or another status given by the caller).
+[[noreturn]] void EndRun(int status = 0);
+
+// An unguarded failure: the run stops with the failure line and exit status 1.
+[[noreturn]] void FailRun(FileErrorCode code, std::string_view operation, std::string_view path);
+
+// Throws FileFailure when `code` is not kOk; returns otherwise.
+void Must(FileErrorCode code, std::string_view operation, std::string_view path);
+
+// "SKAV: Path not found (76) opening C:\BBS\IDX\RECEIVED.NOT"
+std::string FailureLine(const FileFailure& failure);
+
+// Writes the failure line on the screen (on a line of its own).
+void ShowFailure(const FileFailure& failure);
+
+// The last step of every run: dumps the screen to SKAV_SCREEN, flushes the output and puts the
+// terminal back. Returns `status` for main to return.
+int FinishRun(int status);
+
+// Counts one change to the file system; dies (exit status 137, no clean-up) right after the
+// change numbered SKAV_CRASH_AT. Called by every create, write, rename and delete.
+void CountChange();
+
+// Called before a change is attempted: kOk, or the injected failure of the test hook.
+FileErrorCode ChangeAllowed();
+
+// ---------------------------------------------------------------------------------------------
+// DOS paths.
+
+// A DOS path resolved to the host. `host` is the host path to use (relative to the working
+// directory or absolute); `error` is kOk, or the code of a path that cannot be resolved.
+struct HostPath {
+  std::string host;
+  FileErrorCode error = kOk;
+  bool endsInSeparator = false;  // the DOS path ended in \ or /
+};
+
+// Turns a DOS path into a host path: drives, both separators, the current drive, and a
+// case-insensitive lookup of every component (exact match first, else the first match in byte
+// order; a component that matches nothing keeps the spelling given).
+HostPath ResolvePath(std::string_view dosPath);
+
+// True when the two DOS paths lie on the same drive (their first three characters agree).
+bool SameDrive(std::string_view a, std::string_view b);
+
+// The letter of the current drive ('C' when no mapped drive holds the working directory).
+char CurrentDrive();
+
+// ---------------------------------------------------------------------------------------------
+// Text files. Lines end at LF (a CR before it is dropped); a last line without line end counts;
+// Ctrl-Z ends the file. Every line written ends in CR LF.
+
+struct TextFile {
+  enum class Mode { Closed, Read, Write };
+  Mode mode = Mode::Closed;
+  int fd = -1;
+  std::string path;      // the DOS path it was opened with
+  std::string buffer;    // read-ahead or pending output
+  size_t position = 0;   // next unread byte of buffer
+  bool atEnd = false;    // no more bytes to read (end of file or Ctrl-Z)
+  FileErrorCode error = kOk;  // a read error met by ReadLine
+
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  // A file still open when a run ends from deep in a pass is flushed and closed here.
+  ~TextFile();
+};
+
+FileErrorCode OpenForReading(TextFile& file, std::string_view dosPath);
+FileErrorCode OpenForWriting(TextFile& file, std::string_view dosPath);    // created anew
+FileErrorCode OpenForAppending(TextFile& file, std::string_view dosPath);  // created when missing
+
+// Reads the next line into `line`; false at the end of the file or on a read error
+// (then file.error holds its code).
+bool ReadLine(TextFile& file, std::string& line);
+
+// Writes `text` and CR LF.
+FileErrorCode WriteLine(TextFile& file, std::string_view text);
+
+// Flushes pending output and closes; closing a closed file does nothing.
+FileErrorCode Close(TextFile& file);
+
+bool IsOpen(const TextFile& file);
+
+// Deletes a file. A read-only file is refused with 75, as DOS refuses it.
+FileErrorCode DeleteFile(std::string_view dosPath);
+
+// Renames a file. Never replaces an existing file (58); falls back to copy and delete across
+// file systems, keeping the file's time. The new name keeps the source's host letter case when
+// it names the same file name.
+FileErrorCode RenameFile(std::string_view from, std::string_view to);
+
+// Puts a finished file in the place of another in one step (atomic); for the program's own
+// files only (scratch copies, trimmed logs).
+FileErrorCode ReplaceFile(std::string_view from, std::string_view to);
+
+// A file counts as existing when it can be opened for reading.
+bool FileExists(std::string_view dosPath);
+
+struct FileInfo {
+  bool exists = false;
+  bool isDirectory = false;
+  bool readOnly = false;
+  uint64_t size = 0;
+  std::time_t modified = 0;
+};
+
+FileInfo GetFileInfo(std::string_view dosPath);
+
+// ---------------------------------------------------------------------------------------------
+// The built-in command interpreter: VER, DIR and COPY, with an optional "> target" (a file
+// created anew, or NUL). Never starts a host program. Output without a target goes to the screen.
+
+void RunCommand(std::string_view commandLine);
+
+// The DIR layout code ("M30", "M50", "M62", "450") that the VER line table gives for one
+// upper-cased line, starting from `code` (each matching row replaces it).
+std::string VerTableCode(std::string_view upperLine, std::string code);
+
+// The layout that DIR prints: the VER table applied to SKAV_DOSVER, "M62" when it knows none.
+std::string DirPrintLayout();
+
+// True when `name` is a valid DOS 8.3 name (base of 1-8, extension of 0-3 characters from the
+// DOS set, at most one ".").
+bool IsDosName(std::string_view name);
+
+// True when the 8.3 name matches the DOS wildcard pattern (* and ?, by fields).
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+
+// ---------------------------------------------------------------------------------------------
+// Environment (for the child commands) and clock.
+
+std::vector<std::string> EnvironmentEntries();  // "NAME=value", first to last
+void SetChildVariable(std::string_view name, std::string_view value);
+void RemoveChildVariable(std::string_view name);
+bool ChildVariable(std::string_view name, std::string& value);  // false when not set
+
+std::string DateText();  // mm-dd-yyyy
+std::string TimeText();  // hh:mm:ss
+
+// ---------------------------------------------------------------------------------------------
+// The 80x25 text screen. Rows and columns count from 1.
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+constexpr int kGrey = 7;
+constexpr int kYellow = 14;
+constexpr int kBrightWhite = 15;
+constexpr char kDoubleLine = '\xCD';  // code page 437 character 205
+
+void ClearScreen();
+void SetColour(int colour);
+void Print(std::string_view text);      // at the cursor, no line end
+void PrintLine(std::string_view text = {});  // text, then a line end
+void PrintAtNextZone(std::string_view text);  // blanks to the next 14-column zone, then text
+void Locate(int row, int column);
+void Beep();
+int CursorRow();
+int CursorColumn();
+
+// The screen as text: 25 lines, trailing blanks removed, each ended by LF; character 205 as ═.
+std::string ScreenDump();
+std::string ScreenRow(int row);  // one row, trailing blanks removed, UTF-8
+int ScreenColour(int row, int column);
+int ScreenBeeps();  // beeps sounded since InitHost
+
+// UTF-8 text of one screen character (code page 437).
+std::string GlyphOf(unsigned char c);
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard and pauses.
+
+// Waits `seconds`, or until a key is pressed; the key stays waiting for the next TakeKey.
+void Pause(int seconds);
+
+// Takes a waiting key; false when none is waiting. Never waits.
+bool TakeKey();
+
+// Puts the terminal back as it was (also called from signal handlers).
+void RestoreTerminal();
+
+}  // namespace skav::platform

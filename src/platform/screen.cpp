@@ -1,0 +1,164 @@
+// The 80x25 text screen: a character and a colour per cell and a cursor, mirrored to standard
+// output as plain text, or as ANSI/VT sequences when standard output is a terminal.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/terminal.h"
+
+namespace skav::platform {
+
+namespace {
+
+struct Cell {
+  unsigned char character = ' ';
+  unsigned char colour = kGrey;
+};
+
+struct Screen {
+  Cell cells[kScreenRows][kScreenColumns];
+  int row = 0;  // from 0
+  int column = 0;
+  int colour = kGrey;
+  int beeps = 0;
+} screen;
+
+// Code page 437 as UTF-8; control codes show their glyphs, so no byte of a file name or a
+// configuration line can ever reach the terminal as a control character.
+const char* const kGlyphs[256] = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
+    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",
+    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
+    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",
+    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
+    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0",
+};
+
+const char* SgrOf(int colour) {
+  switch (colour) {
+    case kYellow: return "\x1b[0;1;33m";
+    case kBrightWhite: return "\x1b[0;1;37m";
+    default: return "\x1b[0;37m";
+  }
+}
+
+void ScrollUp() {
+  std::memmove(&screen.cells[0], &screen.cells[1], sizeof(Cell) * kScreenColumns * (kScreenRows - 1));
+  for (Cell& c : screen.cells[kScreenRows - 1]) c = Cell{};
+}
+
+// Moves the cursor to column 1 of the next row, scrolling past row 25. On a terminal the scroll
+// region holds rows 1-25, so CR LF does the same there.
+void NextRow() {
+  screen.column = 0;
+  if (++screen.row == kScreenRows) {
+    ScrollUp();
+    screen.row = kScreenRows - 1;
+  }
+  EmitControl("\r\n");
+}
+
+void PutCharacter(unsigned char c) {
+  screen.cells[screen.row][screen.column] = Cell{c, static_cast<unsigned char>(screen.colour)};
+  EmitText(kGlyphs[c]);
+  if (++screen.column == kScreenColumns) NextRow();  // wraps at column 80
+}
+
+}  // namespace
+
+std::string GlyphOf(unsigned char c) { return kGlyphs[c]; }
+
+void ResetScreen() {
+  screen = Screen{};
+}
+
+void ClearScreen() {
+  for (auto& row : screen.cells)
+    for (Cell& c : row) c = Cell{};
+  screen.row = 0;
+  screen.column = 0;
+  EmitControl("\x1b[2J\x1b[H");
+}
+
+void SetColour(int colour) {
+  screen.colour = colour == kYellow || colour == kBrightWhite ? colour : kGrey;
+  EmitControl(SgrOf(screen.colour));
+}
+
+void Print(std::string_view text) {
+  for (char c : text) PutCharacter(static_cast<unsigned char>(c));
+}
+
+void PrintLine(std::string_view text) {
+  Print(text);
+  NextRow();
+  if (!host.stdoutTerminal) EmitText("\n");
+}
+
+void PrintAtNextZone(std::string_view text) {
+  int target = screen.column + 14 - screen.column % 14;
+  if (target + static_cast<int>(text.size()) > kScreenColumns) {
+    // The item no longer fits on this line: it goes to the start of the next one.
+    PrintLine();
+  } else {
+    Print(std::string(static_cast<size_t>(target - screen.column), ' '));
+  }
+  Print(text);
+}
+
+void Locate(int row, int column) {
+  if (row < 1) row = 1;
+  if (row > kScreenRows) row = kScreenRows;
+  if (column < 1) column = 1;
+  if (column > kScreenColumns) column = kScreenColumns;
+  screen.row = row - 1;
+  screen.column = column - 1;
+  char seq[32];
+  std::snprintf(seq, sizeof seq, "\x1b[%d;%dH", row, column);
+  EmitControl(seq);
+}
+
+void Beep() {
+  ++screen.beeps;
+  EmitControl("\a");
+}
+
+int CursorRow() { return screen.row + 1; }
+int CursorColumn() { return screen.column + 1; }
+int ScreenBeeps() { return screen.beeps; }
+
+int ScreenColour(int row, int column) {
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) return kGrey;
+  return screen.cells[row - 1][column - 1].colour;
+}
+
+std::string ScreenRow(int row) {
+  if (row < 1 || row > kScreenRows) return {};
+  const Cell* cells = screen.cells[row - 1];
+  int end = kScreenColumns;
+  while (end > 0 && (cells[end - 1].character == ' ' || cells[end - 1].character == 0)) --end;
+  std::string text;
+  for (int i = 0; i < end; ++i) text += kGlyphs[cells[i].character];
+  return text;
+}
+
+std::string ScreenDump() {
+  std::string dump;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    dump += ScreenRow(row);
+    dump += '\n';
+  }
+  return dump;
+}
+
+}  // namespace skav::platform

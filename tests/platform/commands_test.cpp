@@ -1,0 +1,222 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "support/support.h"
+
+namespace skav::platform {
+namespace {
+
+using test::Exists;
+using test::Lines;
+using test::MakeDirs;
+using test::ReadFile;
+using test::SetTime;
+using test::WriteFile;
+
+class CommandTest : public test::PlatformTest {
+ protected:
+  // The fixture directory of the DIR tests.
+  void MakeFixture() {
+    MakeDirs(Path("FIX/SUB"));
+    WriteFile(Path("FIX/EMPTY.TXT"), "");
+    SetTime(Path("FIX/EMPTY.TXT"), "01-02-1994 00:05");
+    WriteFile(Path("FIX/readme"), std::string(123, 'r'));
+    SetTime(Path("FIX/readme"), "09-30-1993 06:20");
+    WriteFile(Path("FIX/NODELIST.A45"), std::string(47845, 'n'));
+    SetTime(Path("FIX/NODELIST.A45"), "02-12-1994 12:05");
+    int fd = open(Path("FIX/big.zip").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(ftruncate(fd, 1234567890), 0);  // sparse: takes no room
+    close(fd);
+    SetTime(Path("FIX/big.zip"), "12-31-1999 13:05");
+    WriteFile(Path("FIX/LAST.TIC"), std::string(123, 't'));
+    SetTime(Path("FIX/LAST.TIC"), "01-01-2000 23:59");
+    WriteFile(Path("FIX/long file name.txt"), "not a DOS name");
+  }
+
+  // The lines of a DIR output that are neither header, summary nor empty.
+  std::vector<std::string> EntryLines(const std::string& command) {
+    RunCommand(command + " > OUT.TXT");
+    std::vector<std::string> entries;
+    for (const std::string& line : Lines(ReadFile(Path("OUT.TXT"))))
+      if (!line.empty() && line[0] != ' ') entries.push_back(line);
+    return entries;
+  }
+
+  std::vector<std::string> Names(const std::string& command) {
+    std::vector<std::string> names;
+    for (const std::string& line : EntryLines(command))
+      if (line != "File not found") names.push_back(line.substr(0, 12));
+    return names;
+  }
+};
+
+TEST_F(CommandTest, DirLayoutM62) {
+  MakeFixture();
+  std::vector<std::string> expected = {
+      ".            <DIR>         ",  // prefix only: the rest is the directory's time
+      "..           <DIR>         ",
+      "BIG      ZIP 1,234,567,890 12-31-99   1:05p",
+      "EMPTY    TXT             0 01-02-94  12:05a",
+      "LAST     TIC           123 01-01-00  11:59p",
+      "NODELIST A45        47,845 02-12-94  12:05p",
+      "README                 123 09-30-93   6:20a",
+      "SUB          <DIR>         ",
+  };
+  std::vector<std::string> lines = EntryLines("DIR C:\\FIX");
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (expected[i].size() == 43) {
+      EXPECT_EQ(lines[i], expected[i]);
+    } else {
+      EXPECT_EQ(lines[i].substr(0, expected[i].size()), expected[i]);
+      EXPECT_EQ(lines[i].size(), 43u);
+    }
+  }
+}
+
+TEST_F(CommandTest, DirLayoutsM50M30And450) {
+  MakeFixture();
+  const struct {
+    const char* version;
+    std::vector<std::string> files;  // BIG, EMPTY, LAST, NODELIST, README
+  } cases[] = {
+      {"MS-DOS Version 5.00",
+       {"BIG      ZIP1234567890 12-31-99   1:05p", "EMPTY    TXT         0 01-02-94  12:05a",
+        "LAST     TIC       123 01-01-00  11:59p", "NODELIST A45     47845 02-12-94  12:05p",
+        "README             123 09-30-93   6:20a"}},
+      {"MS-DOS Version 3.30",
+       {"BIG      ZIP1234567890 12-31-99    1:05p",  // ten digits overflow the nine columns
+        "EMPTY    TXT        0 01-02-94   12:05a", "LAST     TIC      123 01-01-00   11:59p",
+        "NODELIST A45    47845 02-12-94   12:05p", "README            123 09-30-93    6:20a"}},
+      {"4DOS 4.01",
+       {"BIG.ZIP     1234567890  12-31-99  13:05 ", "EMPTY.TXT           0  01-02-94  00:05 ",
+        "LAST.TIC          123  01-01-00  23:59 ", "NODELIST.A45    47845  02-12-94  12:05 ",
+        "README            123  09-30-93  06:20 "}},
+  };
+  for (const auto& c : cases) {
+    InitWith({std::string("SKAV_DOSVER=") + c.version});
+    std::vector<std::string> files;
+    for (const std::string& line : EntryLines("DIR C:\\FIX\\*.*"))
+      if (line.find("<DIR>") == std::string::npos) files.push_back(line);
+    EXPECT_EQ(files, c.files) << c.version;
+  }
+}
+
+TEST_F(CommandTest, DirHeaderAndSummaryLinesBeginWithABlank) {
+  MakeFixture();
+  RunCommand("DIR C:\\FIX\\*.TIC > OUT.TXT");
+  std::vector<std::string> lines = Lines(ReadFile(Path("OUT.TXT")));
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], " Volume in drive C has no label");
+  EXPECT_EQ(lines[2].substr(0, 25), " Volume Serial Number is ");
+  EXPECT_EQ(lines[3], " Directory of C:\\FIX");
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(lines[5].substr(0, 12), "LAST     TIC");
+  EXPECT_EQ(lines[6], "        1 file(s)           123 bytes");
+  EXPECT_EQ(lines[7].substr(lines[7].size() - 11), " bytes free");
+  EXPECT_EQ(lines[7][0], ' ');
+}
+
+TEST_F(CommandTest, DirWildcards) {
+  MakeDirs(Path("W/SUB"));
+  for (const char* name : {"0000FFFF.A01", "0000FFFF", "A.TIC", "B.ZIP", "AB.TIC", "X", "x"})
+    WriteFile(Path(std::string("W/") + name), "");
+  using V = std::vector<std::string>;
+  const struct {
+    const char* target;
+    V names;
+  } cases[] = {
+      {"C:\\W\\*.*", {".           ", "..          ", "0000FFFF    ", "0000FFFF A01",
+                      "A        TIC", "AB       TIC", "B        ZIP", "SUB         ", "X           "}},
+      {"C:\\W\\*.TIC", {"A        TIC", "AB       TIC"}},
+      {"C:\\W\\0000FFFF.*", {"0000FFFF    ", "0000FFFF A01"}},
+      {"C:\\W\\?", {"A        TIC", "B        ZIP", "X           "}},
+      {"C:\\W\\A*", {"A        TIC", "AB       TIC"}},
+      {"C:\\W\\b.zip", {"B        ZIP"}},
+      {"C:\\W\\", {".           ", "..          ", "0000FFFF    ", "0000FFFF A01",
+                   "A        TIC", "AB       TIC", "B        ZIP", "SUB         ", "X           "}},
+      {"C:\\W\\*.", {"0000FFFF    ", "SUB         ", "X           "}},
+      {"C:\\W\\*.ARC", {}},
+      {"C:\\NOWHERE\\*.*", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Names(std::string("DIR ") + c.target), c.names) << c.target;
+}
+
+TEST_F(CommandTest, DirWithNoMatchStillWritesItsOutput) {
+  RunCommand("DIR C:\\NOWHERE\\*.* > OUT.TXT");
+  std::vector<std::string> lines = Lines(ReadFile(Path("OUT.TXT")));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "File not found");
+}
+
+TEST_F(CommandTest, VerPrintsTheVersionText) {
+  InitWith({"SKAV_DOSVER=4DOS 4.01  DOS 6.22"});
+  RunCommand("ver > V.TXT");
+  EXPECT_EQ(ReadFile(Path("V.TXT")), "\r\n4DOS 4.01  DOS 6.22\r\n\r\n");
+  InitWith({});
+  RunCommand("VER > V.TXT");
+  EXPECT_EQ(ReadFile(Path("V.TXT")), "\r\nMS-DOS Version 6.20\r\n\r\n");
+  EXPECT_EQ(DirPrintLayout(), "M62");
+}
+
+TEST_F(CommandTest, UnknownCommandAndNothingRunsOnTheHost) {
+  RunCommand("DEL *.* > OUT.TXT");
+  EXPECT_EQ(ReadFile(Path("OUT.TXT")), "Bad command or file name\r\n");
+  RunCommand("touch PWNED > OUT.TXT");
+  EXPECT_FALSE(Exists(Path("PWNED")));
+  RunCommand("COPY A.TXT;touch${IFS}PWNED B.TXT > NUL");
+  EXPECT_FALSE(Exists(Path("PWNED")));
+}
+
+TEST_F(CommandTest, CopyIntoDirectoryKeepsNameCaseAndTime) {
+  MakeDirs(Path("IN"));
+  MakeDirs(Path("HOLD"));
+  WriteFile(Path("IN/files.zip"), "zip data");
+  SetTime(Path("IN/files.zip"), "02-12-1994 14:05");
+  RunCommand("COPY C:\\IN\\FILES.ZIP C:\\HOLD > OUT.TXT");
+  EXPECT_EQ(ReadFile(Path("OUT.TXT")), "        1 file(s) copied\r\n");
+  EXPECT_EQ(ReadFile(Path("HOLD/files.zip")), "zip data");
+  EXPECT_EQ(GetFileInfo("C:\\HOLD\\FILES.ZIP").modified, GetFileInfo("C:\\IN\\FILES.ZIP").modified);
+  EXPECT_EQ(test::ListDir(Path("HOLD")), std::vector<std::string>{"files.zip"});  // no scratch left
+}
+
+TEST_F(CommandTest, CopyOntoAFileReplacesIt) {
+  WriteFile(Path("A.TXT"), "new");
+  WriteFile(Path("B.TXT"), "old");
+  RunCommand("COPY A.TXT B.TXT > NUL");
+  EXPECT_EQ(ReadFile(Path("B.TXT")), "new");
+}
+
+TEST_F(CommandTest, CopyRefusals) {
+  WriteFile(Path("A.TXT"), "a");
+  const struct {
+    const char* command;
+    const char* output;
+  } cases[] = {
+      {"COPY A.TXT A.TXT", "File cannot be copied onto itself\r\n        0 file(s) copied\r\n"},
+      {"COPY C:\\A.TXT c:\\", "File cannot be copied onto itself\r\n        0 file(s) copied\r\n"},
+      {"COPY MISSING.TXT B.TXT", "File not found - MISSING.TXT\r\n        0 file(s) copied\r\n"},
+      {"COPY A.TXT C:\\NODIR\\B.TXT", "Path not found\r\n        0 file(s) copied\r\n"},
+  };
+  for (const auto& c : cases) {
+    RunCommand(std::string(c.command) + " > OUT.TXT");
+    EXPECT_EQ(ReadFile(Path("OUT.TXT")), c.output) << c.command;
+  }
+  EXPECT_FALSE(Exists(Path("B.TXT")));
+}
+
+TEST_F(CommandTest, EveryCommandChangeIsCounted) {
+  WriteFile(Path("A.TXT"), "a");
+  long before = host.changes;
+  RunCommand("COPY A.TXT B.TXT > NUL");  // scratch created, one write, renamed
+  EXPECT_EQ(host.changes - before, 3);
+  before = host.changes;
+  RunCommand("VER > V.TXT");  // created, three lines
+  EXPECT_EQ(host.changes - before, 4);
+}
+
+}  // namespace
+}  // namespace skav::platform

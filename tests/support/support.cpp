@@ -1,0 +1,171 @@
+#include "support/support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "platform/platform.h"
+
+namespace skav::test {
+
+namespace {
+
+void RemoveTree(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    chmod(path.c_str(), 0755);
+    for (const std::string& name : ListDir(path)) RemoveTree(path + "/" + name);
+    rmdir(path.c_str());
+  } else {
+    unlink(path.c_str());
+  }
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/skav-test-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) std::abort();
+  char resolved[4096];
+  root = realpath(buffer.data(), resolved) ? resolved : buffer.data();
+}
+
+ScratchDir::~ScratchDir() { RemoveTree(root); }
+
+void MakeDirs(const std::string& path) {
+  for (size_t i = 1; i <= path.size(); ++i)
+    if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> ListDir(const std::string& path) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(path.c_str())) {
+    while (struct dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void SetTime(const std::string& path, const std::string& when) {
+  std::tm t{};
+  t.tm_mon = std::stoi(when.substr(0, 2)) - 1;
+  t.tm_mday = std::stoi(when.substr(3, 2));
+  t.tm_year = std::stoi(when.substr(6, 4)) - 1900;
+  t.tm_hour = std::stoi(when.substr(11, 2));
+  t.tm_min = std::stoi(when.substr(14, 2));
+  t.tm_isdst = -1;
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = mktime(&t);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+void MakeReadOnly(const std::string& path) { chmod(path.c_str(), 0444); }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+void PlatformTest::SetUp() {
+  char cwd[4096];
+  savedDirectory = getcwd(cwd, sizeof cwd) ? cwd : "/";
+  if (chdir(scratch.root.c_str()) != 0) std::abort();
+  InitWith({});
+}
+
+void PlatformTest::TearDown() {
+  platform::InitHost({}, false);
+  if (chdir(savedDirectory.c_str()) != 0) std::abort();
+}
+
+void PlatformTest::InitWith(const std::vector<std::string>& extra) {
+  std::vector<std::string> env = {"SKAV_DRIVE_C=" + scratch.root, "SKAV_PAUSE=0"};
+  env.insert(env.end(), extra.begin(), extra.end());
+  platform::InitHost(env, false);
+}
+
+RunResult RunSkav(const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment, const std::string& dir) {
+  RunResult result;
+  std::string screenFile = dir + "/.screen-dump";
+  unlink(screenFile.c_str());
+  std::string outFile = dir + "/.screen-output";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    std::vector<std::string> env = environment;
+    env.push_back("PATH=/usr/bin:/bin");
+    bool hasScreen = false;
+    for (const std::string& e : env) hasScreen |= e.rfind("SKAV_SCREEN=", 0) == 0;
+    if (!hasScreen) env.push_back("SKAV_SCREEN=" + screenFile);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = {SKAV_BINARY};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execve(SKAV_BINARY, argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.output = ReadFile(outFile);
+  result.screen = ReadFile(screenFile);
+  unlink(outFile.c_str());
+  unlink(screenFile.c_str());
+  return result;
+}
+
+}  // namespace skav::test

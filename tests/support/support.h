@@ -1,0 +1,56 @@
+// Helpers for the tests: scratch directories, small files, file times, the platform set up for a
+// unit test, and running build/skav as a user would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace skav::test {
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+struct ScratchDir {
+  std::string root;
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::string operator/(const std::string& relative) const { return root + "/" + relative; }
+};
+
+void MakeDirs(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+std::vector<std::string> ListDir(const std::string& path);  // sorted host names
+// Sets the modification time, in local time: "mm-dd-yyyy hh:mm".
+void SetTime(const std::string& path, const std::string& when);
+void MakeReadOnly(const std::string& path);
+// Lines of a text file, split at CR LF (the program writes every line so).
+std::vector<std::string> Lines(const std::string& text);
+
+// Unit tests: a scratch directory that is the working directory and drive C, the platform set
+// up with pauses off, no terminal and no output, and `extraEnvironment` as further settings.
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  void InitWith(const std::vector<std::string>& extraEnvironment);
+  std::string Path(const std::string& relative) const { return scratch / relative; }
+  ScratchDir scratch;
+  std::string savedDirectory;
+};
+
+struct RunResult {
+  int status = -1;      // exit status; 128 + signal when killed
+  std::string output;   // standard output (the plain screen text)
+  std::string screen;   // the SKAV_SCREEN dump
+};
+
+// Runs build/skav with `arguments` in directory `dir`, with an environment holding only
+// `environment` (plus PATH, and SKAV_SCREEN pointing into the run's own file), no standard input.
+RunResult RunSkav(const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment, const std::string& dir);
+
+}  // namespace skav::test
