@@ -22,6 +22,11 @@ void VerCommand(CommandOutput& out);
 void DirCommand(const std::vector<std::string>& args, CommandOutput& out);
 void CopyCommand(const std::vector<std::string>& args, CommandOutput& out);
 
+// A DOS wildcard pattern as an 11-character 8.3 template ("?" matches any character), and the
+// match of a name against it, letter case ignored.
+std::string CompilePattern(std::string_view pattern);
+bool MatchesCompiled(std::string_view name, const std::string& compiled);
+
 // A size with "," between groups of three digits: 1234567 gives "1,234,567".
 std::string GroupedDigits(uint64_t value);
 

@@ -99,13 +99,14 @@ void SplitTarget(const std::string& target, std::string& dir, std::string& patte
   dir = target;
   pattern = "*.*";
   if (target.empty()) return;
-  HostPath whole = ResolvePath(target);
-  struct stat st;
-  if (IsSeparator(target.back()) ||
-      (target.size() == 2 && target[1] == ':') ||
-      (whole.error == kOk && stat(whole.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-    return;
+  if (IsSeparator(target.back()) || (target.size() == 2 && target[1] == ':')) return;
   size_t cut = target.find_last_of("\\/");
+  bool wildcard = target.find_first_of("*?", cut == std::string::npos ? 0 : cut) != std::string::npos;
+  if (!wildcard) {
+    HostPath whole = ResolvePath(target);
+    struct stat st;
+    if (whole.error == kOk && stat(whole.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+  }
   if (cut == std::string::npos && target.size() > 2 && target[1] == ':') cut = 1;
   if (cut == std::string::npos) {
     dir.clear();
@@ -153,12 +154,14 @@ std::vector<Entry> MatchingEntries(const std::string& hostDir, const std::string
   DIR* d = opendir(hostDir.c_str());
   if (!d) return entries;
   std::unordered_map<std::string, size_t> byName;
+  std::string compiled = CompilePattern(pattern);
   while (struct dirent* e = readdir(d)) {
-    std::string hostName = e->d_name;
+    std::string_view name(e->d_name);
+    if (!MatchesCompiled(name, compiled)) continue;
+    std::string hostName(name);
     bool dotEntry = hostName == "." || hostName == "..";
     if (!dotEntry && !IsDosName(hostName)) continue;
     std::string dosName = Upper(hostName);
-    if (!MatchesPattern(dosName, pattern)) continue;
     auto [it, fresh] = byName.try_emplace(dosName, entries.size());
     if (fresh) {
       entries.push_back(Entry{dosName, hostName});

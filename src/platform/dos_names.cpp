@@ -53,18 +53,30 @@ bool IsDosName(std::string_view name) {
   return true;
 }
 
-bool MatchesPattern(std::string_view name, std::string_view pattern) {
+std::string CompilePattern(std::string_view pattern) {
   std::string_view pbase, pext;
   SplitName(pattern, pbase, pext);
   if (pattern.find('.') == std::string_view::npos) pext = "*";  // "NAME" is taken as "NAME.*"
-  std::string want = Field(pbase, 8) + Field(pext, 3);
+  return Field(pbase, 8) + Field(pext, 3);
+}
+
+bool MatchesCompiled(std::string_view name, const std::string& want) {
   if (name == "." || name == "..") return want == std::string(11, '?');
-  std::string_view nbase, next;
-  SplitName(name, nbase, next);
-  std::string have = Field(nbase, 8) + Field(next, 3);
-  for (size_t i = 0; i < want.size(); ++i)
-    if (want[i] != '?' && want[i] != have[i]) return false;
-  return true;
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  for (size_t i = 0; i < 11; ++i) {
+    std::string_view field = i < 8 ? base : ext;
+    size_t at = i < 8 ? i : i - 8;
+    char have = at < field.size() ? Upper(field[at]) : ' ';
+    if (want[i] != '?' && want[i] != have) return false;
+  }
+  // Characters beyond the 8.3 fields never match.
+  return base.size() <= 8 && ext.size() <= 3;
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  return MatchesCompiled(name, CompilePattern(pattern));
 }
 
 }  // namespace skav::platform

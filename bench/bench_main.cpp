@@ -1,0 +1,93 @@
+// Runs every benchmark, then prints one line per goal.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+#include "bench_support.h"
+#include <ftw.h>
+
+namespace skav::bench {
+
+std::vector<Goal>& Goals() {
+  static std::vector<Goal> goals;
+  return goals;
+}
+
+int AddGoal(const std::string& name, const std::string& benchmark, const std::string& baseline,
+            double goal) {
+  Goals().push_back(Goal{name, benchmark, baseline, goal});
+  return 0;
+}
+
+namespace {
+
+std::vector<std::string>& Dirs() {
+  static std::vector<std::string> dirs;
+  return dirs;
+}
+
+class GoalReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> times;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
+        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+std::string BenchDir(const std::string& name) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/skav-bench-" + name + "-" +
+                    std::to_string(getpid());
+  RemoveTree(dir);
+  mkdir(dir.c_str(), 0755);
+  Dirs().push_back(dir);
+  return dir;
+}
+
+void FillFile(const std::string& path, size_t bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::string block(64 * 1024, 'x');
+  while (bytes > 0) {
+    size_t n = bytes < block.size() ? bytes : block.size();
+    out.write(block.data(), static_cast<std::streamsize>(n));
+    bytes -= n;
+  }
+}
+
+void RemoveTree(const std::string& path) {
+  nftw(
+      path.c_str(),
+      [](const char* p, const struct stat*, int, struct FTW*) { return std::remove(p) == 0 ? 0 : 0; },
+      64, FTW_DEPTH | FTW_PHYS);
+}
+
+}  // namespace skav::bench
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  skav::bench::GoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const std::string& dir : skav::bench::Dirs()) skav::bench::RemoveTree(dir);
+  std::printf("\n");
+  for (const skav::bench::Goal& g : skav::bench::Goals()) {
+    auto b = reporter.times.find(g.benchmark);
+    auto base = reporter.times.find(g.baseline);
+    if (b == reporter.times.end() || base == reporter.times.end() || base->second <= 0) {
+      std::printf("bench %s: not measured (goal %g)\n", g.name.c_str(), g.goal);
+      continue;
+    }
+    std::printf("bench %s: ratio %.2f (goal %g)\n", g.name.c_str(), b->second / base->second,
+                g.goal);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,32 @@
+// The benchmarks' goals: each goal pairs a benchmark with a baseline measured in the same run;
+// `make bench` ends with one line per goal, "bench NAME: ratio R (goal G)", R being the
+// benchmark's time over its baseline's.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace skav::bench {
+
+struct Goal {
+  std::string name;
+  std::string benchmark;  // benchmark names as Google Benchmark reports them
+  std::string baseline;
+  double goal;
+};
+
+std::vector<Goal>& Goals();
+int AddGoal(const std::string& name, const std::string& benchmark, const std::string& baseline,
+            double goal);
+
+// A scratch directory for one benchmark's fixture, removed at exit.
+std::string BenchDir(const std::string& name);
+void FillFile(const std::string& path, size_t bytes);
+void RemoveTree(const std::string& path);
+
+}  // namespace skav::bench
+
+#define SKAV_BENCH_GOAL(id, benchmark, baseline, goal) \
+  static const int skav_goal_##id = ::skav::bench::AddGoal(#id, benchmark, baseline, goal)
