@@ -59,7 +59,8 @@ bool HasSwitch(std::string_view text);
 // "" when the switch is absent or has no value.
 std::string SwitchValue(std::string_view text);
 
-// `text` unchanged when it ends in "\", else `text` + "\" (so "" gives "\").
+// `text` unchanged when it ends in a separator ("\", or "/" of a host path), else `text` + "\"
+// (so "" gives "\").
 std::string WithTrailingBackslash(std::string_view text);
 
 // ---------------------------------------------------------------------------------------------

@@ -14,9 +14,10 @@ std::string SwitchValue(std::string_view text) {
   return std::string(rest.substr(0, rest.find(' ')));
 }
 
+// A host path written with "/" already ends in a separator when it ends in "/".
 std::string WithTrailingBackslash(std::string_view text) {
   std::string result(text);
-  if (result.empty() || result.back() != '\\') result += '\\';
+  if (result.empty() || (result.back() != '\\' && result.back() != '/')) result += '\\';
   return result;
 }
 
