@@ -77,7 +77,8 @@ std::string WithDatePutIn(std::string path) {
 void TakeOtherKeys(const std::string& line, const std::string& value) {
   if (Contains(line, "UPLD_FILE=")) settings.UPLD_FILE = WithDatePutIn(value);
   // A negative culling length would empty every log: it counts as no culling.
-  if (Contains(line, "LOG_SIZE=")) settings.LOG_SIZE = std::max(0LL, WholeNumber(ReadNumber(value)));
+  if (Contains(line, "LOG_SIZE="))
+    settings.LOG_SIZE = std::max(0LL, WholeNumber(ReadNumber(value)));
   if (Contains(line, "START_BBS=")) settings.START_BBS = value;
   if (Contains(line, "BBS_RUN=")) settings.BBS_RUN = ReadNumber(value);
   if (Contains(line, "REC_ALL")) settings.REC_ALL = true;

@@ -6,18 +6,9 @@ namespace {
 using platform::kBrightWhite;
 using platform::kGrey;
 using platform::ScreenColour;
+using test::EndStatus;
 
 class HelpTest : public test::RunStateTest {};
-
-template <typename Show>
-int EndStatus(Show show) {
-  try {
-    show();
-  } catch (const platform::RunEnded& end) {
-    return end.status;
-  }
-  return -1;
-}
 
 TEST_F(HelpTest, TitlesInBrightWhiteTextInGrey) {
   EXPECT_EQ(EndStatus([] { ShowGeneralHelp(); }), 0);
@@ -39,9 +30,8 @@ TEST_F(HelpTest, TitlesInBrightWhiteTextInGrey) {
     EXPECT_EQ(ScreenColour(4, 6), kGrey) << word;
     EXPECT_EQ(ScreenColour(8, 2), kBrightWhite) << word;  // " Switches:"
     EXPECT_EQ(ScreenColour(10, 6), kGrey) << word;
-    EXPECT_EQ(platform::ScreenRow(4).find("SKAV " + std::string(word) + "x <switches>") ==
-                  std::string::npos,
-              false);
+    EXPECT_NE(platform::ScreenRow(4).find("SKAV " + std::string(word) + "x <switches>"),
+              std::string::npos);
   }
 }
 

@@ -31,18 +31,9 @@ class RunFrameTest : public test::RunStateTest {
     settings.SEM_DIR = "SEM\\";
     settings.SystemLogPath = "LOGS\\SKAV.LOG";
   }
-  // Runs `part`; the status it ends the run with (-1: it returned, 1: a file failure).
   template <typename Part>
   int StatusOf(Part part) {
-    try {
-      part();
-    } catch (const platform::RunEnded& end) {
-      return end.status;
-    } catch (const platform::FileFailure& failure) {
-      lastFailure = platform::FailureLine(failure);
-      return 1;
-    }
-    return -1;
+    return test::EndStatus(part, &lastFailure);
   }
   // The shutdown of a run whose header ran.
   int ShutdownStatus() {

@@ -24,13 +24,9 @@ class CheckTest : public test::RunStateTest {
   }
   // Runs CheckSettings; true when it ended the run (with status 0).
   bool EndsTheRun() {
-    try {
-      CheckSettings();
-    } catch (const platform::RunEnded& end) {
-      EXPECT_EQ(end.status, 0);
-      return true;
-    }
-    return false;
+    int status = test::EndStatus([] { CheckSettings(); });
+    EXPECT_NE(status, 1);
+    return status == 0;
   }
 };
 

@@ -90,7 +90,8 @@ TEST_F(ReaderTest, LinesAndSwitches) {
       {"DUP -tD:\\TO", {}, {{"HOLD_DIR", "D:\\TO\\"}}},
       {"MOV -tD:\\TO", {"TOSS_DIR=C:\\T"}, {{"HOLD_DIR", "D:\\TO\\"}, {"TOSS_DIR", "D:\\TO\\"}}},
       // derived paths
-      {"DUP", {"INDEX_DIR=c:\\idx"}, {{"INDEX_DIR", "C:\\IDX\\"}, {"IndexFile", "C:\\IDX\\SKAV.IDX"}}},
+      {"DUP", {"INDEX_DIR=c:\\idx"},
+       {{"INDEX_DIR", "C:\\IDX\\"}, {"IndexFile", "C:\\IDX\\SKAV.IDX"}}},
       {"DUP -xD:\\O.IDX", {"INDEX_DIR=C:\\IDX"}, {{"IndexFile", "D:\\O.IDX"}}},
       {"DUP -xD:\\O.IDX", {}, {{"INDEX_DIR", ""}, {"IndexFile", ""}}},
       {"DUP", {"LOG_DIR=C:\\A", "LOG_DIR=C:\\B\\"},
@@ -109,7 +110,8 @@ TEST_F(ReaderTest, LinesAndSwitches) {
       {"DUP", {"LOG_SIZE=2.5"}, {{"LOG_SIZE", "2"}}},
       {"DUP", {"LOG_SIZE=-20"}, {{"LOG_SIZE", "0"}}},  // never a negative culling length
       {"DUP", {"LOG_SIZE=1E300"}, {{"LOG_SIZE", "9007199254740992"}}},
-      {"DUP", {"START_BBS=22:00", "BBS_RUN=1.5"}, {{"START_BBS", "22:00"}, {"BBS_RUN", "1.500000"}}},
+      {"DUP", {"START_BBS=22:00", "BBS_RUN=1.5"},
+       {{"START_BBS", "22:00"}, {"BBS_RUN", "1.500000"}}},
       {"DUP", {"BBS_RUN=x"}, {{"BBS_RUN", "0.000000"}}},
       {"DUP", {"rec_all"}, {{"REC_ALL", "on"}}},
       {"DUP", {"REC_ALL=NO"}, {{"REC_ALL", "on"}}},  // the text alone counts

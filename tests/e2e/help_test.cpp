@@ -82,7 +82,8 @@ std::string HelpOutput(const std::vector<std::string>& screen) {
 // The final screen: the same rows, trailing blanks removed, 25 in all.
 std::vector<std::string> HelpDump(const std::vector<std::string>& screen) {
   std::vector<std::string> rows = kBanner;
-  for (const std::string& line : screen) rows.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  for (const std::string& line : screen)
+    rows.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
   rows.resize(25);
   return rows;
 }
