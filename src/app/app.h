@@ -1,9 +1,13 @@
 // Run control: the entry, the command line and help screens, start-up, the busy semaphore, the
-// run header, the shutdown and the error reporter.
+// run header, the dispatch and the shutdown. A run goes StartUp -> TakeBusySemaphore ->
+// RunHeader -> (DUP or MOV work) -> Shutdown; each of them ends the run rather than returning.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace skav {
 
@@ -13,7 +17,86 @@ int RunProgram(int argc, char** argv);
 // The command tail as DOS would hand it: the arguments joined by single blanks.
 std::string CommandTail(const std::vector<std::string>& arguments);
 
-// Clears nothing; shows the two yellow banner lines at the cursor and sets the colour to grey.
-void ShowBanner();
+// Empties the run's state (settings, today's values, check counts, the system log) so that the
+// pieces of a run can be run again, as tests do.
+void ResetRunState();
+
+// ---------------------------------------------------------------------------------------------
+// Command line and help screens.
+
+enum class HelpScreen { None, General, Dup, Mov };
+
+// Which help screen a command line asks for; None for a DUP or MOV command.
+HelpScreen SelectHelp(std::string_view commandLine);
+
+// Shows the help screen that settings.CommandLine asks for and ends the run; returns when it
+// asks for none.
+void AnswerHelpRequest();
+
+[[noreturn]] void ShowGeneralHelp();
+[[noreturn]] void ShowCommandHelp(std::string_view commandWord);  // "DUP" or "MOV"
+
+// ---------------------------------------------------------------------------------------------
+// Start-up.
+
+// From the command tail to the busy semaphore: help, configuration location, DIR layout,
+// DIRCMD, configuration file and checks.
+[[noreturn]] void StartUp(std::string_view commandTail);
+
+// settings.CommandLine from the tail: leading blanks removed, a-z upper-cased.
+void ReadCommandLine(std::string_view commandTail);
+
+// Walks "NAME=value" entries from the first to the first empty one: sets
+// settings.SavedDirCmd from "DIRCMD=" and returns the directory that "SKAV=" gives ("" if none).
+std::string ScanEnvironment(const std::vector<std::string>& entries);
+
+// The configuration path for the directory of "SKAV=": upper-cased, trimmed, "\" and
+// "SKAV.CFG" added; "" when nothing is left.
+std::string ConfigPathFromEnvironment(std::string_view directory);
+
+// The -c switch, when given, replaces `path` with its value (possibly "").
+std::string ConfigPathFromSwitch(const std::string& path);
+
+// settings.DirLayout from the output of VER ("" when no line names a known DOS).
+void DetectDirLayout();
+
+// -dos gives the layout when VER gave none.
+void ApplyDosSwitch();
+
+// Keeps DIRCMD out of the environment of the program's own commands until the shutdown.
+void SetAsideDirCmd();
+
+// Reads the configuration at `path` (shown by `readingLine`) and runs the checks; returns the
+// code of a failed open or read.
+platform::FileErrorCode ReadConfigurationAt(const std::string& path,
+                                            const std::string& readingLine);
+
+// The configuration from `path` (when not empty), else from SKAV.CFG in the current directory;
+// ends the run on the busy-copy or the fatal configuration screen.
+void ReadConfigurationFile(const std::string& path);
+
+[[noreturn]] void ShowDosFailureScreen();
+[[noreturn]] void ShowBusyCopyScreen();
+[[noreturn]] void ShowFatalConfigurationScreen();
+
+// ---------------------------------------------------------------------------------------------
+// Busy semaphore, run header, work and shutdown.
+
+// Takes SEM_DIR\SKAV.BSY and goes on with the run header, or warns and offers a reset by key.
+[[noreturn]] void TakeBusySemaphore();
+
+// Today's values, the system log opened with its header, the screen header, the dispatch.
+[[noreturn]] void RunHeader();
+
+// The five header lines of the system log.
+void WriteLogHeader();
+
+// The work of a DUP run and of a MOV run.
+void RunDupSequence();
+void RunMovSequence();
+
+// The end of every run that gets past the header: footer, DIRCMD, BBS start, culling, the
+// semaphore removed. Every step runs even after a failed one; a failure gives status 1.
+[[noreturn]] void Shutdown();
 
 }  // namespace skav

@@ -2,6 +2,7 @@
 // here, after the screen is dumped and the terminal put back.
 #include "app/app.h"
 #include "platform/platform.h"
+#include "services/system_log.h"
 
 namespace skav {
 
@@ -14,29 +15,20 @@ std::string CommandTail(const std::vector<std::string>& arguments) {
   return tail;
 }
 
-void ShowBanner() {
-  platform::SetColour(platform::kYellow);
-  std::string title = "SKAV  v1.99h beta";
-  title.append(42 - title.size(), ' ');
-  platform::PrintLine(title + "02-12-94");
-  platform::PrintLine(std::string(50, platform::kDoubleLine));
-  platform::SetColour(platform::kGrey);
-}
-
 int RunProgram(int argc, char** argv) {
   platform::InitHost();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   int status = 0;
   try {
-    platform::ClearScreen();
-    ShowBanner();
-    (void)CommandTail(arguments);
+    StartUp(CommandTail(arguments));
   } catch (const platform::RunEnded& end) {
     status = end.status;
   } catch (const platform::FileFailure& failure) {
     platform::ShowFailure(failure);
     status = 1;
   }
+  // After an unguarded failure the lines logged so far still reach the system log.
+  platform::Close(SystemLog);
   return platform::FinishRun(status);
 }
 

@@ -184,6 +184,17 @@ FileErrorCode Close(TextFile& file) {
   return code;
 }
 
+FileErrorCode CreateNewFile(std::string_view dosPath) {
+  HostPath p = ResolvePath(dosPath);
+  if (p.error != kOk) return p.error;
+  if (p.endsInSeparator) return kBadName;
+  if (FileErrorCode injected = ChangeAllowed()) return injected;
+  int fd = open(p.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return CodeForHostPath(errno, p.host);
+  CountChange();
+  return close(fd) == 0 ? kOk : kDeviceIoError;
+}
+
 FileErrorCode DeleteFile(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;

@@ -178,6 +178,10 @@ bool ReadLine(TextFile& file, std::string& line);
 // Writes `text` and CR LF.
 FileErrorCode WriteLine(TextFile& file, std::string_view text);
 
+// Creates an empty file only when no file of that name exists, in one step (atomic), and closes
+// it again: kFileExists when it is already there. Two runs can never both create it.
+FileErrorCode CreateNewFile(std::string_view dosPath);
+
 // Flushes pending output and closes; closing a closed file does nothing.
 FileErrorCode Close(TextFile& file);
 

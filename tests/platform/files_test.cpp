@@ -83,6 +83,25 @@ TEST_F(FileTest, ErrorCodes) {
   EXPECT_EQ(RenameFile("MISSING.TXT", "NEW.TXT"), kFileNotFound);
 }
 
+TEST_F(FileTest, CreateNewFileOnlyWhenAbsent) {
+  long before = host.changes;
+  EXPECT_EQ(CreateNewFile("C:\\NEW.BSY"), kOk);
+  EXPECT_EQ(ReadFile(Path("NEW.BSY")), "");
+  EXPECT_EQ(host.changes, before + 1);  // counted as a change
+  WriteFile(Path("NEW.BSY"), "kept");
+  EXPECT_EQ(CreateNewFile("new.bsy"), kFileExists);  // found without regard to case
+  EXPECT_EQ(ReadFile(Path("NEW.BSY")), "kept");      // and left alone
+  test::MakeDirs(Path("SUB"));
+  EXPECT_EQ(CreateNewFile("SUB"), kFileExists);
+  EXPECT_EQ(CreateNewFile(""), kBadFileName);
+  EXPECT_EQ(CreateNewFile("C:\\NODIR\\X.BSY"), kPathNotFound);
+  EXPECT_EQ(host.changes, before + 1);
+  host.failChangeAt = host.changes + 1;
+  host.failCode = kDiskFull;
+  EXPECT_EQ(CreateNewFile("OTHER.BSY"), kDiskFull);
+  EXPECT_FALSE(test::Exists(Path("OTHER.BSY")));
+}
+
 TEST(ErrorMapping, EveryRow) {
   const struct {
     int err;

@@ -3,6 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,7 +134,8 @@ void PlatformTest::InitWith(const std::vector<std::string>& extra) {
 }
 
 RunResult RunSkav(const std::vector<std::string>& arguments,
-                  const std::vector<std::string>& environment, const std::string& dir) {
+                  const std::vector<std::string>& environment, const std::string& dir,
+                  bool honourPermissions) {
   RunResult result;
   std::string screenFile = dir + "/.screen-dump";
   unlink(screenFile.c_str());
@@ -138,6 +143,15 @@ RunResult RunSkav(const std::vector<std::string>& arguments,
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
+#ifdef __linux__
+    if (honourPermissions) {
+      // Without these in the bounding set, the program keeps neither after execve.
+      prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+      prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    }
+#else
+    (void)honourPermissions;
+#endif
     int in = open("/dev/null", O_RDONLY);
     dup2(in, 0);
     int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

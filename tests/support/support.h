@@ -50,7 +50,10 @@ struct RunResult {
 
 // Runs build/skav with `arguments` in directory `dir`, with an environment holding only
 // `environment` (plus PATH, and SKAV_SCREEN pointing into the run's own file), no standard input.
+// With `honourPermissions`, a run started by root loses root's right to pass over file modes, so
+// that read-only and unreadable files and directories count as for any other user.
 RunResult RunSkav(const std::vector<std::string>& arguments,
-                  const std::vector<std::string>& environment, const std::string& dir);
+                  const std::vector<std::string>& environment, const std::string& dir,
+                  bool honourPermissions = false);
 
 }  // namespace skav::test

@@ -1,0 +1,48 @@
+// The run header: today's values, the system log opened and headed, the screen header, and the
+// dispatch to the work of the command.
+#include "app/app.h"
+#include "config/config.h"
+#include "services/calendar.h"
+#include "services/screen_header.h"
+#include "services/system_log.h"
+
+namespace skav {
+
+void WriteLogHeader() {
+  WriteSystemLog("SKAV was fired up on " + today.DayName + " " + platform::DateText() + " at " +
+                 platform::TimeText());
+  WriteSystemLog(" ");
+  WriteSystemLog(" Using configuration file " + settings.ConfigPath);
+  WriteSystemLog(" Command line = SKAV " + settings.CommandLine);
+  WriteSystemLog(" ");
+}
+
+void RunDupSequence() {
+  // Upload events come first: DetectUpload, RotateReceiptLists when it found a new list, and
+  // SearchInbound will be called here; then the duplicate check: PrepareIndex, RunDupPass and
+  // ShowDupSummary. Until they exist a DUP run goes straight on to the shutdown.
+}
+
+void RunMovSequence() {
+  // RunMovPass will be called here. Until it exists a MOV run goes straight on to the shutdown.
+}
+
+void RunHeader() {
+  platform::ClearScreen();
+  ShowBanner();
+  ComputeToday();
+  ShowDateLine();
+  platform::Must(platform::OpenForAppending(SystemLog, settings.SystemLogPath), "opening",
+                 settings.SystemLogPath);
+  WriteLogHeader();
+  ShowScreenHeader();  // the first date line shows only for a moment
+  if (settings.CommandLine.starts_with("DUP")) {
+    platform::PrintLine();
+    RunDupSequence();
+  } else {
+    RunMovSequence();
+  }
+  Shutdown();
+}
+
+}  // namespace skav

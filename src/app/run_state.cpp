@@ -1,0 +1,17 @@
+// The run's state, emptied for a fresh run.
+#include "app/app.h"
+#include "config/config.h"
+#include "services/calendar.h"
+#include "services/system_log.h"
+
+namespace skav {
+
+void ResetRunState() {
+  settings = RunSettings{};
+  today = TodayValues{};
+  checkState = CheckState{};
+  platform::Close(SystemLog);
+  SystemLog.path.clear();
+}
+
+}  // namespace skav

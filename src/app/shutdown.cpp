@@ -1,0 +1,75 @@
+// The shutdown, in its fixed order. Each step is guarded on its own: a failed step is shown on
+// the screen and the later steps still run, so that the busy semaphore goes whenever it can;
+// the run then ends with status 1.
+#include "app/app.h"
+#include "config/config.h"
+#include "services/text.h"
+#include "services/system_log.h"
+
+namespace skav {
+
+namespace {
+
+// Runs one step; a file failure is shown and remembered in `failed`.
+template <typename Step>
+void Guarded(Step step, bool& failed) {
+  try {
+    step();
+  } catch (const platform::FileFailure& failure) {
+    platform::ShowFailure(failure);
+    failed = true;
+  }
+}
+
+// The scratch listing may or may not exist: opening it for appending makes sure it does.
+void RemoveScratchListing() {
+  std::string path = settings.INDEX_DIR + "ASKAVDIR.TMP";
+  platform::TextFile file;
+  platform::Must(platform::OpenForAppending(file, path), "opening", path);
+  platform::Must(platform::Close(file), "closing", path);
+  platform::Must(platform::DeleteFile(path), "deleting", path);
+}
+
+void WriteLogFooter() {
+  WriteSystemLog(" ");
+  WriteSystemLog("SKAV down at " + platform::TimeText());
+  WriteSystemLog(std::string(78, '-') + " ");
+}
+
+void CloseSystemLog() {
+  std::string path = SystemLog.path;
+  platform::Must(platform::Close(SystemLog), "closing", path);
+}
+
+void RestoreDirCmd() {
+  if (!settings.SavedDirCmd.empty()) platform::SetChildVariable("DIRCMD", settings.SavedDirCmd);
+}
+
+void RemoveBusySemaphore() {
+  std::string path = settings.SEM_DIR + "SKAV.BSY";
+  platform::Must(platform::DeleteFile(path), "deleting", path);
+}
+
+void SayGoodbye() {
+  platform::PrintLine();
+  platform::PrintLine("SKAV down at " + HourMinute(platform::TimeText()) + "...");
+  platform::PrintLine();
+}
+
+}  // namespace
+
+void Shutdown() {
+  bool failed = false;
+  Guarded(RemoveScratchListing, failed);
+  Guarded(WriteLogFooter, failed);
+  Guarded(CloseSystemLog, failed);
+  RestoreDirCmd();
+  // SignalBbsStart will be called here to decide whether RUNBBS.NOW is to exist.
+  // CullLogs will be called here to trim the logs, with the system log closed.
+  Guarded(RemoveBusySemaphore, failed);
+  SayGoodbye();
+  platform::Pause(1);
+  platform::EndRun(failed ? 1 : 0);
+}
+
+}  // namespace skav

@@ -1,0 +1,85 @@
+// Start-up: everything between the program being started and the busy semaphore.
+#include "app/app.h"
+#include "config/config.h"
+#include "services/screen_header.h"
+#include "services/text.h"
+
+namespace skav {
+
+void ReadCommandLine(std::string_view commandTail) {
+  settings.CommandLine = UpperCase(TrimLeadingBlanks(commandTail));
+}
+
+std::string ScanEnvironment(const std::vector<std::string>& entries) {
+  std::string directory;
+  for (const std::string& entry : entries) {
+    if (entry.empty()) break;
+    if (entry.starts_with("SKAV=")) directory = entry.substr(5);
+    if (entry.starts_with("DIRCMD=")) settings.SavedDirCmd = entry.substr(7);
+  }
+  return directory;
+}
+
+std::string ConfigPathFromEnvironment(std::string_view directory) {
+  std::string dir = TrimLeadingBlanks(TrimTrailingBlanks(UpperCase(directory)));
+  return dir.empty() ? std::string() : WithTrailingBackslash(dir) + "SKAV.CFG";
+}
+
+std::string ConfigPathFromSwitch(const std::string& path) {
+  // The value is the whole file path: nothing is added to it.
+  return HasSwitch(" -C") ? SwitchValue(" -C") : path;
+}
+
+void ApplyDosSwitch() {
+  if (!settings.DirLayout.empty()) return;  // VER named a known DOS: the switch is ignored
+  size_t at = settings.CommandLine.find(" -DOS");
+  if (at != std::string::npos) settings.DirLayout = settings.CommandLine.substr(at + 5, 3);
+}
+
+void SetAsideDirCmd() {
+  settings.SavedDirCmd = UpperCase(settings.SavedDirCmd);
+  if (!settings.SavedDirCmd.empty()) platform::RemoveChildVariable("DIRCMD");
+}
+
+platform::FileErrorCode ReadConfigurationAt(const std::string& path,
+                                            const std::string& readingLine) {
+  platform::TextFile file;
+  if (platform::FileErrorCode code = platform::OpenForReading(file, path)) return code;
+  settings.ConfigPath = path;
+  platform::PrintLine(readingLine);
+  platform::PrintLine();
+  platform::FileErrorCode code = ReadConfiguration(file);
+  platform::Close(file);
+  return code;
+}
+
+void ReadConfigurationFile(const std::string& path) {
+  if (!path.empty()) {
+    platform::FileErrorCode code = ReadConfigurationAt(path, "Reading " + path);
+    if (code == platform::kOk) return;
+    if (code == platform::kPermissionDenied) ShowBusyCopyScreen();  // another copy holds it
+    settings.TriedConfigPath = path;
+  }
+  platform::FileErrorCode code =
+      ReadConfigurationAt("SKAV.CFG", "Reading SKAV.CFG in current directory.");
+  if (code == platform::kOk) return;
+  if (code == platform::kPermissionDenied) ShowBusyCopyScreen();
+  ShowFatalConfigurationScreen();
+}
+
+void StartUp(std::string_view commandTail) {
+  platform::ClearScreen();
+  ShowBanner();
+  ReadCommandLine(commandTail);
+  AnswerHelpRequest();
+  std::string path = ConfigPathFromEnvironment(ScanEnvironment(platform::EnvironmentEntries()));
+  path = ConfigPathFromSwitch(path);
+  DetectDirLayout();
+  ApplyDosSwitch();
+  if (settings.DirLayout.empty()) ShowDosFailureScreen();
+  SetAsideDirCmd();
+  ReadConfigurationFile(path);
+  TakeBusySemaphore();
+}
+
+}  // namespace skav

@@ -1,0 +1,62 @@
+// The screens on which start-up ends the run: an unknown DOS, a configuration file held by
+// another copy of the program, and no configuration file at all.
+#include "app/app.h"
+#include "config/config.h"
+#include "services/screen_header.h"
+
+namespace skav {
+
+void ShowDosFailureScreen() {
+  platform::PrintLine();
+  platform::PrintLine(" Unable to get a verified lock on DOS Version");
+  platform::PrintLine();
+  platform::Print(" Please contact tech support for help ");
+  for (int i = 0; i < 7; ++i) {
+    platform::Print(".");
+    platform::Beep();
+    platform::Pause(1);
+  }
+  platform::PrintLine();
+  platform::PrintLine();
+  platform::EndRun(0);
+}
+
+void ShowBusyCopyScreen() {
+  PrintTitle("SKAV is running somewhere..");
+  for (int i = 0; i < 10; ++i) {
+    platform::Print(".");
+    platform::Pause(1);
+  }
+  platform::EndRun(0);
+}
+
+void ShowFatalConfigurationScreen() {
+  platform::PrintLine();
+  PrintTitle("Fatal Error !!!  Unable to continue.....");
+  platform::PrintLine();
+  platform::PrintLine();
+  platform::Print("Could not locate ");
+  if (settings.TriedConfigPath.empty()) {
+    platform::PrintLine("SKAV.CFG in current directory.");
+  } else {
+    platform::PrintLine(settings.TriedConfigPath);
+    platform::PrintLine();
+    platform::PrintLine("or SKAV.CFG in current directory");
+  }
+  platform::PrintLine();
+  platform::PrintLine();
+  platform::PrintLine("Use:  SET SKAV=drive:\\path[\\]    Example: SET SKAV=C:\\SKAV\\");
+  platform::PrintLine();
+  platform::PrintLine("        or ");
+  platform::PrintLine();
+  platform::PrintLine("Install SKAV.CFG in the directory you call SKAV from.");
+  platform::PrintLine();
+  for (int i = 0; i < 10; ++i) {
+    platform::Beep();
+    platform::Pause(1);
+  }
+  platform::PrintLine();
+  platform::EndRun(0);
+}
+
+}  // namespace skav

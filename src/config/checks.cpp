@@ -1,0 +1,103 @@
+// The setting checks: every configured directory and log must take a file before the run
+// touches anything. With -v the run ends after them (verification mode).
+#include "config/config.h"
+#include "services/screen_header.h"
+#include "services/text.h"
+
+namespace skav {
+
+CheckState checkState;
+
+namespace {
+
+constexpr std::string_view kTestFile = "SKAV.TMP";
+
+// The directory part of a path: up to and including its last separator; "" when it has none,
+// which names the current directory.
+std::string DirectoryPart(std::string_view path) {
+  size_t last = path.find_last_of("\\/");
+  return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
+}
+
+void RunEveryCheck() {
+  WriteCheck("SATELITE_DIR=", settings.SATELITE_IN, kTestFile);
+  WriteCheck("HOLD_DIR=", settings.HOLD_DIR, kTestFile);
+  WriteCheck("TOSS_DIR=", settings.TOSS_DIR, kTestFile);
+  WriteCheck("SAFE_DIR=", settings.SAFE_DIR, kTestFile);
+  WriteCheck("INDEX_DIR=", settings.INDEX_DIR, kTestFile);
+  if (settings.IndexFile != settings.INDEX_DIR + "SKAV.IDX")
+    WriteCheck("Alternate Index to: ", settings.IndexFile, "");
+  WriteCheck("SKAV.LOG=", settings.SystemLogPath, "");
+  WriteCheck("SMOV.LOG=", settings.MovLogPath, "");
+  WriteCheck("UPLDMSTR.LOG=", settings.UploadLogPath, "");
+  WriteCheck("SEM_DIR=", settings.SEM_DIR, kTestFile);
+  WriteCheck("UNK_DIR=", settings.UNK_DIR, kTestFile);
+  WriteCheck("UPLD_FILE=", DirectoryPart(settings.UPLD_FILE), kTestFile);
+}
+
+// What the BBS start decision and log culling will do with these settings.
+void ShowPlans() {
+  if (!settings.START_BBS.empty())
+    platform::PrintLine("RUNBBS.NOW will be created from " + settings.START_BBS + " for" +
+                        NumberText(settings.BBS_RUN) + " hours.");
+  if (settings.REC_ALL) platform::PrintLine("RUNBBS.NOW will be created if all mail is received");
+  if (settings.LOG_SIZE != 0)
+    platform::PrintLine("Log culling at" + NumberText(static_cast<double>(settings.LOG_SIZE)) +
+                        " lines");
+}
+
+// Rows 3 to 21 are blanked from the bottom up; the banner stays.
+void BlankCheckLines() {
+  for (int row = 21; row >= 3; --row) {
+    platform::Locate(row, 1);
+    platform::PrintLine(std::string(78, ' '));
+  }
+}
+
+}  // namespace
+
+void WriteCheck(std::string_view label, std::string_view place, std::string_view testFile) {
+  checkState.FailedMark = false;
+  std::string text = std::string(label) + std::string(place);
+  if (testFile != kTestFile) text += testFile;
+  platform::Print(text);
+  std::string path = std::string(place) + std::string(testFile);
+  platform::TextFile file;
+  if (platform::FileErrorCode code = platform::OpenForAppending(file, path)) ReportFileError(code);
+  // A file that cannot be closed, or a test file that cannot be deleted again, fails the check
+  // too: the run would meet the same trouble in its work.
+  if (platform::FileErrorCode code = platform::Close(file); code && !checkState.FailedMark)
+    ReportFileError(code);
+  if (!checkState.FailedMark && testFile == kTestFile)
+    if (platform::FileErrorCode code = platform::DeleteFile(path)) ReportFileError(code);
+  if (checkState.FailedMark) {
+    ++checkState.CheckFailures;
+    return;
+  }
+  platform::PrintLine(" ...OK");
+}
+
+void CheckSettings() {
+  bool verify = HasSwitch(" -V");
+  if (verify) {
+    PrintTitle("Configuration Verification Requested.");
+    platform::PrintLine();
+  }
+  RunEveryCheck();
+  ShowPlans();
+  if (checkState.CheckFailures != 0) {
+    for (int i = 0; i < 10; ++i) {
+      platform::Beep();
+      platform::Pause(1);
+    }
+    platform::EndRun(0);
+  }
+  if (verify) {
+    platform::PrintLine();
+    PrintTitle("Verification Complete.");
+    platform::EndRun(0);
+  }
+  BlankCheckLines();
+}
+
+}  // namespace skav

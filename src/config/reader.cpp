@@ -1,0 +1,130 @@
+// The configuration reader: lines of "KEY=value" found anywhere in a line, in any case and with
+// blanks anywhere in the key; switches of the command line replace the values of keys present.
+#include <algorithm>
+
+#include "config/config.h"
+#include "services/text.h"
+
+namespace skav {
+
+namespace {
+
+bool IsDup() { return settings.CommandLine.starts_with("DUP"); }
+bool IsMov() { return settings.CommandLine.starts_with("MOV"); }
+
+std::string WithoutBlanks(std::string_view text) {
+  std::string result;
+  for (char c : text)
+    if (c != ' ') result += c;
+  return result;
+}
+
+// `value`, or the switch's value when `applies` and the switch is given.
+std::string SwitchedValue(std::string value, bool applies, std::string_view switchText) {
+  return applies && HasSwitch(switchText) ? SwitchValue(switchText) : value;
+}
+
+std::string HoldDirFrom(const std::string& value) {
+  std::string v = SwitchedValue(value, IsMov(), " -O");
+  return WithTrailingBackslash(SwitchedValue(v, IsDup(), " -T"));
+}
+
+// The key part (up to and including the first "=") without blanks and upper-cased, in front of
+// the unchanged remainder: "Hold_Dir = c:\hold" gives "HOLD_DIR= c:\hold".
+std::string WithRebuiltKey(const std::string& text) {
+  size_t eq = text.find('=');
+  if (eq == std::string::npos) return text;
+  return UpperCase(WithoutBlanks(std::string_view(text).substr(0, eq + 1))) + text.substr(eq + 1);
+}
+
+// The name keeps its case and its inner and leading blanks.
+void TakeBbsName(const std::string& text) {
+  std::string trimmed = TrimTrailingBlanks(text);
+  settings.BBS_NAME = trimmed.substr(trimmed.find('=') + 1, 70);
+}
+
+void TakeDirectoryKeys(const std::string& line, const std::string& value) {
+  if (Contains(line, "SATELITE_IN="))
+    settings.SATELITE_IN = WithTrailingBackslash(SwitchedValue(value, IsDup(), " -O"));
+  if (Contains(line, "HOLD_DIR=")) settings.HOLD_DIR = HoldDirFrom(value);
+  if (Contains(line, "TOSS_DIR="))
+    settings.TOSS_DIR = WithTrailingBackslash(SwitchedValue(value, IsMov(), " -T"));
+  if (Contains(line, "SAFE_DIR="))
+    settings.SAFE_DIR = WithTrailingBackslash(SwitchedValue(value, true, " -S"));
+  if (Contains(line, "INDEX_DIR=")) {
+    settings.INDEX_DIR = WithTrailingBackslash(value);
+    settings.IndexFile = SwitchedValue(settings.INDEX_DIR + "SKAV.IDX", true, " -X");
+  }
+  if (Contains(line, "LOG_DIR=")) {
+    settings.LOG_DIR = WithTrailingBackslash(value);
+    settings.SystemLogPath = SwitchedValue(settings.LOG_DIR + "SKAV.LOG", true, " -L");
+    settings.MovLogPath = SwitchedValue(settings.LOG_DIR + "SMOV.LOG", true, " -M");
+    settings.UploadLogPath = settings.LOG_DIR + "UPLDMSTR.LOG";
+  }
+  if (Contains(line, "SEM_DIR=")) settings.SEM_DIR = WithTrailingBackslash(value);
+  if (Contains(line, "UNK_DIR=")) settings.UNK_DIR = WithTrailingBackslash(value);
+}
+
+// "-SUBDATE" in the upload list's path stands for today's date as mm-dd-yy (same length).
+std::string WithDatePutIn(std::string path) {
+  size_t at = path.find("-SUBDATE");
+  if (at != std::string::npos) path.replace(at, 8, ShortDate(platform::DateText()));
+  return path;
+}
+
+// DOS= and VERIFY lines are left alone: the DIR layout is settled before the file is read, and
+// verification mode comes only from the -v switch.
+void TakeOtherKeys(const std::string& line, const std::string& value) {
+  if (Contains(line, "UPLD_FILE=")) settings.UPLD_FILE = WithDatePutIn(value);
+  // A negative culling length would empty every log: it counts as no culling.
+  if (Contains(line, "LOG_SIZE="))
+    settings.LOG_SIZE = std::max(0LL, WholeNumber(ReadNumber(value)));
+  if (Contains(line, "START_BBS=")) settings.START_BBS = value;
+  if (Contains(line, "BBS_RUN=")) settings.BBS_RUN = ReadNumber(value);
+  if (Contains(line, "REC_ALL")) settings.REC_ALL = true;
+}
+
+}  // namespace
+
+void ClearKeySettings() {
+  RunSettings cleared;
+  cleared.CommandLine = settings.CommandLine;
+  cleared.ConfigPath = settings.ConfigPath;
+  cleared.TriedConfigPath = settings.TriedConfigPath;
+  cleared.SavedDirCmd = settings.SavedDirCmd;
+  cleared.DirLayout = settings.DirLayout;
+  settings = cleared;
+}
+
+void ApplyConfigurationLine(std::string_view raw) {
+  std::string text = TrimLeadingBlanks(raw);
+  if (!text.empty() && text[0] == ';') return;  // a comment
+  text = WithRebuiltKey(text);
+  if (Contains(text, "BBS_NAME=")) TakeBbsName(text);
+  std::string line = UpperCase(WithoutBlanks(text));
+  size_t eq = line.find('=');
+  std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+  TakeDirectoryKeys(line, value);
+  TakeOtherKeys(line, value);
+}
+
+void CompleteHoldDir() {
+  if (settings.HOLD_DIR.empty()) settings.HOLD_DIR = HoldDirFrom(settings.TOSS_DIR);
+}
+
+platform::FileErrorCode ReadSettings(platform::TextFile& file) {
+  ClearKeySettings();
+  std::string line;
+  while (platform::ReadLine(file, line)) ApplyConfigurationLine(line);
+  if (file.error != platform::kOk) return file.error;
+  CompleteHoldDir();
+  return platform::kOk;
+}
+
+platform::FileErrorCode ReadConfiguration(platform::TextFile& file) {
+  if (platform::FileErrorCode code = ReadSettings(file)) return code;
+  CheckSettings();
+  return platform::kOk;
+}
+
+}  // namespace skav

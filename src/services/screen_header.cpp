@@ -1,0 +1,38 @@
+// The banner, titles and the date line.
+#include "services/screen_header.h"
+
+#include "platform/platform.h"
+#include "services/calendar.h"
+
+namespace skav {
+
+void ShowBanner() {
+  platform::SetColour(platform::kYellow);
+  std::string title = "SKAV  v1.99h beta";
+  title.append(42 - title.size(), ' ');
+  platform::PrintLine(title + "02-12-94");
+  platform::PrintLine(std::string(50, platform::kDoubleLine));
+  platform::SetColour(platform::kGrey);
+}
+
+void ShowDateLine() {
+  platform::PrintLine("Today is " + today.DayName + " " + platform::DateText() +
+                      " the Julian Date is" + today.DayOfYearText);
+}
+
+void PrintTitle(std::string_view text, bool lineEnd) {
+  platform::SetColour(platform::kBrightWhite);
+  if (lineEnd)
+    platform::PrintLine(text);
+  else
+    platform::Print(text);
+  platform::SetColour(platform::kGrey);
+}
+
+void ShowScreenHeader() {
+  platform::ClearScreen();
+  ShowBanner();
+  ShowDateLine();
+}
+
+}  // namespace skav

@@ -1,0 +1,111 @@
+#include <cstdlib>
+
+#include "config/config.h"
+#include "support/run_state.h"
+
+namespace skav {
+namespace {
+
+using test::Exists;
+
+class StartUpTest : public test::RunStateTest {};
+
+TEST_F(StartUpTest, EnvironmentScan) {
+  const struct {
+    std::vector<std::string> entries;
+    const char* directory;
+    const char* dirCmd;
+  } cases[] = {
+      {{"PATH=/bin", "SKAV=C:\\A", "DIRCMD=/o/p"}, "C:\\A", "/o/p"},
+      {{"SKAV=C:\\A", "SKAV=C:\\B"}, "C:\\B", ""},  // a later entry replaces
+      {{"SKAV=C:\\A", "", "SKAV=C:\\B", "DIRCMD=/w"}, "C:\\A", ""},  // the walk ends at ""
+      {{"skav=C:\\A", "Dircmd=/w", "SKAVX=C:\\X", "SKAV_DRIVE_C=/srv"}, "", ""},
+      {{"SKAV=", "DIRCMD="}, "", ""},
+      {{"SKAV==C:\\A"}, "=C:\\A", ""},
+  };
+  for (const auto& c : cases) {
+    ResetRunState();
+    EXPECT_EQ(ScanEnvironment(c.entries), c.directory);
+    EXPECT_EQ(settings.SavedDirCmd, c.dirCmd);
+  }
+}
+
+TEST_F(StartUpTest, ConfigurationPathFromEnvironmentAndSwitch) {
+  const struct {
+    const char* directory;
+    const char* tail;
+    const char* path;
+  } cases[] = {
+      {" c:\\skav ", "DUP", "C:\\SKAV\\SKAV.CFG"},
+      {"C:\\SKAV\\", "DUP", "C:\\SKAV\\SKAV.CFG"},
+      {"/srv/bbs", "DUP", "/SRV/BBS\\SKAV.CFG"},
+      {"   ", "DUP", ""},
+      {"", "DUP", ""},
+      {"C:\\SKAV", "DUP -cD:\\ALT\\MY.CFG", "D:\\ALT\\MY.CFG"},  // the switch wins
+      {"", "mov -cmy.cfg -k", "MY.CFG"},                         // taken whole
+      {"C:\\SKAV", "DUP -c -k", ""},                             // no value: no path
+      {"C:\\SKAV", "DUP -c", ""},
+  };
+  for (const auto& c : cases) {
+    ReadCommandLine(c.tail);
+    EXPECT_EQ(ConfigPathFromSwitch(ConfigPathFromEnvironment(c.directory)), c.path)
+        << c.directory << " " << c.tail;
+  }
+}
+
+TEST_F(StartUpTest, DirLayoutFromVerAndTheSwitch) {
+  const struct {
+    const char* version;  // what VER writes between its empty lines
+    const char* tail;
+    const char* layout;
+  } cases[] = {
+      {"MS-DOS Version 6.20", "DUP", "M62"},
+      {"MS-DOS Version 6.22", "DUP", ""},
+      {"MS-DOS Version 6.22", "DUP -dosM62", "M62"},
+      {"MS-DOS Version 6.22", "DUP -dosm6", "M6"},     // fewer characters at the line end
+      {"MS-DOS Version 6.22", "DUP -dos", ""},
+      {"MS-DOS Version 6.22", "DUP -dosM50 -k", "M50"},
+      {"MS-DOS Version 6.20", "DUP -dosM50", "M62"},  // ignored when VER knows the DOS
+      {"ms-dos version 3.30", "DUP", "M30"},           // lines are upper-cased
+      {"MS-DOS Version 5.00", "DUP", "M50"},
+      {"IBM Personal Computer DOS Version  3.30", "DUP", "M30"},
+      {"IBM Personal Computer DOS Version 3.30", "DUP", ""},  // one blank only
+      {"IBM DOS Version 6.1", "DUP", "M50"},
+      {"4DOS 4.02\nMS-DOS Version 5.00", "DUP", "M50"},  // the last match wins
+      {"MS-DOS Version 5.00\n4DOS 4.02", "DUP", "450"},
+      {"4DOS 5.5 under MS-DOS Version 3.31", "DUP", "450"},  // later rows win in one line
+  };
+  for (const auto& c : cases) {
+    InitWith({std::string("SKAV_DOSVER=") + c.version});
+    ReadCommandLine(c.tail);
+    DetectDirLayout();
+    ApplyDosSwitch();
+    EXPECT_EQ(settings.DirLayout, c.layout) << c.version << " " << c.tail;
+    EXPECT_FALSE(Exists(Path("SKAV.TMP")));
+  }
+}
+
+TEST_F(StartUpTest, ScratchFileThatCannotBeDeletedIsAFailure) {
+  // VER > SKAV.TMP creates the file and writes three lines; the fifth change deletes it.
+  platform::host.failChangeAt = platform::host.changes + 5;
+  platform::host.failCode = platform::kDeviceIoError;
+  try {
+    DetectDirLayout();
+    ADD_FAILURE() << "no failure";
+  } catch (const platform::FileFailure& f) {
+    EXPECT_EQ(platform::FailureLine(f), "SKAV: Device I/O error (57) deleting SKAV.TMP");
+  }
+}
+
+TEST_F(StartUpTest, DirCmdSetAsideAndPutBack) {
+  setenv("DIRCMD", "/o/p", 1);
+  settings.SavedDirCmd = "/o/p";
+  SetAsideDirCmd();
+  EXPECT_EQ(settings.SavedDirCmd, "/O/P");
+  std::string value;
+  EXPECT_FALSE(platform::ChildVariable("DIRCMD", value));
+  unsetenv("DIRCMD");
+}
+
+}  // namespace
+}  // namespace skav

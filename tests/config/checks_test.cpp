@@ -1,0 +1,170 @@
+#include "config/config.h"
+#include "support/run_state.h"
+
+namespace skav {
+namespace {
+
+using platform::ScreenRow;
+using test::Exists;
+using test::MakeDirs;
+
+class CheckTest : public test::RunStateTest {
+ protected:
+  // Settings that pass every check, in the scratch directory.
+  void PassingSettings() {
+    for (const char* dir : {"IN", "HOLD", "IDX", "LOGS", "SEM"}) MakeDirs(Path(dir));
+    settings.SATELITE_IN = "IN\\";
+    settings.HOLD_DIR = "HOLD\\";
+    settings.INDEX_DIR = "IDX\\";
+    settings.IndexFile = "IDX\\SKAV.IDX";
+    settings.SystemLogPath = "LOGS\\SKAV.LOG";
+    settings.MovLogPath = "LOGS\\SMOV.LOG";
+    settings.UploadLogPath = "LOGS\\UPLDMSTR.LOG";
+    settings.SEM_DIR = "SEM\\";
+  }
+  // Runs CheckSettings; true when it ended the run (with status 0).
+  bool EndsTheRun() {
+    int status = test::EndStatus([] { CheckSettings(); });
+    EXPECT_NE(status, 1);
+    return status == 0;
+  }
+};
+
+TEST_F(CheckTest, ReporterReasons) {
+  const struct {
+    platform::FileErrorCode code;
+    const char* reason;
+  } cases[] = {
+      {57, "Device I\\O error"},      {61, "Disk full"},      {68, "Device unavailabe"},
+      {70, "Access denied"},          {71, "Disk not ready"}, {72, "Disk-media error"},
+      {75, "Path\\File access error"}, {76, "Path not found"}, {52, " 52 Unknown Error Found"},
+      {53, " 53 Unknown Error Found"}, {58, " 58 Unknown Error Found"},
+  };
+  for (const auto& c : cases) {
+    platform::ClearScreen();
+    checkState.FailedMark = false;
+    int beeps = platform::ScreenBeeps();
+    long pauses = platform::host.pauses;
+    platform::Print("LABEL=");
+    ReportFileError(c.code);
+    EXPECT_EQ(ScreenRow(1), std::string("LABEL= ...") + c.reason);
+    EXPECT_EQ(platform::ScreenColour(1, 6), platform::kGrey);
+    EXPECT_EQ(platform::ScreenColour(1, 7), platform::kYellow);  // from the blank before "..."
+    EXPECT_EQ(platform::ScreenColour(1, 11), platform::kYellow);
+    EXPECT_EQ(platform::CursorRow(), 2);  // the line is ended
+    EXPECT_TRUE(checkState.FailedMark);
+    EXPECT_EQ(platform::ScreenBeeps(), beeps + 1);
+    EXPECT_EQ(platform::host.pauses, pauses + 1);
+    platform::Print("x");
+    EXPECT_EQ(platform::ScreenColour(2, 1), platform::kGrey);  // back to grey
+  }
+}
+
+TEST_F(CheckTest, OneCheck) {
+  MakeDirs(Path("DIR"));
+  const struct {
+    const char* label;
+    const char* place;
+    const char* testFile;
+    const char* line;
+    bool fails;
+  } cases[] = {
+      {"HOLD_DIR=", "DIR\\", "SKAV.TMP", "HOLD_DIR=DIR\\ ...OK", false},
+      {"TOSS_DIR=", "", "SKAV.TMP", "TOSS_DIR= ...OK", false},
+      {"SAFE_DIR=", "NODIR\\", "SKAV.TMP", "SAFE_DIR=NODIR\\ ...Path not found", true},
+      {"SKAV.LOG=", "DIR\\NEW.LOG", "", "SKAV.LOG=DIR\\NEW.LOG ...OK", false},
+      {"SMOV.LOG=", "", "", "SMOV.LOG= ... 52 Unknown Error Found", true},
+      {"SMOV.LOG=", "DIR", "", "SMOV.LOG=DIR ...Path\\File access error", true},
+  };
+  for (const auto& c : cases) {
+    platform::ClearScreen();
+    checkState.CheckFailures = 0;
+    WriteCheck(c.label, c.place, c.testFile);
+    EXPECT_EQ(ScreenRow(1), c.line);
+    EXPECT_EQ(checkState.CheckFailures, c.fails ? 1 : 0) << c.line;
+  }
+  EXPECT_FALSE(Exists(Path("DIR/SKAV.TMP")));
+  EXPECT_FALSE(Exists(Path("SKAV.TMP")));
+  EXPECT_EQ(test::ReadFile(Path("DIR/NEW.LOG")), "");  // created empty and kept
+}
+
+TEST_F(CheckTest, TestFileThatCannotBeDeletedFailsTheCheck) {
+  MakeDirs(Path("DIR"));
+  platform::host.failChangeAt = platform::host.changes + 2;  // 1 creates SKAV.TMP, 2 deletes it
+  platform::host.failCode = platform::kDeviceIoError;
+  WriteCheck("HOLD_DIR=", "DIR\\", "SKAV.TMP");
+  EXPECT_EQ(ScreenRow(1), "HOLD_DIR=DIR\\ ...Device I\\O error");
+  EXPECT_EQ(checkState.CheckFailures, 1);
+}
+
+TEST_F(CheckTest, AllPassBlanksRowsThreeToTwentyOne) {
+  PassingSettings();
+  for (int row = 1; row <= 23; ++row) platform::PrintLine("row " + std::to_string(row));
+  platform::Locate(3, 1);
+  EXPECT_FALSE(EndsTheRun());
+  EXPECT_EQ(ScreenRow(1), "row 1");
+  EXPECT_EQ(ScreenRow(2), "row 2");
+  for (int row = 3; row <= 21; ++row) EXPECT_EQ(ScreenRow(row), "") << row;
+  EXPECT_EQ(ScreenRow(22), "row 22");
+  EXPECT_EQ(platform::ScreenBeeps(), 0);
+  EXPECT_EQ(checkState.CheckFailures, 0);
+  EXPECT_TRUE(Exists(Path("LOGS/UPLDMSTR.LOG")));
+}
+
+TEST_F(CheckTest, FailuresEndTheRunAfterTenBeeps) {
+  PassingSettings();
+  settings.SystemLogPath = settings.MovLogPath = settings.UploadLogPath = "";
+  EXPECT_TRUE(EndsTheRun());
+  EXPECT_EQ(checkState.CheckFailures, 3);
+  EXPECT_EQ(platform::ScreenBeeps(), 3 + 10);
+  EXPECT_EQ(platform::host.pauses, 3 + 10);
+  EXPECT_EQ(ScreenRow(11), "UPLD_FILE= ...OK");  // the last line written
+  EXPECT_EQ(ScreenRow(12), "");
+}
+
+TEST_F(CheckTest, UploadListDirectory) {
+  PassingSettings();
+  ReadCommandLine("DUP -v");  // the lines stay on the screen
+  const struct {
+    const char* uploadFile;
+    const char* line;
+  } cases[] = {
+      {"", "UPLD_FILE= ...OK"},
+      {"UPLOADS.LST", "UPLD_FILE= ...OK"},  // no directory part: the current directory
+      {"IN\\UPLOADS.LST", "UPLD_FILE=IN\\ ...OK"},
+      {"C:\\NODIR\\UP.LST", "UPLD_FILE=C:\\NODIR\\ ...Path not found"},
+      {"/NODIR/UP.LST", "UPLD_FILE=/NODIR/ ...Path not found"},  // a host path
+  };
+  for (const auto& c : cases) {
+    platform::ClearScreen();
+    checkState = {};
+    settings.UPLD_FILE = c.uploadFile;
+    EXPECT_TRUE(EndsTheRun());
+    EXPECT_EQ(ScreenRow(13), c.line);
+  }
+  EXPECT_FALSE(Exists(Path("SKAV.TMP")));
+}
+
+TEST_F(CheckTest, PlansAndVerification) {
+  PassingSettings();
+  ReadCommandLine("DUP -v");
+  settings.START_BBS = "22:00";
+  settings.BBS_RUN = 0.5;
+  settings.REC_ALL = true;
+  settings.LOG_SIZE = 500;
+  EXPECT_TRUE(EndsTheRun());
+  EXPECT_EQ(ScreenRow(1), "Configuration Verification Requested.");
+  EXPECT_EQ(platform::ScreenColour(1, 1), platform::kBrightWhite);
+  EXPECT_EQ(ScreenRow(2), "");
+  EXPECT_EQ(ScreenRow(3), "SATELITE_DIR=IN\\ ...OK");
+  EXPECT_EQ(ScreenRow(14), "RUNBBS.NOW will be created from 22:00 for .5 hours.");
+  EXPECT_EQ(ScreenRow(15), "RUNBBS.NOW will be created if all mail is received");
+  EXPECT_EQ(ScreenRow(16), "Log culling at 500 lines");
+  EXPECT_EQ(ScreenRow(17), "");
+  EXPECT_EQ(ScreenRow(18), "Verification Complete.");
+  EXPECT_EQ(platform::ScreenColour(18, 1), platform::kBrightWhite);
+  EXPECT_EQ(platform::ScreenColour(3, 1), platform::kGrey);
+}
+
+}  // namespace
+}  // namespace skav

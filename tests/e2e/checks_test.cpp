@@ -1,0 +1,177 @@
+#include <sys/stat.h>
+
+#include "support/bbs.h"
+
+namespace skav {
+namespace {
+
+using test::ScreenLines;
+
+// The plain text of the run from its third line (after the banner) up to `count` lines.
+std::vector<std::string> LinesAfterBanner(const std::string& output, size_t count) {
+  std::vector<std::string> lines = ScreenLines(output);
+  if (lines.size() < 2) return {};
+  lines.erase(lines.begin(), lines.begin() + 2);
+  if (lines.size() > count) lines.resize(count);
+  return lines;
+}
+
+const std::vector<std::string> kAllOk = {
+    "Reading SKAV.CFG in current directory.",
+    "",
+    "SATELITE_DIR=C:\\BBS\\IN\\ ...OK",
+    "HOLD_DIR=C:\\BBS\\HOLD\\ ...OK",
+    "TOSS_DIR=C:\\BBS\\TOSS\\ ...OK",
+    "SAFE_DIR=C:\\BBS\\SAFE\\ ...OK",
+    "INDEX_DIR=C:\\BBS\\IDX\\ ...OK",
+    "SKAV.LOG=C:\\BBS\\LOGS\\SKAV.LOG ...OK",
+    "SMOV.LOG=C:\\BBS\\LOGS\\SMOV.LOG ...OK",
+    "UPLDMSTR.LOG=C:\\BBS\\LOGS\\UPLDMSTR.LOG ...OK",
+    "SEM_DIR=C:\\BBS\\SEM\\ ...OK",
+    "UNK_DIR=C:\\BBS\\UNK\\ ...OK",
+    "UPLD_FILE= ...OK",
+};
+
+TEST(Checks, AllPassThenTheLinesAreBlankedAndTheRunGoesOn) {
+  test::Bbs bbs;
+  std::vector<std::string> config = bbs.DefaultConfig();
+  config.insert(config.end(), {"START_BBS=22:00", "BBS_RUN=2", "REC_ALL", "LOG_SIZE=500"});
+  bbs.WriteConfig(config);
+  test::RunResult r = bbs.Run({"DUP"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> expected = kAllOk;
+  expected.insert(expected.end(), {"RUNBBS.NOW will be created from 22:00 for 2 hours.",
+                                   "RUNBBS.NOW will be created if all mail is received",
+                                   "Log culling at 500 lines"});
+  for (int row = 21; row >= 3; --row) expected.push_back(std::string(78, ' '));
+  expected.push_back("SKAV  v1.99h beta                         02-12-94");
+  EXPECT_EQ(LinesAfterBanner(r.output, expected.size()), expected);
+  EXPECT_EQ(bbs.LogLines().size(), 8u);
+  EXPECT_EQ(bbs.LogLines("SMOV.LOG").size(), 0u);  // created, empty, by its check
+  EXPECT_TRUE(bbs.Exists("BBS/LOGS/UPLDMSTR.LOG"));
+  for (const char* dir : {"BBS", "BBS/IN", "BBS/HOLD", "BBS/TOSS", "BBS/SAFE", "BBS/IDX",
+                          "BBS/SEM", "BBS/UNK"})
+    EXPECT_FALSE(bbs.Exists(std::string(dir) + "/SKAV.TMP")) << dir;
+}
+
+TEST(Checks, FailedChecksEndTheRunBeforeTheSemaphore) {
+  const struct {
+    std::vector<std::string> removed;  // configuration lines left out
+    std::vector<std::string> arguments;
+    std::vector<std::string> lines;    // the check lines that differ from "all OK"
+  } cases[] = {
+      {{}, {"DUP", "-sC:\\BBS\\GONE"}, {"SAFE_DIR=C:\\BBS\\GONE\\ ...Path not found"}},
+      {{"LOG_DIR=C:\\BBS\\LOGS\\"},
+       {"DUP"},
+       {"SKAV.LOG= ... 52 Unknown Error Found", "SMOV.LOG= ... 52 Unknown Error Found",
+        "UPLDMSTR.LOG= ... 52 Unknown Error Found"}},
+      {{"INDEX_DIR=C:\\BBS\\IDX\\"},
+       {"MOV"},
+       {"INDEX_DIR= ...OK", "Alternate Index to:  ... 52 Unknown Error Found"}},
+      {{}, {"DUP", "-xC:\\BBS\\NOIDX\\SKAV.IDX"},
+       {"Alternate Index to: C:\\BBS\\NOIDX\\SKAV.IDX ...Path not found"}},
+  };
+  for (const auto& c : cases) {
+    test::Bbs bbs;
+    std::vector<std::string> config;
+    for (const std::string& line : bbs.DefaultConfig())
+      if (std::find(c.removed.begin(), c.removed.end(), line) == c.removed.end())
+        config.push_back(line);
+    bbs.WriteConfig(config);
+    test::RunResult r = bbs.Run(c.arguments);
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> lines = ScreenLines(r.output);
+    for (const std::string& line : c.lines)
+      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << r.output;
+    EXPECT_EQ(lines.back(), "UPLD_FILE= ...OK");  // nothing after the checks but the beeps
+    EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
+    EXPECT_EQ(bbs.LogLines().size(), 0u);
+  }
+}
+
+TEST(Checks, HoldDirectoryMissing) {
+  test::Bbs bbs;
+  rmdir(bbs.Host("BBS/HOLD").c_str());
+  test::RunResult r = bbs.Run({"DUP"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> expected = kAllOk;
+  expected[3] = "HOLD_DIR=C:\\BBS\\HOLD\\ ...Path not found";
+  EXPECT_EQ(LinesAfterBanner(r.output, 100), expected);
+}
+
+TEST(Checks, IndexFileOfTheSwitch) {
+  test::Bbs bbs;
+  // -x naming the default index file: no check of its own
+  test::RunResult same = bbs.Run({"DUP", "-xC:\\BBS\\IDX\\SKAV.IDX"});
+  EXPECT_EQ(LinesAfterBanner(same.output, kAllOk.size()), kAllOk);
+  test::RunResult other = bbs.Run({"DUP", "-xc:\\bbs\\idx\\other.idx"});
+  std::vector<std::string> expected = kAllOk;
+  expected.insert(expected.begin() + 7, "Alternate Index to: C:\\BBS\\IDX\\OTHER.IDX ...OK");
+  EXPECT_EQ(LinesAfterBanner(other.output, expected.size()), expected);
+  EXPECT_TRUE(bbs.Exists("BBS/IDX/OTHER.IDX"));  // created, empty, and kept
+}
+
+TEST(Checks, AbsentDirectoriesAreTheCurrentDirectory) {
+  test::Bbs bbs;
+  bbs.WriteConfig({"INDEX_DIR=C:\\BBS\\IDX\\", "LOG_DIR=C:\\BBS\\LOGS\\"});
+  test::RunResult r = bbs.Run({"MOV", "-v"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(LinesAfterBanner(r.output, 100),
+            (std::vector<std::string>{
+                "Reading SKAV.CFG in current directory.",
+                "",
+                "Configuration Verification Requested.",
+                "",
+                "SATELITE_DIR= ...OK",
+                "HOLD_DIR=\\ ...OK",  // no hold or toss directory: the root of the drive
+                "TOSS_DIR= ...OK",
+                "SAFE_DIR= ...OK",
+                "INDEX_DIR=C:\\BBS\\IDX\\ ...OK",
+                "SKAV.LOG=C:\\BBS\\LOGS\\SKAV.LOG ...OK",
+                "SMOV.LOG=C:\\BBS\\LOGS\\SMOV.LOG ...OK",
+                "UPLDMSTR.LOG=C:\\BBS\\LOGS\\UPLDMSTR.LOG ...OK",
+                "SEM_DIR= ...OK",
+                "UNK_DIR= ...OK",
+                "UPLD_FILE= ...OK",
+                "",
+                "Verification Complete.",
+            }));
+  EXPECT_FALSE(bbs.Exists("SKAV.TMP"));
+}
+
+TEST(Checks, VerificationMode) {
+  test::Bbs bbs;
+  test::RunResult r = bbs.Run({"DUP", "-v"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> expected = {"Reading SKAV.CFG in current directory.", "",
+                                       "Configuration Verification Requested.", ""};
+  expected.insert(expected.end(), kAllOk.begin() + 2, kAllOk.end());
+  expected.insert(expected.end(), {"", "Verification Complete."});
+  EXPECT_EQ(LinesAfterBanner(r.output, 100), expected);
+  std::vector<std::string> dump = ScreenLines(r.screen);
+  EXPECT_EQ(dump[2], "Reading SKAV.CFG in current directory.");
+  EXPECT_EQ(dump[18], "Verification Complete.");  // not blanked
+  EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
+  EXPECT_TRUE(bbs.Exists("BBS/LOGS/SKAV.LOG"));
+  EXPECT_EQ(bbs.LogLines().size(), 0u);  // nothing logged
+
+  // A failed check ends verification after the beeps, without its last line.
+  rmdir(bbs.Host("BBS/UNK").c_str());
+  r = bbs.Run({"DUP", "-v"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ScreenLines(r.output).back(), "UPLD_FILE= ...OK");
+}
+
+TEST(Checks, WriteProtectedDirectory) {
+  test::Bbs bbs;
+  bbs.honourPermissions = true;
+  chmod(bbs.Host("BBS/TOSS").c_str(), 0555);
+  test::RunResult r = bbs.Run({"MOV"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> expected = kAllOk;
+  expected[4] = "TOSS_DIR=C:\\BBS\\TOSS\\ ...Access denied";
+  EXPECT_EQ(LinesAfterBanner(r.output, 100), expected);
+}
+
+}  // namespace
+}  // namespace skav

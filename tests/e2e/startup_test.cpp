@@ -1,0 +1,170 @@
+#include <sys/stat.h>
+
+#include "support/bbs.h"
+
+namespace skav {
+namespace {
+
+using test::ScreenLines;
+
+bool HasLine(const std::string& output, const std::string& line) {
+  for (const std::string& l : ScreenLines(output))
+    if (l == line) return true;
+  return false;
+}
+
+TEST(StartUp, ConfigurationLocation) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    bool configInWork;              // C:\WORK\SKAV.CFG exists
+    std::string reading;            // the screen line
+    std::string used;               // the file named in the log header
+  } cases[] = {
+      {{"DUP"}, {"SKAV= c:\\bbs "}, true, "Reading C:\\BBS\\SKAV.CFG", "C:\\BBS\\SKAV.CFG"},
+      {{"DUP"}, {"SKAV=C:\\BBS\\"}, true, "Reading C:\\BBS\\SKAV.CFG", "C:\\BBS\\SKAV.CFG"},
+      {{"DUP"}, {"SKAV=C:\\BBS\\UNK"}, true, "Reading SKAV.CFG in current directory.", "SKAV.CFG"},
+      {{"DUP"}, {}, true, "Reading SKAV.CFG in current directory.", "SKAV.CFG"},
+      {{"DUP"}, {"skav=C:\\BBS"}, true, "Reading SKAV.CFG in current directory.", "SKAV.CFG"},
+      {{"DUP", "-cC:\\ALT\\MY.CFG"}, {"SKAV=C:\\BBS"}, true, "Reading C:\\ALT\\MY.CFG",
+       "C:\\ALT\\MY.CFG"},
+      {{"MOV", "-cc:\\alt\\my.cfg", "-cC:\\BBS\\SKAV.CFG"}, {}, true, "Reading C:\\ALT\\MY.CFG",
+       "C:\\ALT\\MY.CFG"},
+      // -c with no value: no path at all, not even the one of SKAV
+      {{"DUP", "-c", "C:\\ALT\\MY.CFG"}, {"SKAV=C:\\BBS"}, true,
+       "Reading SKAV.CFG in current directory.", "SKAV.CFG"},
+      {{"DUP", "-cC:\\ALT\\NONE.CFG"}, {"SKAV=C:\\BBS"}, true,
+       "Reading SKAV.CFG in current directory.", "SKAV.CFG"},
+      {{"DUP"}, {"SKAV=C:\\BBS", "SKAV=C:\\ALT\\"}, false, "Reading C:\\ALT\\SKAV.CFG",
+       "C:\\ALT\\SKAV.CFG"},
+  };
+  for (const auto& c : cases) {
+    test::Bbs bbs;
+    test::MakeDirs(bbs.Host("WORK"));
+    test::MakeDirs(bbs.Host("ALT"));
+    bbs.runDir = "WORK";
+    if (c.configInWork) bbs.WriteConfig(bbs.DefaultConfig(), "WORK/SKAV.CFG");
+    bbs.WriteConfig(bbs.DefaultConfig(), "ALT/MY.CFG");
+    bbs.WriteConfig(bbs.DefaultConfig(), "ALT/SKAV.CFG");
+    test::RunResult r = bbs.Run(c.arguments, c.environment);
+    EXPECT_EQ(r.status, 0) << c.reading;
+    EXPECT_TRUE(HasLine(r.output, c.reading)) << c.reading << "\n" << r.output;
+    std::vector<std::string> log = bbs.LogLines();
+    ASSERT_EQ(log.size(), 8u) << c.reading;
+    EXPECT_EQ(log[2], " Using configuration file " + c.used);
+  }
+}
+
+TEST(StartUp, FatalConfigurationScreen) {
+  const std::vector<std::string> tail = {
+      "",
+      "",
+      "Use:  SET SKAV=drive:\\path[\\]    Example: SET SKAV=C:\\SKAV\\",
+      "",
+      "        or ",
+      "",
+      "Install SKAV.CFG in the directory you call SKAV from.",
+      "",
+      "",
+  };
+  const struct {
+    std::vector<std::string> environment;
+    std::vector<std::string> located;
+  } cases[] = {
+      {{}, {"Could not locate SKAV.CFG in current directory."}},
+      {{"SKAV=c:\\nowhere"},
+       {"Could not locate C:\\NOWHERE\\SKAV.CFG", "", "or SKAV.CFG in current directory"}},
+  };
+  for (const auto& c : cases) {
+    test::Bbs bbs;
+    bbs.runDir = "BBS/IN";
+    test::RunResult r = bbs.Run({"DUP"}, c.environment);
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> expected = {
+        "SKAV  v1.99h beta                         02-12-94",
+        "══════════════════════════════════════════════════",
+        "",
+        "Fatal Error !!!  Unable to continue.....",
+        "",
+        "",
+    };
+    expected.insert(expected.end(), c.located.begin(), c.located.end());
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    std::string text;
+    for (const std::string& line : expected) text += line + "\n";
+    EXPECT_EQ(r.output, text);
+    EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
+  }
+}
+
+TEST(StartUp, DosVersion) {
+  const struct {
+    std::string version;
+    std::vector<std::string> arguments;
+    bool runs;
+  } cases[] = {
+      {"MS-DOS Version 6.20", {"DUP"}, true},
+      {"MS-DOS Version 6.22", {"DUP"}, false},
+      {"MS-DOS Version 6.22", {"DUP", "-dosM62"}, true},
+      {"MS-DOS Version 6.22", {"DUP", "-dos"}, false},  // no characters after the switch
+      {"4DOS 4.02", {"MOV"}, true},
+  };
+  for (const auto& c : cases) {
+    test::Bbs bbs;
+    test::RunResult r = bbs.Run(c.arguments, {"SKAV_DOSVER=" + c.version});
+    EXPECT_EQ(r.status, 0) << c.version;
+    EXPECT_FALSE(bbs.Exists("BBS/SKAV.TMP"));
+    if (c.runs) {
+      EXPECT_EQ(bbs.LogLines().size(), 8u) << c.version;
+      continue;
+    }
+    EXPECT_EQ(r.output,
+              "SKAV  v1.99h beta                         02-12-94\n"
+              "══════════════════════════════════════════════════\n"
+              "\n"
+              " Unable to get a verified lock on DOS Version\n"
+              "\n"
+              " Please contact tech support for help .......\n"
+              "\n")
+        << c.version;
+    EXPECT_FALSE(bbs.Exists("BBS/LOGS/SKAV.LOG"));  // the configuration was never read
+  }
+}
+
+TEST(StartUp, ScratchFileThatCannotBeCreatedIsAFailure) {
+  test::Bbs bbs;
+  bbs.honourPermissions = true;
+  chmod(bbs.Host("BBS").c_str(), 0555);
+  test::RunResult r = bbs.Run({"DUP"});
+  chmod(bbs.Host("BBS").c_str(), 0755);
+  EXPECT_EQ(r.status, 1);
+  std::vector<std::string> lines = ScreenLines(r.output);
+  ASSERT_EQ(lines.size(), 4u) << r.output;
+  EXPECT_EQ(lines[2], "File creation error");
+  EXPECT_EQ(lines[3], "SKAV: Permission denied (70) creating SKAV.TMP");
+}
+
+TEST(StartUp, ConfigurationHeldByAnotherCopy) {
+  // An unreadable file that exists stands for one that another copy holds (code 70).
+  for (bool fromEnvironment : {false, true}) {
+    test::Bbs bbs;
+    bbs.honourPermissions = true;
+    chmod(bbs.Host("BBS/SKAV.CFG").c_str(), 0200);
+    std::vector<std::string> environment;
+    if (fromEnvironment) {
+      bbs.runDir = "BBS/IN";
+      environment = {"SKAV=C:\\BBS"};
+    }
+    test::RunResult r = bbs.Run({"DUP"}, environment);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output,
+              "SKAV  v1.99h beta                         02-12-94\n"
+              "══════════════════════════════════════════════════\n"
+              "SKAV is running somewhere..\n"
+              "..........");
+    EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
+  }
+}
+
+}  // namespace
+}  // namespace skav

@@ -1,0 +1,28 @@
+#include "services/system_log.h"
+
+#include "support/run_state.h"
+
+namespace skav {
+namespace {
+
+class SystemLogTest : public test::RunStateTest {};
+
+TEST_F(SystemLogTest, AppendsLinesAndFailsTheRunOnAWriteError) {
+  test::WriteFile(Path("SKAV.LOG"), "old\r\n");
+  ASSERT_EQ(platform::OpenForAppending(SystemLog, "SKAV.LOG"), platform::kOk);
+  WriteSystemLog("one");
+  WriteSystemLog(" ");
+  platform::host.failChangeAt = platform::host.changes + 1;
+  platform::host.failCode = platform::kDiskFull;
+  try {
+    WriteSystemLog("lost");
+    ADD_FAILURE() << "no failure";
+  } catch (const platform::FileFailure& f) {
+    EXPECT_EQ(platform::FailureLine(f), "SKAV: Disk full (61) writing SKAV.LOG");
+  }
+  platform::Close(SystemLog);
+  EXPECT_EQ(test::ReadFile(Path("SKAV.LOG")), "old\r\none\r\n \r\n");
+}
+
+}  // namespace
+}  // namespace skav

@@ -1,0 +1,52 @@
+// A scratch BBS for end-to-end runs of build/skav.
+//
+// The scratch root is drive C. It holds C:\BBS\ with the directories IN, HOLD, TOSS, SAFE, IDX,
+// LOGS, SEM and UNK, and C:\BBS\SKAV.CFG naming them all (DefaultConfig). Runs start in C:\BBS
+// with the pauses off and the clock fixed:
+//
+//   test::Bbs bbs;
+//   bbs.WriteFile("BBS/IN/FILE.ZIP", "data");
+//   test::RunResult r = bbs.Run({"DUP5", "-k"});
+//   EXPECT_EQ(bbs.LogLines()[0], "SKAV was fired up on Saturday 02-12-1994 at 21:05:09");
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/support.h"
+
+namespace skav::test {
+
+struct Bbs {
+  ScratchDir scratch;
+  std::string clock = "02-12-1994 21:05:09";  // SKAV_CLOCK of every run: a Saturday
+  std::string runDir = "BBS";                  // working directory of the runs, under the root
+  bool honourPermissions = false;              // see RunSkav
+
+  Bbs();  // the directories and the default SKAV.CFG
+
+  // The configuration of the fixture: every directory key, and LOG_DIR for the three logs.
+  static std::vector<std::string> DefaultConfig();
+
+  // The host path of `relative` (a path under the root, with "/").
+  std::string Host(const std::string& relative) const;
+
+  // Writes a configuration file from lines, each ended by CR LF.
+  void WriteConfig(const std::vector<std::string>& lines,
+                   const std::string& where = "BBS/SKAV.CFG") const;
+  void WriteFile(const std::string& relative, const std::string& content) const;
+
+  // Runs build/skav in runDir with SKAV_DRIVE_C, SKAV_PAUSE=0, SKAV_CLOCK and `extraEnv`.
+  RunResult Run(const std::vector<std::string>& arguments,
+                const std::vector<std::string>& extraEnv = {}) const;
+
+  // The CR LF lines of a file under the root; of a log in C:\BBS\LOGS\.
+  std::vector<std::string> FileLines(const std::string& relative) const;
+  std::vector<std::string> LogLines(const std::string& name = "SKAV.LOG") const;
+  bool Exists(const std::string& relative) const;
+};
+
+// The lines of plain screen text or of a screen dump (split at LF).
+std::vector<std::string> ScreenLines(const std::string& text);
+
+}  // namespace skav::test

@@ -1,0 +1,39 @@
+// Unit tests of the run's pieces: the platform set up as for every unit test, and the run's
+// state (settings, today's values, check counts, system log) emptied before and after.
+#pragma once
+
+#include <string>
+
+#include "app/app.h"
+#include "support/support.h"
+
+namespace skav::test {
+
+class RunStateTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    ResetRunState();
+  }
+  void TearDown() override {
+    ResetRunState();
+    PlatformTest::TearDown();
+  }
+};
+
+// Runs a piece of the run that may end it: the status it ends the run with, 1 for a file
+// failure (its line then goes to `failureLine`), -1 when it returns.
+template <typename Part>
+int EndStatus(Part part, std::string* failureLine = nullptr) {
+  try {
+    part();
+  } catch (const platform::RunEnded& end) {
+    return end.status;
+  } catch (const platform::FileFailure& failure) {
+    if (failureLine) *failureLine = platform::FailureLine(failure);
+    return 1;
+  }
+  return -1;
+}
+
+}  // namespace skav::test
