@@ -2,6 +2,9 @@
 // dispatch to the work of the command.
 #include "app/app.h"
 #include "config/config.h"
+#include "dup/dup.h"
+#include "events/events.h"
+#include "mov/mov.h"
 #include "services/calendar.h"
 #include "services/screen_header.h"
 #include "services/system_log.h"
@@ -18,14 +21,14 @@ void WriteLogHeader() {
 }
 
 void RunDupSequence() {
-  // Upload events come first: DetectUpload, RotateReceiptLists when it found a new list, and
-  // SearchInbound will be called here; then the duplicate check: PrepareIndex, RunDupPass and
-  // ShowDupSummary. Until they exist a DUP run goes straight on to the shutdown.
+  if (DetectUpload()) RotateReceiptLists();
+  SearchInbound();
+  PrepareIndex();
+  RunDupPass();
+  ShowDupSummary();
 }
 
-void RunMovSequence() {
-  // RunMovPass will be called here. Until it exists a MOV run goes straight on to the shutdown.
-}
+void RunMovSequence() { RunMovPass(); }
 
 void RunHeader() {
   platform::ClearScreen();

@@ -3,6 +3,7 @@
 // the run then ends with status 1.
 #include "app/app.h"
 #include "config/config.h"
+#include "events/events.h"
 #include "services/text.h"
 #include "services/system_log.h"
 
@@ -64,7 +65,7 @@ void Shutdown() {
   Guarded(WriteLogFooter, failed);
   Guarded(CloseSystemLog, failed);
   RestoreDirCmd();
-  // SignalBbsStart will be called here to decide whether RUNBBS.NOW is to exist.
+  Guarded(SignalBbsStart, failed);
   // CullLogs will be called here to trim the logs, with the system log closed.
   Guarded(RemoveBusySemaphore, failed);
   SayGoodbye();

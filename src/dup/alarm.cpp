@@ -1,0 +1,46 @@
+// The safe-directory alarm: one line in S-ALARM.MSG for every file placed in the safe directory,
+// for the sysop or the BBS to pick up. The file is opened and closed around each line, so every
+// line is on disk as soon as the call returns.
+#include "config/config.h"
+#include "dup/dup.h"
+#include "platform/platform.h"
+#include "services/system_log.h"
+#include "services/text.h"
+
+namespace skav {
+
+namespace {
+
+platform::FileErrorCode AppendAlarmLine(const std::string& path, const std::string& line,
+                                        std::string& operation) {
+  platform::TextFile file;
+  operation = "opening";
+  platform::FileErrorCode code = platform::OpenForAppending(file, path);
+  if (code != platform::kOk) return code;
+  operation = "writing";
+  code = platform::WriteLine(file, line);
+  platform::FileErrorCode closed = platform::Close(file);
+  if (code == platform::kOk && closed != platform::kOk) {
+    operation = "closing";
+    code = closed;
+  }
+  return code;
+}
+
+}  // namespace
+
+void WriteSafeAlarm(std::string_view fileName) {
+  std::string path = settings.INDEX_DIR + "S-ALARM.MSG";
+  std::string line = "On " + ShortDate(platform::DateText()) + " at " +
+                     HourMinute(platform::TimeText()) + " " + std::string(fileName) +
+                     " was placed in the Safe Directory";
+  std::string operation;
+  platform::FileErrorCode code = AppendAlarmLine(path, line, operation);
+  if (code == platform::kOk) return;
+  // The file is safe where it lies; only the alarm is missing. Say so, and go on.
+  std::string failure = platform::FailureLine({code, operation, path});
+  platform::PrintLine(failure);
+  WriteSystemLog("  " + failure);
+}
+
+}  // namespace skav
