@@ -199,6 +199,28 @@ FileErrorCode RenameFile(std::string_view from, std::string_view to);
 // files only (scratch copies, trimmed logs).
 FileErrorCode ReplaceFile(std::string_view from, std::string_view to);
 
+// Bulk line work for big text files (log culling): the line rules of ReadLine and WriteLine,
+// applied to raw chunks instead of one line at a time.
+
+// What one scan of a text file found: how many lines it has and where to find them again.
+struct LineScan {
+  uint64_t lines = 0;      // the lines ReadLine would hand out
+  uint64_t lineEnds = 0;   // LFs before the end of the text
+  uint64_t textEnd = 0;    // bytes before the end of the text (a Ctrl-Z or the end of the file)
+  uint64_t bareEndsUntil = 0;  // just past the last LF without a CR before it; 0 = none
+  std::vector<uint64_t> lineEndsBefore;  // for each block of the file: LFs before it
+};
+
+// Scans a text file once and counts its lines.
+FileErrorCode ScanLines(std::string_view dosPath, LineScan& scan);
+
+// Creates `to` anew and writes to it the lines of `from` from line number `first` on (counting
+// from 0), each ended by CR LF: the same file that ReadLine and WriteLine would give line by line.
+// `scan` is what ScanLines found in `from`, which must not have changed since. Text whose lines
+// all end in CR LF is copied in bulk; with SKAV_CRASH_AT set, every line is written on its own.
+FileErrorCode WriteLinesFrom(std::string_view from, const LineScan& scan, uint64_t first,
+                             std::string_view to);
+
 // A file counts as existing when it can be opened for reading.
 bool FileExists(std::string_view dosPath);
 

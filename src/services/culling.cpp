@@ -1,0 +1,80 @@
+// Log culling over the bulk line functions of the platform: one scan counts the lines, and the
+// kept ones are copied to the backup, which then replaces the log.
+#include "services/culling.h"
+
+#include "config/config.h"
+#include "platform/platform.h"
+#include "services/text.h"
+
+namespace skav {
+
+namespace {
+
+using platform::Must;
+
+bool CullingOn() { return settings.LOG_SIZE > 0; }
+
+bool OverSize(const platform::LineScan& scan) {
+  return scan.lines > static_cast<unsigned long long>(settings.LOG_SIZE);
+}
+
+// Creates a missing log empty, then counts its lines.
+platform::LineScan ScanLog(std::string_view logPath) {
+  platform::TextFile log;
+  Must(platform::OpenForAppending(log, logPath), "opening", logPath);
+  Must(platform::Close(log), "closing", logPath);
+  platform::LineScan scan;
+  Must(platform::ScanLines(logPath, scan), "reading", logPath);
+  return scan;
+}
+
+// Writes the newest LOG_SIZE lines to the backup and puts the backup in the log's place.
+void TrimLog(std::string_view logPath, const platform::LineScan& scan) {
+  std::string backup = BackupPath(logPath);
+  uint64_t drop = scan.lines - static_cast<uint64_t>(settings.LOG_SIZE);
+  Must(platform::WriteLinesFrom(logPath, scan, drop, backup), "writing", backup);
+  Must(platform::ReplaceFile(backup, logPath), "renaming", backup);
+}
+
+void ShowCulling(std::string_view logPath) {
+  platform::PrintLine();
+  platform::PrintLine("Culling " + std::string(logPath));
+}
+
+}  // namespace
+
+std::string BackupPath(std::string_view logPath) {
+  size_t nameStart = logPath.find_last_of("\\/:");
+  nameStart = nameStart == std::string_view::npos ? 0 : nameStart + 1;
+  size_t dot = logPath.rfind('.');
+  bool hasExtension = dot != std::string_view::npos && dot >= nameStart;
+  std::string base(logPath.substr(0, hasExtension ? dot : logPath.size()));
+  std::string_view extension = hasExtension ? logPath.substr(dot + 1) : std::string_view();
+  return base + (UpperCase(extension) == "BAK" ? ".$$$" : ".BAK");
+}
+
+void CullLog(std::string_view logPath) {
+  if (!CullingOn()) return;
+  platform::LineScan scan = ScanLog(logPath);
+  if (OverSize(scan)) TrimLog(logPath, scan);
+}
+
+void CullLogs(bool movProcessedFiles, bool newUploadListFound) {
+  if (!CullingOn()) return;
+  platform::LineScan scan = ScanLog(settings.SystemLogPath);
+  if (OverSize(scan)) {
+    ShowCulling(settings.SystemLogPath);
+    TrimLog(settings.SystemLogPath, scan);
+  }
+  std::string_view command = std::string_view(settings.CommandLine).substr(0, 3);
+  if (command == "MOV" && movProcessedFiles) {
+    ShowCulling(settings.MovLogPath);
+    CullLog(settings.MovLogPath);
+  }
+  if (command == "DUP" && newUploadListFound) {
+    ShowCulling(settings.UploadLogPath);
+    CullLog(settings.UploadLogPath);
+  }
+}
+
+}  // namespace skav
