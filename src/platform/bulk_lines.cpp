@@ -98,15 +98,15 @@ uint64_t CountPlainBlocks(const char*& p, const char* end) {
   int rounds = 0;
   for (; end - p >= 64; p += 64) {
     __m128i lfs[4];
-    __m128i special = zero;
+    __m128i unusual = zero;
     for (int k = 0; k < 4; ++k) {
       __m128i chunk = load(p + 16 * k);
       lfs[k] = _mm_cmpeq_epi8(chunk, lf);
       __m128i afterCr = _mm_cmpeq_epi8(load(p + 16 * k - 1), cr);
-      special = _mm_or_si128(special, _mm_cmpeq_epi8(chunk, ctrlZ));
-      special = _mm_or_si128(special, _mm_andnot_si128(afterCr, lfs[k]));
+      unusual = _mm_or_si128(unusual, _mm_cmpeq_epi8(chunk, ctrlZ));
+      unusual = _mm_or_si128(unusual, _mm_andnot_si128(afterCr, lfs[k]));
     }
-    if (_mm_movemask_epi8(special) != 0) break;
+    if (_mm_movemask_epi8(unusual) != 0) break;
     for (const __m128i& found : lfs) lanes = _mm_sub_epi8(lanes, found);
     if (++rounds == 63) {
       total += sum(lanes);

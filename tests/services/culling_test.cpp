@@ -185,6 +185,17 @@ TEST_F(CullingTest, FailedReplaceLeavesTheLog) {
   EXPECT_EQ(Log("SKAV.LOG"), NumberedLines(1, 1001));
 }
 
+TEST_F(CullingTest, LogThatCannotBeOpenedEndsTheRun) {
+  try {
+    CullLog("C:\\NODIR\\SKAV.LOG");
+    ADD_FAILURE() << "no failure";
+  } catch (const platform::FileFailure& failure) {
+    EXPECT_EQ(failure.code, platform::kPathNotFound);
+    EXPECT_EQ(failure.operation, "opening");
+    EXPECT_EQ(failure.path, "C:\\NODIR\\SKAV.LOG");
+  }
+}
+
 TEST_F(CullingTest, SystemLogShowsCullingOnlyWhenTrimmed) {
   settings.CommandLine = "DUP7";
   WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1000));
