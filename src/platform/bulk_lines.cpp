@@ -1,12 +1,18 @@
-// Counting and copying the lines of big text files on raw chunks. A log of a million lines is
-// scanned once; the lines to keep are found again through the LF counts noted per block and,
-// when they already end in CR LF, copied by the kernel without passing through the program.
+// Counting and copying the lines of big text files on raw blocks. A log of a million lines is
+// scanned once, mapped into memory so that its bytes are not copied for the scan; the lines to
+// keep are found again through the LF counts noted per block and, when they already end in
+// CR LF, written straight from the mapping.
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/platform.h"
 
@@ -22,65 +28,160 @@ FileErrorCode WriteErrorCode(int err) {
   return err == ENOSPC || err == EDQUOT ? kDiskFull : err == EIO ? kDeviceIoError : kAccessError;
 }
 
-// Reads up to `size` bytes at `offset` (fewer only at the end of the file); -1 on an error.
-ssize_t ReadAt(int fd, char* data, size_t size, uint64_t offset) {
+void Release(LineScan& scan) {
+  if (scan.mapped) munmap(const_cast<char*>(scan.mapped), scan.mappedSize);
+  scan.mapped = nullptr;
+  scan.mappedSize = 0;
+  Close(scan.file);
+  scan.lines = scan.lineEnds = scan.textEnd = scan.bareEndsUntil = 0;
+  scan.lineEndsBefore.clear();
+}
+
+// Maps the whole file, its pages loaded at once: page faults one at a time would cost more than
+// reading. (A file cut short by someone else while mapped would stop the run as a crash does;
+// only the program's own logs are scanned.)
+void MapFile(LineScan& scan, uint64_t mapLimit) {
+  struct stat st;
+  if (fstat(scan.file.fd, &st) != 0 || st.st_size <= 0) return;
+  uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (size > mapLimit) return;
+  int flags = MAP_SHARED;
+#ifdef MAP_POPULATE
+  flags |= MAP_POPULATE;
+#endif
+  void* data = mmap(nullptr, size, PROT_READ, flags, scan.file.fd, 0);
+  if (data == MAP_FAILED) return;
+  scan.mapped = static_cast<const char*>(data);
+  scan.mappedSize = size;
+}
+
+// Up to kBlock bytes of the scanned file from `offset` (fewer only at its end): a view of the
+// mapping, or read into `buffer`. False on a read error, with errno set.
+bool BlockAt(const LineScan& scan, uint64_t offset, std::vector<char>& buffer,
+             std::string_view& block) {
+  if (scan.mapped) {
+    uint64_t size = offset < scan.mappedSize ? std::min(kBlock, scan.mappedSize - offset) : 0;
+    block = std::string_view(scan.mapped + std::min(offset, scan.mappedSize), size);
+    return true;
+  }
+  buffer.resize(kBlock);
   size_t done = 0;
-  while (done < size) {
-    ssize_t n = pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
+  while (done < kBlock) {
+    ssize_t n = pread(scan.file.fd, buffer.data() + done, kBlock - done,
+                      static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
+    if (n < 0) return false;
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
-  return static_cast<ssize_t>(done);
+  block = std::string_view(buffer.data(), done);
+  return true;
 }
 
-// The offset just past LF number `count` (from 1) of the file.
-FileErrorCode OffsetAfterLineEnd(int fd, const LineScan& scan, uint64_t count, uint64_t& offset) {
+#ifdef __SSE2__
+// Sums the LFs of [p, end) 64 bytes at a time for as long as a block holds no Ctrl-Z and no LF
+// without a CR before it: those rare blocks, and the tail, are left to the byte-by-byte count.
+// p[-1] must be readable. Moves p past the blocks counted.
+uint64_t CountPlainBlocks(const char*& p, const char* end) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i ctrlZ = _mm_set1_epi8('\x1A');
+  const __m128i zero = _mm_setzero_si128();
+  auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  auto sum = [&](__m128i lanes) {
+    __m128i halves = _mm_sad_epu8(lanes, zero);
+    return static_cast<uint64_t>(_mm_cvtsi128_si32(halves)) +
+           static_cast<uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+  };
+  uint64_t total = 0;
+  __m128i lanes = zero;  // LFs per byte lane; a round adds at most 4, so 63 rounds fit
+  int rounds = 0;
+  for (; end - p >= 64; p += 64) {
+    __m128i lfs[4];
+    __m128i unusual = zero;
+    for (int k = 0; k < 4; ++k) {
+      __m128i chunk = load(p + 16 * k);
+      lfs[k] = _mm_cmpeq_epi8(chunk, lf);
+      __m128i afterCr = _mm_cmpeq_epi8(load(p + 16 * k - 1), cr);
+      unusual = _mm_or_si128(unusual, _mm_cmpeq_epi8(chunk, ctrlZ));
+      unusual = _mm_or_si128(unusual, _mm_andnot_si128(afterCr, lfs[k]));
+    }
+    if (_mm_movemask_epi8(unusual) != 0) break;
+    for (const __m128i& found : lfs) lanes = _mm_sub_epi8(lanes, found);
+    if (++rounds == 63) {
+      total += sum(lanes);
+      lanes = zero;
+      rounds = 0;
+    }
+  }
+  return total + sum(lanes);
+}
+#endif
+
+// Counts the LFs of `bytes` (which start at `offset`, after the byte `before`) up to the first
+// Ctrl-Z, and notes where the last LF without a CR before it ends. Returns the length of the text
+// before the Ctrl-Z (all of `bytes` when there is none).
+size_t CountLineEnds(std::string_view bytes, char before, LineScan& scan, uint64_t offset) {
+  const char* begin = bytes.data();
+  const char* end = begin + bytes.size();
+  const char* p = begin;
+  while (p < end) {
+    const char* stop = end;
+#ifdef __SSE2__
+    if (p > begin) {
+      scan.lineEnds += CountPlainBlocks(p, end);
+      before = p[-1];
+    }
+    stop = std::min(end, p + 64);  // one block byte by byte, then the fast way again
+#endif
+    for (; p < stop; before = *p++) {
+      if (*p == '\x1A') return static_cast<size_t>(p - begin);
+      if (*p != '\n') continue;
+      ++scan.lineEnds;
+      if (before != '\r') scan.bareEndsUntil = offset + static_cast<uint64_t>(p - begin) + 1;
+    }
+  }
+  return bytes.size();
+}
+
+// The offset just past LF number `count` (from 1).
+FileErrorCode OffsetAfterLineEnd(const LineScan& scan, uint64_t count, uint64_t& offset) {
   // The block holding it is the last one with fewer LFs before it.
   auto after = std::lower_bound(scan.lineEndsBefore.begin(), scan.lineEndsBefore.end(), count);
-  size_t block = static_cast<size_t>(after - scan.lineEndsBefore.begin()) - 1;
-  uint64_t needed = count - scan.lineEndsBefore[block];
-  std::vector<char> data(kBlock);
-  ssize_t n = ReadAt(fd, data.data(), kBlock, block * kBlock);
-  if (n < 0) return ReadErrorCode(errno);
-  const char* begin = data.data();
-  const char* end = begin + n;
-  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) {
+  size_t index = static_cast<size_t>(after - scan.lineEndsBefore.begin()) - 1;
+  uint64_t needed = count - scan.lineEndsBefore[index];
+  std::vector<char> buffer;
+  std::string_view block;
+  if (!BlockAt(scan, index * kBlock, buffer, block)) return ReadErrorCode(errno);
+  for (size_t at = block.find('\n'); at != std::string_view::npos; at = block.find('\n', at + 1)) {
     if (--needed == 0) {
-      offset = block * kBlock + static_cast<uint64_t>(p - begin) + 1;
+      offset = index * kBlock + at + 1;
       return kOk;
     }
   }
   return kAccessError;  // the file changed since it was scanned
 }
 
-// Copies `length` bytes of `in` from `offset` to the end of `out`.
-FileErrorCode CopyBytes(int in, uint64_t offset, uint64_t length, int out) {
-#ifdef __linux__
-  loff_t from = static_cast<loff_t>(offset);
-  while (length > 0) {
-    ssize_t n = copy_file_range(in, &from, out, nullptr, length, 0);
+FileErrorCode WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EIO)) return WriteErrorCode(errno);
-    if (n <= 0) break;  // not offered here (or the file shrank): the plain copy goes on
-    length -= static_cast<uint64_t>(n);
+    if (n < 0) return WriteErrorCode(errno);
+    bytes.remove_prefix(static_cast<size_t>(n));
   }
-  offset = static_cast<uint64_t>(from);
-#endif
-  std::vector<char> data(length > 0 ? kBlock : 0);
-  while (length > 0) {
-    ssize_t n = ReadAt(in, data.data(), static_cast<size_t>(std::min(length, kBlock)), offset);
-    if (n < 0) return ReadErrorCode(errno);
-    if (n == 0) return kAccessError;  // the file shrank since it was scanned
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = write(out, data.data() + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) return WriteErrorCode(errno);
-      done += w;
-    }
-    offset += static_cast<uint64_t>(n);
-    length -= static_cast<uint64_t>(n);
+  return kOk;
+}
+
+// Bytes `from` to `to` of the scanned file, unchanged, to the end of `out`.
+FileErrorCode CopyBytes(const LineScan& scan, uint64_t from, uint64_t to, int out) {
+  std::vector<char> buffer;
+  while (from < to) {
+    std::string_view block;
+    if (!BlockAt(scan, from, buffer, block)) return ReadErrorCode(errno);
+    if (block.empty()) return kAccessError;  // the file shrank since it was scanned
+    block = block.substr(0, std::min<uint64_t>(block.size(), to - from));
+    if (FileErrorCode code = WriteAll(out, block)) return code;
+    from += block.size();
   }
   return kOk;
 }
@@ -88,6 +189,10 @@ FileErrorCode CopyBytes(int in, uint64_t offset, uint64_t length, int out) {
 // The lines from `start` to the end of the text, read and written one at a time.
 FileErrorCode CopyLineByLine(TextFile& in, uint64_t start, TextFile& out) {
   if (lseek(in.fd, static_cast<off_t>(start), SEEK_SET) < 0) return ReadErrorCode(errno);
+  in.buffer.clear();
+  in.position = 0;
+  in.atEnd = false;
+  in.error = kOk;
   std::string line;
   while (ReadLine(in, line))
     if (FileErrorCode code = WriteLine(out, line)) return code;
@@ -96,43 +201,34 @@ FileErrorCode CopyLineByLine(TextFile& in, uint64_t start, TextFile& out) {
 
 }  // namespace
 
-FileErrorCode ScanLines(std::string_view dosPath, LineScan& scan) {
-  scan = LineScan{};
-  TextFile file;
-  if (FileErrorCode code = OpenForReading(file, dosPath)) return code;
-  std::vector<char> data(kBlock);
+LineScan::~LineScan() { Release(*this); }
+
+FileErrorCode ScanLines(std::string_view dosPath, LineScan& scan, uint64_t mapLimit) {
+  Release(scan);
+  if (FileErrorCode code = OpenForReading(scan.file, dosPath)) return code;
+  MapFile(scan, mapLimit);
+  std::vector<char> buffer;
   char last = '\n';  // the last byte of the text so far
   for (uint64_t offset = 0;; offset += kBlock) {
-    ssize_t n = ReadAt(file.fd, data.data(), kBlock, offset);
-    if (n < 0) return ReadErrorCode(errno);
+    std::string_view block;
+    if (!BlockAt(scan, offset, buffer, block)) return ReadErrorCode(errno);
     scan.lineEndsBefore.push_back(scan.lineEnds);
-    const char* begin = data.data();
-    const char* end = begin + n;
-    const char* ctrlZ = static_cast<const char*>(std::memchr(begin, '\x1A', end - begin));
-    if (ctrlZ) end = ctrlZ;
-    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));
-         ++p) {
-      ++scan.lineEnds;
-      if ((p == begin ? last : p[-1]) != '\r')
-        scan.bareEndsUntil = offset + static_cast<uint64_t>(p - begin) + 1;
-    }
-    if (end > begin) last = end[-1];
-    scan.textEnd = offset + static_cast<uint64_t>(end - begin);
-    if (ctrlZ || static_cast<uint64_t>(n) < kBlock) break;
+    size_t text = CountLineEnds(block, last, scan, offset);
+    if (text > 0) last = block[text - 1];
+    scan.textEnd = offset + text;
+    if (text < block.size() || block.size() < kBlock) break;
   }
   scan.lines = scan.lineEnds + (last != '\n' ? 1 : 0);
   return kOk;
 }
 
-FileErrorCode WriteLinesFrom(std::string_view from, const LineScan& scan, uint64_t first,
-                             std::string_view to) {
-  TextFile in;
-  if (FileErrorCode code = OpenForReading(in, from)) return code;
+FileErrorCode WriteLinesFrom(LineScan& scan, uint64_t first, std::string_view to) {
+  if (!IsOpen(scan.file)) return kBadFileName;
   uint64_t start = scan.textEnd;
   if (first == 0) {
     start = 0;
   } else if (first < scan.lines) {
-    if (FileErrorCode code = OffsetAfterLineEnd(in.fd, scan, first, start)) return code;
+    if (FileErrorCode code = OffsetAfterLineEnd(scan, first, start)) return code;
   }
   TextFile out;
   if (FileErrorCode code = OpenForWriting(out, to)) return code;
@@ -141,9 +237,9 @@ FileErrorCode WriteLinesFrom(std::string_view from, const LineScan& scan, uint64
   if (start >= scan.textEnd) {
     // nothing to write
   } else if (!bulk) {
-    code = CopyLineByLine(in, start, out);
+    code = CopyLineByLine(scan.file, start, out);
   } else if ((code = ChangeAllowed()) == kOk) {
-    code = CopyBytes(in.fd, start, scan.textEnd - start, out.fd);
+    code = CopyBytes(scan, start, scan.textEnd, out.fd);
     if (scan.lines > scan.lineEnds) out.buffer = "\r\n";  // the last line had no line end
     CountChange();
   }

@@ -202,24 +202,33 @@ FileErrorCode ReplaceFile(std::string_view from, std::string_view to);
 // Bulk line work for big text files (log culling): the line rules of ReadLine and WriteLine,
 // applied to raw chunks instead of one line at a time.
 
-// What one scan of a text file found: how many lines it has and where to find them again.
+// A text file scanned once for its lines and held open for WriteLinesFrom: mapped into memory
+// when it is no bigger than the scan's limit and the host allows, else read block by block.
 struct LineScan {
   uint64_t lines = 0;      // the lines ReadLine would hand out
   uint64_t lineEnds = 0;   // LFs before the end of the text
   uint64_t textEnd = 0;    // bytes before the end of the text (a Ctrl-Z or the end of the file)
   uint64_t bareEndsUntil = 0;  // just past the last LF without a CR before it; 0 = none
   std::vector<uint64_t> lineEndsBefore;  // for each block of the file: LFs before it
+  TextFile file;                 // the scanned file, open for reading
+  const char* mapped = nullptr;  // the whole file in memory, or nullptr
+  uint64_t mappedSize = 0;
+
+  LineScan() = default;
+  ~LineScan();  // unmaps and closes
 };
 
-// Scans a text file once and counts its lines.
-FileErrorCode ScanLines(std::string_view dosPath, LineScan& scan);
+constexpr uint64_t kMapLimit = uint64_t(1) << 30;
 
-// Creates `to` anew and writes to it the lines of `from` from line number `first` on (counting
-// from 0), each ended by CR LF: the same file that ReadLine and WriteLine would give line by line.
-// `scan` is what ScanLines found in `from`, which must not have changed since. Text whose lines
-// all end in CR LF is copied in bulk; with SKAV_CRASH_AT set, every line is written on its own.
-FileErrorCode WriteLinesFrom(std::string_view from, const LineScan& scan, uint64_t first,
-                             std::string_view to);
+// Scans a text file once and counts its lines. Files bigger than `mapLimit` are read block by
+// block instead of being mapped.
+FileErrorCode ScanLines(std::string_view dosPath, LineScan& scan, uint64_t mapLimit = kMapLimit);
+
+// Creates `to` anew and writes to it the lines of the scanned file from line number `first` on
+// (counting from 0), each ended by CR LF: the same file that ReadLine and WriteLine would give
+// line by line. The file must not have changed since the scan. Text whose lines all end in
+// CR LF is copied in bulk; with SKAV_CRASH_AT set, every line is written on its own.
+FileErrorCode WriteLinesFrom(LineScan& scan, uint64_t first, std::string_view to);
 
 // A file counts as existing when it can be opened for reading.
 bool FileExists(std::string_view dosPath);

@@ -19,26 +19,33 @@ bool OverSize(const platform::LineScan& scan) {
 }
 
 // Creates a missing log empty, then counts its lines.
-platform::LineScan ScanLog(std::string_view logPath) {
+void ScanLog(std::string_view logPath, platform::LineScan& scan) {
   platform::TextFile log;
   Must(platform::OpenForAppending(log, logPath), "opening", logPath);
   Must(platform::Close(log), "closing", logPath);
-  platform::LineScan scan;
   Must(platform::ScanLines(logPath, scan), "reading", logPath);
-  return scan;
 }
 
 // Writes the newest LOG_SIZE lines to the backup and puts the backup in the log's place.
-void TrimLog(std::string_view logPath, const platform::LineScan& scan) {
+void TrimLog(std::string_view logPath, platform::LineScan& scan) {
   std::string backup = BackupPath(logPath);
   uint64_t drop = scan.lines - static_cast<uint64_t>(settings.LOG_SIZE);
-  Must(platform::WriteLinesFrom(logPath, scan, drop, backup), "writing", backup);
+  Must(platform::WriteLinesFrom(scan, drop, backup), "writing", backup);
   Must(platform::ReplaceFile(backup, logPath), "renaming", backup);
 }
 
 void ShowCulling(std::string_view logPath) {
   platform::PrintLine();
   platform::PrintLine("Culling " + std::string(logPath));
+}
+
+// The system log is announced only when it is trimmed: after the count, before the trimming.
+void CullSystemLog() {
+  platform::LineScan scan;
+  ScanLog(settings.SystemLogPath, scan);
+  if (!OverSize(scan)) return;
+  ShowCulling(settings.SystemLogPath);
+  TrimLog(settings.SystemLogPath, scan);
 }
 
 }  // namespace
@@ -55,17 +62,14 @@ std::string BackupPath(std::string_view logPath) {
 
 void CullLog(std::string_view logPath) {
   if (!CullingOn()) return;
-  platform::LineScan scan = ScanLog(logPath);
+  platform::LineScan scan;
+  ScanLog(logPath, scan);
   if (OverSize(scan)) TrimLog(logPath, scan);
 }
 
 void CullLogs(bool movProcessedFiles, bool newUploadListFound) {
   if (!CullingOn()) return;
-  platform::LineScan scan = ScanLog(settings.SystemLogPath);
-  if (OverSize(scan)) {
-    ShowCulling(settings.SystemLogPath);
-    TrimLog(settings.SystemLogPath, scan);
-  }
+  CullSystemLog();
   std::string_view command = std::string_view(settings.CommandLine).substr(0, 3);
   if (command == "MOV" && movProcessedFiles) {
     ShowCulling(settings.MovLogPath);

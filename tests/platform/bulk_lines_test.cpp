@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "support/support.h"
@@ -12,16 +15,17 @@ using test::WriteFile;
 class BulkLinesTest : public test::PlatformTest {
  protected:
   // Scans IN.TXT and writes its lines from `first` on to OUT.TXT; the output, "<error>" on one.
-  std::string CopyFrom(uint64_t first, uint64_t& lines) {
+  std::string CopyFrom(uint64_t first, uint64_t& lines, uint64_t mapLimit = kMapLimit) {
     LineScan scan;
-    if (ScanLines("IN.TXT", scan) != kOk) return "<error>";
+    if (ScanLines("IN.TXT", scan, mapLimit) != kOk) return "<error>";
     lines = scan.lines;
-    if (WriteLinesFrom("IN.TXT", scan, first, "OUT.TXT") != kOk) return "<error>";
+    if (WriteLinesFrom(scan, first, "OUT.TXT") != kOk) return "<error>";
     return ReadFile(Path("OUT.TXT"));
   }
 };
 
-// Both ways of copying (in bulk, and line by line as with SKAV_CRASH_AT) follow the line rules.
+// Every way of reading (mapped, block by block) and of writing (in bulk, and line by line as with
+// SKAV_CRASH_AT) follows the line rules.
 TEST_F(BulkLinesTest, LineRulesBothWays) {
   const struct {
     const char* content;
@@ -50,11 +54,14 @@ TEST_F(BulkLinesTest, LineRulesBothWays) {
   };
   for (const char* crash : {"", "SKAV_CRASH_AT=1000000000"}) {
     InitWith({crash});
-    for (const auto& c : cases) {
-      WriteFile(Path("IN.TXT"), c.content);
-      uint64_t lines = 0;
-      EXPECT_EQ(CopyFrom(c.first, lines), c.written) << c.content << " from " << c.first << crash;
-      EXPECT_EQ(lines, c.lines) << c.content << crash;
+    for (uint64_t mapLimit : {kMapLimit, uint64_t(0)}) {
+      for (const auto& c : cases) {
+        WriteFile(Path("IN.TXT"), c.content);
+        uint64_t lines = 0;
+        EXPECT_EQ(CopyFrom(c.first, lines, mapLimit), c.written)
+            << c.content << " from " << c.first << crash << " map limit " << mapLimit;
+        EXPECT_EQ(lines, c.lines) << c.content << crash;
+      }
     }
   }
 }
@@ -73,26 +80,73 @@ TEST_F(BulkLinesTest, BigFileAcrossBlocks) {
   const std::string longLine(1500000, 'x');  // longer than a block
   for (const char* end : {"\r\n", "\n"}) {
     WriteFile(Path("IN.TXT"), text(0, 300000, end) + longLine + end + text(300000, 400000, end));
-    uint64_t lines = 0;
-    EXPECT_EQ(CopyFrom(350001, lines), text(350000, 400000, "\r\n"));
-    EXPECT_EQ(lines, 400001u);
-    EXPECT_EQ(CopyFrom(299999, lines),
-              text(299999, 300000, "\r\n") + longLine + "\r\n" + text(300000, 400000, "\r\n"));
-    EXPECT_EQ(CopyFrom(300001, lines), text(300000, 400000, "\r\n"));
+    for (uint64_t mapLimit : {kMapLimit, uint64_t(0)}) {
+      uint64_t lines = 0;
+      EXPECT_EQ(CopyFrom(350001, lines, mapLimit), text(350000, 400000, "\r\n"));
+      EXPECT_EQ(lines, 400001u);
+      EXPECT_EQ(CopyFrom(299999, lines, mapLimit),
+                text(299999, 300000, "\r\n") + longLine + "\r\n" + text(300000, 400000, "\r\n"));
+      EXPECT_EQ(CopyFrom(300001, lines, mapLimit), text(300000, 400000, "\r\n"));
+    }
+  }
+}
+
+// Whatever the bytes, the result is what reading and writing line by line gives: random text of
+// LFs, CRs and the odd Ctrl-Z, around the 64-byte steps of the fast count and the blocks.
+TEST_F(BulkLinesTest, SameAsLineByLineOnRandomText) {
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  for (int round = 0; round < 300; ++round) {
+    size_t size = round < 280 ? next(400) : (1 << 20) - 100 + next(300);
+    std::string text;
+    if (round % 2 == 0) {
+      // Bytes at random from a few kinds.
+      const char* alphabet = round % 4 == 0 ? "ab\r\n" : "abcdefgh\r\n\n";
+      while (text.size() < size)
+        text += next(5000) == 0 ? '\x1A' : alphabet[next(static_cast<uint32_t>(std::strlen(alphabet)))];
+    } else {
+      // Lines ended by CR LF, as logs are, with now and then an LF alone or a Ctrl-Z.
+      while (text.size() < size) {
+        text.append(next(100), static_cast<char>('a' + next(26)));
+        uint32_t fault = next(400);
+        text += fault == 0 ? "\n" : fault == 1 && next(10) == 0 ? "\x1A" : "\r\n";
+      }
+      text.resize(size);
+    }
+    WriteFile(Path("IN.TXT"), text);
+    std::vector<std::string> lines;
+    TextFile reader;
+    ASSERT_EQ(OpenForReading(reader, "IN.TXT"), kOk);
+    std::string line;
+    while (ReadLine(reader, line)) lines.push_back(line);
+    Close(reader);
+    uint64_t first = next(static_cast<uint32_t>(lines.size() + 2));
+    std::string expected;
+    for (size_t i = first; i < lines.size(); ++i) expected += lines[i] + "\r\n";
+    for (uint64_t mapLimit : {kMapLimit, uint64_t(0)}) {
+      uint64_t count = 0;
+      ASSERT_EQ(CopyFrom(first, count, mapLimit), expected) << "round " << round;
+      ASSERT_EQ(count, lines.size()) << "round " << round;
+    }
   }
 }
 
 TEST_F(BulkLinesTest, Failures) {
   LineScan scan;
   EXPECT_EQ(ScanLines("MISSING.TXT", scan), kFileNotFound);
+  EXPECT_EQ(WriteLinesFrom(scan, 0, "OUT.TXT"), kBadFileName);  // nothing scanned
   WriteFile(Path("IN.TXT"), "A\r\nB\r\n");
   ASSERT_EQ(ScanLines("IN.TXT", scan), kOk);
-  EXPECT_EQ(WriteLinesFrom("IN.TXT", scan, 1, "C:\\NODIR\\OUT.TXT"), kPathNotFound);
+  EXPECT_EQ(WriteLinesFrom(scan, 1, "C:\\NODIR\\OUT.TXT"), kPathNotFound);
   host.failChangeAt = host.changes + 2;  // the copy after the creation
   host.failCode = kDiskFull;
-  EXPECT_EQ(WriteLinesFrom("IN.TXT", scan, 1, "OUT.TXT"), kDiskFull);
-  WriteFile(Path("IN.TXT"), "A\r\n");  // shorter than scanned
-  EXPECT_NE(WriteLinesFrom("IN.TXT", scan, 1, "OUT.TXT"), kOk);
+  EXPECT_EQ(WriteLinesFrom(scan, 1, "OUT.TXT"), kDiskFull);
+  ASSERT_EQ(ScanLines("IN.TXT", scan, 0), kOk);
+  ASSERT_EQ(truncate(Path("IN.TXT").c_str(), 3), 0);  // shorter than scanned
+  EXPECT_NE(WriteLinesFrom(scan, 1, "OUT.TXT"), kOk);
 }
 
 }  // namespace

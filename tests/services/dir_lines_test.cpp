@@ -24,18 +24,18 @@ void ExpectLines(const char* layout, std::initializer_list<Case> cases) {
 }
 
 // Listing lines below are written as name (12) | size (14) | blank, date, two blanks, time,
-// blank (17).
+// blank (17). Every layout gives these three from its own form of the same files.
+const char* const kCommandCom = "COMMAND.COM " "        54,619" " 09-30-93  06:20 ";
+const char* const kReadMe = "READ.ME     " "           123" " 01-02-94  00:05 ";
+const char* const kNoExtension = "NOEXT       " "             0" " 12-31-99  12:59 ";
 
 TEST(DirLines, LayoutM62) {
   ExpectLines(
       "M62",
       {
-          {"COMMAND  COM        54,619 09-30-93   6:20a",
-           "COMMAND.COM " "        54,619" " 09-30-93  06:20 "},
-          {"READ     ME            123 01-02-94  12:05a",
-           "READ.ME     " "           123" " 01-02-94  00:05 "},
-          {"NOEXT                    0 12-31-99  12:59p",
-           "NOEXT       " "             0" " 12-31-99  12:59 "},
+          {"COMMAND  COM        54,619 09-30-93   6:20a", kCommandCom},
+          {"READ     ME            123 01-02-94  12:05a", kReadMe},
+          {"NOEXT                    0 12-31-99  12:59p", kNoExtension},
           {"BIG      ZIP 1,234,567,890 12-31-99   1:05p",
            "BIG.ZIP     " " 1,234,567,890" " 12-31-99  13:05 "},
           {"last     tic           123 01-01-00  11:59p",  // upper-cased
@@ -63,14 +63,11 @@ TEST(DirLines, LayoutM50) {
   ExpectLines(
       "M50",
       {
-          {"COMMAND  COM     54619 09-30-93   6:20a",
-           "COMMAND.COM " "        54,619" " 09-30-93  06:20 "},
-          {"READ     ME        123 01-02-94  12:05a",
-           "READ.ME     " "           123" " 01-02-94  00:05 "},
+          {"COMMAND  COM     54619 09-30-93   6:20a", kCommandCom},
+          {"READ     ME        123 01-02-94  12:05a", kReadMe},
           {"BIG      ZIP 123456789 12-31-99   1:05p",
            "BIG.ZIP     " "   123,456,789" " 12-31-99  13:05 "},
-          {"NOEXT                0 12-31-99  12:59p",
-           "NOEXT       " "             0" " 12-31-99  12:59 "},
+          {"NOEXT                0 12-31-99  12:59p", kNoExtension},
           // Lengths 38 and 40.
           {"COMMAND  COM    54619 09-30-93   6:20a", nullptr},
           {"COMMAND  COM      54619 09-30-93   6:20a", nullptr},
@@ -85,14 +82,11 @@ TEST(DirLines, LayoutM30) {
   ExpectLines(
       "M30",
       {
-          {"COMMAND  COM    54619 09-30-93    6:20a",
-           "COMMAND.COM " "        54,619" " 09-30-93  06:20 "},
-          {"READ     ME       123 01-02-94   12:05a",
-           "READ.ME     " "           123" " 01-02-94  00:05 "},
+          {"COMMAND  COM    54619 09-30-93    6:20a", kCommandCom},
+          {"READ     ME       123 01-02-94   12:05a", kReadMe},
           {"BIG      ZIP 12345678 12-31-99    1:05p",
            "BIG.ZIP     " "    12,345,678" " 12-31-99  13:05 "},
-          {"NOEXT               0 12-31-99   12:59p",
-           "NOEXT       " "             0" " 12-31-99  12:59 "},
+          {"NOEXT               0 12-31-99   12:59p", kNoExtension},
           // Lengths 38 and 40.
           {"COMMAND  COM    54619 09-30-93   6:20a", nullptr},
           {"COMMAND  COM    54619 09-30-93     6:20a", nullptr},
@@ -106,10 +100,8 @@ TEST(DirLines, Layout450) {
   ExpectLines(
       "450",
       {
-          {"COMMAND.COM     54619  09-30-93  06:20 ",
-           "COMMAND.COM " "        54,619" " 09-30-93  06:20 "},
-          {"READ.ME           123  01-02-94  00:05 ",
-           "READ.ME     " "           123" " 01-02-94  00:05 "},
+          {"COMMAND.COM     54619  09-30-93  06:20 ", kCommandCom},
+          {"READ.ME           123  01-02-94  00:05 ", kReadMe},
           {"NOEXT               0  12-31-99  11:59 ",
            "NOEXT       " "             0" " 12-31-99  11:59 "},
           {"A.B                 7  02-12-94  12:05 ",
@@ -122,8 +114,7 @@ TEST(DirLines, Layout450) {
           {"AUTOEXEC.BAT      123  01-01-00  09:30 ",
            "AUTOEXEC.BAT" "           123" " 01-01-00  09:30 "},
           // 39 characters and more: column 39 must be blank, the rest is cut off.
-          {"COMMAND.COM     54619  09-30-93  06:20 4DOS description",
-           "COMMAND.COM " "        54,619" " 09-30-93  06:20 "},
+          {"COMMAND.COM     54619  09-30-93  06:20 4DOS description", kCommandCom},
           {"COMMAND.COM     54619  09-30-93  06:20X", nullptr},
           {"COMMAND.COM     54619  09-30-93  06:20", nullptr},  // 38
           {"SUB            <DIR>  01-02-94  00:05 ", nullptr},

@@ -1,0 +1,265 @@
+#include <cstdlib>
+
+#include "config/config.h"
+#include "platform/platform.h"
+#include "services/culling.h"
+#include "support/support.h"
+
+namespace skav {
+namespace {
+
+using test::Exists;
+using test::ReadFile;
+using test::WriteFile;
+
+// "line 1\r\n" ... "line n\r\n" for from..to.
+std::string NumberedLines(int from, int to) {
+  std::string text;
+  for (int i = from; i <= to; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+class CullingTest : public test::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    test::MakeDirs(Path("LOGS"));
+    settings = RunSettings{};
+    settings.LOG_SIZE = 1000;
+    settings.SystemLogPath = "C:\\LOGS\\SKAV.LOG";
+    settings.MovLogPath = "C:\\LOGS\\SMOV.LOG";
+    settings.UploadLogPath = "C:\\LOGS\\UPLDMSTR.LOG";
+  }
+
+  std::string Log(const std::string& name) const { return ReadFile(Path("LOGS/" + name)); }
+
+  // The screen rows that are not empty, with the empty rows between them.
+  std::vector<std::string> Screen() const {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= platform::kScreenRows; ++row) rows.push_back(platform::ScreenRow(row));
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+  }
+};
+
+TEST(BackupPath, FromTheLastDotOfTheFileName) {
+  const struct {
+    const char* log;
+    const char* backup;
+  } cases[] = {
+      {"C:\\LOGS\\SKAV.LOG", "C:\\LOGS\\SKAV.BAK"},
+      {"C:\\LOG.DIR\\SKAV.LOG", "C:\\LOG.DIR\\SKAV.BAK"},
+      {"C:\\LOG.DIR\\SKAV", "C:\\LOG.DIR\\SKAV.BAK"},
+      {"SKAV", "SKAV.BAK"},
+      {"C:SMOV.LOG", "C:SMOV.BAK"},
+      {"C:\\LOGS\\SKAV.LOG.OLD", "C:\\LOGS\\SKAV.LOG.BAK"},
+      {"/srv/bbs/logs/skav.log", "/srv/bbs/logs/skav.BAK"},
+      {"C:\\LOGS\\SKAV.", "C:\\LOGS\\SKAV.BAK"},
+      // A log named like a backup must not be its own backup.
+      {"C:\\LOGS\\OLD.BAK", "C:\\LOGS\\OLD.$$$"},
+      {"c:\\logs\\old.bak", "c:\\logs\\old.$$$"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BackupPath(c.log), c.backup) << c.log;
+}
+
+TEST_F(CullingTest, KeepsTheNewestLines) {
+  const struct {
+    int lines;
+    int firstKept;
+  } cases[] = {{1050, 51}, {1001, 2}, {1000, 1}, {999, 1}};
+  for (const auto& c : cases) {
+    WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, c.lines));
+    CullLog("C:\\LOGS\\SKAV.LOG");
+    EXPECT_EQ(Log("SKAV.LOG"), NumberedLines(c.firstKept, c.lines)) << c.lines;
+    EXPECT_FALSE(Exists(Path("LOGS/SKAV.BAK")));
+  }
+}
+
+TEST_F(CullingTest, LogWithinSizeIsLeftAsItWas) {
+  const std::string text = "a\nb\r\nc";  // not rewritten, so not even the line ends change
+  WriteFile(Path("LOGS/SKAV.LOG"), text);
+  settings.LOG_SIZE = 3;
+  CullLog("C:\\LOGS\\SKAV.LOG");
+  EXPECT_EQ(Log("SKAV.LOG"), text);
+}
+
+TEST_F(CullingTest, MissingLogIsCreatedEmpty) {
+  CullLog("C:\\LOGS\\SKAV.LOG");
+  EXPECT_TRUE(Exists(Path("LOGS/SKAV.LOG")));
+  EXPECT_EQ(Log("SKAV.LOG"), "");
+}
+
+TEST_F(CullingTest, LineRulesOfTheTrimmedLog) {
+  const std::string longLine(300000, 'L');
+  const struct {
+    const char* what;
+    std::string log;
+    std::string culled;
+  } cases[] = {
+      {"LF alone", "one\ntwo\nthree\n", "two\r\nthree\r\n"},
+      {"no end", "one\r\ntwo\r\nthree", "two\r\nthree\r\n"},
+      {"Ctrl-Z", "one\r\ntwo\r\nthree\r\n\x1A" "junk\r\n", "two\r\nthree\r\n"},
+      {"long lines", longLine + "\r\n" + longLine + "x\r\n" + longLine + "y",
+       longLine + "x\r\n" + longLine + "y\r\n"},
+      {"empty lines", "\r\n\r\n\r\n", "\r\n\r\n"},
+  };
+  settings.LOG_SIZE = 2;
+  for (const auto& c : cases) {
+    WriteFile(Path("LOGS/SKAV.LOG"), c.log);
+    CullLog("C:\\LOGS\\SKAV.LOG");
+    EXPECT_EQ(Log("SKAV.LOG"), c.culled) << c.what;
+  }
+}
+
+TEST_F(CullingTest, StaleBackupIsReplaced) {
+  WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1002));
+  WriteFile(Path("LOGS/SKAV.BAK"), "from an interrupted run\r\n");
+  CullLog("C:\\LOGS\\SKAV.LOG");
+  EXPECT_EQ(Log("SKAV.LOG"), NumberedLines(3, 1002));
+  EXPECT_FALSE(Exists(Path("LOGS/SKAV.BAK")));
+}
+
+TEST_F(CullingTest, LogNamedLikeABackup) {
+  WriteFile(Path("LOGS/OLD.BAK"), NumberedLines(1, 1001));
+  CullLog("C:\\LOGS\\OLD.BAK");
+  EXPECT_EQ(Log("OLD.BAK"), NumberedLines(2, 1001));
+  EXPECT_EQ(test::ListDir(Path("LOGS")), (std::vector<std::string>{"OLD.BAK"}));
+}
+
+TEST_F(CullingTest, SizeZeroOrBelowCullsNothing) {
+  for (long long size : {0LL, -5LL}) {
+    settings.LOG_SIZE = size;
+    WriteFile(Path("LOGS/SMOV.LOG"), NumberedLines(1, 10));
+    settings.CommandLine = "MOV";
+    CullLogs(true, true);
+    CullLog("C:\\LOGS\\SMOV.LOG");
+    EXPECT_FALSE(Exists(Path("LOGS/SKAV.LOG"))) << size;  // not even opened
+    EXPECT_EQ(Log("SMOV.LOG"), NumberedLines(1, 10)) << size;
+    EXPECT_TRUE(Screen().empty()) << size;
+  }
+}
+
+// A culling stopped right after any of its changes to the disk loses no line: the log is
+// either the old one, whole, or the culled one. The next culling finishes the work.
+TEST_F(CullingTest, StoppedAtAnyChangeLosesNoLine) {
+  settings.LOG_SIZE = 3;
+  const std::string old = NumberedLines(1, 6);
+  const std::string culled = NumberedLines(4, 6);
+  bool finished = false;
+  int n = 1;
+  for (; !finished && n < 20; ++n) {
+    WriteFile(Path("LOGS/SKAV.LOG"), old);
+    EXPECT_EXIT(
+        {
+          InitWith({"SKAV_CRASH_AT=" + std::to_string(n)});
+          CullLog("C:\\LOGS\\SKAV.LOG");
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(137), "")
+        << "the culling makes fewer than " << n << " changes";
+    std::string log = Log("SKAV.LOG");
+    EXPECT_TRUE(log == old || log == culled) << "stopped at change " << n << ":\n" << log;
+    finished = log == culled;
+    if (finished) {
+      EXPECT_FALSE(Exists(Path("LOGS/SKAV.BAK"))) << n;
+    }
+    CullLog("C:\\LOGS\\SKAV.LOG");
+    EXPECT_EQ(Log("SKAV.LOG"), culled) << n;
+    EXPECT_FALSE(Exists(Path("LOGS/SKAV.BAK"))) << n;
+  }
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(n - 1, 5);  // the backup created, its three lines written, the replace
+}
+
+TEST_F(CullingTest, FailedReplaceLeavesTheLog) {
+  WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1001));
+  // The changes: the backup created, its lines written in one piece, the replace.
+  platform::host.failChangeAt = platform::host.changes + 3;
+  try {
+    CullLog("C:\\LOGS\\SKAV.LOG");
+    ADD_FAILURE() << "no failure";
+  } catch (const platform::FileFailure& failure) {
+    EXPECT_EQ(failure.operation, "renaming");
+    EXPECT_EQ(failure.path, "C:\\LOGS\\SKAV.BAK");
+  }
+  EXPECT_EQ(Log("SKAV.LOG"), NumberedLines(1, 1001));
+}
+
+TEST_F(CullingTest, LogThatCannotBeOpenedEndsTheRun) {
+  try {
+    CullLog("C:\\NODIR\\SKAV.LOG");
+    ADD_FAILURE() << "no failure";
+  } catch (const platform::FileFailure& failure) {
+    EXPECT_EQ(failure.code, platform::kPathNotFound);
+    EXPECT_EQ(failure.operation, "opening");
+    EXPECT_EQ(failure.path, "C:\\NODIR\\SKAV.LOG");
+  }
+}
+
+TEST_F(CullingTest, SystemLogShowsCullingOnlyWhenTrimmed) {
+  settings.CommandLine = "DUP7";
+  WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1000));
+  CullLogs(false, false);
+  EXPECT_TRUE(Screen().empty());
+  EXPECT_EQ(Log("SKAV.LOG"), NumberedLines(1, 1000));
+  WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1001));
+  CullLogs(false, false);
+  EXPECT_EQ(Screen(), (std::vector<std::string>{"", "Culling C:\\LOGS\\SKAV.LOG"}));
+  EXPECT_EQ(Log("SKAV.LOG"), NumberedLines(2, 1001));
+}
+
+TEST_F(CullingTest, WhichLogsEachRunCulls) {
+  const struct {
+    const char* command;
+    bool movProcessed;
+    bool newUploadList;
+    bool movCulled;
+    bool uploadCulled;
+  } cases[] = {
+      {"MOV 5", true, false, true, false}, {"MOV", false, false, false, false},
+      {"MOV", true, true, true, false},    {"DUP", false, false, false, false},
+      {"DUP7 -K", false, true, false, true}, {"DUP", true, true, false, true},
+  };
+  for (const auto& c : cases) {
+    InitWith({});
+    settings.CommandLine = c.command;
+    WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1001));
+    WriteFile(Path("LOGS/SMOV.LOG"), NumberedLines(1, 1002));
+    WriteFile(Path("LOGS/UPLDMSTR.LOG"), NumberedLines(1, 1003));
+    CullLogs(c.movProcessed, c.newUploadList);
+    std::string what = std::string(c.command) + (c.movProcessed ? " processed" : "") +
+                       (c.newUploadList ? " new list" : "");
+    EXPECT_EQ(Log("SKAV.LOG"), NumberedLines(2, 1001)) << what;
+    EXPECT_EQ(Log("SMOV.LOG"), NumberedLines(c.movCulled ? 3 : 1, 1002)) << what;
+    EXPECT_EQ(Log("UPLDMSTR.LOG"), NumberedLines(c.uploadCulled ? 4 : 1, 1003)) << what;
+    std::vector<std::string> screen = {"", "Culling C:\\LOGS\\SKAV.LOG"};
+    if (c.movCulled) screen.insert(screen.end(), {"", "Culling C:\\LOGS\\SMOV.LOG"});
+    if (c.uploadCulled) screen.insert(screen.end(), {"", "Culling C:\\LOGS\\UPLDMSTR.LOG"});
+    EXPECT_EQ(Screen(), screen) << what;
+  }
+}
+
+// The MOV log and the upload master log are announced before they are counted.
+TEST_F(CullingTest, OtherLogsAreShownEvenWithinSize) {
+  settings.CommandLine = "MOV";
+  CullLogs(true, false);
+  EXPECT_EQ(Screen(), (std::vector<std::string>{"", "Culling C:\\LOGS\\SMOV.LOG"}));
+  EXPECT_EQ(Log("SMOV.LOG"), "");  // a missing log is created
+  InitWith({});
+  settings.CommandLine = "DUP";
+  WriteFile(Path("LOGS/UPLDMSTR.LOG"), NumberedLines(1, 5));
+  CullLogs(false, true);
+  EXPECT_EQ(Screen(), (std::vector<std::string>{"", "Culling C:\\LOGS\\UPLDMSTR.LOG"}));
+  EXPECT_EQ(Log("UPLDMSTR.LOG"), NumberedLines(1, 5));
+}
+
+TEST_F(CullingTest, LogsNotDueAreNotTouched) {
+  settings.CommandLine = "MOV";
+  CullLogs(false, true);
+  settings.CommandLine = "DUP";
+  CullLogs(true, false);
+  EXPECT_EQ(test::ListDir(Path("LOGS")), (std::vector<std::string>{"SKAV.LOG"}));
+}
+
+}  // namespace
+}  // namespace skav
