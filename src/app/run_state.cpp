@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "config/config.h"
 #include "services/calendar.h"
+#include "services/listing.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -10,6 +11,8 @@ void ResetRunState() {
   settings = RunSettings{};
   today = TodayValues{};
   checkState = CheckState{};
+  ListingTable.fill(std::string());
+  ListingCount = 0;
   platform::Close(SystemLog);
   SystemLog.path.clear();
 }

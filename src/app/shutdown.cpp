@@ -4,6 +4,8 @@
 #include "app/app.h"
 #include "config/config.h"
 #include "events/events.h"
+#include "mov/mov.h"
+#include "services/culling.h"
 #include "services/text.h"
 #include "services/system_log.h"
 
@@ -66,7 +68,7 @@ void Shutdown() {
   Guarded(CloseSystemLog, failed);
   RestoreDirCmd();
   Guarded(SignalBbsStart, failed);
-  // CullLogs will be called here to trim the logs, with the system log closed.
+  Guarded([] { CullLogs(MovFilesProcessed() > 0, uploadFacts.newListFound); }, failed);
   Guarded(RemoveBusySemaphore, failed);
   SayGoodbye();
   platform::Pause(1);
