@@ -76,7 +76,8 @@ FileErrorCode OpenOutput(TextFile& file, std::string_view dosPath, bool append) 
   return kOk;
 }
 
-// Reads more bytes into the buffer; false at the end of the file or on an error.
+// Reads more bytes into the buffer; false at the end of the file or on an error. A Ctrl-Z ends
+// the file: the buffer is cut there and nothing more is read.
 bool Fill(TextFile& file) {
   if (file.atEnd) return false;
   if (file.position > 0) {
@@ -95,7 +96,12 @@ bool Fill(TextFile& file) {
     if (n < 0) file.error = errno == EIO ? kDeviceIoError : kAccessError;
     return false;
   }
-  file.buffer.resize(old + static_cast<size_t>(n));
+  size_t got = static_cast<size_t>(n);
+  if (const void* eof = std::memchr(file.buffer.data() + old, '\x1A', got)) {
+    got = static_cast<size_t>(static_cast<const char*>(eof) - (file.buffer.data() + old));
+    file.atEnd = true;
+  }
+  file.buffer.resize(old + got);
   return true;
 }
 
@@ -133,22 +139,14 @@ bool ReadLine(TextFile& file, std::string& line) {
   size_t scanFrom = file.position;
   for (;;) {
     const std::string& b = file.buffer;
-    size_t stop = scanFrom;
-    while (stop < b.size() && b[stop] != '\n' && b[stop] != '\x1A') ++stop;
-    if (stop < b.size()) {
+    const void* lf = std::memchr(b.data() + scanFrom, '\n', b.size() - scanFrom);
+    if (lf) {
+      size_t stop = static_cast<size_t>(static_cast<const char*>(lf) - b.data());
       size_t length = stop - file.position;
-      if (b[stop] == '\n') {
-        if (length > 0 && b[stop - 1] == '\r') --length;
-        line.assign(b, file.position, length);
-        file.position = stop + 1;
-        return true;
-      }
-      // Ctrl-Z: the file ends here.
+      if (length > 0 && b[stop - 1] == '\r') --length;
       line.assign(b, file.position, length);
-      file.buffer.clear();
-      file.position = 0;
-      file.atEnd = true;
-      return length > 0;
+      file.position = stop + 1;
+      return true;
     }
     size_t scanned = b.size() - file.position;
     if (!Fill(file)) {
