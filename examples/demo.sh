@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The demo: the sample BBS of examples/bbs copied into a scratch directory that is drive C, and
+# two mail sessions' worth of SKAV runs on it, with the pauses off and the clock set for each run.
+#   examples/demo.sh [path/to/skav]
+set -euo pipefail
+
+skav=$(realpath "${1:-build/skav}")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/skav-demo.XXXXXX")
+cp -R "$here/bbs/." "$work/"
+find "$work" -name .keep -delete
+
+# Files keep the dates their senders gave them; git does not keep them, so they are set here.
+stamp() { touch -d "$2" "$work/$1"; }
+stamp FIDO/IN/NODELIST.A45 "1994-02-10 03:12"
+stamp FIDO/IN/NODEDIFF.A52 "1994-02-11 04:30"
+stamp FIDO/IN/TX000001.TIC "1994-02-11 04:31"
+stamp FIDO/IN/NEWUTIL.ZIP  "1994-02-11 23:58"
+stamp FIDO/IN/TX000002.TIC "1994-02-11 23:59"
+stamp FIDO/IN/TX000003.TIC "1994-02-12 01:15"
+stamp FIDO/IN/FILES.ZIP    "1994-02-12 02:00"
+stamp FIDO/IN/0000FFFF.MO0 "1994-02-07 02:10"
+stamp FIDO/IN/0000FFFF.TU1 "1994-02-08 02:10"
+stamp BBS/UPLD/02-12-94.LST "1994-02-12 06:00"
+
+export SKAV_DRIVE_C="$work" SKAV_PAUSE=0
+unset SKAV DIRCMD SKAV_KEYS SKAV_SCREEN SKAV_CRASH_AT SKAV_DOSVER
+cd "$work/BBS"
+
+if [ -t 1 ]; then bold=$'\033[1m' plain=$'\033[0m'; else bold='' plain=''; fi
+
+run() {
+  local clock=$1
+  shift
+  printf '\n%s=== %s   SKAV %s%s\n' "$bold" "$clock" "$*" "$plain"
+  SKAV_CLOCK="$clock" "$skav" "$@" | grep -v '^ *$' || true
+}
+
+show() {
+  printf '\n%s--- %s%s\n' "$bold" "$1" "$plain"
+  if [ -f "$work/$1" ]; then tr -d '\r' < "$work/$1"; else echo "(none)"; fi
+}
+
+echo "SKAV demo in $work (drive C:)"
+run "02-12-1994 21:05:09" DUP7
+
+# The second mail session brings a duplicate, a changed nodelist, a new mail archive and the
+# file that was still awaited.
+cp "$here/second-session/"* "$work/FIDO/IN/"
+stamp FIDO/IN/FILES.ZIP    "1994-02-12 02:00"
+stamp FIDO/IN/NODELIST.A45 "1994-02-12 05:40"
+stamp FIDO/IN/0000FFFF.WE2 "1994-02-09 02:10"
+stamp FIDO/IN/GAMES.ZIP    "1994-02-12 22:30"
+run "02-13-1994 06:30:00" DUP7
+run "02-13-1994 22:10:00" MOV -fTIC -p
+run "02-13-1994 22:15:00" MOV5
+
+printf '\n%s--- where the files went%s\n' "$bold" "$plain"
+(cd "$work" && find FIDO -type f | sort)
+show BBS/LOGS/SKAV.LOG
+show BBS/LOGS/SMOV.LOG
+show BBS/IDX/S-ALARM.MSG
+show BBS/IDX/STIC.MSG
+show BBS/IDX/SKAV.IDX
+printf '\n--- semaphores: %s\n' "$(cd "$work/BBS/SEM" && ls)"
+echo
+echo "The demo's BBS stays in $work for a look around."
