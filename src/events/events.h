@@ -99,9 +99,6 @@ bool StrikesOff(std::string_view listingLine, std::string_view name);
 // Removes from `names` every name that one of the listing lines strikes off.
 void StrikeOffArrived(std::vector<std::string>& names, const std::vector<std::string>& listing);
 
-// Lists one search line's directory: the lines of the screen, DIR, the listing, the names shown.
-std::vector<std::string> ListSearchDirectory(const std::string& searchLine);
-
 // ---------------------------------------------------------------------------------------------
 // BBS start.
 

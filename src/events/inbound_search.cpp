@@ -39,6 +39,19 @@ void ShowListedNames(const std::vector<std::string>& listing) {
   }
 }
 
+// Lists the directory of one search line, under its screen lines.
+std::vector<std::string> ListSearchDirectory(const std::string& searchLine) {
+  platform::PrintLine();
+  platform::PrintLine();
+  platform::PrintLine(searchLine);
+  platform::PrintLine();
+  platform::RunCommand("DIR " + SearchDirectory(searchLine) + "\\*.*  > " + settings.INDEX_DIR +
+                       "ASKAVDIR.TMP");
+  BuildDirListing();
+  return std::vector<std::string>(ListingTable.begin() + 1,
+                                  ListingTable.begin() + 1 + ListingCount);
+}
+
 }  // namespace
 
 std::string SearchLineOf(std::string_view configLine) {
@@ -77,18 +90,6 @@ void StrikeOffArrived(std::vector<std::string>& names, const std::vector<std::st
     return std::any_of(listing.begin(), listing.end(),
                        [&](const std::string& line) { return StrikesOff(line, name); });
   });
-}
-
-std::vector<std::string> ListSearchDirectory(const std::string& searchLine) {
-  platform::PrintLine();
-  platform::PrintLine();
-  platform::PrintLine(searchLine);
-  platform::PrintLine();
-  platform::RunCommand("DIR " + SearchDirectory(searchLine) + "\\*.*  > " + settings.INDEX_DIR +
-                       "ASKAVDIR.TMP");
-  BuildDirListing();
-  return std::vector<std::string>(ListingTable.begin() + 1,
-                                  ListingTable.begin() + 1 + ListingCount);
 }
 
 void SearchInbound() {
