@@ -1,6 +1,7 @@
 // The run's state, emptied for a fresh run.
 #include "app/app.h"
 #include "config/config.h"
+#include "events/events.h"
 #include "services/calendar.h"
 #include "services/listing.h"
 #include "services/system_log.h"
@@ -13,6 +14,7 @@ void ResetRunState() {
   checkState = CheckState{};
   ListingTable.fill(std::string());
   ListingCount = 0;
+  uploadFacts = UploadFacts{};
   platform::Close(SystemLog);
   SystemLog.path.clear();
 }

@@ -29,7 +29,7 @@ TEST(RunFrame, DupWithTheConfigurationOfTheCurrentDirectory) {
                                 kRule,
                             }));
   EXPECT_EQ(ScreenLines(r.screen), Dump({"Today is Saturday 02-12-1994 the Julian Date is 043", "",
-                                         "", "SKAV down at 21:05...", ""}));
+                                         "Searching for", "SKAV down at 21:05...", ""}));
   EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
   EXPECT_FALSE(bbs.Exists("BBS/IDX/ASKAVDIR.TMP"));
 }
@@ -77,7 +77,7 @@ TEST(RunFrame, FailedShutdownStepIsShownAndTheRestStillRuns) {
   test::RunResult r = bbs.Run({"DUP"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(ScreenLines(r.screen),
-            Dump({"Today is Saturday 02-12-1994 the Julian Date is 043", "",
+            Dump({"Today is Saturday 02-12-1994 the Julian Date is 043", "", "Searching for",
                   "SKAV: Path/File access error (75) opening C:\\BBS\\IDX\\ASKAVDIR.TMP", "",
                   "SKAV down at 21:05...", ""}));
   std::vector<std::string> log = bbs.LogLines();

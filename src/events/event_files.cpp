@@ -1,0 +1,78 @@
+// The file idioms of the mail and upload events: files that may be missing are made sure of
+// before use, and RECEIVED.NOT is rewritten in one step so that no awaited name is ever lost.
+#include "config/config.h"
+#include "events/events.h"
+#include "services/text.h"
+
+namespace skav {
+
+using platform::Must;
+
+void MakeSureExists(std::string_view path) {
+  platform::TextFile file;
+  Must(platform::OpenForAppending(file, path), "opening", path);
+  Must(platform::Close(file), "closing", path);
+}
+
+void DeleteMaybeMissing(std::string_view path) {
+  MakeSureExists(path);
+  Must(platform::DeleteFile(path), "deleting", path);
+}
+
+std::vector<std::string> ReadTextLines(std::string_view path) {
+  std::vector<std::string> lines;
+  platform::TextFile file;
+  Must(platform::OpenForReading(file, path), "opening", path);
+  std::string line;
+  while (platform::ReadLine(file, line)) lines.push_back(line);
+  Must(file.error, "reading", path);
+  platform::Close(file);
+  return lines;
+}
+
+long CountNonEmptyLines(std::string_view path) {
+  long count = 0;
+  platform::TextFile file;
+  Must(platform::OpenForReading(file, path), "opening", path);
+  std::string line;
+  while (platform::ReadLine(file, line))
+    if (!line.empty()) ++count;
+  Must(file.error, "reading", path);
+  platform::Close(file);
+  return count;
+}
+
+void ReplaceWithLines(std::string_view path, const std::vector<std::string>& lines) {
+  std::string_view name = path.substr(path.find_last_of("\\/:") + 1);
+  std::string scratch(path.substr(0, path.size() - name.size()));
+  scratch += std::string(name.substr(0, name.find('.'))) + ".$$$";
+  platform::TextFile file;
+  Must(platform::OpenForWriting(file, scratch), "opening", scratch);
+  for (const std::string& line : lines) Must(platform::WriteLine(file, line), "writing", scratch);
+  Must(platform::Close(file), "closing", scratch);
+  Must(platform::ReplaceFile(scratch, path), "renaming", scratch);
+}
+
+std::string ReceivedNotPath() { return settings.INDEX_DIR + "RECEIVED.NOT"; }
+
+std::string FreqThemNowPath() { return settings.INDEX_DIR + "FREQTHEM.NOW"; }
+
+std::vector<std::string> ReadAwaitedNames() {
+  const std::string path = ReceivedNotPath();
+  MakeSureExists(path);
+  std::vector<std::string> names;
+  for (std::string& line : ReadTextLines(path))
+    if (!line.empty()) names.push_back(UpperCase(line));
+  return names;
+}
+
+void WriteAwaitedNames(const std::vector<std::string>& names) {
+  const std::string path = ReceivedNotPath();
+  if (names.empty()) {
+    DeleteMaybeMissing(path);
+    return;
+  }
+  ReplaceWithLines(path, names);
+}
+
+}  // namespace skav

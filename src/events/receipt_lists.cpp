@@ -1,0 +1,70 @@
+// The receipt lists, rotated whenever a new upload list has been accepted: the names still
+// awaited become FREQTHEM.NOW (the files to request again), and the new list becomes
+// RECEIVED.NOT. The reprocess request (-r) is only announced.
+#include "config/config.h"
+#include "events/events.h"
+#include "services/text.h"
+
+namespace skav {
+
+using platform::Must;
+
+namespace {
+
+constexpr int kWorkTopRow = 5;
+constexpr int kWorkBottomRow = 23;
+
+// The non-empty lines of RECEIVED.NOT, unchanged, become FREQTHEM.NOW; with none, no file.
+void RequestOutstandingAgain() {
+  const std::string freq = FreqThemNowPath();
+  const std::string received = ReceivedNotPath();
+  DeleteMaybeMissing(freq);
+  MakeSureExists(received);
+  platform::TextFile out;
+  Must(platform::OpenForAppending(out, freq), "opening", freq);
+  long written = 0;
+  for (const std::string& line : ReadTextLines(received)) {
+    if (line.empty()) continue;
+    Must(platform::WriteLine(out, line), "writing", freq);
+    ++written;
+  }
+  Must(platform::Close(out), "closing", freq);
+  if (written == 0) Must(platform::DeleteFile(freq), "deleting", freq);
+}
+
+// RECEIVED.NOT becomes the list copy, line for line, empty lines and letter case kept. The old
+// one stays until the new one takes its place, so nothing awaited is ever missing on disk.
+void AwaitNewList() { ReplaceWithLines(ReceivedNotPath(), ReadTextLines(UploadCopyPath())); }
+
+void AnnounceReprocess() {
+  platform::PrintLine("Reprocess requested on " + settings.UNK_DIR);
+  platform::PrintLine("Moving matching files back to " + settings.SATELITE_IN);
+  platform::Beep();
+  platform::PrintLine("NOT IMPLIMENTED IN THIS VERSION");
+  platform::Pause(5);
+  platform::PrintLine();
+}
+
+// Blanks the rows from the bottom of the working area up to its top; the cursor ends at the
+// start of the row below the top.
+void ClearWorkArea() {
+  for (int row = kWorkBottomRow; row >= kWorkTopRow; --row) {
+    platform::Locate(row, 1);
+    platform::Print(std::string(78, ' '));
+    platform::PrintLine();
+  }
+}
+
+}  // namespace
+
+void RotateReceiptLists() {
+  platform::PrintLine("Creating " + FreqThemNowPath());
+  RequestOutstandingAgain();
+  platform::PrintLine("Creating " + ReceivedNotPath());
+  platform::PrintLine();
+  AwaitNewList();
+  if (HasSwitch(" -R")) AnnounceReprocess();
+  ClearWorkArea();
+}
+
+}  // namespace skav
