@@ -178,8 +178,7 @@ HostPath ResolvePath(std::string_view dos) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) lookUp = false;  // nothing below a missing component
   }
-  if (path.empty()) path = ".";
-  result.host = path;
+  result.host = path.empty() ? std::string(1, '.') : std::move(path);
   return result;
 }
 
