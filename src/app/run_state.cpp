@@ -1,6 +1,7 @@
 // The run's state, emptied for a fresh run.
 #include "app/app.h"
 #include "config/config.h"
+#include "mov/mov.h"
 #include "services/calendar.h"
 #include "services/system_log.h"
 
@@ -10,6 +11,7 @@ void ResetRunState() {
   settings = RunSettings{};
   today = TodayValues{};
   checkState = CheckState{};
+  ResetMovState();
   platform::Close(SystemLog);
   SystemLog.path.clear();
 }
