@@ -85,6 +85,7 @@ TEST_F(TicFileTest, NamesWithADriveOrAPathAreNeverFollowed) {
   // Each of these names a file that exists, outside HOLD_DIR or below it.
   test::WriteFile(Path("SKAV.CFG"), "the configuration");
   test::WriteFile(Path("X.ZIP"), "outside");
+  test::MakeDirs(Path("HOLD/SUB"));
   test::WriteFile(Path("HOLD/SUB/X.ZIP"), "below");
   const std::string names[] = {"..\\..\\SKAV.CFG", "..\\SKAV.CFG", "C:\\X.ZIP", "C:X.ZIP",
                                "/etc/passwd", "SUB\\X.ZIP", "SUB/X.ZIP", "..", "X..ZIP"};
