@@ -69,11 +69,12 @@ std::string TakeBackCopy(const std::string& copy) {
 }
 
 // COPY through the command interpreter, which reports nothing back: the copy counts only when
-// the destination then holds a file of the source's size. An unreadable file that the
-// existence test took for absence is never copied over.
-Why Copy(const std::string& from, const std::string& to) {
+// the destination then holds a file of the source's size. COPY would replace a file, so an
+// entry of that name that the existence test took for absence (one that cannot be read, a
+// directory) is never copied over.
+Why Copy(const std::string& from, const std::string& to, bool destinationTaken) {
   std::string paths = from + " to " + to;
-  if (platform::GetFileInfo(to).exists) return Reason(platform::kFileExists, "copying", paths);
+  if (destinationTaken) return Reason(platform::kFileExists, "copying", paths);
   platform::FileInfo source = platform::GetFileInfo(from);
   if (!source.exists || source.isDirectory)
     return Reason(platform::kFileNotFound, "copying", paths);
@@ -94,8 +95,8 @@ Why DeleteSource(const std::string& source, const std::string& copy) {
 }
 
 // Copy, then the source deleted unless kept.
-Why CopyAndDelete(const std::string& from, const std::string& to) {
-  if (Why why = Copy(from, to)) return why;
+Why CopyAndDelete(const std::string& from, const std::string& to, bool destinationTaken) {
+  if (Why why = Copy(from, to, destinationTaken)) return why;
   return DeleteSource(from, to);
 }
 
@@ -120,10 +121,10 @@ TransferResult MoveInto(const std::string& origination, const std::string& desti
 }
 
 TransferResult CopyInto(const std::string& origination, const std::string& destination,
-                        const std::string& name, std::string_view logText) {
+                        const std::string& name, std::string_view logText, bool destinationTaken) {
   platform::PrintLine("Copying file to " + destination + name);
   WriteSystemLog(" " + D8() + " " + T5() + " Op=Copy " + name + " to " + destination);
-  if (Why why = CopyAndDelete(origination + name, destination + name))
+  if (Why why = CopyAndDelete(origination + name, destination + name, destinationTaken))
     return Failed(origination, name, *why);
   WriteMovLog(D5() + " " + T5() + " Copy " + destination + std::string(logText));
   return TransferResult::Copied;
@@ -144,7 +145,8 @@ TransferResult SafeCopyInto(const std::string& origination, const std::string& s
                             const std::string& name, std::string_view logText) {
   platform::PrintLine("File exits copying file to " + safe + name);
   WriteSystemLog(D8() + " " + T5() + " Op=Safe " + name + " to " + safe);
-  if (Why why = CopyAndDelete(origination + name, safe + name))
+  // The clearing has just removed whatever was there.
+  if (Why why = CopyAndDelete(origination + name, safe + name, false))
     return Failed(origination, name, *why);
   WriteMovLog(D5() + " " + T5() + " Safe to " + safe + std::string(logText));
   WriteSafeAlarm(name);
@@ -183,10 +185,13 @@ TransferResult TransferFile(std::string_view originationText, std::string_view d
     return TransferResult::SameDirectory;
   }
   bool copy = HasSwitch(" -K") || !platform::SameDrive(origination, destination);
-  // A collision always diverts the incoming file; the destination's file is never touched.
-  if (platform::FileExists(destination + name))
+  // The existence test: a file that can be opened for reading. A collision always diverts the
+  // incoming file; the destination's file is never touched.
+  std::string target = destination + name;
+  bool taken = platform::GetFileInfo(target).exists;
+  if (taken && platform::FileExists(target))
     return DivertToSafeDirectory(origination, name, logText);
-  if (copy) return CopyInto(origination, destination, name, logText);
+  if (copy) return CopyInto(origination, destination, name, logText, taken);
   return MoveInto(origination, destination, name, logText);
 }
 
