@@ -99,35 +99,33 @@ void CopyHostFile(const std::string& from, const std::string& to) {
   close(in);
 }
 
-void BM_Mov500OneDrive(benchmark::State& state) {
-  MovBench(state, "C:\\TOSS\\", Root() + "/TOSS");
-}
-void BM_Rename500(benchmark::State& state) {
+void BM_Mov500OneDrive(benchmark::State& state) { MovBench(state, "C:\\TOSS\\", Root() + "/TOSS"); }
+// The baseline: each file of HOLD handed to `carry`, the files put back between iterations.
+template <typename Carry>
+void BaselineBench(benchmark::State& state, const std::string& hostToss, Carry carry) {
   for (auto _ : state) {
     state.PauseTiming();
-    MoveBack(Root() + "/TOSS");
+    MoveBack(hostToss);
     std::vector<std::string> names = Names(Root() + "/HOLD");
     state.ResumeTiming();
-    for (const std::string& name : names)
-      std::rename((Root() + "/HOLD/" + name).c_str(), (Root() + "/TOSS/" + name).c_str());
+    for (const std::string& name : names) carry(Root() + "/HOLD/" + name, hostToss + "/" + name);
   }
-  MoveBack(Root() + "/TOSS");
+  MoveBack(hostToss);
+}
+
+void BM_Rename500(benchmark::State& state) {
+  BaselineBench(state, Root() + "/TOSS", [](const std::string& from, const std::string& to) {
+    std::rename(from.c_str(), to.c_str());
+  });
 }
 void BM_Mov500AcrossDrives(benchmark::State& state) {
   MovBench(state, "D:\\TOSS\\", Root() + "/D/TOSS");
 }
 void BM_Copy500(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    MoveBack(Root() + "/D/TOSS");
-    std::vector<std::string> names = Names(Root() + "/HOLD");
-    state.ResumeTiming();
-    for (const std::string& name : names) {
-      CopyHostFile(Root() + "/HOLD/" + name, Root() + "/D/TOSS/" + name);
-      unlink((Root() + "/HOLD/" + name).c_str());
-    }
-  }
-  MoveBack(Root() + "/D/TOSS");
+  BaselineBench(state, Root() + "/D/TOSS", [](const std::string& from, const std::string& to) {
+    CopyHostFile(from, to);
+    unlink(from.c_str());
+  });
 }
 
 BENCHMARK(BM_Mov500OneDrive)->Unit(benchmark::kMillisecond);

@@ -3,9 +3,9 @@
 //
 // The MOV pass lists the files of HOLD_DIR that match a file specification in date and time
 // order and hands up to N of them to TransferFile, which renames or copies each into TOSS_DIR,
-// or diverts it to SAFE_DIR when TOSS_DIR already holds its name, and logs it. With the file
-// specification "TIC" every TIC file is read first and moved together with the data file it
-// names; with -P the received files are listed in INDEX_DIR "STIC.MSG" for posting on the BBS.
+// or diverts it to SAFE_DIR when TOSS_DIR already holds its name, and logs it. In TIC mode
+// (-FTIC) every TIC file is read first and moved together with the data file it names; with
+// -P the received files are listed in INDEX_DIR "STIC.MSG" for posting on the BBS.
 #pragma once
 
 #include <array>
@@ -27,13 +27,13 @@ long MovFilesProcessed();
 
 // The state of one pass; nothing of it survives the run.
 struct MovPassState {
-  long long countLimit = 500;          // most files to handle (in TIC mode: TIC files)
-  std::string countText;               // " 25", or " all" for 500
+  long long countLimit = 500;           // most files to handle (in TIC mode: TIC files)
+  std::string countText;                // " 25", or " all" for 500
   std::string fileSpec = "0000FFFF.*";  // what the listing asks for
-  bool ticMode = false;                // the -F value was exactly "TIC"
-  long processed = 0;                  // TransferFile gave 1 to 4 (in TIC mode: TIC files)
-  bool headerWritten = false;          // the posting message was begun in this run
-  long posted = 0;                     // entries appended to the posting message in this run
+  bool ticMode = false;                 // the -F value was exactly "TIC"
+  long processed = 0;                   // TransferFile gave 1 to 4 (in TIC mode: TIC files)
+  bool headerWritten = false;           // the posting message was begun in this run
+  long posted = 0;                      // entries appended to the posting message in this run
 };
 
 extern MovPassState movPass;

@@ -56,7 +56,8 @@ void ReportNothingToMove() {
 }  // namespace
 
 long long CountLimit(std::string_view commandLine) {
-  long long limit = WholeNumber(ReadNumber(commandLine.substr(std::min<size_t>(3, commandLine.size()))));
+  long long limit =
+      WholeNumber(ReadNumber(commandLine.substr(std::min<size_t>(3, commandLine.size()))));
   return limit == 0 ? kMostFiles : limit;
 }
 

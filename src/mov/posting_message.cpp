@@ -15,9 +15,9 @@ constexpr size_t kMessageWidth = 70;
 void WritePostingLines(bool anew, const std::vector<std::string>& lines) {
   const std::string path = settings.INDEX_DIR + "STIC.MSG";
   platform::TextFile file;
-  platform::Must(anew ? platform::OpenForWriting(file, path)
-                      : platform::OpenForAppending(file, path),
-                 "opening", path);
+  platform::Must(
+      anew ? platform::OpenForWriting(file, path) : platform::OpenForAppending(file, path),
+      "opening", path);
   for (const std::string& line : lines)
     platform::Must(platform::WriteLine(file, line), "writing", path);
   platform::Must(platform::Close(file), "closing", path);
@@ -49,7 +49,8 @@ void AppendPostingEntry() {
 }
 
 void EndPostingMessage(long entries) {
-  WritePostingLines(false, {"Total number of files" + NumberItem(static_cast<double>(entries)), " "});
+  WritePostingLines(false,
+                    {"Total number of files" + NumberItem(static_cast<double>(entries)), " "});
 }
 
 }  // namespace skav

@@ -17,8 +17,7 @@ constexpr size_t kShownNameLength = 40;
 // A FILE value as the log may show it: printable characters only, not too many of them.
 std::string Shown(std::string_view value) {
   std::string shown;
-  for (char c : value.substr(0, kShownNameLength))
-    shown += c >= ' ' && c <= '~' ? c : '?';
+  for (char c : value.substr(0, kShownNameLength)) shown += c >= ' ' && c <= '~' ? c : '?';
   if (value.size() > kShownNameLength) shown += "...";
   return shown;
 }

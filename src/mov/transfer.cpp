@@ -64,8 +64,8 @@ Why Rename(const std::string& from, const std::string& to) {
 // A copy made for a delete that then failed is taken back, so that the file is in one place.
 std::string TakeBackCopy(const std::string& copy) {
   FileErrorCode code = platform::DeleteFile(copy);
-  return code == platform::kOk ? std::string() : "; the copy stays too: " +
-                                                     Reason(code, "deleting", copy);
+  return code == platform::kOk ? std::string()
+                               : "; the copy stays too: " + Reason(code, "deleting", copy);
 }
 
 // COPY through the command interpreter, which reports nothing back: the copy counts only when

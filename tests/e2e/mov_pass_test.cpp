@@ -8,13 +8,14 @@ using test::Listing;
 using test::RunLog;
 using test::RunScreen;
 
-const std::string kFromTo = "From: C:\\BBS\\HOLD\\  To: C:\\BBS\\TOSS\\";
+using test::kHoldToToss;
 
 // Seven ZIP files dated on the first seven days of January 1994, written in reverse, and one
-// file of the default specification dated after them.
+// file of the default file specification dated after them.
 void SevenFiles(test::MovBbs& bbs) {
   for (int day = 7; day >= 1; --day)
-    bbs.Hold("F" + std::to_string(day) + ".ZIP", "data", "01-0" + std::to_string(day) + "-1994 10:00");
+    bbs.Hold("F" + std::to_string(day) + ".ZIP", "data",
+             "01-0" + std::to_string(day) + "-1994 10:00");
   bbs.Hold("0000FFFF.001", "default", "01-09-1994 08:00");
 }
 
@@ -47,8 +48,8 @@ TEST(MovRun, CountLimitAndCountText) {
     SevenFiles(bbs);
     test::RunResult r = bbs.Run(c.arguments);
     EXPECT_EQ(r.status, 0);
-    Lines work = {" " + c.trying, " " + kFromTo, " "};
-    Lines rows = {"", c.trying, kFromTo, ""};
+    Lines work = {" " + c.trying, " " + kHoldToToss, " "};
+    Lines rows = {"", c.trying, kHoldToToss, ""};
     Lines movLog;
     for (const std::string& name : c.moved) {
       work.push_back(" 02-12-94 14:05 Op=Move " + name + " to C:\\BBS\\TOSS\\");
@@ -72,9 +73,9 @@ TEST(MovRun, MovLogLinesAreTheListingLines) {
   test::MovBbs bbs;
   SevenFiles(bbs);
   bbs.Run({"MOV2", "-F*.ZIP"});
-  EXPECT_EQ(bbs.LogLines("SMOV.LOG"),
-            (Lines{"02-12 14:05 Move C:\\BBS\\TOSS\\" + Listing("F1.ZIP", "4", "01-01-94", "10:00"),
-                   "02-12 14:05 Move C:\\BBS\\TOSS\\" + Listing("F2.ZIP", "4", "01-02-94", "10:00")}));
+  const std::string move = "02-12 14:05 Move C:\\BBS\\TOSS\\";
+  EXPECT_EQ(bbs.LogLines("SMOV.LOG"), (Lines{move + Listing("F1.ZIP", "4", "01-01-94", "10:00"),
+                                             move + Listing("F2.ZIP", "4", "01-02-94", "10:00")}));
 }
 
 TEST(MovRun, JanuaryBeforeDecember) {
@@ -101,10 +102,11 @@ TEST(MovRun, FileThatIsNotMovedDoesNotCountTowardTheLimit) {
   test::RunResult r = bbs.Run({"MOV2", "-F*.ZIP"});
   EXPECT_EQ(r.status, 0);
   const std::string trying = "Trying to move 2 file(s) matching filespec *.ZIP";
-  EXPECT_EQ(bbs.LogLines(), RunLog("MOV2 -F*.ZIP", {" " + trying, " " + kFromTo, " ",
-                                                    " 02-12-94 14:05 Op=Move B.ZIP to C:\\BBS\\TOSS\\",
-                                                    " 02-12-94 14:05 Op=Move C.ZIP to C:\\BBS\\TOSS\\",
-                                                    " ", " 2 of 4 file(s) processed..."}));
+  EXPECT_EQ(bbs.LogLines(),
+            RunLog("MOV2 -F*.ZIP", {" " + trying, " " + kHoldToToss, " ",
+                                    " 02-12-94 14:05 Op=Move B.ZIP to C:\\BBS\\TOSS\\",
+                                    " 02-12-94 14:05 Op=Move C.ZIP to C:\\BBS\\TOSS\\", " ",
+                                    " 2 of 4 file(s) processed..."}));
   EXPECT_EQ(bbs.Content("BBS/HOLD/A.ZIP"), "incoming");
   EXPECT_EQ(bbs.Content("BBS/TOSS/A.ZIP"), "already there");
   EXPECT_TRUE(bbs.Exists("BBS/TOSS/B.ZIP"));

@@ -11,6 +11,9 @@ namespace skav::test {
 
 using LineList = std::vector<std::string>;
 
+// The second line of every MOV pass with the fixture's directories.
+inline const std::string kHoldToToss = "From: C:\\BBS\\HOLD\\  To: C:\\BBS\\TOSS\\";
+
 struct MovBbs : Bbs {
   MovBbs() { clock = "02-12-1994 14:05:00"; }
 

@@ -9,7 +9,7 @@ using test::RunLog;
 using test::RunScreen;
 
 const std::string kTrying = "Trying to move all file(s) matching filespec *.TIC";
-const std::string kFromTo = "From: C:\\BBS\\HOLD\\  To: C:\\BBS\\TOSS\\";
+using test::kHoldToToss;
 const std::string kNodeDiff = "Area NODELIST\r\nFile NODELIST.A45\r\nDesc Weekly nodelist\r\n";
 const std::string kUtils =
     "Area Utils\r\nFile archiver.zip\r\nDesc A fast archiver for DOS, with self-extracting "
@@ -36,21 +36,22 @@ TEST(MovTic, TwoTicFilesWithPosting) {
   EXPECT_EQ(r.status, 0);
   const std::string toss = "C:\\BBS\\TOSS\\";
   EXPECT_EQ(bbs.LogLines(),
-            RunLog("MOV -FTIC -P", {" " + kTrying, " " + kFromTo, " ",
+            RunLog("MOV -FTIC -P", {" " + kTrying, " " + kHoldToToss, " ",
                                     " 02-12-94 14:05 Op=Move NODEDIFF.TIC to " + toss,
                                     " 02-12-94 14:05 Op=Move NODELIST.A45 to " + toss,
                                     " 02-12-94 14:05 Op=Move UTILS.TIC to " + toss,
                                     " 02-12-94 14:05 Op=Move ARCHIVER.ZIP to " + toss, " ",
                                     " 4 of 4 TIC file(s) processed..."}));
+  const std::string move = "02-12 14:05 Move " + toss;
+  const std::string nodeDiffSize = std::to_string(kNodeDiff.size());
+  const std::string utilsSize = std::to_string(kUtils.size());
   EXPECT_EQ(bbs.LogLines("SMOV.LOG"),
-            (Lines{"02-12 14:05 Move " + toss +
-                       Listing("NODEDIFF.TIC", std::to_string(kNodeDiff.size()), "02-01-94", "08:00"),
-                   "02-12 14:05 Move " + toss + "NODELIST.A45   Match File for NODEDIFF.TIC",
-                   "02-12 14:05 Move " + toss +
-                       Listing("UTILS.TIC", std::to_string(kUtils.size()), "02-03-94", "09:00"),
-                   "02-12 14:05 Move " + toss + "ARCHIVER.ZIP   Match File for UTILS.TIC"}));
+            (Lines{move + Listing("NODEDIFF.TIC", nodeDiffSize, "02-01-94", "08:00"),
+                   move + "NODELIST.A45   Match File for NODEDIFF.TIC",
+                   move + Listing("UTILS.TIC", utilsSize, "02-03-94", "09:00"),
+                   move + "ARCHIVER.ZIP   Match File for UTILS.TIC"}));
   EXPECT_EQ(test::ScreenLines(r.screen),
-            RunScreen({"", kTrying, kFromTo, "", "Moving file to " + toss + "NODEDIFF.TIC",
+            RunScreen({"", kTrying, kHoldToToss, "", "Moving file to " + toss + "NODEDIFF.TIC",
                        "Moving file to " + toss + "NODELIST.A45",
                        "Moving file to " + toss + "UTILS.TIC",
                        "Moving file to " + toss + "ARCHIVER.ZIP", "",
@@ -93,7 +94,7 @@ TEST(MovTic, DataFileNotArrivedYet) {
   bbs.WriteFile("BBS/IDX/STIC.MSG", "the message of an earlier run\r\n");
   test::RunResult r = bbs.Run({"MOV", "-FTIC", "-P"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(bbs.LogLines(), RunLog("MOV -FTIC -P", {" " + kTrying, " " + kFromTo, " ", " ",
+  EXPECT_EQ(bbs.LogLines(), RunLog("MOV -FTIC -P", {" " + kTrying, " " + kHoldToToss, " ", " ",
                                                     " 0 of 2 TIC file(s) processed..."}));
   EXPECT_EQ(bbs.LogLines("SMOV.LOG"), Lines{});
   EXPECT_TRUE(bbs.Exists("BBS/HOLD/NODEDIFF.TIC"));
@@ -135,7 +136,7 @@ TEST(MovTic, TicFileCannotNameAPath) {
                        "SUB\\X.ZIP", "c:x.zip"};
   const Lines shown = {"..\\..\\SKAV.CFG", "..\\SKAV.CFG", "C:\\X.ZIP", "/ETC/PASSWD",
                        "SUB\\X.ZIP", "C:X.ZIP"};
-  Lines work = {" " + kTrying, " " + kFromTo, " "};
+  Lines work = {" " + kTrying, " " + kHoldToToss, " "};
   for (size_t i = 0; i < names.size(); ++i) {
     std::string tic = "T" + std::to_string(i + 1) + ".TIC";
     bbs.Hold(tic, "Area EVIL\r\nFile " + names[i] + "\r\nDesc gotcha\r\n",

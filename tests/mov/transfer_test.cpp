@@ -197,7 +197,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
          // The system log line is the first change, the rename the second.
          platform::host.failChangeAt = platform::host.changes + 2;
        },
-       "Moving file to C:\\TOSS\\NODELIST.A45", " 02-12-94 14:05 Op=Move NODELIST.A45 to C:\\TOSS\\",
+       "Moving file to C:\\TOSS\\NODELIST.A45",
+       " 02-12-94 14:05 Op=Move NODELIST.A45 to C:\\TOSS\\",
        "Device I/O error (57) renaming C:\\HOLD\\NODELIST.A45 to C:\\TOSS\\NODELIST.A45",
        {{"HOLD/NODELIST.A45", "incoming"}, {"TOSS/NODELIST.A45", kNone}}},
       {"listed file vanished before its rename", "MOV", "C:\\TOSS\\", "C:\\SAFE\\",
@@ -216,7 +217,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
          Incoming();
          test::MakeDirs(Path("TOSS/NODELIST.A45"));
        },
-       "Moving file to C:\\TOSS\\NODELIST.A45", " 02-12-94 14:05 Op=Move NODELIST.A45 to C:\\TOSS\\",
+       "Moving file to C:\\TOSS\\NODELIST.A45",
+       " 02-12-94 14:05 Op=Move NODELIST.A45 to C:\\TOSS\\",
        "File already exists (58) renaming C:\\HOLD\\NODELIST.A45 to C:\\TOSS\\NODELIST.A45",
        {{"HOLD/NODELIST.A45", "incoming"}}},
       {"nor copied over", "MOV", "D:\\TOSS\\", "C:\\SAFE\\",
@@ -224,7 +226,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
          Incoming();
          test::MakeDirs(Path("D/TOSS/NODELIST.A45"));
        },
-       "Copying file to D:\\TOSS\\NODELIST.A45", " 02-12-94 14:05 Op=Copy NODELIST.A45 to D:\\TOSS\\",
+       "Copying file to D:\\TOSS\\NODELIST.A45",
+       " 02-12-94 14:05 Op=Copy NODELIST.A45 to D:\\TOSS\\",
        "File already exists (58) copying C:\\HOLD\\NODELIST.A45 to D:\\TOSS\\NODELIST.A45",
        {{"HOLD/NODELIST.A45", "incoming"}}},
       {"copy that does not arrive", "MOV", "D:\\GONE\\", "C:\\SAFE\\",
@@ -237,7 +240,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
          Incoming();
          test::MakeReadOnly(Path("HOLD/NODELIST.A45"));
        },
-       "Copying file to D:\\TOSS\\NODELIST.A45", " 02-12-94 14:05 Op=Copy NODELIST.A45 to D:\\TOSS\\",
+       "Copying file to D:\\TOSS\\NODELIST.A45",
+       " 02-12-94 14:05 Op=Copy NODELIST.A45 to D:\\TOSS\\",
        "Path/File access error (75) deleting C:\\HOLD\\NODELIST.A45",
        {{"HOLD/NODELIST.A45", "incoming"}, {"D/TOSS/NODELIST.A45", kNone}}},
       {"safe directory that cannot be cleared", "MOV", "C:\\TOSS\\", "C:\\GONE\\", collision,
