@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "config/config.h"
 #include "events/events.h"
+#include "mov/mov.h"
 #include "services/calendar.h"
 #include "services/listing.h"
 #include "services/system_log.h"
@@ -15,6 +16,7 @@ void ResetRunState() {
   ListingTable.fill(std::string());
   ListingCount = 0;
   uploadFacts = UploadFacts{};
+  ResetMovState();
   platform::Close(SystemLog);
   SystemLog.path.clear();
 }

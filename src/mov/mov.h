@@ -1,13 +1,126 @@
 // Moving files (MOV): the MOV pass, the file operations and the TIC processing with its posting
 // message.
+//
+// The MOV pass lists the files of HOLD_DIR that match a file specification in date and time
+// order and hands up to N of them to TransferFile, which renames or copies each into TOSS_DIR,
+// or diverts it to SAFE_DIR when TOSS_DIR already holds its name, and logs it. In TIC mode
+// (-FTIC) every TIC file is read first and moved together with the data file it names; with
+// -P the received files are listed in INDEX_DIR "STIC.MSG" for posting on the BBS.
 #pragma once
 
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
 namespace skav {
+
+// ---------------------------------------------------------------------------------------------
+// The MOV pass.
 
 // Moves or copies up to N matching files from the origination to the termination directory.
 void RunMovPass();
 
 // The files the MOV pass processed in this run (in TIC mode: TIC files); log culling reads it.
 long MovFilesProcessed();
+
+// The state of one pass; nothing of it survives the run.
+struct MovPassState {
+  long long countLimit = 500;           // most files to handle (in TIC mode: TIC files)
+  std::string countText;                // " 25", or " all" for 500
+  std::string fileSpec = "0000FFFF.*";  // what the listing asks for
+  bool ticMode = false;                 // the -F value was exactly "TIC"
+  long processed = 0;                   // TransferFile gave 1 to 4 (in TIC mode: TIC files)
+  bool headerWritten = false;           // the posting message was begun in this run
+  long posted = 0;                      // entries appended to the posting message in this run
+};
+
+extern MovPassState movPass;
+
+// The number after "MOV" on the command line, read the tolerant way; 0 (or none) gives 500.
+long long CountLimit(std::string_view commandLine);
+
+// The limit as shown: a blank and the number, " all" for 500.
+std::string CountText(long long countLimit);
+
+// The file specification and TIC mode from -F ("TIC" gives "*.TIC" and TIC mode).
+void ChooseFileSpecification();
+
+// Steps of the pass: the loop over the listing, with the MOV log open (every line upper-cased,
+// its name handed on while fewer than the limit are processed), and the summary lines.
+void MoveListedFiles();
+void ShowMovSummary();
+
+// The MOV log text of a TIC file's data file: the name over the start of 15 blanks and
+// "Match File for ", then the TIC file's name.
+std::string MatchFileText(std::string_view dataFile, std::string_view ticFile);
+
+// Empties the pass's state, the TIC record and closes the MOV log (a fresh run, as tests need).
+void ResetMovState();
+
+// ---------------------------------------------------------------------------------------------
+// File operations.
+
+enum class TransferResult {
+  Moved = 1,            // renamed into the destination
+  Copied = 2,           // copied into the destination; the source deleted unless kept
+  SafeMoved = 3,        // the destination held the name: renamed into SAFE_DIR
+  SafeCopied = 4,       // as 3, but copied into SAFE_DIR; the source deleted unless kept
+  SameDirectory = 5,    // origination and destination are the same text; nothing done
+  NoSafeDirectory = 6,  // the destination held the name and SAFE_DIR is empty; nothing done
+  SafeIsOrigin = 7,     // the destination held the name and SAFE_DIR is the origination
+  Failed = 8,           // a rename, copy, delete or the clearing of SAFE_DIR failed; the file
+                        // stays in the origination
+};
+
+// Results 1 to 4: the file went somewhere, and the MOV pass counts it.
+bool FileWasPlaced(TransferResult result);
+
+// The MOV log (MovLogPath), open for appending while the MOV pass runs its file loop.
+extern platform::TextFile MovLog;
+
+// Carries `name` from `origination` into `destination` (both ending in a backslash): renamed on
+// one drive, copied across drives or with -K, never over a file of the same name (that diverts
+// it to SAFE_DIR and raises the alarm). `logText` ends its MOV log line.
+TransferResult TransferFile(std::string_view origination, std::string_view destination,
+                            std::string_view name, std::string_view logText);
+
+// ---------------------------------------------------------------------------------------------
+// TIC files and the posting message.
+
+constexpr int kDescriptionLines = 10;
+constexpr size_t kDescriptionWidth = 65;
+
+// What ReadTicFile found in one TIC file.
+struct TicInfo {
+  std::string dataFile;  // upper case; empty when the TIC file is not usable
+  std::string area;      // upper case
+  std::array<std::string, kDescriptionLines> description;  // prefixed lines; unused ones empty
+};
+
+extern TicInfo ticInfo;
+
+// Reads HOLD_DIR + `ticName` into ticInfo. The data file is left empty when the TIC file cannot
+// be read, names no data file, names one that has not arrived in HOLD_DIR, or names anything but
+// a plain DOS 8.3 name (that last case is logged).
+void ReadTicFile(std::string_view ticName);
+
+// True when a FILE value names a file of HOLD_DIR itself: a DOS 8.3 name, no drive, no path.
+bool IsPlainFileName(std::string_view name);
+
+// Breaks a DESC text into ticInfo.description: at most ten lines of at most 65 characters, each
+// broken at its last blank at or before column 66 (cut hard at 65 when there is none), the
+// first prefixed by "Desc: " and the others by six blanks; text beyond ten lines is dropped.
+void BreakDescription(std::string_view text);
+
+// INDEX_DIR + "STIC.MSG" created anew with the BBS name, the date line and a rule of hyphens.
+void BeginPostingMessage();
+
+// Appends the entry of ticInfo: the "File:" line with the area, the description, a dotted rule.
+void AppendPostingEntry();
+
+// Appends the total line for `entries` and a line holding one blank.
+void EndPostingMessage(long entries);
 
 }  // namespace skav

@@ -60,7 +60,8 @@ TEST_F(RunFrameTest, ResetKeyIsTaken) {
   EXPECT_EQ(platform::host.keysWaiting, 0);
   EXPECT_EQ(platform::host.pauses, 5 + 1);  // five dots and the pause of the shutdown
   EXPECT_FALSE(Exists(Path("SEM/SKAV.BSY")));
-  EXPECT_EQ(test::Lines(ReadFile(Path("LOGS/SKAV.LOG"))).size(), 8u);
+  // Header, the four lines of a MOV pass that found nothing, footer.
+  EXPECT_EQ(test::Lines(ReadFile(Path("LOGS/SKAV.LOG"))).size(), 12u);
 }
 
 TEST_F(RunFrameTest, StaleSemaphoreThatCannotBeDeletedIsAFailure) {

@@ -48,12 +48,19 @@ TEST(RunFrame, MovWithTheConfigurationOfTheEnvironment) {
                                 " Using configuration file C:\\BBS\\SKAV.CFG",
                                 " Command line = SKAV MOV  -FTIC ",
                                 " ",
+                                " Trying to move all file(s) matching filespec *.TIC",
+                                " From: C:\\BBS\\HOLD\\  To: C:\\BBS\\TOSS\\",
+                                " ",
+                                " No matching file(s) found...",
                                 " ",
                                 "SKAV down at 08:00:00",
                                 kRule,
                             }));
-  EXPECT_EQ(ScreenLines(r.screen), Dump({"Today is Saturday 01-01-2000 the Julian Date is 001", "",
-                                         "SKAV down at 08:00...", ""}));
+  EXPECT_EQ(ScreenLines(r.screen),
+            Dump({"Today is Saturday 01-01-2000 the Julian Date is 001", "",
+                  "Trying to move all file(s) matching filespec *.TIC",
+                  "From: C:\\BBS\\HOLD\\  To: C:\\BBS\\TOSS\\", "",
+                  "No matching file(s) found...", "", "SKAV down at 08:00...", ""}));
   EXPECT_FALSE(bbs.Exists("BBS/IDX/ASKAVDIR.TMP"));
   EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
 }
@@ -64,11 +71,11 @@ TEST(RunFrame, RunsAppendToTheSystemLog) {
   bbs.clock = "12-31-1999 23:59:59";
   bbs.Run({"MOV7"});
   std::vector<std::string> log = bbs.LogLines();
-  ASSERT_EQ(log.size(), 16u);
+  ASSERT_EQ(log.size(), 20u);  // the MOV run with the four lines of a pass that found nothing
   EXPECT_EQ(log[0], "SKAV was fired up on Saturday 02-12-1994 at 21:05:09");
   EXPECT_EQ(log[8], "SKAV was fired up on Friday 12-31-1999 at 23:59:59");
   EXPECT_EQ(log[11], " Command line = SKAV MOV7");
-  EXPECT_EQ(log[15], kRule);
+  EXPECT_EQ(log[19], kRule);
 }
 
 TEST(RunFrame, FailedShutdownStepIsShownAndTheRestStillRuns) {

@@ -48,7 +48,7 @@ TEST(BusySemaphore, KeyDuringTheFifthPauseResetsIt) {
   ASSERT_LT(warning + 2, lines.end());
   EXPECT_EQ(warning[2], "Hit any Key to reset and run .....");
   EXPECT_EQ(warning[3], "SKAV  v1.99h beta                         02-12-94");  // the header
-  EXPECT_EQ(bbs.LogLines().size(), 8u);
+  EXPECT_EQ(bbs.LogLines().size(), 12u);  // with the four lines of a MOV pass that found nothing
   EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));  // the new one, removed by the shutdown
 }
 

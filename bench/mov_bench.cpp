@@ -1,0 +1,139 @@
+// MOV of 500 files: renamed on one drive, and copied across drives, against moving the same
+// files with bare rename() and copying them with plain read/write copies (each copy's source
+// then unlinked, as MOV does). Each iteration starts with the 500 files back in HOLD.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "bench_support.h"
+#include "config/config.h"
+#include "mov/mov.h"
+#include "platform/platform.h"
+#include "services/system_log.h"
+
+namespace {
+
+constexpr int kFiles = 500;
+constexpr size_t kFileBytes = 4096;
+
+std::string Root() {
+  static std::string root;
+  if (root.empty()) {
+    root = skav::bench::BenchDir("mov");
+    for (const char* dir : {"/HOLD", "/TOSS", "/IDX", "/D", "/D/TOSS"})
+      mkdir((root + dir).c_str(), 0755);
+    for (const std::string& name : [] {
+           std::vector<std::string> names;
+           char name[16];
+           for (int i = 0; i < kFiles; ++i) {
+             std::snprintf(name, sizeof name, "F%04d.ZIP", i);
+             names.push_back(name);
+           }
+           return names;
+         }())
+      skav::bench::FillFile(root + "/HOLD/" + name, kFileBytes);
+  }
+  return root;
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (struct dirent* e = readdir(d))
+    if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+  closedir(d);
+  return names;
+}
+
+// Every file back from `from` into HOLD.
+void MoveBack(const std::string& from) {
+  for (const std::string& name : Names(from))
+    std::rename((from + "/" + name).c_str(), (Root() + "/HOLD/" + name).c_str());
+}
+
+void StartRun(const std::string& toss) {
+  skav::ResetRunState();
+  skav::platform::InitHost({"SKAV_DRIVE_C=" + Root(), "SKAV_DRIVE_D=" + Root() + "/D",
+                            "SKAV_PAUSE=0", "SKAV_CLOCK=02-12-1994 14:05:00"},
+                           false);
+  skav::settings.CommandLine = "MOV -F*.ZIP";
+  skav::settings.DirLayout = "M62";
+  skav::settings.HOLD_DIR = "C:\\HOLD\\";
+  skav::settings.TOSS_DIR = toss;
+  skav::settings.INDEX_DIR = "C:\\IDX\\";
+  skav::settings.MovLogPath = "C:\\IDX\\SMOV.LOG";
+  unlink((Root() + "/IDX/SMOV.LOG").c_str());
+  unlink((Root() + "/IDX/SKAV.LOG").c_str());
+  skav::platform::OpenForAppending(skav::SystemLog, "C:\\IDX\\SKAV.LOG");
+}
+
+void MovBench(benchmark::State& state, const std::string& toss, const std::string& hostToss) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    MoveBack(hostToss);
+    StartRun(toss);
+    state.ResumeTiming();
+    skav::RunMovPass();
+    state.PauseTiming();
+    skav::platform::Close(skav::SystemLog);
+    if (skav::MovFilesProcessed() != kFiles) state.SkipWithError("not every file was moved");
+    state.ResumeTiming();
+  }
+  MoveBack(hostToss);
+}
+
+void CopyHostFile(const std::string& from, const std::string& to) {
+  static std::vector<char> buffer(1 << 20);
+  int in = open(from.c_str(), O_RDONLY);
+  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ssize_t n;
+  while ((n = read(in, buffer.data(), buffer.size())) > 0)
+    if (write(out, buffer.data(), static_cast<size_t>(n)) != n) break;
+  close(out);
+  close(in);
+}
+
+void BM_Mov500OneDrive(benchmark::State& state) { MovBench(state, "C:\\TOSS\\", Root() + "/TOSS"); }
+// The baseline: each file of HOLD handed to `carry`, the files put back between iterations.
+template <typename Carry>
+void BaselineBench(benchmark::State& state, const std::string& hostToss, Carry carry) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    MoveBack(hostToss);
+    std::vector<std::string> names = Names(Root() + "/HOLD");
+    state.ResumeTiming();
+    for (const std::string& name : names) carry(Root() + "/HOLD/" + name, hostToss + "/" + name);
+  }
+  MoveBack(hostToss);
+}
+
+void BM_Rename500(benchmark::State& state) {
+  BaselineBench(state, Root() + "/TOSS", [](const std::string& from, const std::string& to) {
+    std::rename(from.c_str(), to.c_str());
+  });
+}
+void BM_Mov500AcrossDrives(benchmark::State& state) {
+  MovBench(state, "D:\\TOSS\\", Root() + "/D/TOSS");
+}
+void BM_Copy500(benchmark::State& state) {
+  BaselineBench(state, Root() + "/D/TOSS", [](const std::string& from, const std::string& to) {
+    CopyHostFile(from, to);
+    unlink(from.c_str());
+  });
+}
+
+BENCHMARK(BM_Mov500OneDrive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rename500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mov500AcrossDrives)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+SKAV_BENCH_GOAL(mov_500_one_drive, "BM_Mov500OneDrive", "BM_Rename500", 2.0);
+SKAV_BENCH_GOAL(mov_500_across_drives, "BM_Mov500AcrossDrives", "BM_Copy500", 2.0);

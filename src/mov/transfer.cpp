@@ -1,0 +1,198 @@
+// TransferFile: one file of the MOV pass carried into its destination, or diverted to the safe
+// directory when the destination already holds its name. The destination's file is never
+// touched. Every operation is checked: when one fails, the file is left in the origination and
+// the failure is shown and logged (result 8).
+#include <optional>
+
+#include "config/config.h"
+#include "dup/dup.h"
+#include "mov/mov.h"
+#include "services/system_log.h"
+#include "services/text.h"
+
+namespace skav {
+
+platform::TextFile MovLog;
+
+namespace {
+
+using platform::FileErrorCode;
+using Why = std::optional<std::string>;  // why an operation failed; empty when it worked
+
+std::string D8() { return ShortDate(platform::DateText()); }
+std::string D5() { return MonthDay(platform::DateText()); }
+std::string T5() { return HourMinute(platform::TimeText()); }
+
+// -K copies instead of renaming and keeps the source after every copy.
+bool KeepSource() { return HasSwitch(" -K"); }
+
+void WriteMovLog(const std::string& line) {
+  if (platform::IsOpen(MovLog))
+    platform::Must(platform::WriteLine(MovLog, line), "writing", MovLog.path);
+}
+
+std::string Reason(FileErrorCode code, std::string_view operation, std::string_view path) {
+  return platform::ErrorName(code) + " (" + std::to_string(code) + ") " + std::string(operation) +
+         " " + std::string(path);
+}
+
+// Result 8: the screen and the system log say which file stays where, and why.
+TransferResult Failed(std::string_view origination, std::string_view name, const std::string& why) {
+  std::string text = std::string(name) + " stays in " + std::string(origination) + ": " + why;
+  platform::Beep();
+  platform::SetColour(platform::kYellow);
+  platform::PrintLine(text);
+  platform::SetColour(platform::kGrey);
+  WriteSystemLog(" " + D8() + " " + T5() + " Op=Fail " + text);
+  return TransferResult::Failed;
+}
+
+void ShowSameDirectories(std::string_view origination, std::string_view other,
+                         std::string_view name) {
+  platform::Beep();
+  platform::PrintLine(" The Origination and Termination Directories Match");
+  platform::PrintLine(" " + std::string(origination) + " = " + std::string(other));
+  platform::PrintLine(" " + std::string(name) + " cannot be copied onto itself !");
+}
+
+Why Rename(const std::string& from, const std::string& to) {
+  FileErrorCode code = platform::RenameFile(from, to);
+  if (code == platform::kOk) return {};
+  return Reason(code, "renaming", from + " to " + to);
+}
+
+// A copy made for a delete that then failed is taken back, so that the file is in one place.
+std::string TakeBackCopy(const std::string& copy) {
+  FileErrorCode code = platform::DeleteFile(copy);
+  return code == platform::kOk ? std::string()
+                               : "; the copy stays too: " + Reason(code, "deleting", copy);
+}
+
+// COPY through the command interpreter, which reports nothing back: the copy counts only when
+// the destination then holds a file of the source's size. COPY would replace a file, so an
+// entry of that name that the existence test took for absence (one that cannot be read, a
+// directory) is never copied over.
+Why Copy(const std::string& from, const std::string& to, bool destinationTaken) {
+  std::string paths = from + " to " + to;
+  if (destinationTaken) return Reason(platform::kFileExists, "copying", paths);
+  platform::FileInfo source = platform::GetFileInfo(from);
+  if (!source.exists || source.isDirectory)
+    return Reason(platform::kFileNotFound, "copying", paths);
+  platform::RunCommand("COPY " + from + " " + to + " > NUL");
+  platform::FileInfo copy = platform::GetFileInfo(to);
+  if (copy.exists && !copy.isDirectory && copy.size == source.size) return {};
+  std::string why = "Copy missing or incomplete copying " + paths;
+  if (copy.exists && !copy.isDirectory) why += TakeBackCopy(to);
+  return why;
+}
+
+// Deletes the source of a finished copy, unless -K keeps it.
+Why DeleteSource(const std::string& source, const std::string& copy) {
+  if (KeepSource()) return {};
+  FileErrorCode code = platform::DeleteFile(source);
+  if (code == platform::kOk) return {};
+  return Reason(code, "deleting", source) + TakeBackCopy(copy);
+}
+
+// Copy, then the source deleted unless kept.
+Why CopyAndDelete(const std::string& from, const std::string& to, bool destinationTaken) {
+  if (Why why = Copy(from, to, destinationTaken)) return why;
+  return DeleteSource(from, to);
+}
+
+// An older file of that name in the safe directory makes way for the incoming one.
+Why ClearSafeDirectory(const std::string& path) {
+  platform::TextFile file;
+  if (FileErrorCode code = platform::OpenForAppending(file, path))
+    return Reason(code, "opening", path);
+  if (FileErrorCode code = platform::Close(file)) return Reason(code, "closing", path);
+  if (FileErrorCode code = platform::DeleteFile(path)) return Reason(code, "deleting", path);
+  return {};
+}
+
+TransferResult MoveInto(const std::string& origination, const std::string& destination,
+                        const std::string& name, std::string_view logText) {
+  platform::PrintLine("Moving file to " + destination + name);
+  WriteSystemLog(" " + D8() + " " + T5() + " Op=Move " + name + " to " + destination);
+  if (Why why = Rename(origination + name, destination + name))
+    return Failed(origination, name, *why);
+  WriteMovLog(D5() + " " + T5() + " Move " + destination + std::string(logText));
+  return TransferResult::Moved;
+}
+
+TransferResult CopyInto(const std::string& origination, const std::string& destination,
+                        const std::string& name, std::string_view logText, bool destinationTaken) {
+  platform::PrintLine("Copying file to " + destination + name);
+  WriteSystemLog(" " + D8() + " " + T5() + " Op=Copy " + name + " to " + destination);
+  if (Why why = CopyAndDelete(origination + name, destination + name, destinationTaken))
+    return Failed(origination, name, *why);
+  WriteMovLog(D5() + " " + T5() + " Copy " + destination + std::string(logText));
+  return TransferResult::Copied;
+}
+
+TransferResult SafeMoveInto(const std::string& origination, const std::string& safe,
+                            const std::string& name, std::string_view logText) {
+  platform::PrintLine("File exits moving file to " + safe + name);
+  WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + name + " to " + safe);
+  if (Why why = Rename(origination + name, safe + name)) return Failed(origination, name, *why);
+  WriteMovLog(D5() + " " + T5() + " Safe " + safe + std::string(logText));
+  WriteSafeAlarm(name);
+  return TransferResult::SafeMoved;
+}
+
+// The system log line of a diversion by copy has never had a leading blank.
+TransferResult SafeCopyInto(const std::string& origination, const std::string& safe,
+                            const std::string& name, std::string_view logText) {
+  platform::PrintLine("File exits copying file to " + safe + name);
+  WriteSystemLog(D8() + " " + T5() + " Op=Safe " + name + " to " + safe);
+  // The clearing has just removed whatever was there.
+  if (Why why = CopyAndDelete(origination + name, safe + name, false))
+    return Failed(origination, name, *why);
+  WriteMovLog(D5() + " " + T5() + " Safe to " + safe + std::string(logText));
+  WriteSafeAlarm(name);
+  return TransferResult::SafeCopied;
+}
+
+TransferResult DivertToSafeDirectory(const std::string& origination, const std::string& name,
+                                     std::string_view logText) {
+  const std::string& safe = settings.SAFE_DIR;
+  if (origination == safe) {
+    ShowSameDirectories(origination, safe, name);
+    return TransferResult::SafeIsOrigin;
+  }
+  if (safe.empty()) return TransferResult::NoSafeDirectory;
+  if (Why why = ClearSafeDirectory(safe + name)) return Failed(origination, name, *why);
+  if (platform::SameDrive(origination, safe) && !KeepSource())
+    return SafeMoveInto(origination, safe, name, logText);
+  return SafeCopyInto(origination, safe, name, logText);
+}
+
+}  // namespace
+
+bool FileWasPlaced(TransferResult result) {
+  return result >= TransferResult::Moved && result <= TransferResult::SafeCopied;
+}
+
+TransferResult TransferFile(std::string_view originationText, std::string_view destinationText,
+                            std::string_view nameText, std::string_view logText) {
+  std::string origination(originationText);
+  std::string destination(destinationText);
+  std::string name(nameText);
+  if (origination == destination) {
+    platform::PrintLine("Moving file to " + destination + name);
+    ShowSameDirectories(origination, destination, name);
+    platform::PrintLine();
+    return TransferResult::SameDirectory;
+  }
+  bool copy = HasSwitch(" -K") || !platform::SameDrive(origination, destination);
+  // The existence test: a file that can be opened for reading. A collision always diverts the
+  // incoming file; the destination's file is never touched.
+  std::string target = destination + name;
+  bool taken = platform::GetFileInfo(target).exists;
+  if (taken && platform::FileExists(target))
+    return DivertToSafeDirectory(origination, name, logText);
+  if (copy) return CopyInto(origination, destination, name, logText, taken);
+  return MoveInto(origination, destination, name, logText);
+}
+
+}  // namespace skav

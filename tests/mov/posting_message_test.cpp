@@ -1,0 +1,96 @@
+#include "mov_test_support.h"
+
+namespace skav {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class PostingMessageTest : public test::MovTest {
+ protected:
+  void Entry(const std::string& dataFile, const std::string& area, const Lines& description) {
+    ticInfo = TicInfo{};
+    ticInfo.dataFile = dataFile;
+    ticInfo.area = area;
+    std::copy(description.begin(), description.end(), ticInfo.description.begin());
+    AppendPostingEntry();
+  }
+  std::string Message() { return test::ReadFile(Path("IDX/STIC.MSG")); }
+};
+
+TEST_F(PostingMessageTest, TwoEntriesAsWrittenByHand) {
+  settings.BBS_NAME = "The Test BBS";
+  BeginPostingMessage();
+  Entry("NODELIST.A45", "NODELIST", {"Desc: WEEKLY NODELIST"});
+  Entry("A.ZIP", "FILES", {"Desc: FIRST PART OF IT", "      AND THE REST"});
+  EndPostingMessage(2);
+  const std::string expected =
+      "                             The Test BBS\r\n"
+      "            The following files were received on 02-12-1994\r\n"
+      "----------------------------------------------------------------------\r\n"
+      "File: NODELIST.A45                                      Area: NODELIST\r\n"
+      "Desc: WEEKLY NODELIST\r\n"
+      "......................................................................\r\n"
+      "File: A.ZIP                               Area: FILES\r\n"
+      "Desc: FIRST PART OF IT\r\n"
+      "      AND THE REST\r\n"
+      "......................................................................\r\n"
+      "Total number of files 2 \r\n"
+      " \r\n";
+  Lines got = test::Lines(Message());
+  Lines want = test::Lines(expected);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
+  EXPECT_EQ(got[3].find("Area: "), 56u);
+  EXPECT_EQ(got[6].find("Area: "), 42u);
+}
+
+TEST_F(PostingMessageTest, FileLineZones) {
+  const struct {
+    std::string dataFile;
+    size_t areaColumn;  // counting from 0; a text ending on a zone gets a whole zone of blanks
+  } cases[] = {{"A.ZIP", 42}, {"NODELIST.A45", 56}, {"ABCDEFG", 42}, {"ABCDEFGH", 56},
+               {"ABCDEFGH.ZIP", 56},
+               {"", 42}};
+  for (const auto& c : cases) {
+    Fresh();
+    Entry(c.dataFile, "AREA", {});
+    Lines lines = test::Lines(Message());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "File: " + c.dataFile +
+                            std::string(c.areaColumn - 6 - c.dataFile.size(), ' ') + "Area: AREA");
+    EXPECT_EQ(lines[1], std::string(70, '.'));
+  }
+}
+
+TEST_F(PostingMessageTest, NameCentredOnSeventyColumns) {
+  const struct {
+    std::string name;
+    size_t blanks;
+  } cases[] = {{"0123456789", 30}, {std::string(69, 'N'), 0}, {std::string(70, 'N'), 0},
+               {"odd", 33}, {" Old Mill", 30}};
+  for (const auto& c : cases) {
+    settings.BBS_NAME = c.name;
+    BeginPostingMessage();
+    Lines lines = test::Lines(Message());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], std::string(c.blanks, ' ') + c.name);
+  }
+}
+
+TEST_F(PostingMessageTest, NoNameNoTitleLine) {
+  settings.BBS_NAME = "";
+  BeginPostingMessage();
+  EXPECT_EQ(Message(),
+            "            The following files were received on 02-12-1994\r\n" +
+                std::string(70, '-') + "\r\n");
+}
+
+TEST_F(PostingMessageTest, BeginReplacesAnEarlierMessage) {
+  test::WriteFile(Path("IDX/STIC.MSG"), "an old message\r\nwith two lines\r\n");
+  BeginPostingMessage();
+  EXPECT_EQ(test::Lines(Message()).size(), 2u);
+  EXPECT_EQ(Message().find("old"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace skav

@@ -1,0 +1,210 @@
+#include "mov_test_support.h"
+#include "services/text.h"
+
+namespace skav {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Description lines as the reader leaves them: the ones in use, in order.
+Lines DescriptionInUse() {
+  Lines lines;
+  for (const std::string& line : ticInfo.description)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+class TicFileTest : public test::MovTest {
+ protected:
+  void Data(const std::string& name) { test::WriteFile(Path("HOLD/" + name), "data"); }
+};
+
+struct TicCase {
+  std::string title;
+  std::string tic;      // the text of HOLD\NODEDIFF.TIC
+  Lines dataFiles;      // present in HOLD
+  std::string dataFile;
+  std::string area;
+  Lines description;
+  Lines systemLog;
+};
+
+TEST_F(TicFileTest, ReadByTheRules) {
+  const std::string kSkip = " 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: FILE ";
+  const std::string kLong(100000, 'X');
+  std::string junk;
+  for (int c = 0; c < 256; ++c)
+    if (c != '\n' && c != 0x1A) junk += static_cast<char>(c);
+  const TicCase cases[] = {
+      {"the three lines", "Area NODELIST\r\nFile NODELIST.A45\r\nDesc Weekly nodelist\r\n",
+       {"NODELIST.A45"}, "NODELIST.A45", "NODELIST", {"Desc: WEEKLY NODELIST"}, {}},
+      {"data file not arrived", "Area NODELIST\r\nFile NODELIST.A45\r\nDesc Weekly nodelist\r\n",
+       {}, "", "NODELIST", {}, {}},
+      {"no FILE line", "Area NODELIST\r\nDesc Weekly\r\n", {}, "", "NODELIST",
+       {"Desc: WEEKLY"}, {}},
+      {"lower case, LF line ends, no end at the end",
+       "area files\nfile nodelist.a45\ndesc x", {"NODELIST.A45"}, "NODELIST.A45", "FILES",
+       {"Desc: X"}, {}},
+      {"trailing blanks of the name are dropped", "File NODELIST.A45   \r\n", {"NODELIST.A45"},
+       "NODELIST.A45", "", {}, {}},
+      {"a second blank after the keyword stays in the value",
+       "Area  NET\r\nFile  NODELIST.A45\r\n", {"NODELIST.A45"}, "", " NET", {},
+       {kSkip + "\" NODELIST.A45\" is no DOS file name"}},
+      {"keywords without their blank are other lines", "AreaNET\r\nFileNODELIST.A45\r\n",
+       {"NODELIST.A45"}, "", "", {}, {}},
+      {"the last AREA and DESC count", "Area ONE\r\nDesc One\r\nArea TWO\r\nDesc Two\r\n"
+       "File A.ZIP\r\n", {"A.ZIP"}, "A.ZIP", "TWO", {"Desc: TWO"}, {}},
+      {"every FILE line must pass: the last counts", "File A.ZIP\r\nFile B.ZIP\r\n",
+       {"A.ZIP", "B.ZIP"}, "B.ZIP", "", {}, {}},
+      {"an earlier FILE line that has not arrived ends the reading",
+       "File A.ZIP\r\nFile B.ZIP\r\nArea LATER\r\n", {"B.ZIP"}, "", "", {}, {}},
+      {"binary junk and long lines around the usable ones",
+       junk + "\r\n" + kLong + "\r\nFile A.ZIP\r\n" + kLong + "\nArea " + kLong + "\r\n",
+       {"A.ZIP"}, "A.ZIP", kLong, {}, {}},
+      {"a FILE line of 100,000 characters", "File " + kLong + "\r\n", {}, "", "", {},
+       {kSkip + "\"" + std::string(40, 'X') + "...\" is no DOS file name"}},
+      {"control characters in the name", "File \x01\x7F" "A.ZIP\r\n", {}, "", "", {},
+       {kSkip + "\"??A.ZIP\" is no DOS file name"}},
+      {"an empty name", "File \r\n", {}, "", "", {}, {kSkip + "\"\" is no DOS file name"}},
+      {"the TIC file names itself", "File NODEDIFF.TIC\r\n", {}, "NODEDIFF.TIC", "", {}, {}},
+  };
+  for (const TicCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    Fresh();
+    test::WriteFile(Path("HOLD/NODEDIFF.TIC"), c.tic);
+    for (const std::string& name : c.dataFiles) Data(name);
+    ReadTicFile("NODEDIFF.TIC");
+    EXPECT_EQ(ticInfo.dataFile, c.dataFile);
+    EXPECT_EQ(ticInfo.area, c.area);
+    EXPECT_EQ(DescriptionInUse(), c.description);
+    EXPECT_EQ(FileLines("SKAV.LOG"), c.systemLog);
+  }
+}
+
+TEST_F(TicFileTest, NamesWithADriveOrAPathAreNeverFollowed) {
+  // Each of these names a file that exists, outside HOLD_DIR or below it.
+  test::WriteFile(Path("SKAV.CFG"), "the configuration");
+  test::WriteFile(Path("X.ZIP"), "outside");
+  test::MakeDirs(Path("HOLD/SUB"));
+  test::WriteFile(Path("HOLD/SUB/X.ZIP"), "below");
+  const std::string names[] = {"..\\..\\SKAV.CFG", "..\\SKAV.CFG", "C:\\X.ZIP", "C:X.ZIP",
+                               "/etc/passwd", "SUB\\X.ZIP", "SUB/X.ZIP", "..", "X..ZIP"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    platform::Close(SystemLog);
+    test::WriteFile(Path("SKAV.LOG"), "");
+    ASSERT_EQ(platform::OpenForAppending(SystemLog, "C:\\SKAV.LOG"), platform::kOk);
+    test::WriteFile(Path("HOLD/BAD.TIC"), "Area EVIL\r\nFile " + name + "\r\n");
+    ReadTicFile("BAD.TIC");
+    EXPECT_EQ(ticInfo.dataFile, "");
+    EXPECT_EQ(FileLines("SKAV.LOG"),
+              Lines{" 02-12-94 14:05 Op=Skip BAD.TIC stays in C:\\HOLD\\: FILE \"" +
+                    UpperCase(name) + "\" is no DOS file name"});
+  }
+}
+
+TEST_F(TicFileTest, PlainFileNames) {
+  EXPECT_TRUE(IsPlainFileName("NODELIST.A45"));
+  EXPECT_TRUE(IsPlainFileName("README"));
+  EXPECT_TRUE(IsPlainFileName("$A~1.Z_P"));
+  for (const char* name : {"", "A.B.C", "TOOLONGNAME.ZIP", "A.ZIPX", "A B.ZIP", "A.", ".ZIP",
+                           "A\\B", "A/B", "A:B", "..", "A..B", "A*.ZIP", "A?.ZIP", "A>B"})
+    EXPECT_FALSE(IsPlainFileName(name)) << name;
+}
+
+TEST_F(TicFileTest, EachTicFileStartsClean) {
+  Data("A.ZIP");
+  Data("B.ZIP");
+  test::WriteFile(Path("HOLD/A.TIC"), "Area FILES\r\nFile A.ZIP\r\nDesc About A\r\n");
+  test::WriteFile(Path("HOLD/B.TIC"), "File B.ZIP\r\n");
+  ReadTicFile("A.TIC");
+  EXPECT_EQ(ticInfo.area, "FILES");
+  ReadTicFile("B.TIC");
+  EXPECT_EQ(ticInfo.dataFile, "B.ZIP");
+  EXPECT_EQ(ticInfo.area, "");
+  EXPECT_EQ(DescriptionInUse(), Lines{});
+}
+
+TEST_F(TicFileTest, UnreadableTicFileYieldsNoDataFile) {
+  Data("A.ZIP");
+  ticInfo.dataFile = "A.ZIP";
+  ReadTicFile("GONE.TIC");
+  EXPECT_EQ(ticInfo.dataFile, "");
+  test::MakeDirs(Path("HOLD/DIR.TIC"));
+  ReadTicFile("DIR.TIC");
+  EXPECT_EQ(ticInfo.dataFile, "");
+  test::WriteFile(Path("HOLD/A.TIC"), "File SUBDIR\r\n");  // a directory is no data file
+  test::MakeDirs(Path("HOLD/SUBDIR"));
+  ReadTicFile("A.TIC");
+  EXPECT_EQ(ticInfo.dataFile, "");
+  EXPECT_EQ(FileLines("SKAV.LOG"), Lines{});
+}
+
+// A text of `length` characters with blanks at the given columns (from 1); the other characters
+// run through the alphabet so that every piece can be told apart.
+std::string Text(size_t length, std::initializer_list<size_t> blanks = {}) {
+  std::string text;
+  for (size_t i = 0; i < length; ++i) text += static_cast<char>('A' + i % 26);
+  for (size_t column : blanks) text[column - 1] = ' ';
+  return text;
+}
+
+// Characters `from` to `to` (columns from 1) of a text.
+std::string Columns(const std::string& text, size_t from, size_t to) {
+  return text.substr(from - 1, to - from + 1);
+}
+
+TEST(BreakDescription, Examples) {
+  const std::string six(6, ' ');
+  const std::string t150 = Text(150, {60, 120});
+  const std::string t66 = Text(66, {60});
+  const std::string t66end = Text(66, {66});
+  const std::string t66none = Text(66);
+  const std::string t700none = Text(700);
+  std::string elevenWords;
+  for (int i = 0; i < 11; ++i) elevenWords += (i ? " " : "") + std::string(60, char('A' + i));
+  Lines tenWords = {"Desc: " + std::string(60, 'A')};
+  for (int i = 1; i < 10; ++i) tenWords.push_back(six + std::string(60, char('A' + i)));
+  Lines tenPieces;
+  for (int i = 0; i < 10; ++i)
+    tenPieces.push_back((i ? six : "Desc: ") + Columns(t700none, 65 * i + 1, 65 * i + 65));
+  const struct {
+    std::string title;
+    std::string text;
+    Lines lines;
+  } cases[] = {
+      {"150 characters, blanks at 60 and 120", t150,
+       {"Desc: " + Columns(t150, 1, 59), six + Columns(t150, 61, 119),
+        six + Columns(t150, 121, 150)}},
+      {"exactly 65 characters", Text(65, {10}), {"Desc: " + Text(65, {10})}},
+      {"66 characters break at the last blank", t66,
+       {"Desc: " + Columns(t66, 1, 59), six + Columns(t66, 61, 66)}},
+      {"66 characters with the blank at 66", t66end, {"Desc: " + Columns(t66end, 1, 65), six}},
+      {"no blank to break at: cut hard at 65", t66none,
+       {"Desc: " + Columns(t66none, 1, 65), six + "N"}},
+      {"more than ten lines lose their end", elevenWords, tenWords},
+      {"700 characters without a blank", t700none, tenPieces},
+      {"empty", "", {"Desc: "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ticInfo.description.fill("left over");
+    BreakDescription(c.text);
+    Lines expected = c.lines;
+    expected.resize(kDescriptionLines);
+    EXPECT_EQ(Lines(ticInfo.description.begin(), ticInfo.description.end()), expected);
+  }
+}
+
+TEST_F(TicFileTest, DescriptionOfTenThousandCharacters) {
+  Data("A.ZIP");
+  test::WriteFile(Path("HOLD/A.TIC"), "File A.ZIP\r\nDesc " + Text(10000, {3000, 7000}) + "\r\n");
+  ReadTicFile("A.TIC");
+  EXPECT_EQ(ticInfo.dataFile, "A.ZIP");
+  Lines lines = DescriptionInUse();
+  ASSERT_EQ(lines.size(), 10u);
+  for (const std::string& line : lines) EXPECT_EQ(line.size(), 71u);
+}
+
+}  // namespace
+}  // namespace skav
