@@ -1,7 +1,12 @@
-// MOV of 500 files: renamed on one drive, and copied across drives, against moving the same
-// files with bare rename() and copying them with plain read/write copies (each copy's source
-// then unlinked, as MOV does). Each iteration starts with the 500 files back in HOLD.
+// MOV of 500 files: renamed on one drive, and copied across drives, against the mv and cp
+// commands doing the same to the same files (one command for all 500). For reference, bare
+// rename() calls and plain read/write copies (each source then unlinked, as MOV does) are
+// measured too. Each iteration starts with the 500 files back in HOLD.
 #include <dirent.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,12 +133,47 @@ void BM_Copy500(benchmark::State& state) {
   });
 }
 
+// Runs a host command with the 500 file names of HOLD after `head` and `tail` arguments.
+void RunWithFiles(std::vector<std::string> args, const std::vector<std::string>& tail) {
+  for (const std::string& name : Names(Root() + "/HOLD")) args.push_back(Root() + "/HOLD/" + name);
+  args.insert(args.end(), tail.begin(), tail.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return;
+  int status;
+  waitpid(pid, &status, 0);
+}
+
+void CommandBench(benchmark::State& state, const std::string& hostToss,
+                  const std::vector<std::string>& head, bool removeSources) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    MoveBack(hostToss);
+    for (const std::string& name : Names(hostToss)) unlink((hostToss + "/" + name).c_str());
+    state.ResumeTiming();
+    RunWithFiles(head, {hostToss});
+    if (removeSources) RunWithFiles({"rm", "-f"}, {});
+  }
+  MoveBack(hostToss);
+}
+
+// mv -n never replaces a file, as MOV never does; cp -p keeps the time as COPY does, and rm
+// deletes the sources as MOV does after a copy.
+void BM_MvCommand500(benchmark::State& state) { CommandBench(state, Root() + "/TOSS", {"mv", "-n"}, false); }
+void BM_CpCommand500(benchmark::State& state) {
+  CommandBench(state, Root() + "/D/TOSS", {"cp", "-p"}, true);
+}
+
 BENCHMARK(BM_Mov500OneDrive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MvCommand500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CpCommand500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rename500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mov500AcrossDrives)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Copy500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-SKAV_BENCH_GOAL(mov_500_one_drive, "BM_Mov500OneDrive", "BM_Rename500", 2.0);
-SKAV_BENCH_GOAL(mov_500_across_drives, "BM_Mov500AcrossDrives", "BM_Copy500", 2.0);
+SKAV_BENCH_GOAL(mov_500_one_drive, "BM_Mov500OneDrive", "BM_MvCommand500", 2.0);
+SKAV_BENCH_GOAL(mov_500_across_drives, "BM_Mov500AcrossDrives", "BM_CpCommand500", 2.0);

@@ -38,46 +38,51 @@ void CopyCommand(const std::vector<std::string>& args, CommandOutput& out) {
   if (args.empty()) return NotCopied(out, "Required parameter missing");
   HostPath source = ResolvePath(args[0]);
   struct stat sourceStat;
-  if (source.error != kOk || stat(source.host.c_str(), &sourceStat) != 0 ||
+  if (source.error != kOk || !source.exists || stat(source.host.c_str(), &sourceStat) != 0 ||
       !S_ISREG(sourceStat.st_mode))
     return NotCopied(out, "File not found - " + Upper(args[0]));
 
   // The destination: into a directory under the source's name, or the file named.
   std::string target;
+  bool targetExists = false;
   if (args.size() < 2) {
     target = HostName(source.host);
+    targetExists = true;
   } else {
     HostPath dest = ResolvePath(args[1]);
     if (dest.error != kOk) return NotCopied(out, "Path not found");
-    if (IsDirectory(dest.host)) {
-      std::string name = HostName(source.host);
-      HostPath inside = ResolvePath(args[1] + "\\" + name);
-      target = inside.error == kOk ? DestinationFor(source, inside) : dest.host + "/" + name;
-    } else if (dest.endsInSeparator) {
-      return NotCopied(out, "Path not found");
-    } else {
-      target = DestinationFor(source, dest);
+    bool intoDirectory = dest.exists && IsDirectory(dest.host);
+    if (!intoDirectory && dest.endsInSeparator) return NotCopied(out, "Path not found");
+    if (intoDirectory) {
+      HostPath inside = ResolvePath(args[1] + "\\" + HostName(source.host));
+      if (inside.error != kOk) return NotCopied(out, "Path not found");
+      dest = inside;
     }
+    target = DestinationFor(source, dest);
+    targetExists = dest.exists;
   }
-  std::string dir = HostDirectory(target);
-  if (!IsDirectory(dir)) return NotCopied(out, "Path not found");
   struct stat targetStat;
-  if (stat(target.c_str(), &targetStat) == 0) {
+  if (targetExists && stat(target.c_str(), &targetStat) == 0) {
     if (targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino)
       return NotCopied(out, "File cannot be copied onto itself");
     if (S_ISDIR(targetStat.st_mode) || (targetStat.st_mode & S_IWUSR) == 0)
       return NotCopied(out, "Access denied");
   }
 
+  std::string dir = HostDirectory(target);
   std::string scratch = (dir == "/" ? std::string() : dir) + "/.skav-copy.tmp";
   FileErrorCode code = CopyHostFile(source.host, scratch, false);
+  if (code == kPathNotFound || code == kFileNotFound) return NotCopied(out, "Path not found");
   if (code == kOk) {
     code = ChangeAllowed();
     if (code == kOk && rename(scratch.c_str(), target.c_str()) != 0) code = kAccessError;
-    if (code == kOk) CountChange();
+    if (code == kOk) {
+      NoteNameMoved(scratch, target);
+      CountChange();
+    }
   }
   if (code != kOk) {
-    unlink(scratch.c_str());
+    if (unlink(scratch.c_str()) == 0) NoteNameRemoved(scratch);
     return NotCopied(out, code == kDiskFull ? "Insufficient disk space" : "File creation error");
   }
   Emit(out, "        1 file(s) copied");

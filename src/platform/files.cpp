@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
@@ -68,6 +69,7 @@ FileErrorCode OpenOutput(TextFile& file, std::string_view dosPath, bool append) 
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND | O_EXCL : O_TRUNC);
     fd = open(p.host.c_str(), flags, 0666);
     if (fd < 0) return CodeForHostPath(errno, p.host);
+    NoteNameAdded(p.host);
     Reset(file, TextFile::Mode::Write, fd, dosPath);
     CountChange();  // created (or emptied)
     return kOk;
@@ -189,6 +191,7 @@ FileErrorCode CreateNewFile(std::string_view dosPath) {
   if (FileErrorCode injected = ChangeAllowed()) return injected;
   int fd = open(p.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return CodeForHostPath(errno, p.host);
+  NoteNameAdded(p.host);
   CountChange();
   return close(fd) == 0 ? kOk : kDeviceIoError;
 }
@@ -202,19 +205,40 @@ FileErrorCode DeleteFile(std::string_view dosPath) {
     return kAccessError;
   if (FileErrorCode injected = ChangeAllowed()) return injected;
   if (unlink(p.host.c_str()) != 0) return CodeForHostPath(errno, p.host);
+  NoteNameRemoved(p.host);
   CountChange();
   return kOk;
 }
 
 // The destination's host path: it keeps the source's letter case when it names the same file.
 std::string DestinationFor(const HostPath& from, const HostPath& to) {
-  struct stat st;
-  if (lstat(to.host.c_str(), &st) == 0) return to.host;
+  if (to.exists) return to.host;
   std::string fromName = HostName(from.host);
   if (!EqualIgnoringCase(fromName, HostName(to.host))) return to.host;
   size_t slash = to.host.find_last_of('/');
   return slash == std::string::npos ? fromName : to.host.substr(0, slash + 1) + fromName;
 }
+
+namespace {
+
+// Moves host file `from` to `to` in one step, never replacing `to`; -1 with errno set on failure.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+  // A file system without it: link() never replaces either.
+  if (link(from.c_str(), to.c_str()) != 0) return -1;
+  if (unlink(from.c_str()) != 0) {
+    int err = errno;
+    unlink(to.c_str());
+    errno = err;
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
 
 FileErrorCode RenameFile(std::string_view fromDos, std::string_view toDos) {
   HostPath from = ResolvePath(fromDos);
@@ -225,36 +249,24 @@ FileErrorCode RenameFile(std::string_view fromDos, std::string_view toDos) {
   struct stat st;
   if (lstat(from.host.c_str(), &st) != 0) return CodeForHostPath(errno, from.host);
   if (S_ISDIR(st.st_mode)) return kAccessError;
+  if (to.exists) return kFileExists;  // never replaces
   std::string target = DestinationFor(from, to);
-  if (lstat(target.c_str(), &st) == 0) return kFileExists;  // never replaces
   if (FileErrorCode injected = ChangeAllowed()) return injected;
-  // link() never replaces and is atomic; across file systems the file is copied and deleted.
-  if (link(from.host.c_str(), target.c_str()) == 0) {
-    if (unlink(from.host.c_str()) != 0) {
-      int err = errno;
-      unlink(target.c_str());
-      return CodeForHostPath(err, from.host);
-    }
+  if (RenameNoReplace(from.host, target) == 0) {
+    NoteNameMoved(from.host, target);
     CountChange();
     return kOk;
   }
   int err = errno;
   if (err == EEXIST) return kFileExists;
-  if (err == EXDEV || err == EPERM || err == ENOTSUP || err == EMLINK) {
-    if (err != EXDEV) {
-      // A file system without hard links: check and rename (no other writer runs meanwhile).
-      if (rename(from.host.c_str(), target.c_str()) == 0) {
-        CountChange();
-        return kOk;
-      }
-      if (errno != EXDEV) return CodeForHostPath(errno, target);
-    }
-    if (FileErrorCode code = CopyHostFile(from.host, target, true)) return code;
-    if (unlink(from.host.c_str()) != 0) return CodeForHostPath(errno, from.host);
-    CountChange();
-    return kOk;
-  }
-  return CodeForHostPath(err, target);
+  if (err != EXDEV && err != EPERM && err != ENOTSUP && err != EMLINK)
+    return CodeForHostPath(err, target);
+  // Across file systems: copied (keeping its time) and deleted.
+  if (FileErrorCode code = CopyHostFile(from.host, target, true)) return code;
+  if (unlink(from.host.c_str()) != 0) return CodeForHostPath(errno, from.host);
+  NoteNameRemoved(from.host);
+  CountChange();
+  return kOk;
 }
 
 FileErrorCode ReplaceFile(std::string_view fromDos, std::string_view toDos) {
@@ -264,6 +276,7 @@ FileErrorCode ReplaceFile(std::string_view fromDos, std::string_view toDos) {
   if (to.error != kOk) return to.error;
   if (FileErrorCode injected = ChangeAllowed()) return injected;
   if (rename(from.host.c_str(), to.host.c_str()) != 0) return CodeForHostPath(errno, from.host);
+  NoteNameMoved(from.host, to.host);
   CountChange();
   return kOk;
 }
@@ -288,6 +301,49 @@ FileInfo GetFileInfo(std::string_view dosPath) {
   return info;
 }
 
+namespace {
+
+FileErrorCode WriteErrorCode(int err) {
+  return err == ENOSPC || err == EDQUOT ? kDiskFull : kDeviceIoError;
+}
+
+// Copies the bytes of `in` to `out`: in the kernel where it can, else through a buffer. Each
+// step that writes counts as one change.
+FileErrorCode CopyContents(int in, int out, uint64_t size) {
+  bool kernel = true;
+  static std::vector<char> buffer;
+  for (;;) {
+    ssize_t n = -1;
+    if (kernel) {
+      n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        kernel = false;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return WriteErrorCode(errno);
+    } else {
+      if (buffer.empty()) buffer.resize(1 << 20);
+      size_t want = size > 0 && size < buffer.size() ? static_cast<size_t>(size) : buffer.size();
+      n = read(in, buffer.data(), want);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return kDeviceIoError;
+      for (ssize_t done = 0; done < n;) {
+        ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return WriteErrorCode(errno);
+        done += w;
+      }
+    }
+    if (n == 0) return kOk;
+    // A refused write: the caller removes the partial copy.
+    if (FileErrorCode injected = ChangeAllowed()) return injected;
+    CountChange();
+  }
+}
+
+}  // namespace
+
 FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool exclusive) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return CodeForHostPath(errno, from);
@@ -307,38 +363,16 @@ FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool 
     close(in);
     return CodeForHostPath(err, to);
   }
+  NoteNameAdded(to);
   CountChange();
-  FileErrorCode code = kOk;
-  std::string chunk(1 << 20, '\0');
-  for (;;) {
-    ssize_t n = read(in, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      code = kDeviceIoError;
-      break;
-    }
-    if (n == 0) break;
-    if ((code = ChangeAllowed()) != kOk) break;
-    ssize_t done = 0;
-    while (done < n) {
-      ssize_t w = write(out, chunk.data() + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) {
-        code = errno == ENOSPC || errno == EDQUOT ? kDiskFull : kDeviceIoError;
-        break;
-      }
-      done += w;
-    }
-    if (code != kOk) break;
-    CountChange();
-  }
+  FileErrorCode code = CopyContents(in, out, static_cast<uint64_t>(st.st_size));
   if (code == kOk) {
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     futimens(out, times);
   }
   if (close(out) != 0 && code == kOk) code = kDeviceIoError;
   close(in);
-  if (code != kOk) unlink(to.c_str());
+  if (code != kOk && unlink(to.c_str()) == 0) NoteNameRemoved(to);
   return code;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/paths_internal.h"
 #include "platform/terminal.h"
 
 extern char** environ;
@@ -99,6 +100,7 @@ void InitHost(const std::vector<std::string>& environment, bool useTerminal) {
                  std::string_view(entry).substr(eq + 1));
   }
   ResetScreen();
+  ForgetDirectoryNames();
   if (useTerminal) {
     host.stdoutTerminal = isatty(STDOUT_FILENO) == 1;
     host.stdinTerminal = isatty(STDIN_FILENO) == 1;

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/platform.h"
@@ -89,23 +91,110 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string LookUpComponent(const std::string& dir, std::string_view name) {
+namespace {
+
+// The names of one host directory by their upper-case form, each with its host spellings in
+// byte order, and the directory's stamp when they were read. The program's own changes keep the
+// names current (NoteNameAdded/NoteNameRemoved); any other change to the directory changes its
+// modification or status-change time, and the names are read again.
+struct DirectoryNames {
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec modified {};
+  struct timespec changed {};
+  std::unordered_map<std::string, std::vector<std::string>> byUpper;
+};
+
+std::unordered_map<std::string, DirectoryNames> directoryNames;
+
+// DOS directory parts already resolved in this run: host directory by drive base and components.
+std::unordered_map<std::string, std::string> resolvedDirectories;
+
+std::string UpperName(std::string_view name) {
+  std::string up(name);
+  for (char& c : up) c = Upper(c);
+  return up;
+}
+
+std::string DirectoryKey(const std::string& dir) { return dir.empty() ? std::string(".") : dir; }
+
+void Stamp(DirectoryNames& names, const struct stat& st) {
+  names.device = st.st_dev;
+  names.inode = st.st_ino;
+  names.modified = st.st_mtim;
+  names.changed = st.st_ctim;
+}
+
+bool SameStamp(const DirectoryNames& names, const struct stat& st) {
+  return names.device == st.st_dev && names.inode == st.st_ino &&
+         names.modified.tv_sec == st.st_mtim.tv_sec &&
+         names.modified.tv_nsec == st.st_mtim.tv_nsec &&
+         names.changed.tv_sec == st.st_ctim.tv_sec && names.changed.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+const DirectoryNames* NamesOf(const std::string& dir) {
+  std::string key = DirectoryKey(dir);
+  struct stat st;
+  if (stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    directoryNames.erase(key);
+    return nullptr;
+  }
+  auto it = directoryNames.find(key);
+  if (it != directoryNames.end() && SameStamp(it->second, st)) return &it->second;
+  DIR* d = opendir(key.c_str());
+  if (!d) return nullptr;
+  DirectoryNames names;
+  Stamp(names, st);  // taken before reading: a change while reading shows next time
+  while (struct dirent* e = readdir(d)) names.byUpper[UpperName(e->d_name)].emplace_back(e->d_name);
+  closedir(d);
+  for (auto& [upper, spellings] : names.byUpper) std::sort(spellings.begin(), spellings.end());
+  return &(directoryNames[key] = std::move(names));
+}
+
+// Keeps the remembered names of a host directory current after the program's own change.
+void NoteName(const std::string& hostPath, bool added, bool restamp) {
+  auto it = directoryNames.find(DirectoryKey(HostDirectory(hostPath)));
+  if (it == directoryNames.end()) return;
+  std::string name = HostName(hostPath);
+  std::string upper = UpperName(name);
+  std::vector<std::string>& spellings = it->second.byUpper[upper];
+  auto at = std::lower_bound(spellings.begin(), spellings.end(), name);
+  if (added && (at == spellings.end() || *at != name)) spellings.insert(at, name);
+  if (!added && at != spellings.end() && *at == name) spellings.erase(at);
+  if (spellings.empty()) it->second.byUpper.erase(upper);
+  if (!restamp) return;
+  struct stat st;
+  if (stat(it->first.c_str(), &st) != 0 || st.st_ino != it->second.inode)
+    directoryNames.erase(it);
+  else
+    Stamp(it->second, st);
+}
+
+}  // namespace
+
+void NoteNameAdded(const std::string& hostPath) { NoteName(hostPath, true, true); }
+void NoteNameRemoved(const std::string& hostPath) { NoteName(hostPath, false, true); }
+void NoteNameMoved(const std::string& from, const std::string& to) {
+  bool sameDirectory = HostDirectory(from) == HostDirectory(to);
+  NoteName(from, false, !sameDirectory);
+  NoteName(to, true, true);
+}
+void ForgetDirectoryNames() {
+  directoryNames.clear();
+  resolvedDirectories.clear();
+}
+
+std::string LookUpComponent(const std::string& dir, std::string_view name, bool& exists) {
   std::string exact = Join(dir, name);
   struct stat st;
-  if (lstat(exact.c_str(), &st) == 0) return std::string(name);
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return std::string(name);
-  std::string best;
-  bool found = false;
-  while (struct dirent* e = readdir(d)) {
-    std::string_view entry(e->d_name);
-    if (EqualIgnoringCase(entry, name) && (!found || entry < best)) {
-      best = std::string(entry);
-      found = true;
-    }
-  }
-  closedir(d);
-  return found ? best : std::string(name);
+  exists = lstat(exact.c_str(), &st) == 0;
+  if (exists) return std::string(name);
+  const DirectoryNames* names = NamesOf(dir);
+  if (!names) return std::string(name);
+  auto it = names->byUpper.find(UpperName(name));
+  if (it == names->byUpper.end() || it->second.empty()) return std::string(name);
+  exists = true;
+  return it->second.front();
 }
 
 char CurrentDrive() {
@@ -162,22 +251,38 @@ HostPath ResolvePath(std::string_view dos) {
     parts = std::move(kept);
   }
 
+  // The directory part: resolved once per run and remembered (directories are not created or
+  // removed by the program).
   std::string path = base;
   bool lookUp = true;
-  for (const std::string& part : parts) {
+  size_t first = 0;
+  std::string key;
+  if (parts.size() > 1) {
+    key = base;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) key += '\x01' + parts[i];
+    auto known = resolvedDirectories.find(key);
+    if (known != resolvedDirectories.end()) {
+      path = known->second;
+      first = parts.size() - 1;
+    }
+  }
+  for (size_t i = first; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
     if (part.size() > NAME_MAX) {
       result.error = kBadName;
       return result;
     }
+    if (i + 1 == parts.size() && i > 0 && lookUp && first == 0 && !key.empty())
+      resolvedDirectories.emplace(key, path);
     if (part == "." || part == ".." || !lookUp) {
       path = Join(path, part);
       continue;
     }
-    std::string found = LookUpComponent(path, part);
-    path = Join(path, found);
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) lookUp = false;  // nothing below a missing component
+    bool exists = false;
+    path = Join(path, LookUpComponent(path, part, exists));
+    lookUp = exists;  // nothing below a missing component
   }
+  result.exists = lookUp;
   result.host = path.empty() ? std::string(1, '.') : std::move(path);
   return result;
 }

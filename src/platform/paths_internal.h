@@ -11,8 +11,15 @@ namespace skav::platform {
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 // The host spelling of `name` in host directory `dir`: the exact name when it exists, else the
-// first case-insensitive match in byte order, else `name` as given.
-std::string LookUpComponent(const std::string& dir, std::string_view name);
+// first case-insensitive match in byte order, else `name` as given (`exists` false).
+std::string LookUpComponent(const std::string& dir, std::string_view name, bool& exists);
+
+// The names of each directory looked into are kept for the run. Every create, rename and
+// delete of the program tells them; InitHost forgets them all.
+void NoteNameAdded(const std::string& hostPath);
+void NoteNameRemoved(const std::string& hostPath);
+void NoteNameMoved(const std::string& from, const std::string& to);
+void ForgetDirectoryNames();
 
 // The code for the errno of a failed operation on host path `hostPath`.
 FileErrorCode CodeForHostPath(int err, const std::string& hostPath);

@@ -133,6 +133,7 @@ struct HostPath {
   std::string host;
   FileErrorCode error = kOk;
   bool endsInSeparator = false;  // the DOS path ended in \ or /
+  bool exists = false;           // the path names something that exists (in any letter case)
 };
 
 // Turns a DOS path into a host path: drives, both separators, the current drive, and a
