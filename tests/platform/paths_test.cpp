@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <ctime>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -100,6 +103,24 @@ TEST_F(PathTest, RenameAcrossFileSystemsCopiesAndKeepsTime) {
   EXPECT_EQ(t.tm_hour * 100 + t.tm_min, 1405);
   unlink((other + "/MOVE.ME").c_str());
   rmdir(other.c_str());
+}
+
+TEST_F(PathTest, OwnChangesAreSeenAtOnce) {
+  MakeDirs(Path("D"));
+  EXPECT_FALSE(ResolvePath("C:\\D\\LOWER.TXT").exists);  // the directory's names are read
+  WriteFile(Path("D/lower.txt"), "x");                     // the host adds a file...
+  struct timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 10, 0}};
+  utimensat(AT_FDCWD, Path("D").c_str(), later, 0);  // ...which shows in the directory's time
+  EXPECT_EQ(ResolvePath("C:\\D\\LOWER.TXT").host, Path("D/lower.txt"));
+  ASSERT_EQ(RenameFile("C:\\D\\LOWER.TXT", "C:\\D\\Moved.Txt"), kOk);
+  EXPECT_FALSE(ResolvePath("C:\\D\\LOWER.TXT").exists);
+  EXPECT_EQ(ResolvePath("C:\\D\\MOVED.TXT").host, Path("D/Moved.Txt"));
+  ASSERT_EQ(DeleteFile("C:\\D\\MOVED.TXT"), kOk);
+  EXPECT_FALSE(ResolvePath("C:\\D\\MOVED.TXT").exists);
+  TextFile f;
+  ASSERT_EQ(OpenForWriting(f, "C:\\D\\new.log"), kOk);
+  Close(f);
+  EXPECT_EQ(ResolvePath("C:\\D\\NEW.LOG").host, Path("D/new.log"));
 }
 
 TEST_F(PathTest, SameDriveComparesFirstThreeCharacters) {
