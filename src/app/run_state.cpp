@@ -1,6 +1,7 @@
 // The run's state, emptied for a fresh run.
 #include "app/app.h"
 #include "config/config.h"
+#include "dup/dup.h"
 #include "services/calendar.h"
 #include "services/system_log.h"
 
@@ -12,6 +13,7 @@ void ResetRunState() {
   checkState = CheckState{};
   platform::Close(SystemLog);
   SystemLog.path.clear();
+  ResetDupState();
 }
 
 }  // namespace skav

@@ -99,6 +99,16 @@ bool Fill(TextFile& file) {
   return true;
 }
 
+// The first LF or Ctrl-Z of `b` from `from` on; b.size() when there is none.
+size_t LineStop(const std::string& b, size_t from) {
+  const char* begin = b.data() + from;
+  size_t left = b.size() - from;
+  const char* lf = static_cast<const char*>(std::memchr(begin, '\n', left));
+  size_t before = lf ? static_cast<size_t>(lf - begin) : left;
+  const char* ctrlZ = static_cast<const char*>(std::memchr(begin, '\x1A', before));
+  return from + (ctrlZ ? static_cast<size_t>(ctrlZ - begin) : before);
+}
+
 }  // namespace
 
 TextFile::~TextFile() { Close(*this); }
@@ -133,8 +143,7 @@ bool ReadLine(TextFile& file, std::string& line) {
   size_t scanFrom = file.position;
   for (;;) {
     const std::string& b = file.buffer;
-    size_t stop = scanFrom;
-    while (stop < b.size() && b[stop] != '\n' && b[stop] != '\x1A') ++stop;
+    size_t stop = LineStop(b, scanFrom);
     if (stop < b.size()) {
       size_t length = stop - file.position;
       if (b[stop] == '\n') {

@@ -1,0 +1,104 @@
+// PrepareIndex: the purge age, the purge line, and the records young enough copied into
+// BACKUP.IDX and kept in memory for the lookups of the pass; then the index is deleted, to be
+// written anew by the pass. BACKUP.OWN records each step that leaves the kept records away from
+// their index.
+#include "config/config.h"
+#include "dup/dup.h"
+#include "services/calendar.h"
+#include "services/screen_header.h"
+#include "services/system_log.h"
+#include "services/text.h"
+
+namespace skav {
+
+namespace {
+
+using platform::Must;
+
+std::string BackupPath() { return settings.INDEX_DIR + "BACKUP.IDX"; }
+
+void CreateIndexIfMissing() {
+  platform::TextFile index;
+  Must(platform::OpenForAppending(index, settings.IndexFile), "opening", settings.IndexFile);
+  Must(platform::Close(index), "closing", settings.IndexFile);
+}
+
+void DeleteOldBackup() {
+  platform::FileErrorCode code = platform::DeleteFile(BackupPath());
+  if (code != platform::kFileNotFound) Must(code, "deleting", BackupPath());
+}
+
+void ShowPurgeLine(long long purgeAge) {
+  std::string line = "Deleting " + settings.IndexFile + " entries over" +
+                     NumberText(static_cast<double>(purgeAge)) + " days old.";
+  WriteSystemLog(" " + line);
+  platform::Locate(5, 1);
+  platform::PrintLine(std::string(78, ' '));
+  platform::Locate(5, 1);
+  platform::PrintLine(line);
+}
+
+// The date field decides alone, and records written by one run share it: the last decision is
+// remembered.
+struct AgeDecision {
+  std::string field;
+  bool keep = false;
+  bool known = false;
+};
+
+bool Keeps(const std::string& record, long long purgeAge, long long limit, AgeDecision& last) {
+  std::string_view field = std::string_view(record).substr(std::min<size_t>(record.size(), 61), 8);
+  if (!last.known || field != last.field) {
+    last.field = std::string(field);
+    last.keep = KeepsRecord(record, purgeAge, limit);
+    last.known = true;
+  }
+  return last.keep;
+}
+
+// Copies the records to keep into BACKUP.IDX and into keptRecords, in their order.
+void PurgeIndex(long long purgeAge, long long limit) {
+  const std::string& indexPath = settings.IndexFile;
+  const std::string backupPath = BackupPath();
+  platform::TextFile index;
+  platform::TextFile backup;
+  Must(platform::OpenForReading(index, indexPath), "opening", indexPath);
+  Must(platform::OpenForWriting(backup, backupPath), "opening", backupPath);
+  keptRecords = KeptRecords{};
+  // The kept records take at most the index's size: reserved once, never moved while growing.
+  keptRecords.text.reserve(platform::GetFileInfo(indexPath).size);
+  AgeDecision last;
+  std::string record;
+  while (platform::ReadLine(index, record)) {
+    if (!Keeps(record, purgeAge, limit, last)) continue;
+    Must(platform::WriteLine(backup, record), "writing", backupPath);
+    AddKeptRecord(keptRecords, record);
+  }
+  Must(index.error, "reading", indexPath);
+  platform::Close(index);
+  Must(platform::Close(backup), "closing", backupPath);
+}
+
+}  // namespace
+
+long long ReadPurgeAge(std::string_view commandLine) {
+  long long age = WholeNumber(ReadNumber(commandLine.substr(std::min<size_t>(3, commandLine.size()))));
+  if (age == 0) age = 5;
+  if (Contains(commandLine, "DUP0") || Contains(commandLine, "DUP 0")) age = 0;
+  return age;
+}
+
+void PrepareIndex() {
+  ShowScreenHeader();
+  RecoverKeptRecords();
+  CreateIndexIfMissing();
+  DeleteOldBackup();
+  dupState.PurgeAge = ReadPurgeAge(settings.CommandLine);
+  ShowPurgeLine(dupState.PurgeAge);
+  PurgeIndex(dupState.PurgeAge, today.JulianDay - dupState.PurgeAge);
+  WriteBackupNote(settings.IndexFile, "PURGED");
+  Must(platform::DeleteFile(settings.IndexFile), "deleting", settings.IndexFile);
+  WriteBackupNote(settings.IndexFile, "CHECKING");
+}
+
+}  // namespace skav
