@@ -37,9 +37,10 @@ void HandleDuplicate(const std::string& name) {
 // Diverts the file to SAFE_DIR: renamed on the same drive, else copied (the source deleted
 // unless kept). Returns true when it is there, with its alarm line.
 bool DivertToSafe(const std::string& name) {
+  if (!HasSafeDirectory(name, "Not moved")) return false;
   bool rename = platform::SameDrive(settings.SATELITE_IN, settings.SAFE_DIR) && !Keeping();
   std::string what = rename ? "Not moved" : "Not copied";
-  if (!HasSafeDirectory(name, what) || !ClearSafeCopy(name, what)) return false;
+  if (!ClearSafeCopy(name, what)) return false;
   std::string source = settings.SATELITE_IN + name;
   if (rename) {
     if (!RenameForPass(name, what, source, settings.SAFE_DIR + name)) return false;

@@ -24,12 +24,26 @@ TEST(RunFrame, DupWithTheConfigurationOfTheCurrentDirectory) {
                                 " Using configuration file SKAV.CFG",
                                 " Command line = SKAV DUP5 -K",
                                 " ",
+                                " Deleting C:\\BBS\\IDX\\SKAV.IDX entries over 5 days old.",
+                                " Duplicate checking C:\\BBS\\IN\\*.*",
+                                " Using C:\\BBS\\IDX\\SKAV.IDX",
+                                " ",
+                                " ",
+                                "  0            File(s) New",
+                                "  0            File(s) Duplicated",
+                                "  0            File(s) Changed",
+                                "  0            File(s) Overwrites Stopped !",
                                 " ",
                                 "SKAV down at 21:05:09",
                                 kRule,
                             }));
-  EXPECT_EQ(ScreenLines(r.screen), Dump({"Today is Saturday 02-12-1994 the Julian Date is 043", "",
-                                         "", "SKAV down at 21:05...", ""}));
+  EXPECT_EQ(ScreenLines(r.screen),
+            Dump({"Today is Saturday 02-12-1994 the Julian Date is 043", "",
+                  "Deleting C:\\BBS\\IDX\\SKAV.IDX entries over 5 days old.", "",
+                  "Duplicate checking C:\\BBS\\IN\\*.*", "Using C:\\BBS\\IDX\\SKAV.IDX", "", "",
+                  " 0            File(s) New", " 0            File(s) Duplicated",
+                  " 0            File(s) Changed", " 0            File(s) Overwrites Stopped !",
+                  "", "Processing C:\\BBS\\IDX\\SKAV.IDX", "", "SKAV down at 21:05...", ""}));
   EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
   EXPECT_FALSE(bbs.Exists("BBS/IDX/ASKAVDIR.TMP"));
 }
@@ -64,20 +78,20 @@ TEST(RunFrame, RunsAppendToTheSystemLog) {
   bbs.clock = "12-31-1999 23:59:59";
   bbs.Run({"MOV7"});
   std::vector<std::string> log = bbs.LogLines();
-  ASSERT_EQ(log.size(), 16u);
+  ASSERT_EQ(log.size(), test::kEmptyDupLogLines + 8);
   EXPECT_EQ(log[0], "SKAV was fired up on Saturday 02-12-1994 at 21:05:09");
-  EXPECT_EQ(log[8], "SKAV was fired up on Friday 12-31-1999 at 23:59:59");
-  EXPECT_EQ(log[11], " Command line = SKAV MOV7");
-  EXPECT_EQ(log[15], kRule);
+  EXPECT_EQ(log[17], "SKAV was fired up on Friday 12-31-1999 at 23:59:59");
+  EXPECT_EQ(log[20], " Command line = SKAV MOV7");
+  EXPECT_EQ(log[24], kRule);
 }
 
 TEST(RunFrame, FailedShutdownStepIsShownAndTheRestStillRuns) {
   test::Bbs bbs;
   test::MakeDirs(bbs.Host("BBS/IDX/ASKAVDIR.TMP"));  // cannot be opened, nor deleted
-  test::RunResult r = bbs.Run({"DUP"});
+  test::RunResult r = bbs.Run({"MOV"});  // a DUP run would stop at its listing
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(ScreenLines(r.screen),
-            Dump({"Today is Saturday 02-12-1994 the Julian Date is 043", "",
+            Dump({"Today is Saturday 02-12-1994 the Julian Date is 043",
                   "SKAV: Path/File access error (75) opening C:\\BBS\\IDX\\ASKAVDIR.TMP", "",
                   "SKAV down at 21:05...", ""}));
   std::vector<std::string> log = bbs.LogLines();
@@ -103,7 +117,7 @@ TEST(RunFrame, ConfigurationOfAnyShape) {
     bbs.WriteFile("BBS/SKAV.CFG", config);
     test::RunResult r = bbs.Run({"DUP"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(bbs.LogLines().size(), 8u);
+    EXPECT_EQ(bbs.LogLines().size(), test::kEmptyDupLogLines);
   }
   test::Bbs comments;
   comments.WriteFile("BBS/SKAV.CFG", "; only\r\n   ;comments\r\n\r\n;HOLD_DIR=C:\\BBS\\HOLD\\");
