@@ -52,8 +52,8 @@ struct NameHash {
 // The records kept from earlier runs, in their order, with the lookups prepared for the names
 // of the inbound listing.
 struct KeptRecords {
-  std::string text;            // the records one after another, without line ends
-  std::vector<uint64_t> ends;  // record k (from 0) ends in `text` at ends[k]
+  std::string text;            // the records one after another, each followed by CR LF
+  std::vector<uint64_t> ends;  // record k (from 0) ends in `text` at ends[k], before its CR LF
   // Prepared names: the number of the first record with that name, -1 when there is none.
   std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>> firstRecord;
 };
@@ -94,6 +94,9 @@ void AppendIndexRecord(std::string_view listingLine, std::string_view kind);
 // Adds one record at the end of the kept records.
 void AddKeptRecord(KeptRecords& kept, std::string_view record);
 std::string_view KeptRecord(const KeptRecords& kept, size_t k);
+
+// Writes the kept records, in their order, to `file` open for writing (named `path`).
+void WriteKeptRecords(const KeptRecords& kept, platform::TextFile& file, const std::string& path);
 
 // Finds, in one pass over the kept records, the first record of each of `names`, so that their
 // lookups need no further pass.

@@ -101,8 +101,7 @@ void CommitMerge(const std::string& index, const KeptRecords& kept) {
   platform::TextFile out;
   Must(platform::OpenForWriting(out, scratch), "opening", scratch);
   CopyLinesIfPresent(index, out);
-  for (size_t k = 0; k < kept.ends.size(); ++k)
-    Must(platform::WriteLine(out, KeptRecord(kept, k)), "writing", scratch);
+  WriteKeptRecords(kept, out, scratch);
   Must(platform::Close(out), "closing", scratch);
   uint64_t size = platform::GetFileInfo(scratch).size;
   WriteBackupNote(index, "MERGING " + std::to_string(size));

@@ -39,11 +39,27 @@ size_t FilterBit(std::string_view name) {
 void AddKeptRecord(KeptRecords& kept, std::string_view record) {
   kept.text.append(record);
   kept.ends.push_back(kept.text.size());
+  kept.text.append("\r\n");
 }
 
 std::string_view KeptRecord(const KeptRecords& kept, size_t k) {
-  uint64_t start = k == 0 ? 0 : kept.ends[k - 1];
+  uint64_t start = k == 0 ? 0 : kept.ends[k - 1] + 2;
   return std::string_view(kept.text).substr(start, kept.ends[k] - start);
+}
+
+// The records already stand as lines in `text`: they go out a block of lines at a time, each
+// block one write of its lines (the last line end added by WriteLine), the same bytes as one
+// line at a time.
+void WriteKeptRecords(const KeptRecords& kept, platform::TextFile& file, const std::string& path) {
+  constexpr uint64_t kBlock = 1 << 16;
+  uint64_t start = 0;
+  for (size_t k = 0; k < kept.ends.size(); ++k) {
+    bool last = k + 1 == kept.ends.size();
+    if (!last && kept.ends[k + 1] - start < kBlock) continue;
+    std::string_view block = std::string_view(kept.text).substr(start, kept.ends[k] - start);
+    platform::Must(platform::WriteLine(file, block), "writing", path);
+    start = kept.ends[k] + 2;
+  }
 }
 
 void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names) {

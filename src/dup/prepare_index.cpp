@@ -1,7 +1,8 @@
 // PrepareIndex: the purge age, the purge line, and the records young enough copied into
 // BACKUP.IDX and kept in memory for the lookups of the pass; then the index is deleted, to be
-// written anew by the pass. BACKUP.OWN records each step that leaves the kept records away from
-// their index.
+// written anew by the pass. When the purge drops nothing, the index file is renamed to
+// BACKUP.IDX instead: the same lines without a copy. BACKUP.OWN records each step that leaves
+// the kept records away from their index.
 #include "config/config.h"
 #include "dup/dup.h"
 #include "services/calendar.h"
@@ -56,26 +57,35 @@ bool Keeps(const std::string& record, long long purgeAge, long long limit, AgeDe
   return last.keep;
 }
 
-// Copies the records to keep into BACKUP.IDX and into keptRecords, in their order.
-void PurgeIndex(long long purgeAge, long long limit) {
+// Reads the records to keep into keptRecords, in their order. True when every record was kept
+// and the index already holds exactly their lines (each ended by CR LF, nothing after a
+// Ctrl-Z): then the index file itself can become BACKUP.IDX.
+bool ReadKeptRecords(long long purgeAge, long long limit) {
   const std::string& indexPath = settings.IndexFile;
-  const std::string backupPath = BackupPath();
   platform::TextFile index;
-  platform::TextFile backup;
   Must(platform::OpenForReading(index, indexPath), "opening", indexPath);
-  Must(platform::OpenForWriting(backup, backupPath), "opening", backupPath);
   keptRecords = KeptRecords{};
-  // The kept records take at most the index's size: reserved once, never moved while growing.
-  keptRecords.text.reserve(platform::GetFileInfo(indexPath).size);
+  // The kept records take about the index's size: reserved once, not moved while growing.
+  uint64_t size = platform::GetFileInfo(indexPath).size;
+  keptRecords.text.reserve(size + size / 32 + 2);  // LF-only lines gain a CR
   AgeDecision last;
+  uint64_t lines = 0;
   std::string record;
-  while (platform::ReadLine(index, record)) {
-    if (!Keeps(record, purgeAge, limit, last)) continue;
-    Must(platform::WriteLine(backup, record), "writing", backupPath);
-    AddKeptRecord(keptRecords, record);
-  }
+  for (; platform::ReadLine(index, record); ++lines)
+    if (Keeps(record, purgeAge, limit, last)) AddKeptRecord(keptRecords, record);
   Must(index.error, "reading", indexPath);
   platform::Close(index);
+  if (keptRecords.ends.size() != lines || keptRecords.text.size() != size) return false;
+  platform::LineScan scan;
+  return platform::ScanLines(indexPath, scan) == platform::kOk && scan.lines == lines &&
+         scan.lineEnds == lines && scan.bareEndsUntil == 0 && scan.textEnd == size;
+}
+
+void WriteBackup() {
+  const std::string backupPath = BackupPath();
+  platform::TextFile backup;
+  Must(platform::OpenForWriting(backup, backupPath), "opening", backupPath);
+  WriteKeptRecords(keptRecords, backup, backupPath);
   Must(platform::Close(backup), "closing", backupPath);
 }
 
@@ -95,9 +105,14 @@ void PrepareIndex() {
   DeleteOldBackup();
   dupState.PurgeAge = ReadPurgeAge(settings.CommandLine);
   ShowPurgeLine(dupState.PurgeAge);
-  PurgeIndex(dupState.PurgeAge, today.JulianDay - dupState.PurgeAge);
+  bool indexIsBackup = ReadKeptRecords(dupState.PurgeAge, today.JulianDay - dupState.PurgeAge);
+  if (!indexIsBackup) WriteBackup();
   WriteBackupNote(settings.IndexFile, "PURGED");
-  Must(platform::DeleteFile(settings.IndexFile), "deleting", settings.IndexFile);
+  if (indexIsBackup) {
+    Must(platform::RenameFile(settings.IndexFile, BackupPath()), "renaming", settings.IndexFile);
+  } else {
+    Must(platform::DeleteFile(settings.IndexFile), "deleting", settings.IndexFile);
+  }
   WriteBackupNote(settings.IndexFile, "CHECKING");
 }
 

@@ -96,6 +96,28 @@ TEST_F(PrepareIndexTest, LinesOfAnyShape) {
                 "\r\n" + shortDate + "\r\n" + young + "\r\n");
 }
 
+TEST_F(PrepareIndexTest, NothingPurgedGivesTheSameLinesWhateverTheLineEnds) {
+  // When nothing is dropped, an index already in CR LF lines becomes BACKUP.IDX as it is; any
+  // other text still gives its lines with CR LF, and nothing after a Ctrl-Z.
+  const std::pair<std::string, std::string> cases[] = {
+      {"ONE\r\nTWO\r\n", "ONE\r\nTWO\r\n"},
+      {"ONE\nTWO\r\n", "ONE\r\nTWO\r\n"},
+      {"ONE\r\nTWO", "ONE\r\nTWO\r\n"},
+      {"ABC\x1AX", "ABC\r\n"},  // as long as its lines with CR LF
+      {"ABC\r\n\x1A", "ABC\r\n"},
+      {"", ""},
+  };
+  for (const auto& [index, backup] : cases) {
+    std::remove(Path("IDX/BACKUP.OWN").c_str());
+    ResetDupState();
+    settings.CommandLine = "DUP0";
+    test::WriteFile(Path("IDX/SKAV.IDX"), index);
+    PrepareIndex();
+    EXPECT_EQ(test::ReadFile(Path("IDX/BACKUP.IDX")), backup);
+    EXPECT_FALSE(test::Exists(Path("IDX/SKAV.IDX")));
+  }
+}
+
 TEST_F(PrepareIndexTest, MissingIndexGivesAnEmptyBackupAndAnOldBackupGoes) {
   WriteLines("IDX/BACKUP.IDX", {"left by the run before"});
   PrepareIndex();

@@ -39,6 +39,7 @@ struct Scenario {
   std::string safe;
   std::string holdDir;
   std::string safeDir;
+  bool agedRecord;  // without one, the purge drops nothing and the index becomes BACKUP.IDX
 };
 
 void SetUpBbs(const test::Bbs& bbs, const Scenario& s) {
@@ -53,7 +54,7 @@ void SetUpBbs(const test::Bbs& bbs, const Scenario& s) {
   }
   bbs.WriteFile(s.holdDir + "/TAKEN.ZIP", "waiting");
   std::vector<std::string> index = kKept;
-  index.push_back(kAged);
+  if (s.agedRecord) index.push_back(kAged);
   bbs.WriteConfig(index, "BBS/IDX/SKAV.IDX");
 }
 
@@ -105,15 +106,22 @@ void CrashAtEveryChange(const Scenario& s) {
 }
 
 TEST(DupCrash, MovesOnTheSameDrive) {
-  CrashAtEveryChange({{"DUP"}, "C:\\BBS\\HOLD\\", "C:\\BBS\\SAFE\\", "BBS/HOLD", "BBS/SAFE"});
+  CrashAtEveryChange(
+      {{"DUP"}, "C:\\BBS\\HOLD\\", "C:\\BBS\\SAFE\\", "BBS/HOLD", "BBS/SAFE", true});
+}
+
+TEST(DupCrash, MovesOnTheSameDriveWithNothingPurged) {
+  CrashAtEveryChange(
+      {{"DUP"}, "C:\\BBS\\HOLD\\", "C:\\BBS\\SAFE\\", "BBS/HOLD", "BBS/SAFE", false});
 }
 
 TEST(DupCrash, CopiesToAnotherDrive) {
-  CrashAtEveryChange({{"DUP"}, "D:\\HOLD\\", "D:\\SAFE\\", "D/HOLD", "D/SAFE"});
+  CrashAtEveryChange({{"DUP"}, "D:\\HOLD\\", "D:\\SAFE\\", "D/HOLD", "D/SAFE", true});
 }
 
 TEST(DupCrash, CopiesThatKeepTheirSources) {
-  CrashAtEveryChange({{"DUP", "-k"}, "C:\\BBS\\HOLD\\", "C:\\BBS\\SAFE\\", "BBS/HOLD", "BBS/SAFE"});
+  CrashAtEveryChange(
+      {{"DUP", "-k"}, "C:\\BBS\\HOLD\\", "C:\\BBS\\SAFE\\", "BBS/HOLD", "BBS/SAFE", true});
 }
 
 }  // namespace
