@@ -64,9 +64,8 @@ uint64_t IndexSize() {
 }
 
 void SetUpRun() {
-  skav::platform::InitHost({"SKAV_DRIVE_C=" + Root(), "SKAV_PAUSE=0",
-                            "SKAV_CLOCK=02-12-1994 21:05:09"},
-                           false);
+  skav::platform::InitHost(
+      {"SKAV_DRIVE_C=" + Root(), "SKAV_PAUSE=0", "SKAV_CLOCK=02-12-1994 21:05:09"}, false);
   skav::ResetRunState();
   skav::settings.CommandLine = "DUP";
   skav::settings.DirLayout = "M62";
@@ -99,9 +98,7 @@ void ResetFiles() {
 }
 
 // Linux keeps the peak resident size since the last reset by "5" in clear_refs.
-void ResetPeakMemory() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double PeakMemoryBytes() {
   std::ifstream status("/proc/self/status");

@@ -41,9 +41,9 @@ std::vector<std::string> ReadListing() {
 }  // namespace
 
 std::string ChooseFileSpec() {
-  std::string spec = "*.*";
-  if (HasSwitch(" -F")) spec = SwitchValue(" -F");
-  if (spec != "TIC") return spec;
+  std::string pattern = "*.*";
+  if (HasSwitch(" -F")) pattern = SwitchValue(" -F");
+  if (pattern != "TIC") return pattern;
   platform::Beep();
   platform::PrintLine();
   platform::PrintLine("FileSpec -fTIC not allowed during DUP function.");

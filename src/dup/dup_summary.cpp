@@ -34,8 +34,7 @@ void ShowCounts() {
 
 void LogCounts() {
   WriteSystemLog(" ");
-  for (const CountLine& line : CountLines())
-    WriteSystemLog(LogCountLine(line.count, line.label));
+  for (const CountLine& line : CountLines()) WriteSystemLog(LogCountLine(line.count, line.label));
   if (dupState.MovesDisabled) WriteSystemLog("  " + std::string(kNothingMoved));
 }
 
@@ -45,17 +44,24 @@ void RemoveListing() {
   platform::Must(platform::DeleteFile(path), "deleting", path);
 }
 
+// The warning, one item per line: the next run would take the unmoved files for duplicates.
+constexpr const char* kWarningLines[] = {
+    "",
+    "!!! WARNING !!!",
+    "",
+    "You have made the choice not to move the files to a",
+    "HOLD or TOSS derectory by NOT defining the directory in the",
+    "config file.",
+    "",
+    "DO NOT RUN SKAV again until all files are processed from the",
+    "inbound satellite directory by a tosser and\\or tic proccessing",
+    "type program or all files in the directory will be deleted the",
+    "next time you run SKAV.",
+};
+
 void WarnNothingMoved() {
   platform::Beep();
-  for (const char* line : {"", "!!! WARNING !!!", "",
-                           "You have made the choice not to move the files to a",
-                           "HOLD or TOSS derectory by NOT defining the directory in the",
-                           "config file.", "",
-                           "DO NOT RUN SKAV again until all files are processed from the",
-                           "inbound satellite directory by a tosser and\\or tic proccessing",
-                           "type program or all files in the directory will be deleted the",
-                           "next time you run SKAV."})
-    platform::PrintLine(line);
+  for (const char* line : kWarningLines) platform::PrintLine(line);
   WriteSystemLog("  !! WARNING !! No Hold or Toss directory found !!");
   for (int beep = 0; beep < 8; ++beep) {
     platform::Beep();

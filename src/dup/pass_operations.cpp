@@ -62,10 +62,10 @@ bool CopyForPass(std::string_view name, std::string_view what, const std::string
     return false;
   }
   if (copy.size != source.size) {
-    ReportPassFailure(name, what,
-                      "copy has " + std::to_string(copy.size) + " bytes, not " +
-                          std::to_string(source.size),
-                      "at " + to);
+    ReportPassFailure(
+        name, what,
+        "copy has " + std::to_string(copy.size) + " bytes, not " + std::to_string(source.size),
+        "at " + to);
     return false;
   }
   return true;

@@ -92,7 +92,8 @@ void WriteBackup() {
 }  // namespace
 
 long long ReadPurgeAge(std::string_view commandLine) {
-  long long age = WholeNumber(ReadNumber(commandLine.substr(std::min<size_t>(3, commandLine.size()))));
+  long long age =
+      WholeNumber(ReadNumber(commandLine.substr(std::min<size_t>(3, commandLine.size()))));
   if (age == 0) age = 5;
   if (Contains(commandLine, "DUP0") || Contains(commandLine, "DUP 0")) age = 0;
   return age;

@@ -41,18 +41,17 @@ TEST_F(CheckFileTest, AFailedOperationLeavesTheFileAndWritesNoRecord) {
     std::string name;
     std::string holdDir;
     std::string safeDir;
-    bool known;            // the kept records have the name with another size: Changed
-    std::string message;   // the file's own line from column 15
-    std::string failure;   // the failure line from column 15
-    std::string logged;    // the failure's log line
+    bool known;           // the kept records have the name with another size: Changed
+    std::string message;  // the file's own line from column 15
+    std::string failure;  // the failure line from column 15
+    std::string logged;   // the failure's log line
   };
   const Case cases[] = {
       {"the file went meanwhile", "GONE.ZIP", "C:\\HOLD\\", "C:\\SAFE\\", false,
        "+ Moving file to C:\\HOLD\\GONE.ZIP", "* Not moved: File not found (53)",
        "  * Not moved: File not found (53) renaming C:\\IN\\GONE.ZIP to C:\\HOLD\\GONE.ZIP"},
-      {"a directory of that name in the hold directory", "BLOCKED.ZIP", "C:\\HOLD\\",
-       "C:\\SAFE\\", false, "+ Moving file to C:\\HOLD\\BLOCKED.ZIP",
-       "* Not moved: File already exists (58)",
+      {"a directory of that name in the hold directory", "BLOCKED.ZIP", "C:\\HOLD\\", "C:\\SAFE\\",
+       false, "+ Moving file to C:\\HOLD\\BLOCKED.ZIP", "* Not moved: File already exists (58)",
        "  * Not moved: File already exists (58) renaming C:\\IN\\BLOCKED.ZIP to "
        "C:\\HOLD\\BLOCKED.ZIP"},
       {"a copy onto a directory of that name", "BLOCKED.ZIP", "D:\\HOLD\\", "C:\\SAFE\\", false,
@@ -64,9 +63,8 @@ TEST_F(CheckFileTest, AFailedOperationLeavesTheFileAndWritesNoRecord) {
       {"the safe directory is the inbound directory", "INFO.TXT", "C:\\HOLD\\", "C:\\IN\\", true,
        "? Changed file to C:\\IN\\INFO.TXT", "* Not moved: SAFE_DIR is the inbound directory",
        "  * Not moved: SAFE_DIR is the inbound directory C:\\IN\\"},
-      {"a read-only older copy in the safe directory", "OLD.TXT", "C:\\HOLD\\", "C:\\SAFE\\",
-       true, "? Changed file to C:\\SAFE\\OLD.TXT",
-       "* Not moved: Path/File access error (75)",
+      {"a read-only older copy in the safe directory", "OLD.TXT", "C:\\HOLD\\", "C:\\SAFE\\", true,
+       "? Changed file to C:\\SAFE\\OLD.TXT", "* Not moved: Path/File access error (75)",
        "  * Not moved: Path/File access error (75) deleting C:\\SAFE\\OLD.TXT"},
   };
   test::WriteFile(Path("SAFE/OLD.TXT"), "older");
@@ -131,8 +129,9 @@ TEST_F(CheckFileTest, ADuplicateThatCannotBeDeletedIsShownAndLogged) {
   EXPECT_EQ(Rows(1, 2),
             (std::vector<std::string>{"FILES.ZIP     - Deleting duplicate file FILES.ZIP",
                                       "FILES.ZIP     * Not deleted: Path/File access error (75)"}));
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{
-                            "  * Not deleted: Path/File access error (75) deleting C:\\IN\\FILES.ZIP"}));
+  EXPECT_EQ(LogLines(),
+            (std::vector<std::string>{
+                "  * Not deleted: Path/File access error (75) deleting C:\\IN\\FILES.ZIP"}));
   EXPECT_EQ(dupState.counts.Duplicated, 1);
 }
 
@@ -166,15 +165,15 @@ class DupPassTest : public test::DupTest {};
 
 TEST_F(DupPassTest, FileSpecAndTheRefusedTic) {
   const std::pair<const char*, const char*> cases[] = {
-      {"DUP", "*.*"}, {"DUP -F*.ZIP", "*.ZIP"}, {"DUP -F*.TIC -K", "*.TIC"},
+      {"DUP", "*.*"},       {"DUP -F*.ZIP", "*.ZIP"}, {"DUP -F*.TIC -K", "*.TIC"},
       {"DUP -FTIC", "*.*"}, {"DUP -F", ""},
   };
-  for (const auto& [commandLine, spec] : cases) {
+  for (const auto& [commandLine, pattern] : cases) {
     settings.CommandLine = commandLine;
     platform::ClearScreen();
     int beeps = platform::ScreenBeeps();
     long pauses = platform::host.pauses;
-    EXPECT_EQ(ChooseFileSpec(), spec) << commandLine;
+    EXPECT_EQ(ChooseFileSpec(), pattern) << commandLine;
     bool refused = std::string(commandLine) == "DUP -FTIC";
     EXPECT_EQ(platform::ScreenBeeps() - beeps, refused ? 1 : 0);
     EXPECT_EQ(platform::host.pauses - pauses, refused ? 1 : 0);
@@ -193,9 +192,12 @@ TEST_F(DupPassTest, MovesDisabledByAnyOfThreeConditions) {
     bool disabled;
   };
   const Case cases[] = {
-      {"C:\\IN\\", "\\", "", true},           {"C:\\IN\\", "\\", "C:\\TOSS\\", false},
-      {"C:\\IN\\", "C:\\IN\\", "C:\\T\\", true}, {"C:\\IN\\", "C:\\H\\", "C:\\IN\\", true},
-      {"C:\\IN\\", "C:\\H\\", "", false},     {"C:\\IN\\", "c:\\in\\", "", false},
+      {"C:\\IN\\", "\\", "", true},
+      {"C:\\IN\\", "\\", "C:\\TOSS\\", false},
+      {"C:\\IN\\", "C:\\IN\\", "C:\\T\\", true},
+      {"C:\\IN\\", "C:\\H\\", "C:\\IN\\", true},
+      {"C:\\IN\\", "C:\\H\\", "", false},
+      {"C:\\IN\\", "c:\\in\\", "", false},
   };
   for (const Case& c : cases) {
     settings.SATELITE_IN = c.in;

@@ -37,15 +37,13 @@ TEST_F(LookUpTest, TheFirstRecordOfTheNameDecides) {
   for (const std::string& record : records) AddKeptRecord(keptRecords, record);
 
   // Without prepared names every lookup walks the records; prepared, it needs no walk.
-  for (const Case& c : cases)
-    EXPECT_EQ(LookUpFile(c.line, NameField(c.line)), c.result) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(LookUpFile(c.line, NameField(c.line)), c.result) << c.line;
   std::vector<std::string> names;
   for (const Case& c : cases) names.emplace_back(NameField(c.line));
   PrepareLookUps(keptRecords, names);
   EXPECT_EQ(keptRecords.firstRecord.at("INFO.TXT"), 1);
   EXPECT_EQ(keptRecords.firstRecord.at("A.ZIP"), -1);
-  for (const Case& c : cases)
-    EXPECT_EQ(LookUpFile(c.line, NameField(c.line)), c.result) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(LookUpFile(c.line, NameField(c.line)), c.result) << c.line;
 }
 
 TEST_F(LookUpTest, PreparedNamesOfABigIndex) {
@@ -60,8 +58,7 @@ TEST_F(LookUpTest, PreparedNamesOfABigIndex) {
   EXPECT_EQ(keptRecords.firstRecord.at("F0014999.ZIP"), 14999);
   EXPECT_EQ(keptRecords.firstRecord.at("G0000001.ZIP"), -1);
   EXPECT_EQ(keptRecords.firstRecord.at("F0000007"), -1);
-  EXPECT_EQ(LookUpFile(ListingLine("F0000007.ZIP", "7"), "F0000007.ZIP"),
-            LookUpResult::Duplicate);
+  EXPECT_EQ(LookUpFile(ListingLine("F0000007.ZIP", "7"), "F0000007.ZIP"), LookUpResult::Duplicate);
   EXPECT_EQ(LookUpFile(ListingLine("F0000007.ZIP", "15007"), "F0000007.ZIP"),
             LookUpResult::Changed);
 }

@@ -22,12 +22,15 @@ class PrepareIndexTest : public test::DupTest {
 };
 
 TEST(PurgeAge, FromTheCommandLine) {
-  const std::pair<const char*, long long> cases[] = {
-      {"DUP", 5},     {"DUP -K", 5}, {"DUP3", 3},     {"DUP 3", 3},    {"DUP0", 0},
-      {"DUP 0", 0},   {"DUP12X", 12}, {"DUP 3 -K", 3}, {"DUP 1 2", 12}, {"DUP05", 0},
-      {"DUP  0", 5},  // two blanks: no "DUP 0" in it, and 0 read means the default
-  };
-  for (const auto& [commandLine, age] : cases) EXPECT_EQ(ReadPurgeAge(commandLine), age) << commandLine;
+  const std::pair<const char*, long long> cases[] =
+      {
+          {"DUP", 5},      {"DUP -K", 5}, {"DUP3", 3},    {"DUP 3", 3},
+          {"DUP0", 0},     {"DUP 0", 0},  {"DUP12X", 12}, {"DUP 3 -K", 3},
+          {"DUP 1 2", 12}, {"DUP05", 0},  {"DUP  0", 5},  // two blanks: no "DUP 0" in it, and 0
+                                                          // read means the default
+      };
+  for (const auto& [commandLine, age] : cases)
+    EXPECT_EQ(ReadPurgeAge(commandLine), age) << commandLine;
 }
 
 TEST_F(PrepareIndexTest, KeepsRecordsYoungerThanThePurgeAgeInTheirOrder) {
@@ -41,11 +44,11 @@ TEST_F(PrepareIndexTest, KeepsRecordsYoungerThanThePurgeAgeInTheirOrder) {
   EXPECT_FALSE(test::Exists(Path("IDX/SKAV.IDX")));
   EXPECT_EQ(keptRecords.ends.size(), 3u);
   EXPECT_EQ(KeptRecord(keptRecords, 2), index[4]);
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{
-                            " Deleting C:\\IDX\\SKAV.IDX entries over 5 days old."}));
-  EXPECT_EQ(Rows(3, 6), (std::vector<std::string>{
-                            "Today is Saturday 02-12-1994 the Julian Date is 043", "",
-                            "Deleting C:\\IDX\\SKAV.IDX entries over 5 days old.", ""}));
+  EXPECT_EQ(LogLines(),
+            (std::vector<std::string>{" Deleting C:\\IDX\\SKAV.IDX entries over 5 days old."}));
+  EXPECT_EQ(Rows(3, 6),
+            (std::vector<std::string>{"Today is Saturday 02-12-1994 the Julian Date is 043", "",
+                                      "Deleting C:\\IDX\\SKAV.IDX entries over 5 days old.", ""}));
   EXPECT_EQ(FileLines("IDX/BACKUP.OWN"),
             (std::vector<std::string>{"C:\\IDX\\SKAV.IDX", "CHECKING"}));
 
@@ -80,8 +83,8 @@ TEST_F(PrepareIndexTest, LinesOfAnyShape) {
   std::string longLine = young + std::string(100000 - young.size(), 'x');
   std::string junk = young.substr(0, 61) + std::string("\x01\x00\xff\t\r-93\x1b[2J", 12);
   std::string shortDate = young.substr(0, 67);  // columns 62-67: "02-10-"
-  std::string text = young + "\n" + "\r\n" + longLine + "\r\n" + junk + "\n" +
-                     young.substr(0, 61) + "\r\n" + shortDate + "\r\n" + young;  // no line end
+  std::string text = young + "\n" + "\r\n" + longLine + "\r\n" + junk + "\n" + young.substr(0, 61) +
+                     "\r\n" + shortDate + "\r\n" + young;  // no line end
   test::WriteFile(Path("IDX/SKAV.IDX"), text);
   PrepareIndex();
   EXPECT_TRUE(FileLines("IDX/BACKUP.IDX") == (std::vector<std::string>{young, longLine, young}));
@@ -92,8 +95,8 @@ TEST_F(PrepareIndexTest, LinesOfAnyShape) {
   test::WriteFile(Path("IDX/SKAV.IDX"), text);
   PrepareIndex();
   EXPECT_TRUE(test::ReadFile(Path("IDX/BACKUP.IDX")) ==
-            young + "\r\n\r\n" + longLine + "\r\n" + junk + "\r\n" + young.substr(0, 61) +
-                "\r\n" + shortDate + "\r\n" + young + "\r\n");
+              young + "\r\n\r\n" + longLine + "\r\n" + junk + "\r\n" + young.substr(0, 61) +
+                  "\r\n" + shortDate + "\r\n" + young + "\r\n");
 }
 
 TEST_F(PrepareIndexTest, NothingPurgedGivesTheSameLinesWhateverTheLineEnds) {

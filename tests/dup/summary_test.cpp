@@ -21,7 +21,8 @@ TEST(CountLines, NumberFromColumnOneAndLabelFromColumnFifteen) {
   EXPECT_EQ(LogCountLine(3, "File(s) New"), "  3" + std::string(11, ' ') + " File(s) New");
   EXPECT_EQ(ScreenCountLine(0, "File(s) Overwrites Stopped !"),
             " 0" + std::string(12, ' ') + "File(s) Overwrites Stopped !");
-  EXPECT_EQ(LogCountLine(500, "File(s) Changed"), "  500" + std::string(9, ' ') + " File(s) Changed");
+  EXPECT_EQ(LogCountLine(500, "File(s) Changed"),
+            "  500" + std::string(9, ' ') + " File(s) Changed");
   // A number too wide for the first zone pushes the label to the next one.
   EXPECT_EQ(ScreenCountLine(1234567890123, "File(s) New"),
             " 1234567890123" + std::string(14, ' ') + "File(s) New");
@@ -70,11 +71,11 @@ TEST_F(SummaryTest, CountsMergeAndTheLoudWarningWhenNothingCouldMove) {
 
 TEST_F(SummaryTest, NoWarningWhenFilesCouldMove) {
   Summarise({0, 0, 0, 0}, false);
-  EXPECT_EQ(Rows(1, 9), (std::vector<std::string>{
-                            "", " 0            File(s) New", " 0            File(s) Duplicated",
-                            " 0            File(s) Changed",
-                            " 0            File(s) Overwrites Stopped !", "",
-                            "Processing C:\\IDX\\SKAV.IDX", "", ""}));
+  EXPECT_EQ(Rows(1, 9),
+            (std::vector<std::string>{
+                "", " 0            File(s) New", " 0            File(s) Duplicated",
+                " 0            File(s) Changed", " 0            File(s) Overwrites Stopped !", "",
+                "Processing C:\\IDX\\SKAV.IDX", "", ""}));
   EXPECT_EQ(LogLines().size(), 5u);
   EXPECT_EQ(platform::ScreenBeeps(), 0);
   EXPECT_EQ(platform::host.pauses, 0);

@@ -33,12 +33,18 @@ TEST(DupCases, NothingMovesWithoutAHoldOrTossDirectory) {
     std::string kind;
   };
   const Case cases[] = {
-      {"no hold and no toss directory", {"", "", "", ""},
-       "NEW.ZIP       + Copying file to \\NEW.ZIP", "  New  "},
-      {"the hold directory is the inbound one", {"HOLD_DIR=C:\\BBS\\IN\\"},
-       "NEW.ZIP       ! Stopped Overwrite of C:\\BBS\\IN\\NEW.ZIP", "  Saf  "},
-      {"the toss directory is the inbound one", {"TOSS_DIR=C:\\BBS\\IN\\"},
-       "NEW.ZIP       + Moving file to C:\\BBS\\HOLD\\NEW.ZIP", "  New  "},
+      {"no hold and no toss directory",
+       {"", "", "", ""},
+       "NEW.ZIP       + Copying file to \\NEW.ZIP",
+       "  New  "},
+      {"the hold directory is the inbound one",
+       {"HOLD_DIR=C:\\BBS\\IN\\"},
+       "NEW.ZIP       ! Stopped Overwrite of C:\\BBS\\IN\\NEW.ZIP",
+       "  Saf  "},
+      {"the toss directory is the inbound one",
+       {"TOSS_DIR=C:\\BBS\\IN\\"},
+       "NEW.ZIP       + Moving file to C:\\BBS\\HOLD\\NEW.ZIP",
+       "  New  "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -56,41 +62,41 @@ TEST(DupCases, NothingMovesWithoutAHoldOrTossDirectory) {
     ASSERT_EQ(r.status, 0) << r.output;
 
     std::vector<std::string> output = ScreenLines(r.output);
-    EXPECT_TRUE(HasBlock(output, {"DUPE.ZIP      - Deleting duplicate file DUPE.ZIP",
-                                  c.newFileLine}));
-    EXPECT_TRUE(HasBlock(output, {
-                                     " " + std::to_string(c.kind == "  Saf  ") +
-                                         "            File(s) Overwrites Stopped !",
-                                     "Hold And Toss Directory not defined, NO FILES MOVED !!!!!",
-                                     "",
-                                     "Processing C:\\BBS\\IDX\\SKAV.IDX",
-                                     "",
-                                     "!!! WARNING !!!",
-                                     "",
-                                     "You have made the choice not to move the files to a",
-                                     "HOLD or TOSS derectory by NOT defining the directory in the",
-                                     "config file.",
-                                     "",
-                                     "DO NOT RUN SKAV again until all files are processed from the",
-                                     "inbound satellite directory by a tosser and\\or tic proccessing",
-                                     "type program or all files in the directory will be deleted the",
-                                     "next time you run SKAV.",
-                                     "",
-                                     "SKAV down at 21:05...",
-                                 }));
+    EXPECT_TRUE(
+        HasBlock(output, {"DUPE.ZIP      - Deleting duplicate file DUPE.ZIP", c.newFileLine}));
+    EXPECT_TRUE(HasBlock(
+        output,
+        {
+            " " + std::to_string(c.kind == "  Saf  ") + "            File(s) Overwrites Stopped !",
+            "Hold And Toss Directory not defined, NO FILES MOVED !!!!!",
+            "",
+            "Processing C:\\BBS\\IDX\\SKAV.IDX",
+            "",
+            "!!! WARNING !!!",
+            "",
+            "You have made the choice not to move the files to a",
+            "HOLD or TOSS derectory by NOT defining the directory in the",
+            "config file.",
+            "",
+            "DO NOT RUN SKAV again until all files are processed from the",
+            "inbound satellite directory by a tosser and\\or tic proccessing",
+            "type program or all files in the directory will be deleted the",
+            "next time you run SKAV.",
+            "",
+            "SKAV down at 21:05...",
+        }));
     std::vector<std::string> log = bbs.LogLines();
-    EXPECT_TRUE(HasBlock(log, {"  Hold And Toss Directory not defined, NO FILES MOVED !!!!!",
-                               "  !! WARNING !! No Hold or Toss directory found !!", " ",
-                               "SKAV down at 21:05:09"}));
+    EXPECT_TRUE(HasBlock(
+        log, {"  Hold And Toss Directory not defined, NO FILES MOVED !!!!!",
+              "  !! WARNING !! No Hold or Toss directory found !!", " ", "SKAV down at 21:05:09"}));
 
     EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")), std::vector<std::string>{"NEW.ZIP"});
     EXPECT_EQ(test::ListDir(bbs.Host("BBS/SAFE")), std::vector<std::string>{});
     EXPECT_FALSE(bbs.Exists("BBS/IDX/S-ALARM.MSG"));
     EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"),
-              (std::vector<std::string>{
-                  "NEW.ZIP                  3 02-11-94  09:00 " + c.kind +
-                      "Saturday   02-12-94  21:05:09",
-                  kDupeRecord}));
+              (std::vector<std::string>{"NEW.ZIP                  3 02-11-94  09:00 " + c.kind +
+                                            "Saturday   02-12-94  21:05:09",
+                                        kDupeRecord}));
   }
 }
 
@@ -100,11 +106,11 @@ TEST(DupCases, TheTicFileSpecificationIsRefused) {
   bbs.WriteFile("BBS/IN/NEW.TIC", "tic");
   test::RunResult r = bbs.Run({"DUP", "-fTIC"});
   ASSERT_EQ(r.status, 0);
-  EXPECT_TRUE(HasBlock(ScreenLines(r.output),
-                       {"Deleting C:\\BBS\\IDX\\SKAV.IDX entries over 5 days old.", "",
-                        "FileSpec -fTIC not allowed during DUP function.",
-                        "Will use default FileSpec of *.*", "", "",
-                        "Duplicate checking C:\\BBS\\IN\\*.*"}));
+  EXPECT_TRUE(HasBlock(
+      ScreenLines(r.output),
+      {"Deleting C:\\BBS\\IDX\\SKAV.IDX entries over 5 days old.", "",
+       "FileSpec -fTIC not allowed during DUP function.", "Will use default FileSpec of *.*", "",
+       "", "Duplicate checking C:\\BBS\\IN\\*.*"}));
   EXPECT_EQ(bbs.LogLines()[6], " Duplicate checking C:\\BBS\\IN\\*.*");
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), (std::vector<std::string>{"NEW.TIC", "NEW.ZIP"}));
 
@@ -131,10 +137,10 @@ TEST(DupCases, AnEmptyInboundDirectoryStillMergesTheKeptRecords) {
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"), (std::vector<std::string>{index[0], index[2]}));
   std::vector<std::string> log = bbs.LogLines();
-  EXPECT_TRUE(HasBlock(log, {" Using C:\\BBS\\IDX\\SKAV.IDX", " ", " ",
-                             "  0            File(s) New", "  0            File(s) Duplicated",
-                             "  0            File(s) Changed",
-                             "  0            File(s) Overwrites Stopped !"}));
+  EXPECT_TRUE(
+      HasBlock(log, {" Using C:\\BBS\\IDX\\SKAV.IDX", " ", " ", "  0            File(s) New",
+                     "  0            File(s) Duplicated", "  0            File(s) Changed",
+                     "  0            File(s) Overwrites Stopped !"}));
 }
 
 }  // namespace

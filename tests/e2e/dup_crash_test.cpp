@@ -106,8 +106,7 @@ void CrashAtEveryChange(const Scenario& s) {
 }
 
 TEST(DupCrash, MovesOnTheSameDrive) {
-  CrashAtEveryChange(
-      {{"DUP"}, "C:\\BBS\\HOLD\\", "C:\\BBS\\SAFE\\", "BBS/HOLD", "BBS/SAFE", true});
+  CrashAtEveryChange({{"DUP"}, "C:\\BBS\\HOLD\\", "C:\\BBS\\SAFE\\", "BBS/HOLD", "BBS/SAFE", true});
 }
 
 TEST(DupCrash, MovesOnTheSameDriveWithNothingPurged) {

@@ -92,9 +92,9 @@ TEST(DupExample, NewDuplicateAndChangedFile) {
   EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"), merged);
   EXPECT_EQ(bbs.FileLines("BBS/IDX/BACKUP.IDX"), kept);
   EXPECT_FALSE(bbs.Exists("BBS/IDX/BACKUP.OWN"));
-  EXPECT_EQ(bbs.FileLines("BBS/IDX/S-ALARM.MSG"),
-            (std::vector<std::string>{
-                "On 02-12-94 at 14:05 INFO.TXT was placed in the Safe Directory"}));
+  EXPECT_EQ(
+      bbs.FileLines("BBS/IDX/S-ALARM.MSG"),
+      (std::vector<std::string>{"On 02-12-94 at 14:05 INFO.TXT was placed in the Safe Directory"}));
 
   EXPECT_EQ(test::ListDir(bbs.Host("IN")), std::vector<std::string>{});
   EXPECT_EQ(test::ReadFile(bbs.Host("HOLD/NODELIST.A45")), std::string(47845, 'n'));

@@ -18,11 +18,23 @@ struct Route {
 };
 
 const Route kRoutes[] = {
-    {"the same drive", {"DUP"}, "C:\\BBS\\HOLD\\", "C:\\BBS\\SAFE\\", "BBS/HOLD", "BBS/SAFE",
-     false, false},
+    {"the same drive",
+     {"DUP"},
+     "C:\\BBS\\HOLD\\",
+     "C:\\BBS\\SAFE\\",
+     "BBS/HOLD",
+     "BBS/SAFE",
+     false,
+     false},
     {"another drive", {"DUP"}, "D:\\HOLD\\", "D:\\SAFE\\", "D/HOLD", "D/SAFE", true, false},
-    {"-k on the same drive", {"DUP", "-k"}, "C:\\BBS\\HOLD\\", "C:\\BBS\\SAFE\\", "BBS/HOLD",
-     "BBS/SAFE", true, true},
+    {"-k on the same drive",
+     {"DUP", "-k"},
+     "C:\\BBS\\HOLD\\",
+     "C:\\BBS\\SAFE\\",
+     "BBS/HOLD",
+     "BBS/SAFE",
+     true,
+     true},
 };
 
 // Four inbound files in this listing order: a duplicate, a new file, a changed file, and a new
@@ -30,15 +42,18 @@ const Route kRoutes[] = {
 void WriteInbound(const test::Bbs& bbs, const Route& route) {
   const char* names[] = {"DUPE.ZIP", "NEW.ZIP", "CHANGED.ZIP", "TAKEN.ZIP"};
   for (int i = 0; i < 4; ++i) {
-    bbs.WriteFile(std::string("BBS/IN/") + names[i], std::string(100 + i, 'a' + static_cast<char>(i)));
+    bbs.WriteFile(std::string("BBS/IN/") + names[i],
+                  std::string(100 + i, 'a' + static_cast<char>(i)));
     const char* times[] = {"08:00", "09:00", "10:00", "11:00"};
-    test::SetTime(bbs.Host(std::string("BBS/IN/") + names[i]), std::string("02-11-1994 ") + times[i]);
+    test::SetTime(bbs.Host(std::string("BBS/IN/") + names[i]),
+                  std::string("02-11-1994 ") + times[i]);
   }
   bbs.WriteFile(route.holdDir + "/TAKEN.ZIP", "waiting");
   bbs.WriteFile(route.safeDir + "/CHANGED.ZIP", "an older changed file");
-  bbs.WriteConfig({"DUPE.ZIP               100 02-11-94  08:00   New  Friday     02-11-94  08:30:00",
-                   "CHANGED.ZIP             99 02-11-94  10:00   New  Friday     02-11-94  10:30:00"},
-                  "BBS/IDX/SKAV.IDX");
+  bbs.WriteConfig(
+      {"DUPE.ZIP               100 02-11-94  08:00   New  Friday     02-11-94  08:30:00",
+       "CHANGED.ZIP             99 02-11-94  10:00   New  Friday     02-11-94  10:30:00"},
+      "BBS/IDX/SKAV.IDX");
 }
 
 TEST(DupRoutes, EveryOutcomeOnEveryRoute) {
@@ -84,10 +99,9 @@ TEST(DupRoutes, EveryOutcomeOnEveryRoute) {
     EXPECT_EQ(test::ReadFile(bbs.Host(route.safeDir + "/CHANGED.ZIP")), std::string(102, 'c'));
     EXPECT_EQ(test::ReadFile(bbs.Host(route.safeDir + "/TAKEN.ZIP")), std::string(103, 'd'));
     EXPECT_EQ(test::ReadFile(bbs.Host(route.holdDir + "/TAKEN.ZIP")), "waiting");
-    std::vector<std::string> left = route.keeps
-                                        ? std::vector<std::string>{"CHANGED.ZIP", "DUPE.ZIP",
-                                                                   "NEW.ZIP", "TAKEN.ZIP"}
-                                        : std::vector<std::string>{};
+    std::vector<std::string> left =
+        route.keeps ? std::vector<std::string>{"CHANGED.ZIP", "DUPE.ZIP", "NEW.ZIP", "TAKEN.ZIP"}
+                    : std::vector<std::string>{};
     EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")), left);
 
     EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"),

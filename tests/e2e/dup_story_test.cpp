@@ -15,8 +15,8 @@ TEST(DupStory, AFileOverEightDays) {
     const char* clock;
     const char* content;  // the file that arrives, and its time
     const char* time;
-    std::string line;     // its line of the pass on the screen
-    const char* where;    // where it is after the run
+    std::string line;   // its line of the pass on the screen
+    const char* where;  // where it is after the run
   };
   const Day days[] = {
       {"02-12-1994 08:00:00", "first", "02-11-1994 07:00",
@@ -48,12 +48,13 @@ TEST(DupStory, AFileOverEightDays) {
       std::remove(bbs.Host(std::string(day.where) + "/FILE.ZIP").c_str());  // taken on
     }
   }
-  EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"),
-            (std::vector<std::string>{
-                "FILE.ZIP                 6 02-13-94  22:10   New  Saturday   02-19-94  08:00:00"}));
-  EXPECT_EQ(bbs.FileLines("BBS/IDX/S-ALARM.MSG"),
-            (std::vector<std::string>{
-                "On 02-14-94 at 08:00 FILE.ZIP was placed in the Safe Directory"}));
+  EXPECT_EQ(
+      bbs.FileLines("BBS/IDX/SKAV.IDX"),
+      (std::vector<std::string>{
+          "FILE.ZIP                 6 02-13-94  22:10   New  Saturday   02-19-94  08:00:00"}));
+  EXPECT_EQ(
+      bbs.FileLines("BBS/IDX/S-ALARM.MSG"),
+      (std::vector<std::string>{"On 02-14-94 at 08:00 FILE.ZIP was placed in the Safe Directory"}));
 }
 
 TEST(DupStory, TheIndexAfterEachDay) {
