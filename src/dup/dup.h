@@ -109,6 +109,9 @@ LookUpResult LookUpFile(std::string_view listingLine, std::string_view name);
 // Shows "Processing " and the index, and puts the kept records back after this run's records.
 void MergeKeptRecords();
 
+// INDEX_DIR + "BACKUP.IDX", where the kept records stay until the next DUP run.
+std::string BackupIndexPath();
+
 // BACKUP.OWN in INDEX_DIR: the index whose kept records are away from it, and the phase.
 //   "PURGED"      BACKUP.IDX is complete; the index may still be there, whole.
 //   "CHECKING"    the index is gone or holds only records of the run since.

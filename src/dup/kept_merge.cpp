@@ -16,7 +16,6 @@ using platform::Must;
 
 std::string NotePath() { return settings.INDEX_DIR + "BACKUP.OWN"; }
 std::string NoteScratchPath() { return settings.INDEX_DIR + "XBACKUP.TMP"; }
-std::string BackupPath() { return settings.INDEX_DIR + "BACKUP.IDX"; }
 
 // The directory part of a path ("C:\BBS\IDX\", "D:"), "" for a bare name.
 std::string DirectoryPart(std::string_view path) {
@@ -67,6 +66,8 @@ bool MergeNeeded(const BackupNote& note) {
 }
 
 }  // namespace
+
+std::string BackupIndexPath() { return settings.INDEX_DIR + "BACKUP.IDX"; }
 
 BackupNote ReadBackupNote() {
   BackupNote note;
@@ -121,7 +122,7 @@ void RecoverKeptRecords() {
     DeleteBackupNote();
     return;
   }
-  CommitMerge(note.owner, LoadKeptRecords(BackupPath()));
+  CommitMerge(note.owner, LoadKeptRecords(BackupIndexPath()));
   std::string line = "Kept records of an interrupted run put back into " + note.owner;
   platform::PrintLine(line);
   WriteSystemLog(" " + line);

@@ -16,8 +16,6 @@ namespace {
 
 using platform::Must;
 
-std::string BackupPath() { return settings.INDEX_DIR + "BACKUP.IDX"; }
-
 void CreateIndexIfMissing() {
   platform::TextFile index;
   Must(platform::OpenForAppending(index, settings.IndexFile), "opening", settings.IndexFile);
@@ -25,8 +23,8 @@ void CreateIndexIfMissing() {
 }
 
 void DeleteOldBackup() {
-  platform::FileErrorCode code = platform::DeleteFile(BackupPath());
-  if (code != platform::kFileNotFound) Must(code, "deleting", BackupPath());
+  platform::FileErrorCode code = platform::DeleteFile(BackupIndexPath());
+  if (code != platform::kFileNotFound) Must(code, "deleting", BackupIndexPath());
 }
 
 void ShowPurgeLine(long long purgeAge) {
@@ -82,7 +80,7 @@ bool ReadKeptRecords(long long purgeAge, long long limit) {
 }
 
 void WriteBackup() {
-  const std::string backupPath = BackupPath();
+  const std::string backupPath = BackupIndexPath();
   platform::TextFile backup;
   Must(platform::OpenForWriting(backup, backupPath), "opening", backupPath);
   WriteKeptRecords(keptRecords, backup, backupPath);
@@ -110,7 +108,8 @@ void PrepareIndex() {
   if (!indexIsBackup) WriteBackup();
   WriteBackupNote(settings.IndexFile, "PURGED");
   if (indexIsBackup) {
-    Must(platform::RenameFile(settings.IndexFile, BackupPath()), "renaming", settings.IndexFile);
+    Must(platform::RenameFile(settings.IndexFile, BackupIndexPath()), "renaming",
+         settings.IndexFile);
   } else {
     Must(platform::DeleteFile(settings.IndexFile), "deleting", settings.IndexFile);
   }

@@ -64,27 +64,12 @@ TEST(DupCases, NothingMovesWithoutAHoldOrTossDirectory) {
     std::vector<std::string> output = ScreenLines(r.output);
     EXPECT_TRUE(
         HasBlock(output, {"DUPE.ZIP      - Deleting duplicate file DUPE.ZIP", c.newFileLine}));
-    EXPECT_TRUE(HasBlock(
-        output,
-        {
-            " " + std::to_string(c.kind == "  Saf  ") + "            File(s) Overwrites Stopped !",
-            "Hold And Toss Directory not defined, NO FILES MOVED !!!!!",
-            "",
-            "Processing C:\\BBS\\IDX\\SKAV.IDX",
-            "",
-            "!!! WARNING !!!",
-            "",
-            "You have made the choice not to move the files to a",
-            "HOLD or TOSS derectory by NOT defining the directory in the",
-            "config file.",
-            "",
-            "DO NOT RUN SKAV again until all files are processed from the",
-            "inbound satellite directory by a tosser and\\or tic proccessing",
-            "type program or all files in the directory will be deleted the",
-            "next time you run SKAV.",
-            "",
-            "SKAV down at 21:05...",
-        }));
+    // The warning's lines in full are the summary's unit test; here, where they stand.
+    EXPECT_TRUE(HasBlock(output, {" " + std::to_string(c.kind == "  Saf  ") +
+                                      "            File(s) Overwrites Stopped !",
+                                  "Hold And Toss Directory not defined, NO FILES MOVED !!!!!", "",
+                                  "Processing C:\\BBS\\IDX\\SKAV.IDX", "", "!!! WARNING !!!"}));
+    EXPECT_TRUE(HasBlock(output, {"next time you run SKAV.", "", "SKAV down at 21:05..."}));
     std::vector<std::string> log = bbs.LogLines();
     EXPECT_TRUE(HasBlock(
         log, {"  Hold And Toss Directory not defined, NO FILES MOVED !!!!!",
