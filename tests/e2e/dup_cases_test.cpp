@@ -128,5 +128,17 @@ TEST(DupCases, AnEmptyInboundDirectoryStillMergesTheKeptRecords) {
                      "  0            File(s) Overwrites Stopped !"}));
 }
 
+TEST(DupCases, NamesDosCannotHoldAreLeftAlone) {
+  test::Bbs bbs;
+  for (const char* name : {"longer-than-eight.zip", "two.dots.zip", "NEW.ZIP"})
+    bbs.WriteFile(std::string("BBS/IN/") + name, name);
+  test::RunResult r = bbs.Run({"DUP"});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")),
+            (std::vector<std::string>{"longer-than-eight.zip", "two.dots.zip"}));
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), std::vector<std::string>{"NEW.ZIP"});
+  EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX").size(), 1u);
+}
+
 }  // namespace
 }  // namespace skav
