@@ -64,7 +64,7 @@ bool CopyForPass(std::string_view name, std::string_view what, const std::string
   if (copy.size != source.size) {
     ReportPassFailure(
         name, what,
-        "copy has " + std::to_string(copy.size) + " bytes, not " + std::to_string(source.size),
+        std::to_string(copy.size) + " of " + std::to_string(source.size) + " bytes arrived",
         "at " + to);
     return false;
   }
