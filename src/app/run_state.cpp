@@ -1,6 +1,7 @@
 // The run's state, emptied for a fresh run.
 #include "app/app.h"
 #include "config/config.h"
+#include "dup/dup.h"
 #include "events/events.h"
 #include "mov/mov.h"
 #include "services/calendar.h"
@@ -19,6 +20,7 @@ void ResetRunState() {
   ResetMovState();
   platform::Close(SystemLog);
   SystemLog.path.clear();
+  ResetDupState();
 }
 
 }  // namespace skav

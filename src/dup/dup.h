@@ -1,19 +1,185 @@
 // Duplicate checking (DUP): the duplicate index, the check pass over the inbound directory, the
 // run summary, and the safe-directory alarm that the MOV file operations raise too.
+//
+// The index (IndexFile) holds one 79-character record per file that a DUP run let through,
+// changed or diverted: the listing line, the kind, the day name, the date and the time. At the
+// start of the check the records younger than the purge age are copied into INDEX_DIR
+// "BACKUP.IDX" and kept in memory, and the index is deleted; the pass writes a new index with this
+// run's records, and the summary puts the kept records back after them. INDEX_DIR "BACKUP.OWN"
+// notes, while the kept records are away from their index, which index they belong to and how
+// far the run got, so that the next DUP run can put them back after an interrupted one.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/platform.h"
 
 namespace skav {
+
+// ---------------------------------------------------------------------------------------------
+// The state of a DUP run.
+
+struct DupCounts {
+  long long New = 0;
+  long long Duplicated = 0;
+  long long Changed = 0;
+  long long OverwritesStopped = 0;
+};
+
+struct DupState {
+  long long PurgeAge = 0;
+  std::string FileSpec;
+  bool MovesDisabled = false;
+  DupCounts counts;
+};
+
+extern DupState dupState;
+
+// The listing of the inbound directory, open from the pass until the summary closes it.
+extern platform::TextFile DupListing;
+
+// Hashes names as text of any kind, so that a name can be looked up without a copy.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+// The records kept from earlier runs, in their order, with the lookups prepared for the names
+// of the inbound listing.
+struct KeptRecords {
+  std::string text;            // the records one after another, each followed by CR LF
+  std::vector<uint64_t> ends;  // record k (from 0) ends in `text` at ends[k], before its CR LF
+  // Prepared names: the number of the first record with that name, -1 when there is none.
+  std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>> firstRecord;
+};
+
+extern KeptRecords keptRecords;
+
+// Empties the state of the DUP run.
+void ResetDupState();
+
+// ---------------------------------------------------------------------------------------------
+// The duplicate index.
+
+enum class LookUpResult { NotFound, Duplicate, Changed };
 
 // Purges the index by age into BACKUP.IDX at the start of the duplicate check.
 void PrepareIndex();
 
+// The purge age of a command line: the number after "DUP" (5 when none), 0 for "DUP0"/"DUP 0".
+long long ReadPurgeAge(std::string_view commandLine);
+
+// The record's date field (columns 62-69) with its century: "02-12-94" gives "02-12-1994",
+// "03-01-05" gives "03-01-2005"; years 90 to 99 belong to the 1900s.
+std::string WidenedRecordDate(std::string_view record);
+
+// True when a record stays in the index: a purge age of 0, or a day after `limit`.
+bool KeepsRecord(std::string_view record, long long purgeAge, long long limit);
+
+// The name field of a listing line or a record: columns 1-12, trailing blanks removed.
+std::string_view NameField(std::string_view line);
+
+// The index record of a listing line: listing line, kind ("  New  ", "  Chg  ", "  Saf  "), the
+// run's padded day name, two blanks, the date mm-dd-yy, two blanks, the time hh:mm:ss.
+std::string IndexRecord(std::string_view listingLine, std::string_view kind);
+
+// Appends the record of a listing line to the index (created when missing).
+void AppendIndexRecord(std::string_view listingLine, std::string_view kind);
+
+// Adds one record at the end of the kept records.
+void AddKeptRecord(KeptRecords& kept, std::string_view record);
+std::string_view KeptRecord(const KeptRecords& kept, size_t k);
+
+// Writes the kept records, in their order, to `file` open for writing (named `path`).
+void WriteKeptRecords(const KeptRecords& kept, platform::TextFile& file, const std::string& path);
+
+// Finds, in one pass over the kept records, the first record of each of `names`, so that their
+// lookups need no further pass.
+void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names);
+
+// The most recent kept record whose name field is `name` decides: Duplicate when its first 43
+// characters are the listing line, Changed otherwise; NotFound when no record has that name.
+LookUpResult LookUpFile(std::string_view listingLine, std::string_view name);
+
+// Shows "Processing " and the index, and puts the kept records back after this run's records.
+void MergeKeptRecords();
+
+// INDEX_DIR + "BACKUP.IDX", where the kept records stay until the next DUP run.
+std::string BackupIndexPath();
+
+// BACKUP.OWN in INDEX_DIR: the index whose kept records are away from it, and the phase.
+//   "PURGED"      BACKUP.IDX is complete; the index may still be there, whole.
+//   "CHECKING"    the index is gone or holds only records of the run since.
+//   "MERGING n"   the index is being replaced by the merged index of n bytes.
+// The note is written under a scratch name and put in place in one step.
+struct BackupNote {
+  bool present = false;
+  std::string owner;
+  std::string phase;
+};
+
+BackupNote ReadBackupNote();
+void WriteBackupNote(const std::string& owner, std::string_view phase);
+void DeleteBackupNote();
+
+// Puts back the kept records that an interrupted run left in BACKUP.IDX into the index they
+// were kept from, as BACKUP.OWN notes it; nothing when no run was interrupted.
+void RecoverKeptRecords();
+
+// Replaces `index` with its own records (when it exists) followed by the `kept` records, in
+// one step, noting the step in BACKUP.OWN first; then deletes BACKUP.OWN.
+void CommitMerge(const std::string& index, const KeptRecords& kept);
+
+// ---------------------------------------------------------------------------------------------
+// The check pass.
+
 // Gives every inbound file its outcome: duplicate, changed, new, or stopped overwrite.
 void RunDupPass();
 
+// "*.*", or the -f value; "TIC" is refused with a warning.
+std::string ChooseFileSpec();
+
+// No hold or toss directory to move files to, or the inbound directory is one of them.
+bool MovesAreDisabled();
+
+// One listing line of the inbound directory: looked up, acted on, counted and recorded.
+void CheckFile(const std::string& listingLine);
+
+// The file operations of the pass. Each returns true when done; otherwise it has shown and
+// logged the failure ("* " + `what` + ": " + reason, the log adding what was tried) and the file
+// is where it was.
+void ReportPassFailure(std::string_view name, std::string_view what, std::string_view reason,
+                       std::string_view detail);
+bool RenameForPass(std::string_view name, std::string_view what, const std::string& from,
+                   const std::string& to);
+bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path);
+// COPY of SATELITE_IN + name into `directory`, done when the copy has the source's size.
+bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory);
+// Deletes an older file of that name in SAFE_DIR, as a diversion replaces it.
+bool ClearSafeCopy(std::string_view name, std::string_view what);
+// False (shown and logged) when there is no SAFE_DIR, or it is the inbound directory itself.
+bool HasSafeDirectory(std::string_view name, std::string_view what);
+// A directory as COPY's destination: without its trailing separator unless it is a root.
+std::string CopyDestination(std::string_view directory);
+
+// ---------------------------------------------------------------------------------------------
+// The summary.
+
 // Shows and logs the counts, merges the kept index records back, warns when nothing moved.
 void ShowDupSummary();
+
+// A count line: the number as an item, the label from column 15. The log's line begins with a
+// blank and its label with another.
+std::string ScreenCountLine(long long count, std::string_view label);
+std::string LogCountLine(long long count, std::string_view label);
+
+// ---------------------------------------------------------------------------------------------
+// The safe-directory alarm.
 
 // Appends one line for a file placed in the safe directory to INDEX_DIR + "S-ALARM.MSG".
 // A failure to write it is shown and logged, and the run goes on.

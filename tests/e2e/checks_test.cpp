@@ -46,7 +46,7 @@ TEST(Checks, AllPassThenTheLinesAreBlankedAndTheRunGoesOn) {
   for (int row = 21; row >= 3; --row) expected.push_back(std::string(78, ' '));
   expected.push_back("SKAV  v1.99h beta                         02-12-94");
   EXPECT_EQ(LinesAfterBanner(r.output, expected.size()), expected);
-  EXPECT_EQ(bbs.LogLines().size(), 8u);
+  EXPECT_EQ(bbs.LogLines().size(), test::kEmptyDupLogLines);
   EXPECT_EQ(bbs.LogLines("SMOV.LOG").size(), 0u);  // created, empty, by its check
   EXPECT_TRUE(bbs.Exists("BBS/LOGS/UPLDMSTR.LOG"));
   for (const char* dir : {"BBS", "BBS/IN", "BBS/HOLD", "BBS/TOSS", "BBS/SAFE", "BBS/IDX",

@@ -31,8 +31,10 @@ TEST(EventStory, ListsArriveFilesTurnUpAndTheBbsMayStart) {
   Arrive(bbs, "FILE1.ZIP", "02-12-1994 23:20");
   test::RunResult second = bbs.Run({"DUP"});
   EXPECT_EQ(second.status, 0);
-  EXPECT_TRUE(HasLines(ScreenLines(second.output),
-                       {"SEARCH_IN=C:\\BBS\\FILES", "", "FILE3.ZIP     FILE1.ZIP   "}))
+  // The names stand one after another, fourteen columns apart, and the line stays open: the
+  // duplicate check then clears the screen, which leaves no trace in the plain text.
+  EXPECT_NE(second.output.find("SEARCH_IN=C:\\BBS\\FILES\n\nFILE3.ZIP     FILE1.ZIP   "),
+            std::string::npos)
       << second.output;
   EXPECT_EQ(bbs.FileLines("BBS/IDX/RECEIVED.NOT"), std::vector<std::string>{"FILE2.ZIP"});
   EXPECT_FALSE(bbs.Exists("BBS/IDX/FREQTHEM.NOW"));

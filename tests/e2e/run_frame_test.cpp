@@ -24,12 +24,26 @@ TEST(RunFrame, DupWithTheConfigurationOfTheCurrentDirectory) {
                                 " Using configuration file SKAV.CFG",
                                 " Command line = SKAV DUP5 -K",
                                 " ",
+                                " Deleting C:\\BBS\\IDX\\SKAV.IDX entries over 5 days old.",
+                                " Duplicate checking C:\\BBS\\IN\\*.*",
+                                " Using C:\\BBS\\IDX\\SKAV.IDX",
+                                " ",
+                                " ",
+                                "  0            File(s) New",
+                                "  0            File(s) Duplicated",
+                                "  0            File(s) Changed",
+                                "  0            File(s) Overwrites Stopped !",
                                 " ",
                                 "SKAV down at 21:05:09",
                                 kRule,
                             }));
-  EXPECT_EQ(ScreenLines(r.screen), Dump({"Today is Saturday 02-12-1994 the Julian Date is 043", "",
-                                         "Searching for", "SKAV down at 21:05...", ""}));
+  EXPECT_EQ(ScreenLines(r.screen),
+            Dump({"Today is Saturday 02-12-1994 the Julian Date is 043", "",
+                  "Deleting C:\\BBS\\IDX\\SKAV.IDX entries over 5 days old.", "",
+                  "Duplicate checking C:\\BBS\\IN\\*.*", "Using C:\\BBS\\IDX\\SKAV.IDX", "", "",
+                  " 0            File(s) New", " 0            File(s) Duplicated",
+                  " 0            File(s) Changed", " 0            File(s) Overwrites Stopped !",
+                  "", "Processing C:\\BBS\\IDX\\SKAV.IDX", "", "SKAV down at 21:05...", ""}));
   EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
   EXPECT_FALSE(bbs.Exists("BBS/IDX/ASKAVDIR.TMP"));
 }
@@ -71,26 +85,31 @@ TEST(RunFrame, RunsAppendToTheSystemLog) {
   bbs.clock = "12-31-1999 23:59:59";
   bbs.Run({"MOV7"});
   std::vector<std::string> log = bbs.LogLines();
-  ASSERT_EQ(log.size(), 20u);  // the MOV run with the four lines of a pass that found nothing
+  ASSERT_EQ(log.size(), test::kEmptyDupLogLines + 12);  // and a MOV pass that found nothing
   EXPECT_EQ(log[0], "SKAV was fired up on Saturday 02-12-1994 at 21:05:09");
-  EXPECT_EQ(log[8], "SKAV was fired up on Friday 12-31-1999 at 23:59:59");
-  EXPECT_EQ(log[11], " Command line = SKAV MOV7");
-  EXPECT_EQ(log[19], kRule);
+  EXPECT_EQ(log[17], "SKAV was fired up on Friday 12-31-1999 at 23:59:59");
+  EXPECT_EQ(log[20], " Command line = SKAV MOV7");
+  EXPECT_EQ(log[28], kRule);
 }
 
 TEST(RunFrame, FailedShutdownStepIsShownAndTheRestStillRuns) {
   test::Bbs bbs;
-  test::MakeDirs(bbs.Host("BBS/IDX/ASKAVDIR.TMP"));  // cannot be opened, nor deleted
-  test::RunResult r = bbs.Run({"DUP"});
+  std::vector<std::string> config = test::Bbs::DefaultConfig();
+  config.push_back("REC_ALL");
+  bbs.WriteConfig(config);
+  test::MakeDirs(bbs.Host("BBS/SEM/RUNBBS.NOW"));  // the BBS start step cannot remove it
+  test::RunResult r = bbs.Run({"MOV"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(ScreenLines(r.screen),
-            Dump({"Today is Saturday 02-12-1994 the Julian Date is 043", "", "Searching for",
-                  "SKAV: Path/File access error (75) opening C:\\BBS\\IDX\\ASKAVDIR.TMP", "",
+            Dump({"Today is Saturday 02-12-1994 the Julian Date is 043", "",
+                  "Trying to move all file(s) matching filespec 0000FFFF.*",
+                  "From: C:\\BBS\\HOLD\\  To: C:\\BBS\\TOSS\\", "", "No matching file(s) found...",
+                  "SKAV: Path/File access error (75) opening C:\\BBS\\SEM\\RUNBBS.NOW", "",
                   "SKAV down at 21:05...", ""}));
   std::vector<std::string> log = bbs.LogLines();
-  ASSERT_EQ(log.size(), 8u);
-  EXPECT_EQ(log[7], kRule);
-  EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
+  ASSERT_EQ(log.size(), 12u);
+  EXPECT_EQ(log[11], kRule);
+  EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));  // the later steps still ran
 }
 
 TEST(RunFrame, ConfigurationOfAnyShape) {
@@ -110,7 +129,7 @@ TEST(RunFrame, ConfigurationOfAnyShape) {
     bbs.WriteFile("BBS/SKAV.CFG", config);
     test::RunResult r = bbs.Run({"DUP"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(bbs.LogLines().size(), 8u);
+    EXPECT_EQ(bbs.LogLines().size(), test::kEmptyDupLogLines);
   }
   test::Bbs comments;
   comments.WriteFile("BBS/SKAV.CFG", "; only\r\n   ;comments\r\n\r\n;HOLD_DIR=C:\\BBS\\HOLD\\");

@@ -14,7 +14,7 @@ TEST(BusySemaphore, FreeRunTakesItAndGivesItBack) {
   test::RunResult r = bbs.Run({"DUP"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output.find("detected"), std::string::npos);
-  EXPECT_EQ(bbs.LogLines().size(), 8u);
+  EXPECT_EQ(bbs.LogLines().size(), test::kEmptyDupLogLines);
   EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
 }
 
@@ -68,7 +68,7 @@ TEST(BusySemaphore, EmptySemaphoreDirectoryIsTheCurrentDirectory) {
   test::RunResult reset = bbs.Run({"DUP"}, {"SKAV_KEYS=1"});
   EXPECT_EQ(reset.status, 0);
   EXPECT_FALSE(bbs.Exists("BBS/SKAV.BSY"));
-  EXPECT_EQ(bbs.LogLines().size(), 8u);
+  EXPECT_EQ(bbs.LogLines().size(), test::kEmptyDupLogLines);
 }
 
 TEST(BusySemaphore, PresentButUnreadableCountsAsHeld) {

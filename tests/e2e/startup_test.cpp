@@ -51,7 +51,7 @@ TEST(StartUp, ConfigurationLocation) {
     EXPECT_TRUE(HasLine(r.output, c.reading)) << c.reading << "\n" << r.output;
     std::vector<std::string> log = bbs.LogLines();
     // A MOV run with nothing to move adds the four lines of its pass.
-    ASSERT_EQ(log.size(), c.arguments[0] == "MOV" ? 12u : 8u) << c.reading;
+    ASSERT_EQ(log.size(), c.arguments[0] == "MOV" ? 12u : test::kEmptyDupLogLines) << c.reading;
     EXPECT_EQ(log[2], " Using configuration file " + c.used);
   }
 }
@@ -116,7 +116,8 @@ TEST(StartUp, DosVersion) {
     EXPECT_EQ(r.status, 0) << c.version;
     EXPECT_FALSE(bbs.Exists("BBS/SKAV.TMP"));
     if (c.runs) {
-      EXPECT_EQ(bbs.LogLines().size(), c.arguments[0] == "MOV" ? 12u : 8u) << c.version;
+      EXPECT_EQ(bbs.LogLines().size(), c.arguments[0] == "MOV" ? 12u : test::kEmptyDupLogLines)
+          << c.version;
       continue;
     }
     EXPECT_EQ(r.output,

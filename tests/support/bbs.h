@@ -46,6 +46,10 @@ struct Bbs {
   bool Exists(const std::string& relative) const;
 };
 
+// The system log lines of a DUP run over an empty inbound directory: the five header lines, the
+// purge line, the check's opening lines, the four counts and the footer.
+constexpr size_t kEmptyDupLogLines = 17;
+
 // The lines of plain screen text or of a screen dump (split at LF).
 std::vector<std::string> ScreenLines(const std::string& text);
 

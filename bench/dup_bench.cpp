@@ -1,0 +1,160 @@
+// A DUP run over 500 new files against an index of a million records, through the program's own
+// functions (purge, pass, summary with the merge), against copying the index file twice with cp.
+// The run's peak memory is reported beside the index file's size: the goal is under three times
+// that size.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "app/app.h"
+#include "bench_support.h"
+#include "config/config.h"
+#include "dup/dup.h"
+#include "platform/platform.h"
+#include "services/calendar.h"
+#include "services/system_log.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kRecords = 1000000;
+constexpr int kNewFiles = 500;
+
+std::string NewFileName(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "N%07d.ZIP", i);
+  return name;
+}
+
+// Records of the last four days (all kept by the default purge age), as runs write them.
+void WriteIndex(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  const char* days[] = {"Wednesday", "Thursday ", "Friday   ", "Saturday "};
+  for (int i = 0; i < kRecords; ++i) {
+    int day = i * 4 / kRecords;
+    std::fprintf(f, "F%07d.ZIP     1,234,567 02-%02d-94  14:05   New  %s  02-%02d-94  14:05:09\r\n",
+                 i, 9 + day, days[3 - day], 12 - day);
+  }
+  std::fclose(f);
+}
+
+const std::string& Root() {
+  static std::string root;
+  if (root.empty()) {
+    root = skav::bench::BenchDir("dup");
+    for (const char* dir : {"/IN", "/HOLD", "/SAFE", "/IDX", "/LOGS"})
+      mkdir((root + dir).c_str(), 0755);
+    WriteIndex(root + "/MASTER.IDX");
+    for (int i = 0; i < kNewFiles; ++i) skav::bench::FillFile(root + "/IN/" + NewFileName(i), 100);
+  }
+  return root;
+}
+
+uint64_t IndexSize() {
+  struct stat st;
+  return stat((Root() + "/MASTER.IDX").c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 1;
+}
+
+void SetUpRun() {
+  skav::platform::InitHost(
+      {"SKAV_DRIVE_C=" + Root(), "SKAV_PAUSE=0", "SKAV_CLOCK=02-12-1994 21:05:09"}, false);
+  skav::ResetRunState();
+  skav::settings.CommandLine = "DUP";
+  skav::settings.DirLayout = "M62";
+  skav::settings.SATELITE_IN = "C:\\IN\\";
+  skav::settings.HOLD_DIR = "C:\\HOLD\\";
+  skav::settings.TOSS_DIR = "C:\\HOLD\\";
+  skav::settings.SAFE_DIR = "C:\\SAFE\\";
+  skav::settings.INDEX_DIR = "C:\\IDX\\";
+  skav::settings.IndexFile = "C:\\IDX\\SKAV.IDX";
+  skav::ComputeToday();
+}
+
+void RunCp(const std::string& from, const std::string& to) {
+  const char* argv[] = {"cp", from.c_str(), to.c_str(), nullptr};
+  pid_t pid;
+  if (posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return;
+  int status;
+  waitpid(pid, &status, 0);
+}
+
+// The index as the last run left it (a file of its own, which the run deletes), and the new
+// files back in the inbound directory.
+void ResetFiles() {
+  RunCp(Root() + "/MASTER.IDX", Root() + "/IDX/SKAV.IDX");
+  for (int i = 0; i < kNewFiles; ++i) {
+    std::string name = NewFileName(i);
+    rename((Root() + "/HOLD/" + name).c_str(), (Root() + "/IN/" + name).c_str());
+  }
+  unlink((Root() + "/LOGS/SKAV.LOG").c_str());
+}
+
+// Linux keeps the peak resident size since the last reset by "5" in clear_refs.
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The peak since the reset; without /proc, the peak of the whole process (which is no less).
+double PeakMemoryBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0;
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
+void BM_DupRun500Against1000000(benchmark::State& state) {
+  SetUpRun();
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetFiles();
+    skav::ResetDupState();
+    skav::platform::Must(skav::platform::OpenForAppending(skav::SystemLog, "C:\\LOGS\\SKAV.LOG"),
+                         "opening", "C:\\LOGS\\SKAV.LOG");
+    ResetPeakMemory();
+    state.ResumeTiming();
+    skav::PrepareIndex();
+    skav::RunDupPass();
+    skav::ShowDupSummary();
+    state.PauseTiming();
+    peak = std::max(peak, PeakMemoryBytes());
+    skav::platform::Close(skav::SystemLog);
+    if (skav::dupState.counts.New != kNewFiles) state.SkipWithError("not every file was new");
+    state.ResumeTiming();
+  }
+  skav::ResetRunState();
+  state.counters["peak_MiB"] = peak / (1024.0 * 1024.0);
+  state.counters["peak_per_3x_index"] = peak / (3.0 * static_cast<double>(IndexSize()));
+}
+
+// As the run replaces the BACKUP.IDX and the index of the run before, cp replaces the copies
+// of the round before.
+void BM_CopyIndexTwiceWithCp(benchmark::State& state) {
+  std::string master = Root() + "/MASTER.IDX";
+  std::string first = Root() + "/COPY1.IDX";
+  std::string second = Root() + "/COPY2.IDX";
+  for (auto _ : state) {
+    RunCp(master, first);
+    RunCp(master, second);
+  }
+  unlink(first.c_str());
+  unlink(second.c_str());
+}
+
+BENCHMARK(BM_DupRun500Against1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyIndexTwiceWithCp)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+SKAV_BENCH_GOAL(dup_500_against_1000000, "BM_DupRun500Against1000000", "BM_CopyIndexTwiceWithCp",
+                2.0);

@@ -1,0 +1,108 @@
+// One inbound file: its outcome from the kept records, what is done with it, its count, and its
+// index record. A record is written only once the file has arrived where it was sent, so that a
+// file whose move failed is looked at again by the next run. Every keep test is the -k switch.
+#include "config/config.h"
+#include "dup/dup.h"
+#include "services/system_log.h"
+
+namespace skav {
+
+namespace {
+
+enum class Diversion { Changed, OverwriteStopped };
+
+bool Keeping() { return HasSwitch(" -K"); }
+
+// The message of the file's screen line, from column 15.
+void Say(std::string_view message) {
+  platform::PrintAtNextZone(message);
+  platform::PrintLine();
+}
+
+void SayAndLog(const std::string& message) {
+  Say(message);
+  WriteSystemLog("  " + message);
+}
+
+void HandleDuplicate(const std::string& name) {
+  ++dupState.counts.Duplicated;
+  if (Keeping()) {
+    SayAndLog("(-k) Keeping duplicate file " + name);
+    return;
+  }
+  Say("- Deleting duplicate file " + name);
+  DeleteForPass(name, "Not deleted", settings.SATELITE_IN + name);
+}
+
+// Diverts the file to SAFE_DIR: renamed on the same drive, else copied (the source deleted
+// unless kept). Returns true when it is there, with its alarm line.
+bool DivertToSafe(const std::string& name) {
+  if (!HasSafeDirectory(name, "Not moved")) return false;
+  bool rename = platform::SameDrive(settings.SATELITE_IN, settings.SAFE_DIR) && !Keeping();
+  std::string what = rename ? "Not moved" : "Not copied";
+  if (!ClearSafeCopy(name, what)) return false;
+  std::string source = settings.SATELITE_IN + name;
+  if (rename) {
+    if (!RenameForPass(name, what, source, settings.SAFE_DIR + name)) return false;
+  } else {
+    if (!CopyForPass(name, what, settings.SAFE_DIR)) return false;
+    if (!Keeping() && !DeleteForPass(name, "Not deleted", source)) {
+      WriteSafeAlarm(name);  // the copy is in the safe directory all the same
+      return false;
+    }
+  }
+  WriteSafeAlarm(name);
+  return true;
+}
+
+void Divert(const std::string& line, const std::string& name, Diversion kind) {
+  if (kind == Diversion::Changed) {
+    ++dupState.counts.Changed;
+    SayAndLog("? Changed file to " + settings.SAFE_DIR + name);
+  } else {
+    ++dupState.counts.OverwritesStopped;
+    SayAndLog("! Stopped Overwrite of " + settings.HOLD_DIR + name);
+  }
+  if (!dupState.MovesDisabled && !DivertToSafe(name)) return;
+  AppendIndexRecord(line, kind == Diversion::Changed ? "  Chg  " : "  Saf  ");
+}
+
+// Moves or copies the file into HOLD_DIR. Returns true when it is there.
+bool PassToHold(const std::string& name, bool move) {
+  std::string source = settings.SATELITE_IN + name;
+  if (move) return RenameForPass(name, "Not moved", source, settings.HOLD_DIR + name);
+  if (!CopyForPass(name, "Not copied", settings.HOLD_DIR)) return false;
+  return Keeping() || DeleteForPass(name, "Not deleted", source);
+}
+
+void HandleNewFile(const std::string& line, const std::string& name) {
+  ++dupState.counts.New;
+  bool move = platform::SameDrive(settings.SATELITE_IN, settings.HOLD_DIR) && !Keeping();
+  if (platform::FileExists(settings.HOLD_DIR + name)) {
+    Divert(line, name, Diversion::OverwriteStopped);
+    return;
+  }
+  SayAndLog((move ? "+ Moving file to " : "+ Copying file to ") + settings.HOLD_DIR + name);
+  if (!dupState.MovesDisabled && !PassToHold(name, move)) return;
+  AppendIndexRecord(line, "  New  ");
+}
+
+}  // namespace
+
+void CheckFile(const std::string& listingLine) {
+  std::string name(NameField(listingLine));
+  platform::Print(name);
+  switch (LookUpFile(listingLine, name)) {
+    case LookUpResult::Duplicate:
+      HandleDuplicate(name);
+      break;
+    case LookUpResult::Changed:
+      Divert(listingLine, name, Diversion::Changed);
+      break;
+    case LookUpResult::NotFound:
+      HandleNewFile(listingLine, name);
+      break;
+  }
+}
+
+}  // namespace skav

@@ -1,0 +1,54 @@
+// The index record: its 79 columns, its name field, the age of its date field, and appending one
+// to the index.
+#include "config/config.h"
+#include "dup/dup.h"
+#include "services/calendar.h"
+#include "services/text.h"
+
+namespace skav {
+
+namespace {
+
+constexpr size_t kNameWidth = 12;
+constexpr size_t kDateColumn = 61;  // column 62, counted from 0
+constexpr size_t kDateWidth = 8;
+
+}  // namespace
+
+std::string_view NameField(std::string_view line) {
+  std::string_view name = line.substr(0, kNameWidth);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+
+std::string IndexRecord(std::string_view listingLine, std::string_view kind) {
+  std::string record(listingLine);
+  record += kind;
+  record += today.PaddedDayName;
+  record += "  " + ShortDate(platform::DateText()) + "  " + platform::TimeText();
+  return record;
+}
+
+void AppendIndexRecord(std::string_view listingLine, std::string_view kind) {
+  const std::string& path = settings.IndexFile;
+  platform::TextFile index;
+  platform::Must(platform::OpenForAppending(index, path), "opening", path);
+  platform::Must(platform::WriteLine(index, IndexRecord(listingLine, kind)), "writing", path);
+  platform::Must(platform::Close(index), "closing", path);
+}
+
+// Two-digit years from 90 on are the 1900s, the others the 2000s. (A year of exactly 90 would
+// otherwise fall into neither century and age as a date of the year 90.)
+std::string WidenedRecordDate(std::string_view record) {
+  std::string_view field =
+      record.size() > kDateColumn ? record.substr(kDateColumn, kDateWidth) : std::string_view();
+  std::string_view year = field.substr(field.size() >= 2 ? field.size() - 2 : 0);
+  std::string century = ReadNumber(year) >= 90 ? "19" : "20";
+  return std::string(field.substr(0, 6)) + century + std::string(year);
+}
+
+bool KeepsRecord(std::string_view record, long long purgeAge, long long limit) {
+  return purgeAge == 0 || DateToJulianDay(WidenedRecordDate(record)) > limit;
+}
+
+}  // namespace skav

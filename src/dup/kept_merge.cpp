@@ -1,0 +1,131 @@
+// Putting the kept records back. The merged index is written under a scratch name beside the
+// index and put in its place in one step, so that the index is always either this run's records
+// alone or the whole merged index. BACKUP.OWN says which index the kept records belong to and
+// how far the run got; the next DUP run reads it to finish what an interrupted run left undone.
+#include <charconv>
+
+#include "config/config.h"
+#include "dup/dup.h"
+#include "services/system_log.h"
+
+namespace skav {
+
+namespace {
+
+using platform::Must;
+
+std::string NotePath() { return settings.INDEX_DIR + "BACKUP.OWN"; }
+std::string NoteScratchPath() { return settings.INDEX_DIR + "XBACKUP.TMP"; }
+
+// The directory part of a path ("C:\BBS\IDX\", "D:"), "" for a bare name.
+std::string DirectoryPart(std::string_view path) {
+  size_t last = path.find_last_of("\\/");
+  if (last != std::string_view::npos) return std::string(path.substr(0, last + 1));
+  if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2));
+  return {};
+}
+
+// Copies the lines of `from`, when it exists, to the end of `to`.
+void CopyLinesIfPresent(const std::string& from, platform::TextFile& to) {
+  platform::TextFile in;
+  platform::FileErrorCode code = platform::OpenForReading(in, from);
+  if (code == platform::kFileNotFound) return;
+  Must(code, "opening", from);
+  std::string line;
+  while (platform::ReadLine(in, line)) Must(platform::WriteLine(to, line), "writing", to.path);
+  Must(in.error, "reading", from);
+}
+
+// The kept records as BACKUP.IDX holds them; none when it is missing.
+KeptRecords LoadKeptRecords(const std::string& path) {
+  KeptRecords kept;
+  platform::TextFile in;
+  platform::FileErrorCode code = platform::OpenForReading(in, path);
+  if (code == platform::kFileNotFound) return kept;
+  Must(code, "opening", path);
+  std::string line;
+  while (platform::ReadLine(in, line)) AddKeptRecord(kept, line);
+  Must(in.error, "reading", path);
+  return kept;
+}
+
+// Whether the index named by the note still lacks its kept records.
+bool MergeNeeded(const BackupNote& note) {
+  platform::FileInfo index = platform::GetFileInfo(note.owner);
+  if (note.phase == "PURGED") return !index.exists;  // still there, whole, or already deleted
+  std::string_view merging = "MERGING ";
+  if (note.phase.starts_with(merging)) {
+    uint64_t size = 0;
+    std::string_view digits = std::string_view(note.phase).substr(merging.size());
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
+    bool readable = error == std::errc() && end == digits.data() + digits.size();
+    // The merged index alone has that size: a smaller one is this run's records alone.
+    return !(readable && index.exists && index.size == size);
+  }
+  return true;  // CHECKING, or a phase unknown: putting records back twice loses nothing
+}
+
+}  // namespace
+
+std::string BackupIndexPath() { return settings.INDEX_DIR + "BACKUP.IDX"; }
+
+BackupNote ReadBackupNote() {
+  BackupNote note;
+  platform::TextFile in;
+  platform::FileErrorCode code = platform::OpenForReading(in, NotePath());
+  if (code == platform::kFileNotFound) return note;
+  Must(code, "opening", NotePath());
+  note.present = true;
+  platform::ReadLine(in, note.owner);
+  platform::ReadLine(in, note.phase);
+  Must(in.error, "reading", NotePath());
+  return note;
+}
+
+void WriteBackupNote(const std::string& owner, std::string_view phase) {
+  const std::string scratch = NoteScratchPath();
+  platform::TextFile out;
+  Must(platform::OpenForWriting(out, scratch), "opening", scratch);
+  Must(platform::WriteLine(out, owner), "writing", scratch);
+  Must(platform::WriteLine(out, phase), "writing", scratch);
+  Must(platform::Close(out), "closing", scratch);
+  Must(platform::ReplaceFile(scratch, NotePath()), "renaming", scratch);
+}
+
+void DeleteBackupNote() {
+  platform::FileErrorCode code = platform::DeleteFile(NotePath());
+  if (code != platform::kFileNotFound) Must(code, "deleting", NotePath());
+}
+
+void CommitMerge(const std::string& index, const KeptRecords& kept) {
+  const std::string scratch = DirectoryPart(index) + "XSKAVIDX.TMP";
+  platform::TextFile out;
+  Must(platform::OpenForWriting(out, scratch), "opening", scratch);
+  CopyLinesIfPresent(index, out);
+  WriteKeptRecords(kept, out, scratch);
+  Must(platform::Close(out), "closing", scratch);
+  uint64_t size = platform::GetFileInfo(scratch).size;
+  WriteBackupNote(index, "MERGING " + std::to_string(size));
+  Must(platform::ReplaceFile(scratch, index), "renaming", scratch);
+  DeleteBackupNote();
+}
+
+void MergeKeptRecords() {
+  platform::PrintLine("Processing " + settings.IndexFile);
+  CommitMerge(settings.IndexFile, keptRecords);
+}
+
+void RecoverKeptRecords() {
+  BackupNote note = ReadBackupNote();
+  if (!note.present) return;
+  if (note.owner.empty() || !MergeNeeded(note)) {
+    DeleteBackupNote();
+    return;
+  }
+  CommitMerge(note.owner, LoadKeptRecords(BackupIndexPath()));
+  std::string line = "Kept records of an interrupted run put back into " + note.owner;
+  platform::PrintLine(line);
+  WriteSystemLog(" " + line);
+}
+
+}  // namespace skav

@@ -1,0 +1,94 @@
+// The file operations of the check pass. Each one either is done or shows and logs why not and
+// leaves the file where it was; the caller then writes no index record, so that the next run
+// looks at the file again. A copy counts as done only when it has arrived with the source's size.
+#include "config/config.h"
+#include "dup/dup.h"
+#include "services/system_log.h"
+
+namespace skav {
+
+namespace {
+
+std::string CodeReason(platform::FileErrorCode code) {
+  return platform::ErrorName(code) + " (" + std::to_string(code) + ")";
+}
+
+}  // namespace
+
+void ReportPassFailure(std::string_view name, std::string_view what, std::string_view reason,
+                       std::string_view detail) {
+  std::string failure = "* " + std::string(what) + ": " + std::string(reason);
+  platform::Print(name);
+  platform::SetColour(platform::kYellow);
+  platform::PrintAtNextZone(failure);
+  platform::SetColour(platform::kGrey);
+  platform::PrintLine();
+  WriteSystemLog("  " + failure + (detail.empty() ? "" : " ") + std::string(detail));
+}
+
+bool RenameForPass(std::string_view name, std::string_view what, const std::string& from,
+                   const std::string& to) {
+  platform::FileErrorCode code = platform::RenameFile(from, to);
+  if (code == platform::kOk) return true;
+  ReportPassFailure(name, what, CodeReason(code), "renaming " + from + " to " + to);
+  return false;
+}
+
+bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path) {
+  platform::FileErrorCode code = platform::DeleteFile(path);
+  if (code == platform::kOk) return true;
+  ReportPassFailure(name, what, CodeReason(code), "deleting " + path);
+  return false;
+}
+
+// A directory as the destination of COPY: without its trailing separator, except for a root
+// ("C:\", "\"), which without it would name the current directory.
+std::string CopyDestination(std::string_view directory) {
+  std::string_view shorter = directory;
+  if (!shorter.empty() && (shorter.back() == '\\' || shorter.back() == '/'))
+    shorter.remove_suffix(1);
+  if (shorter.empty() || shorter.back() == ':') return std::string(directory);
+  return std::string(shorter);
+}
+
+bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory) {
+  std::string from = settings.SATELITE_IN + std::string(name);
+  std::string to = directory + std::string(name);
+  platform::FileInfo source = platform::GetFileInfo(from);
+  platform::RunCommand("COPY " + from + " " + CopyDestination(directory) + " > NUL");
+  platform::FileInfo copy = platform::GetFileInfo(to);
+  if (!copy.exists || copy.isDirectory) {
+    ReportPassFailure(name, what, "no copy arrived", "at " + to);
+    return false;
+  }
+  if (copy.size != source.size) {
+    ReportPassFailure(
+        name, what,
+        std::to_string(copy.size) + " of " + std::to_string(source.size) + " bytes arrived",
+        "at " + to);
+    return false;
+  }
+  return true;
+}
+
+bool ClearSafeCopy(std::string_view name, std::string_view what) {
+  std::string path = settings.SAFE_DIR + std::string(name);
+  if (!platform::GetFileInfo(path).exists) return true;
+  return DeleteForPass(name, what, path);
+}
+
+bool HasSafeDirectory(std::string_view name, std::string_view what) {
+  if (settings.SAFE_DIR.empty()) {
+    ReportPassFailure(name, what, "no SAFE_DIR= line", "in the configuration");
+    return false;
+  }
+  platform::HostPath safe = platform::ResolvePath(settings.SAFE_DIR + std::string(name));
+  platform::HostPath inbound = platform::ResolvePath(settings.SATELITE_IN + std::string(name));
+  if (settings.SAFE_DIR == settings.SATELITE_IN || safe.host == inbound.host) {
+    ReportPassFailure(name, what, "SAFE_DIR is the inbound directory", settings.SAFE_DIR);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace skav

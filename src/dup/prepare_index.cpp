@@ -1,0 +1,119 @@
+// PrepareIndex: the purge age, the purge line, and the records young enough copied into
+// BACKUP.IDX and kept in memory for the lookups of the pass; then the index is deleted, to be
+// written anew by the pass. When the purge drops nothing, the index file is renamed to
+// BACKUP.IDX instead: the same lines without a copy. BACKUP.OWN records each step that leaves
+// the kept records away from their index.
+#include "config/config.h"
+#include "dup/dup.h"
+#include "services/calendar.h"
+#include "services/screen_header.h"
+#include "services/system_log.h"
+#include "services/text.h"
+
+namespace skav {
+
+namespace {
+
+using platform::Must;
+
+void CreateIndexIfMissing() {
+  platform::TextFile index;
+  Must(platform::OpenForAppending(index, settings.IndexFile), "opening", settings.IndexFile);
+  Must(platform::Close(index), "closing", settings.IndexFile);
+}
+
+void DeleteOldBackup() {
+  platform::FileErrorCode code = platform::DeleteFile(BackupIndexPath());
+  if (code != platform::kFileNotFound) Must(code, "deleting", BackupIndexPath());
+}
+
+void ShowPurgeLine(long long purgeAge) {
+  std::string line = "Deleting " + settings.IndexFile + " entries over" +
+                     NumberText(static_cast<double>(purgeAge)) + " days old.";
+  WriteSystemLog(" " + line);
+  platform::Locate(5, 1);
+  platform::PrintLine(std::string(78, ' '));
+  platform::Locate(5, 1);
+  platform::PrintLine(line);
+}
+
+// The date field decides alone, and records written by one run share it: the last decision is
+// remembered.
+struct AgeDecision {
+  std::string field;
+  bool keep = false;
+  bool known = false;
+};
+
+bool Keeps(const std::string& record, long long purgeAge, long long limit, AgeDecision& last) {
+  std::string_view field = std::string_view(record).substr(std::min<size_t>(record.size(), 61), 8);
+  if (!last.known || field != last.field) {
+    last.field = std::string(field);
+    last.keep = KeepsRecord(record, purgeAge, limit);
+    last.known = true;
+  }
+  return last.keep;
+}
+
+// Reads the records to keep into keptRecords, in their order. True when every record was kept
+// and the index already holds exactly their lines (each ended by CR LF, nothing after a
+// Ctrl-Z): then the index file itself can become BACKUP.IDX.
+bool ReadKeptRecords(long long purgeAge, long long limit) {
+  const std::string& indexPath = settings.IndexFile;
+  platform::TextFile index;
+  Must(platform::OpenForReading(index, indexPath), "opening", indexPath);
+  keptRecords = KeptRecords{};
+  // The kept records take about the index's size: reserved once, not moved while growing.
+  uint64_t size = platform::GetFileInfo(indexPath).size;
+  keptRecords.text.reserve(size + size / 32 + 2);  // LF-only lines gain a CR
+  AgeDecision last;
+  uint64_t lines = 0;
+  std::string record;
+  for (; platform::ReadLine(index, record); ++lines)
+    if (Keeps(record, purgeAge, limit, last)) AddKeptRecord(keptRecords, record);
+  Must(index.error, "reading", indexPath);
+  platform::Close(index);
+  if (keptRecords.ends.size() != lines || keptRecords.text.size() != size) return false;
+  platform::LineScan scan;
+  return platform::ScanLines(indexPath, scan) == platform::kOk && scan.lines == lines &&
+         scan.lineEnds == lines && scan.bareEndsUntil == 0 && scan.textEnd == size;
+}
+
+void WriteBackup() {
+  const std::string backupPath = BackupIndexPath();
+  platform::TextFile backup;
+  Must(platform::OpenForWriting(backup, backupPath), "opening", backupPath);
+  WriteKeptRecords(keptRecords, backup, backupPath);
+  Must(platform::Close(backup), "closing", backupPath);
+}
+
+}  // namespace
+
+long long ReadPurgeAge(std::string_view commandLine) {
+  long long age =
+      WholeNumber(ReadNumber(commandLine.substr(std::min<size_t>(3, commandLine.size()))));
+  if (age == 0) age = 5;
+  if (Contains(commandLine, "DUP0") || Contains(commandLine, "DUP 0")) age = 0;
+  return age;
+}
+
+void PrepareIndex() {
+  ShowScreenHeader();
+  RecoverKeptRecords();
+  CreateIndexIfMissing();
+  DeleteOldBackup();
+  dupState.PurgeAge = ReadPurgeAge(settings.CommandLine);
+  ShowPurgeLine(dupState.PurgeAge);
+  bool indexIsBackup = ReadKeptRecords(dupState.PurgeAge, today.JulianDay - dupState.PurgeAge);
+  if (!indexIsBackup) WriteBackup();
+  WriteBackupNote(settings.IndexFile, "PURGED");
+  if (indexIsBackup) {
+    Must(platform::RenameFile(settings.IndexFile, BackupIndexPath()), "renaming",
+         settings.IndexFile);
+  } else {
+    Must(platform::DeleteFile(settings.IndexFile), "deleting", settings.IndexFile);
+  }
+  WriteBackupNote(settings.IndexFile, "CHECKING");
+}
+
+}  // namespace skav

@@ -1,0 +1,211 @@
+#include <sys/stat.h>
+
+#include "dup/dup_fixture.h"
+
+namespace skav {
+namespace {
+
+using test::ListingLine;
+using test::RecordOn;
+
+class CheckFileTest : public test::DupTest {
+ protected:
+  void SetUp() override {
+    DupTest::SetUp();
+    InitWith({"SKAV_CLOCK=02-12-1994 14:05:09", "SKAV_DRIVE_D=" + Path("D")});
+    test::MakeDirs(Path("D/HOLD"));
+  }
+
+  // The kept records of earlier runs, as PrepareIndex leaves them.
+  void Keep(const std::vector<std::string>& records) {
+    for (const std::string& record : records) AddKeptRecord(keptRecords, record);
+  }
+
+  // Checks one file as the pass does, with the screen cleared before.
+  void Check(const std::string& line) {
+    platform::ClearScreen();
+    CheckFile(line);
+  }
+
+  std::vector<std::string> IndexLines() {
+    return test::Exists(Path("IDX/SKAV.IDX")) ? FileLines("IDX/SKAV.IDX")
+                                              : std::vector<std::string>{};
+  }
+};
+
+// Every failed rename, copy or delete: shown and logged with its reason, the file left where it
+// was, and no index record, so that the next run looks at it again.
+TEST_F(CheckFileTest, AFailedOperationLeavesTheFileAndWritesNoRecord) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string holdDir;
+    std::string safeDir;
+    bool known;           // the kept records have the name with another size: Changed
+    std::string message;  // the file's own line from column 15
+    std::string failure;  // the failure line from column 15
+    std::string logged;   // the failure's log line
+  };
+  const Case cases[] = {
+      {"the file went meanwhile", "GONE.ZIP", "C:\\HOLD\\", "C:\\SAFE\\", false,
+       "+ Moving file to C:\\HOLD\\GONE.ZIP", "* Not moved: File not found (53)",
+       "  * Not moved: File not found (53) renaming C:\\IN\\GONE.ZIP to C:\\HOLD\\GONE.ZIP"},
+      {"a directory of that name in the hold directory", "BLOCKED.ZIP", "C:\\HOLD\\", "C:\\SAFE\\",
+       false, "+ Moving file to C:\\HOLD\\BLOCKED.ZIP", "* Not moved: File already exists (58)",
+       "  * Not moved: File already exists (58) renaming C:\\IN\\BLOCKED.ZIP to "
+       "C:\\HOLD\\BLOCKED.ZIP"},
+      {"a copy onto a directory of that name", "BLOCKED.ZIP", "D:\\HOLD\\", "C:\\SAFE\\", false,
+       "+ Copying file to D:\\HOLD\\BLOCKED.ZIP", "* Not copied: no copy arrived",
+       "  * Not copied: no copy arrived at D:\\HOLD\\BLOCKED.ZIP"},
+      {"no safe directory configured", "INFO.TXT", "C:\\HOLD\\", "", true,
+       "? Changed file to INFO.TXT", "* Not moved: no SAFE_DIR= line",
+       "  * Not moved: no SAFE_DIR= line in the configuration"},
+      {"the safe directory is the inbound directory", "INFO.TXT", "C:\\HOLD\\", "C:\\IN\\", true,
+       "? Changed file to C:\\IN\\INFO.TXT", "* Not moved: SAFE_DIR is the inbound directory",
+       "  * Not moved: SAFE_DIR is the inbound directory C:\\IN\\"},
+      {"a read-only older copy in the safe directory", "OLD.TXT", "C:\\HOLD\\", "C:\\SAFE\\", true,
+       "? Changed file to C:\\SAFE\\OLD.TXT", "* Not moved: Path/File access error (75)",
+       "  * Not moved: Path/File access error (75) deleting C:\\SAFE\\OLD.TXT"},
+  };
+  test::WriteFile(Path("SAFE/OLD.TXT"), "older");
+  test::MakeReadOnly(Path("SAFE/OLD.TXT"));
+  test::MakeDirs(Path("HOLD/BLOCKED.ZIP"));
+  test::MakeDirs(Path("D/HOLD/BLOCKED.ZIP"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.HOLD_DIR = c.holdDir;
+    settings.SAFE_DIR = c.safeDir;
+    keptRecords = KeptRecords{};
+    if (c.known) Keep({RecordOn(ListingLine(c.name, "999"), "02-10-94")});
+    if (c.name != "GONE.ZIP") test::WriteFile(Path("IN/" + c.name), "incoming");
+    size_t logged = LogLines().size();
+    Check(ListingLine(c.name, "8"));
+    std::string name = c.name + std::string(14 - c.name.size(), ' ');
+    EXPECT_EQ(Rows(1, 3), (std::vector<std::string>{name + c.message, name + c.failure, ""}));
+    std::vector<std::string> log = LogLines();
+    ASSERT_EQ(log.size(), logged + 2);
+    EXPECT_EQ(log[logged + 1], c.logged);
+    if (c.name != "GONE.ZIP") {
+      EXPECT_EQ(test::ReadFile(Path("IN/" + c.name)), "incoming");
+    }
+    EXPECT_EQ(IndexLines(), std::vector<std::string>{});
+    EXPECT_FALSE(test::Exists(Path("IDX/S-ALARM.MSG")));
+  }
+  EXPECT_EQ(test::ReadFile(Path("SAFE/OLD.TXT")), "older");
+}
+
+TEST_F(CheckFileTest, ACopyThatDidNotArriveKeepsItsSource) {
+  settings.HOLD_DIR = "D:\\HOLD\\";
+  test::WriteFile(Path("IN/NODELIST.A45"), "nodelist");
+  platform::host.failChangeAt = platform::host.changes + 2;  // the log line, then the copy
+  Check(ListingLine("NODELIST.A45", "8"));
+  EXPECT_EQ(platform::ScreenRow(2), "NODELIST.A45  * Not copied: no copy arrived");
+  EXPECT_EQ(test::ReadFile(Path("IN/NODELIST.A45")), "nodelist");
+  EXPECT_FALSE(test::Exists(Path("D/HOLD/NODELIST.A45")));
+  EXPECT_EQ(IndexLines(), std::vector<std::string>{});
+}
+
+TEST_F(CheckFileTest, ASourceThatCannotBeDeletedAfterItsCopyIsNotRecorded) {
+  settings.HOLD_DIR = "D:\\HOLD\\";
+  test::WriteFile(Path("IN/FILES.ZIP"), "files");
+  test::MakeReadOnly(Path("IN/FILES.ZIP"));
+  Check(ListingLine("FILES.ZIP", "5"));
+  EXPECT_EQ(Rows(1, 2),
+            (std::vector<std::string>{"FILES.ZIP     + Copying file to D:\\HOLD\\FILES.ZIP",
+                                      "FILES.ZIP     * Not deleted: Path/File access error (75)"}));
+  EXPECT_EQ(LogLines().back(),
+            "  * Not deleted: Path/File access error (75) deleting C:\\IN\\FILES.ZIP");
+  EXPECT_EQ(test::ReadFile(Path("D/HOLD/FILES.ZIP")), "files");
+  EXPECT_EQ(test::ReadFile(Path("IN/FILES.ZIP")), "files");
+  EXPECT_EQ(IndexLines(), std::vector<std::string>{});
+}
+
+TEST_F(CheckFileTest, ADuplicateThatCannotBeDeletedIsShownAndLogged) {
+  std::string line = ListingLine("FILES.ZIP", "5");
+  Keep({RecordOn(line, "02-11-94")});
+  test::WriteFile(Path("IN/FILES.ZIP"), "files");
+  test::MakeReadOnly(Path("IN/FILES.ZIP"));
+  Check(line);
+  EXPECT_EQ(Rows(1, 2),
+            (std::vector<std::string>{"FILES.ZIP     - Deleting duplicate file FILES.ZIP",
+                                      "FILES.ZIP     * Not deleted: Path/File access error (75)"}));
+  EXPECT_EQ(LogLines(),
+            (std::vector<std::string>{
+                "  * Not deleted: Path/File access error (75) deleting C:\\IN\\FILES.ZIP"}));
+  EXPECT_EQ(dupState.counts.Duplicated, 1);
+}
+
+TEST_F(CheckFileTest, OnlyTheSwitchKeepsSources) {
+  // "-K" inside another argument is no -k: the copied source is deleted.
+  settings.CommandLine = "DUP -OC:\\IN-KEEP\\";
+  settings.HOLD_DIR = "D:\\HOLD\\";
+  test::WriteFile(Path("IN/NEW.ZIP"), "new");
+  Check(ListingLine("NEW.ZIP", "3"));
+  EXPECT_EQ(test::ReadFile(Path("D/HOLD/NEW.ZIP")), "new");
+  EXPECT_FALSE(test::Exists(Path("IN/NEW.ZIP")));
+  EXPECT_EQ(IndexLines().size(), 1u);
+
+  settings.CommandLine = "DUP -K";
+  test::WriteFile(Path("IN/KEPT.ZIP"), "kept");
+  Check(ListingLine("KEPT.ZIP", "4"));
+  EXPECT_EQ(test::ReadFile(Path("D/HOLD/KEPT.ZIP")), "kept");
+  EXPECT_EQ(test::ReadFile(Path("IN/KEPT.ZIP")), "kept");
+  EXPECT_EQ(IndexLines().size(), 2u);
+}
+
+TEST(CopyDestination, DirectoriesWithoutTheirLastSeparatorButRoots) {
+  EXPECT_EQ(CopyDestination("C:\\BBS\\HOLD\\"), "C:\\BBS\\HOLD");
+  EXPECT_EQ(CopyDestination("/srv/bbs/hold/"), "/srv/bbs/hold");
+  EXPECT_EQ(CopyDestination("HOLD\\"), "HOLD");
+  EXPECT_EQ(CopyDestination("D:\\"), "D:\\");
+  EXPECT_EQ(CopyDestination("\\"), "\\");
+}
+
+class DupPassTest : public test::DupTest {};
+
+TEST_F(DupPassTest, FileSpecAndTheRefusedTic) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"DUP", "*.*"},       {"DUP -F*.ZIP", "*.ZIP"}, {"DUP -F*.TIC -K", "*.TIC"},
+      {"DUP -FTIC", "*.*"}, {"DUP -F", ""},
+  };
+  for (const auto& [commandLine, pattern] : cases) {
+    settings.CommandLine = commandLine;
+    platform::ClearScreen();
+    int beeps = platform::ScreenBeeps();
+    long pauses = platform::host.pauses;
+    EXPECT_EQ(ChooseFileSpec(), pattern) << commandLine;
+    bool refused = std::string(commandLine) == "DUP -FTIC";
+    EXPECT_EQ(platform::ScreenBeeps() - beeps, refused ? 1 : 0);
+    EXPECT_EQ(platform::host.pauses - pauses, refused ? 1 : 0);
+    EXPECT_EQ(Rows(1, 5), refused ? (std::vector<std::string>{
+                                        "", "FileSpec -fTIC not allowed during DUP function.",
+                                        "Will use default FileSpec of *.*", "", ""})
+                                  : std::vector<std::string>(5));
+  }
+}
+
+TEST_F(DupPassTest, MovesDisabledByAnyOfThreeConditions) {
+  struct Case {
+    const char* in;
+    const char* hold;
+    const char* toss;
+    bool disabled;
+  };
+  const Case cases[] = {
+      {"C:\\IN\\", "\\", "", true},
+      {"C:\\IN\\", "\\", "C:\\TOSS\\", false},
+      {"C:\\IN\\", "C:\\IN\\", "C:\\T\\", true},
+      {"C:\\IN\\", "C:\\H\\", "C:\\IN\\", true},
+      {"C:\\IN\\", "C:\\H\\", "", false},
+      {"C:\\IN\\", "c:\\in\\", "", false},
+  };
+  for (const Case& c : cases) {
+    settings.SATELITE_IN = c.in;
+    settings.HOLD_DIR = c.hold;
+    settings.TOSS_DIR = c.toss;
+    EXPECT_EQ(MovesAreDisabled(), c.disabled) << c.hold << " " << c.toss;
+  }
+}
+
+}  // namespace
+}  // namespace skav

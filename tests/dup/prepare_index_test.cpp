@@ -1,0 +1,155 @@
+#include "dup/dup_fixture.h"
+
+namespace skav {
+namespace {
+
+using test::ListingLine;
+using test::RecordOn;
+
+class PrepareIndexTest : public test::DupTest {
+ protected:
+  // Runs PrepareIndex over an index of `lines` and returns what BACKUP.IDX then holds. The
+  // note of the run before goes first, as its summary would have removed it.
+  std::vector<std::string> Purge(const std::string& commandLine,
+                                 const std::vector<std::string>& lines) {
+    std::remove(Path("IDX/BACKUP.OWN").c_str());
+    ResetDupState();
+    settings.CommandLine = commandLine;
+    WriteLines("IDX/SKAV.IDX", lines);
+    PrepareIndex();
+    return FileLines("IDX/BACKUP.IDX");
+  }
+};
+
+TEST(PurgeAge, FromTheCommandLine) {
+  const std::pair<const char*, long long> cases[] =
+      {
+          {"DUP", 5},      {"DUP -K", 5}, {"DUP3", 3},    {"DUP 3", 3},
+          {"DUP0", 0},     {"DUP 0", 0},  {"DUP12X", 12}, {"DUP 3 -K", 3},
+          {"DUP 1 2", 12}, {"DUP05", 0},  {"DUP  0", 5},  // two blanks: no "DUP 0" in it, and 0
+                                                          // read means the default
+      };
+  for (const auto& [commandLine, age] : cases)
+    EXPECT_EQ(ReadPurgeAge(commandLine), age) << commandLine;
+}
+
+TEST_F(PrepareIndexTest, KeepsRecordsYoungerThanThePurgeAgeInTheirOrder) {
+  std::string line = ListingLine("FILES.ZIP", "1,234");
+  std::vector<std::string> index = {
+      RecordOn(line, "02-12-94"), RecordOn(line, "02-08-94"),  // today, 4 days ago
+      RecordOn(line, "02-07-94"), RecordOn(line, "02-01-94"),  // 5 and 11 days ago
+      RecordOn(line, "02-11-94"),                              // out of order, kept
+  };
+  EXPECT_EQ(Purge("DUP", index), (std::vector<std::string>{index[0], index[1], index[4]}));
+  EXPECT_FALSE(test::Exists(Path("IDX/SKAV.IDX")));
+  EXPECT_EQ(keptRecords.ends.size(), 3u);
+  EXPECT_EQ(KeptRecord(keptRecords, 2), index[4]);
+  EXPECT_EQ(LogLines(),
+            (std::vector<std::string>{" Deleting C:\\IDX\\SKAV.IDX entries over 5 days old."}));
+  EXPECT_EQ(Rows(3, 6),
+            (std::vector<std::string>{"Today is Saturday 02-12-1994 the Julian Date is 043", "",
+                                      "Deleting C:\\IDX\\SKAV.IDX entries over 5 days old.", ""}));
+  EXPECT_EQ(FileLines("IDX/BACKUP.OWN"),
+            (std::vector<std::string>{"C:\\IDX\\SKAV.IDX", "CHECKING"}));
+
+  EXPECT_EQ(Purge("DUP3", index), (std::vector<std::string>{index[0], index[4]}));
+  EXPECT_EQ(Purge("DUP 0", index), index);
+  EXPECT_EQ(LogLines().back(), " Deleting C:\\IDX\\SKAV.IDX entries over 0 days old.");
+}
+
+TEST_F(PrepareIndexTest, AgesByTwoDigitYearsAcrossTheCenturies) {
+  struct Case {
+    const char* clock;
+    const char* recordDate;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"01-02-2000 09:00:00", "01-01-00", true},  {"01-02-2000 09:00:00", "12-29-99", true},
+      {"01-02-2000 09:00:00", "12-28-99", false}, {"01-03-2005 09:00:00", "12-31-04", true},
+      {"01-03-2005 09:00:00", "03-01-05", true},  // a date to come is young
+      {"01-07-1990 09:00:00", "01-05-90", true},  // 90 is 1990
+      {"01-07-1991 09:00:00", "01-05-90", false}, {"01-02-1991 09:00:00", "12-30-90", true},
+  };
+  std::string line = ListingLine("FILES.ZIP", "1,234");
+  for (const Case& c : cases) {
+    StartDay(c.clock);
+    std::vector<std::string> kept = Purge("DUP", {RecordOn(line, c.recordDate)});
+    EXPECT_EQ(kept.size(), c.kept ? 1u : 0u) << c.clock << " " << c.recordDate;
+  }
+}
+
+TEST_F(PrepareIndexTest, LinesOfAnyShape) {
+  std::string young = RecordOn(ListingLine("FILES.ZIP", "1,234"), "02-10-94");
+  std::string longLine = young + std::string(100000 - young.size(), 'x');
+  std::string junk = young.substr(0, 61) + std::string("\x01\x00\xff\t\r-93\x1b[2J", 12);
+  std::string shortDate = young.substr(0, 67);  // columns 62-67: "02-10-"
+  std::string text = young + "\n" + "\r\n" + longLine + "\r\n" + junk + "\n" + young.substr(0, 61) +
+                     "\r\n" + shortDate + "\r\n" + young;  // no line end
+  test::WriteFile(Path("IDX/SKAV.IDX"), text);
+  PrepareIndex();
+  EXPECT_TRUE(FileLines("IDX/BACKUP.IDX") == (std::vector<std::string>{young, longLine, young}));
+
+  ResetDupState();
+  std::remove(Path("IDX/BACKUP.OWN").c_str());
+  settings.CommandLine = "DUP0";
+  test::WriteFile(Path("IDX/SKAV.IDX"), text);
+  PrepareIndex();
+  EXPECT_TRUE(test::ReadFile(Path("IDX/BACKUP.IDX")) ==
+              young + "\r\n\r\n" + longLine + "\r\n" + junk + "\r\n" + young.substr(0, 61) +
+                  "\r\n" + shortDate + "\r\n" + young + "\r\n");
+}
+
+TEST_F(PrepareIndexTest, NothingPurgedGivesTheSameLinesWhateverTheLineEnds) {
+  // When nothing is dropped, an index already in CR LF lines becomes BACKUP.IDX as it is; any
+  // other text still gives its lines with CR LF, and nothing after a Ctrl-Z.
+  const std::pair<std::string, std::string> cases[] = {
+      {"ONE\r\nTWO\r\n", "ONE\r\nTWO\r\n"},
+      {"ONE\nTWO\r\n", "ONE\r\nTWO\r\n"},
+      {"ONE\r\nTWO", "ONE\r\nTWO\r\n"},
+      {"ABC\x1AX", "ABC\r\n"},  // as long as its lines with CR LF
+      {"ABC\r\n\x1A", "ABC\r\n"},
+      {"", ""},
+  };
+  for (const auto& [index, backup] : cases) {
+    std::remove(Path("IDX/BACKUP.OWN").c_str());
+    ResetDupState();
+    settings.CommandLine = "DUP0";
+    test::WriteFile(Path("IDX/SKAV.IDX"), index);
+    PrepareIndex();
+    EXPECT_EQ(test::ReadFile(Path("IDX/BACKUP.IDX")), backup);
+    EXPECT_FALSE(test::Exists(Path("IDX/SKAV.IDX")));
+  }
+}
+
+TEST_F(PrepareIndexTest, MissingIndexGivesAnEmptyBackupAndAnOldBackupGoes) {
+  WriteLines("IDX/BACKUP.IDX", {"left by the run before"});
+  PrepareIndex();
+  EXPECT_EQ(test::ReadFile(Path("IDX/BACKUP.IDX")), "");
+  EXPECT_FALSE(test::Exists(Path("IDX/SKAV.IDX")));
+  EXPECT_EQ(LookUpFile(ListingLine("A.ZIP", "1"), "A.ZIP"), LookUpResult::NotFound);
+}
+
+TEST_F(PrepareIndexTest, RecordColumnByColumn) {
+  std::string line = ListingLine("NODELIST.A45", "47,845", "02-11-94", "09:30");
+  ASSERT_EQ(line.size(), 43u);
+  std::string record = IndexRecord(line, "  Saf  ");
+  ASSERT_EQ(record.size(), 79u);
+  EXPECT_EQ(record.substr(0, 43), line);
+  EXPECT_EQ(record.substr(43, 7), "  Saf  ");
+  EXPECT_EQ(record.substr(50, 9), "Saturday ");
+  EXPECT_EQ(record.substr(59, 2), "  ");
+  EXPECT_EQ(record.substr(61, 8), "02-12-94");
+  EXPECT_EQ(record.substr(69, 2), "  ");
+  EXPECT_EQ(record.substr(71, 8), "14:05:09");
+
+  // Past midnight the clock gives the new date and time; the day name stays the run's.
+  InitWith({"SKAV_CLOCK=02-13-1994 00:00:01"});
+  AppendIndexRecord(line, "  New  ");
+  AppendIndexRecord(line, "  Chg  ");
+  EXPECT_EQ(FileLines("IDX/SKAV.IDX"),
+            (std::vector<std::string>{line + "  New  Saturday   02-13-94  00:00:01",
+                                      line + "  Chg  Saturday   02-13-94  00:00:01"}));
+}
+
+}  // namespace
+}  // namespace skav

@@ -1,0 +1,127 @@
+// A DUP run killed right after each of its changes to the file system, then a normal run: no
+// kept index record is lost, and no inbound file is gone unless an earlier run had recorded its
+// very listing line.
+#include <algorithm>
+#include <map>
+
+#include "support/bbs.h"
+
+namespace skav {
+namespace {
+
+struct Inbound {
+  std::string name;
+  std::string content;
+  std::string time;
+  std::string listingLine;
+};
+
+const std::vector<Inbound> kInbound = {
+    {"NEW.ZIP", "new file", "02-11-1994 08:00", "NEW.ZIP                  8 02-11-94  08:00 "},
+    {"DUPE.ZIP", "duplicate", "02-11-1994 09:00", "DUPE.ZIP                 9 02-11-94  09:00 "},
+    {"CHANGED.ZIP", "changed file", "02-11-1994 10:00",
+     "CHANGED.ZIP             12 02-11-94  10:00 "},
+    {"TAKEN.ZIP", "taken name", "02-11-1994 11:00", "TAKEN.ZIP               10 02-11-94  11:00 "},
+};
+
+// The records young enough to be kept, and one that the purge drops.
+const std::vector<std::string> kKept = {
+    "DUPE.ZIP                 9 02-11-94  09:00   New  Friday     02-11-94  09:30:00",
+    "CHANGED.ZIP              1 02-11-94  10:00   New  Friday     02-11-94  10:30:00",
+    "KEEP.ZIP               123 02-10-94  07:00   Saf  Thursday   02-10-94  07:30:00",
+};
+const std::string kAged =
+    "AGED.ZIP               456 02-01-94  07:00   New  Tuesday    02-01-94  07:30:00";
+
+struct Scenario {
+  std::vector<std::string> arguments;
+  std::string hold;  // HOLD_DIR and SAFE_DIR, and the same directories under the root
+  std::string safe;
+  std::string holdDir;
+  std::string safeDir;
+  bool agedRecord;  // without one, the purge drops nothing and the index becomes BACKUP.IDX
+};
+
+void SetUpBbs(const test::Bbs& bbs, const Scenario& s) {
+  for (const std::string& dir : {s.holdDir, s.safeDir}) test::MakeDirs(bbs.Host(dir));
+  std::vector<std::string> config = bbs.DefaultConfig();
+  config[2] = "HOLD_DIR=" + s.hold;
+  config[4] = "SAFE_DIR=" + s.safe;
+  bbs.WriteConfig(config);
+  for (const Inbound& file : kInbound) {
+    bbs.WriteFile("BBS/IN/" + file.name, file.content);
+    test::SetTime(bbs.Host("BBS/IN/" + file.name), file.time);
+  }
+  bbs.WriteFile(s.holdDir + "/TAKEN.ZIP", "waiting");
+  std::vector<std::string> index = kKept;
+  if (s.agedRecord) index.push_back(kAged);
+  bbs.WriteConfig(index, "BBS/IDX/SKAV.IDX");
+}
+
+// The content of each inbound file wherever it may have gone.
+bool Somewhere(const test::Bbs& bbs, const Scenario& s, const Inbound& file) {
+  for (const std::string& dir : {std::string("BBS/IN"), s.holdDir, s.safeDir}) {
+    std::string path = bbs.Host(dir + "/" + file.name);
+    if (test::Exists(path) && test::ReadFile(path) == file.content) return true;
+  }
+  return false;
+}
+
+void CheckAfterRecovery(const test::Bbs& bbs, const Scenario& s) {
+  std::vector<std::string> index = bbs.FileLines("BBS/IDX/SKAV.IDX");
+  for (const std::string& record : kKept)
+    EXPECT_EQ(std::count(index.begin(), index.end(), record), 1) << record;
+  std::vector<std::string> sorted = index;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a record twice";
+  for (const Inbound& file : kInbound) {
+    if (Somewhere(bbs, s, file)) continue;
+    bool recordedBefore = std::any_of(kKept.begin(), kKept.end(), [&](const std::string& r) {
+      return r.substr(0, 43) == file.listingLine;
+    });
+    EXPECT_TRUE(recordedBefore) << file.name << " is gone";
+  }
+  EXPECT_EQ(test::ReadFile(bbs.Host(s.holdDir + "/TAKEN.ZIP")), "waiting");
+  for (const char* left : {"BBS/IDX/BACKUP.OWN", "BBS/IDX/XBACKUP.TMP", "BBS/IDX/XSKAVIDX.TMP",
+                           "BBS/IDX/ASKAVDIR.TMP", "BBS/SEM/SKAV.BSY"})
+    EXPECT_FALSE(bbs.Exists(left)) << left;
+}
+
+void CrashAtEveryChange(const Scenario& s) {
+  long n = 1;
+  for (;; ++n) {
+    SCOPED_TRACE("crash after change " + std::to_string(n));
+    test::Bbs bbs;
+    SetUpBbs(bbs, s);
+    std::string driveD = "SKAV_DRIVE_D=" + bbs.Host("D");
+    test::RunResult crashed = bbs.Run(s.arguments, {driveD, "SKAV_CRASH_AT=" + std::to_string(n)});
+    if (crashed.status == 0) break;  // the run made fewer changes than that
+    ASSERT_EQ(crashed.status, 137) << crashed.output;
+    test::RunResult next = bbs.Run(s.arguments, {driveD, "SKAV_KEYS=1"});
+    ASSERT_EQ(next.status, 0) << next.output;
+    CheckAfterRecovery(bbs, s);
+    ASSERT_LT(n, 1000);
+  }
+  EXPECT_GT(n, 40);  // every step of the run was reached
+}
+
+TEST(DupCrash, MovesOnTheSameDrive) {
+  CrashAtEveryChange({{"DUP"}, "C:\\BBS\\HOLD\\", "C:\\BBS\\SAFE\\", "BBS/HOLD", "BBS/SAFE", true});
+}
+
+TEST(DupCrash, MovesOnTheSameDriveWithNothingPurged) {
+  CrashAtEveryChange(
+      {{"DUP"}, "C:\\BBS\\HOLD\\", "C:\\BBS\\SAFE\\", "BBS/HOLD", "BBS/SAFE", false});
+}
+
+TEST(DupCrash, CopiesToAnotherDrive) {
+  CrashAtEveryChange({{"DUP"}, "D:\\HOLD\\", "D:\\SAFE\\", "D/HOLD", "D/SAFE", true});
+}
+
+TEST(DupCrash, CopiesThatKeepTheirSources) {
+  CrashAtEveryChange(
+      {{"DUP", "-k"}, "C:\\BBS\\HOLD\\", "C:\\BBS\\SAFE\\", "BBS/HOLD", "BBS/SAFE", true});
+}
+
+}  // namespace
+}  // namespace skav
