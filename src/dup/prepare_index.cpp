@@ -94,7 +94,8 @@ long long ReadPurgeAge(std::string_view commandLine) {
       WholeNumber(ReadNumber(commandLine.substr(std::min<size_t>(3, commandLine.size()))));
   if (age == 0) age = 5;
   if (Contains(commandLine, "DUP0") || Contains(commandLine, "DUP 0")) age = 0;
-  return age;
+  // A negative age would purge every record, today's too: it keeps them all, as 0 does.
+  return age < 0 ? 0 : age;
 }
 
 void PrepareIndex() {

@@ -28,6 +28,7 @@ TEST(PurgeAge, FromTheCommandLine) {
           {"DUP0", 0},     {"DUP 0", 0},  {"DUP12X", 12}, {"DUP 3 -K", 3},
           {"DUP 1 2", 12}, {"DUP05", 0},  {"DUP  0", 5},  // two blanks: no "DUP 0" in it, and 0
                                                           // read means the default
+          {"DUP-3", 0},    {"DUP -2 -K", 0},  // a negative age keeps every record
       };
   for (const auto& [commandLine, age] : cases)
     EXPECT_EQ(ReadPurgeAge(commandLine), age) << commandLine;
