@@ -1,27 +1,18 @@
 // Installation: `cmake --install` into a scratch DESTDIR puts the program in the prefix's bin,
 // the man page in share/man/man1 and the sample configuration in share/doc/skav, and nothing
 // else; the installed program runs and the man page renders without a warning.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <functional>
 
-#include "support/support.h"
+#include "support/bbs.h"
 
 namespace skav {
 namespace {
 
 using test::Exists;
 using test::ReadFile;
-
-struct ToolRun {
-  int status = -1;
-  std::string output;
-  std::string errors;
-};
 
 // The host program `name` on PATH; "" when there is none.
 std::string FindOnPath(const std::string& name) {
@@ -35,39 +26,6 @@ std::string FindOnPath(const std::string& name) {
     start = end + 1;
   }
   return "";
-}
-
-// Runs `arguments` (the first an absolute path) in `dir` with only `environment`, no input.
-ToolRun RunTool(const std::vector<std::string>& arguments,
-                const std::vector<std::string>& environment, const std::string& dir) {
-  std::string outFile = dir + "/.tool-output";
-  std::string errFile = dir + "/.tool-errors";
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    dup2(open("/dev/null", O_RDONLY), 0);
-    dup2(open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-    dup2(open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    std::vector<std::string> args = arguments;
-    std::vector<std::string> env = environment;
-    std::vector<char*> argv;
-    std::vector<char*> envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    for (std::string& e : env) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ToolRun run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.output = ReadFile(outFile);
-  run.errors = ReadFile(errFile);
-  unlink(outFile.c_str());
-  unlink(errFile.c_str());
-  return run;
 }
 
 // Every file below `root`, as paths relative to it, sorted.
@@ -94,10 +52,11 @@ const std::string kManPage = SKAV_SOURCE_DIR "/doc/skav.1";
 class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ToolRun install = RunTool({SKAV_CMAKE_COMMAND, "--install", SKAV_BUILD_DIR, "--prefix",
-                               "/usr/local"},
-                              {"DESTDIR=" + dest.root, "PATH=/usr/bin:/bin"}, work.root);
-    ASSERT_EQ(install.status, 0) << install.output << install.errors;
+    std::vector<std::string> install = {SKAV_CMAKE_COMMAND, "--install", SKAV_BUILD_DIR,
+                                        "--prefix", "/usr/local"};
+    test::ProgramRun run =
+        test::RunProgram(install, {"DESTDIR=" + dest.root, "PATH=/usr/bin:/bin"}, work.root);
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
   }
   std::string Installed(const std::string& relative) const {
     return dest.root + "/usr/local/" + relative;
@@ -116,16 +75,10 @@ TEST_F(InstallTest, ProgramManPageAndSampleConfigurationAndNothingElse) {
 
 TEST_F(InstallTest, InstalledProgramRuns) {
   ASSERT_EQ(access(Installed("bin/skav").c_str(), X_OK), 0);
-  ToolRun help = RunTool({Installed("bin/skav")}, {"SKAV_PAUSE=0"}, work.root);
+  test::ProgramRun help =
+      test::RunProgram({Installed("bin/skav")}, {"SKAV_PAUSE=0"}, work.root);
   EXPECT_EQ(help.status, 0);
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < help.output.size()) {
-    size_t end = help.output.find('\n', start);
-    if (end == std::string::npos) end = help.output.size();
-    lines.push_back(help.output.substr(start, end - start));
-    start = end + 1;
-  }
+  std::vector<std::string> lines = test::ScreenLines(help.output);
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       " Usage:     SKAV < command { option } > < switches >"),
             lines.end())
@@ -144,16 +97,16 @@ TEST_F(InstallTest, ManPageRendersWithoutWarnings) {
                                   "PAGER=cat", "HOME=" + work.root};
   std::string page = Installed("share/man/man1/skav.1");
   // man-db passes --warnings on to groff; another man takes the page alone.
-  ToolRun rendered = RunTool({man, "--warnings", "-l", page}, env, work.root);
+  test::ProgramRun rendered = test::RunProgram({man, "--warnings", "-l", page}, env, work.root);
   if (rendered.status != 0 && rendered.output.empty())
-    rendered = RunTool({man, "-l", page}, env, work.root);
+    rendered = test::RunProgram({man, "-l", page}, env, work.root);
   EXPECT_EQ(rendered.status, 0);
   EXPECT_EQ(rendered.errors, "");
   EXPECT_NE(rendered.output.find("skav - duplicate checker and file mover"), std::string::npos)
       << rendered.output;
   std::string groff = FindOnPath("groff");
   if (groff.empty()) return;
-  ToolRun strict = RunTool({groff, "-ww", "-man", "-z", page}, env, work.root);
+  test::ProgramRun strict = test::RunProgram({groff, "-ww", "-man", "-z", page}, env, work.root);
   EXPECT_EQ(strict.status, 0);
   EXPECT_EQ(strict.errors, "") << "groff warns about the man page";
 }
