@@ -21,6 +21,11 @@ for source in "$here"/*_fuzz.cpp; do
     status=1
     continue
   fi
+  if [ ! -d "$here/corpus/$name" ]; then
+    echo "fuzz: $name has no seed inputs in fuzz/corpus/$name/"
+    status=1
+    continue
+  fi
   mkdir -p "$build/corpus/$name" "$build/findings/$name"
   if "$program" "$build/corpus/$name" "$here/corpus/$name" -max_total_time="$seconds" \
       -timeout=10 -artifact_prefix="$build/findings/$name/" -print_final_stats=1 \
@@ -29,7 +34,8 @@ for source in "$here"/*_fuzz.cpp; do
     echo "fuzz: $name ran ${seconds} s, ${runs:-?} inputs, nothing found"
   else
     echo "fuzz: $name FAILED (input in $build/findings/$name/, output in $log):"
-    grep -E "ERROR|property failed|runtime error|Test unit written" "$log" | head -n 10
+    grep -E "ERROR|property failed|runtime error|Test unit written" "$log" | head -n 10 ||
+      tail -n 5 "$log"
     status=1
   fi
 done
