@@ -92,6 +92,16 @@ void Require(bool holds, const char* what) {
   std::abort();
 }
 
+void RequireSameLines(const std::vector<std::string>& got, const std::vector<std::string>& wanted,
+                      const char* what) {
+  if (got == wanted) return;
+  std::fprintf(stderr, "skav fuzz: got %zu lines:\n", got.size());
+  for (const std::string& line : got) std::fprintf(stderr, "  [%s]\n", line.c_str());
+  std::fprintf(stderr, "skav fuzz: wanted %zu lines:\n", wanted.size());
+  for (const std::string& line : wanted) std::fprintf(stderr, "  [%s]\n", line.c_str());
+  Require(false, what);
+}
+
 }  // namespace skav::fuzz
 
 // libFuzzer writes a crashing input into its working directory, which is the scratch directory

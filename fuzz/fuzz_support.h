@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -47,6 +49,10 @@ bool MayLeaveScratch(std::string_view text);
 // A property of the program that must hold for every input: aborts, with `what` on standard
 // error, when `holds` is false, and the fuzzer keeps the input.
 void Require(bool holds, const char* what);
+
+// Require for two lists of lines: when they differ, both are shown before the abort.
+void RequireSameLines(const std::vector<std::string>& got, const std::vector<std::string>& wanted,
+                      const char* what);
 
 // The input as text.
 inline std::string_view InputText(const uint8_t* data, size_t size) {
