@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The directory the fuzzer was started in; taken before the first input leaves it.
 const std::string& FuzzerDirectory() {
   static const std::string* directory = new std::string(fs::current_path().string());
   return *directory;
@@ -64,7 +65,7 @@ std::vector<std::string> HostSettings() {
 }  // namespace
 
 InputRun::InputRun(std::initializer_list<std::string_view> dirs) {
-  FuzzerDirectory();
+  FuzzerDirectory();  // known before the working directory changes
   EmptyScratch();
   for (std::string_view dir : dirs) fs::create_directories(fs::path(Scratch()) / dir);
   if (chdir(Scratch().c_str()) != 0) Require(false, "entering the scratch directory");
