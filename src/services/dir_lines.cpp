@@ -55,7 +55,7 @@ bool Make450LikeM50(std::string& line) {
 
 bool IsFileLine(std::string_view line) {
   return !line.empty() && line[0] != ' ' && line.find("<DIR>") == std::string_view::npos &&
-         line.size() >= 38 && line[12] == ' ';
+         line.size() >= 38;
 }
 
 bool NameToDottedForm(std::string& line) {
@@ -121,7 +121,11 @@ void ConvertTime(std::string& line) {
 
 std::optional<std::string> ListingLineFor(std::string_view dirLine, std::string_view layout) {
   std::string line = UpperCase(dirLine);
-  if (!IsFileLine(line) || !NormaliseForLayout(line, layout)) return std::nullopt;
+  // Column 13 must part the name from the size. It is tested once the line has the listing's
+  // columns: a size that fills its DIR column up to column 13 (nine digits under DOS 3.30 and
+  // 4DOS, ten under DOS 5.00) moves right with the layout's changes and is listed.
+  if (!IsFileLine(line) || !NormaliseForLayout(line, layout) || line[12] != ' ')
+    return std::nullopt;
   ConvertTime(line);
   return line;
 }

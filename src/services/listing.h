@@ -34,11 +34,13 @@ void BuildDirListing();
 
 // One line of DIR output as its listing line, for the DirLayout `layout` ("M62", "M50", "M30",
 // "450"; any other layout leaves the line as DIR printed it, upper-cased and with its time
-// converted). Empty when the line is no file line or fails a test of its layout.
+// converted). Empty when the line is no file line, fails a test of its layout, or has no blank
+// in column 13 once normalised.
 std::optional<std::string> ListingLineFor(std::string_view dirLine, std::string_view layout);
 
 // An upper-cased DIR line that may be a file line: not empty, no leading blank, no "<DIR>", at
-// least 38 characters, column 13 blank. Volume, directory and summary lines begin with a blank.
+// least 38 characters. Volume, directory and summary lines begin with a blank. (Column 13 is
+// tested on the normalised line, see ListingLineFor.)
 bool IsFileLine(std::string_view line);
 
 // Brings an upper-cased file line of `layout` into the 43 columns of a listing line, its time

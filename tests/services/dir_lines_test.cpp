@@ -52,6 +52,8 @@ TEST(DirLines, LayoutM62) {
           {" Volume in drive C has no label", nullptr},
           {"        3 file(s)        12,345 bytes", nullptr},
           {"COMMANDX COMX       54,619 09-30-93   6:20a", nullptr},
+          // A size of 14 characters leaves no blank between the name and itself.
+          {"BIG      ZIP12,345,678,901 12-31-99   1:05p", nullptr},
           {"", nullptr},
           // Name fields that cannot be rewritten into dotted form.
           {"AUTOEXEC.BAT        54,619 09-30-93   6:20a", nullptr},
@@ -73,7 +75,9 @@ TEST(DirLines, LayoutM50) {
           {"COMMAND  COM      54619 09-30-93   6:20a", nullptr},
           {"SUB          <DIR>     01-02-94  12:05a", nullptr},
           {" COMMAND COM     54619 09-30-93   6:20a", nullptr},
-          {"BIG      ZIP1234567890 12-31-99   1:05p", nullptr},  // column 13 taken
+          // A size that fills its ten columns.
+          {"BIG      ZIP1234567890 12-31-99   1:05p",
+           "BIG.ZIP     " " 1,234,567,890" " 12-31-99  13:05 "},
           {"COMMAND.COM      54619 09-30-93   6:20a", nullptr},  // dotted names under M50
       });
 }
@@ -92,7 +96,9 @@ TEST(DirLines, LayoutM30) {
           {"COMMAND  COM    54619 09-30-93     6:20a", nullptr},
           {"SUB          <DIR>    01-02-94   12:05a", nullptr},
           {" COMMAND COM    54619 09-30-93    6:20a", nullptr},
-          {"BIG      ZIP123456789 12-31-99    1:05p", nullptr},  // column 13 taken
+          // A size that fills its nine columns.
+          {"BIG      ZIP123456789 12-31-99    1:05p",
+           "BIG.ZIP     " "   123,456,789" " 12-31-99  13:05 "},
       });
 }
 
@@ -108,7 +114,9 @@ TEST(DirLines, Layout450) {
            "A.B         " "             7" " 02-12-94  12:05 "},
           {"BIG.ZIP      12345678  12-31-99  13:05 ",
            "BIG.ZIP     " "    12,345,678" " 12-31-99  13:05 "},
-          {"BIG.ZIP     123456789  12-31-99  13:05 ", nullptr},  // column 13 taken
+          // A size that fills its nine columns.
+          {"BIG.ZIP     123456789  12-31-99  13:05 ",
+           "BIG.ZIP     " "   123,456,789" " 12-31-99  13:05 "},
           {"LAST.TIC          123  01-01-00  23:59 ",
            "LAST.TIC    " "           123" " 01-01-00  23:59 "},
           {"AUTOEXEC.BAT      123  01-01-00  09:30 ",

@@ -168,6 +168,41 @@ TEST_F(ListingTest, RoundTripThroughDir) {
   }
 }
 
+// A size that fills its DIR column, up to the column's first character, still makes a listing
+// line: under DOS 3.30 and 4DOS a file of 100 MB or more has nine digits in nine columns, under
+// DOS 5.00 a file of 1 GB or more ten in ten. A size too long for its column makes a longer
+// line, which is dropped; the file stays where it is.
+TEST_F(ListingTest, SizesThatFillTheirColumn) {
+  test::MakeDirs(Path("BIG"));
+  auto file = [&](const std::string& name, off_t size) {
+    int fd = open(Path("BIG/" + name).c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+    SetTime(Path("BIG/" + name), "02-12-1994 13:05");
+  };
+  file("NINE.ISO", 123456789);
+  file("TEN.ISO", 1234567890);
+  const std::string nine = "NINE.ISO    " "   123,456,789" " 02-12-94  13:05 ";
+  const std::string ten = "TEN.ISO     " " 1,234,567,890" " 02-12-94  13:05 ";
+  const struct {
+    const char* dosVersion;
+    const char* layout;
+    std::vector<std::string> expected;
+  } versions[] = {
+      {"MS-DOS Version 6.20", "M62", {nine, ten}},
+      {"MS-DOS Version 5.00", "M50", {nine, ten}},
+      {"MS-DOS Version 3.30", "M30", {nine}},
+      {"4DOS Version 6.02", "450", {nine}},
+  };
+  for (const auto& v : versions) {
+    InitWith({std::string("SKAV_DOSVER=") + v.dosVersion});
+    settings.DirLayout = v.layout;
+    platform::RunCommand("DIR C:\\BIG\\*.* > C:\\IDX\\ASKAVDIR.TMP");
+    BuildDirListing();
+    EXPECT_EQ(Table(), v.expected) << v.layout;
+  }
+}
+
 // Junk in the DIR output is dropped by the rules.
 TEST_F(ListingTest, BadDirOutput) {
   std::string junk;

@@ -133,51 +133,69 @@ void PlatformTest::InitWith(const std::vector<std::string>& extra) {
   platform::InitHost(env, false);
 }
 
-RunResult RunSkav(const std::vector<std::string>& arguments,
-                  const std::vector<std::string>& environment, const std::string& dir,
-                  bool honourPermissions) {
-  RunResult result;
-  std::string screenFile = dir + "/.screen-dump";
-  unlink(screenFile.c_str());
-  std::string outFile = dir + "/.screen-output";
+namespace {
+
+std::vector<char*> CStrings(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+void DropRightToPassOverFileModes() {
+#ifdef __linux__
+  // Without these in the bounding set, the program keeps neither after execve.
+  prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+  prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+#endif
+}
+
+}  // namespace
+
+ProgramRun RunProgram(std::vector<std::string> arguments, std::vector<std::string> environment,
+                      const std::string& dir, const ProgramOptions& options) {
+  ProgramRun result;
+  std::string outFile = dir + "/.program-output";
+  std::string errFile = dir + "/.program-errors";
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
-#ifdef __linux__
-    if (honourPermissions) {
-      // Without these in the bounding set, the program keeps neither after execve.
-      prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
-      prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
-    }
-#else
-    (void)honourPermissions;
-#endif
-    int in = open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, 1);
-    std::vector<std::string> env = environment;
-    env.push_back("PATH=/usr/bin:/bin");
-    bool hasScreen = false;
-    for (const std::string& e : env) hasScreen |= e.rfind("SKAV_SCREEN=", 0) == 0;
-    if (!hasScreen) env.push_back("SKAV_SCREEN=" + screenFile);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = {SKAV_BINARY};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execve(SKAV_BINARY, argv.data(), envp.data());
+    if (options.honourPermissions) DropRightToPassOverFileModes();
+    dup2(open("/dev/null", O_RDONLY), 0);
+    dup2(open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    if (options.captureErrors) dup2(open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    execve(arguments[0].c_str(), CStrings(arguments).data(), CStrings(environment).data());
     _exit(127);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.output = ReadFile(outFile);
-  result.screen = ReadFile(screenFile);
+  result.errors = ReadFile(errFile);
   unlink(outFile.c_str());
+  unlink(errFile.c_str());
+  return result;
+}
+
+RunResult RunSkav(const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment, const std::string& dir,
+                  bool honourPermissions) {
+  std::string screenFile = dir + "/.screen-dump";
+  unlink(screenFile.c_str());
+  std::vector<std::string> env = environment;
+  env.push_back("PATH=/usr/bin:/bin");
+  bool hasScreen = false;
+  for (const std::string& e : env) hasScreen |= e.rfind("SKAV_SCREEN=", 0) == 0;
+  if (!hasScreen) env.push_back("SKAV_SCREEN=" + screenFile);
+  std::vector<std::string> args = {SKAV_BINARY};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  // The program's own errors (sanitizer reports above all) stay on the test's standard error.
+  ProgramRun run = RunProgram(args, env, dir, {.honourPermissions = honourPermissions,
+                                               .captureErrors = false});
+  RunResult result;
+  result.status = run.status;
+  result.output = run.output;
+  result.screen = ReadFile(screenFile);
   unlink(screenFile.c_str());
   return result;
 }

@@ -42,6 +42,24 @@ class PlatformTest : public ::testing::Test {
   std::string savedDirectory;
 };
 
+struct ProgramOptions {
+  // A run started by root loses root's right to pass over file modes, so that read-only and
+  // unreadable files and directories count as for any other user.
+  bool honourPermissions = false;
+  bool captureErrors = true;  // false: standard error stays the test's own
+};
+
+struct ProgramRun {
+  int status = -1;      // exit status; 128 + signal when killed
+  std::string output;   // standard output
+  std::string errors;   // standard error, when captured
+};
+
+// Runs the program `arguments[0]` (a path) in directory `dir`, with an environment holding only
+// `environment`, no standard input, and its standard output (and error) read back.
+ProgramRun RunProgram(std::vector<std::string> arguments, std::vector<std::string> environment,
+                      const std::string& dir, const ProgramOptions& options = {});
+
 struct RunResult {
   int status = -1;      // exit status; 128 + signal when killed
   std::string output;   // standard output (the plain screen text)

@@ -1,0 +1,115 @@
+// The whole way of a directory listing, in each of the four layouts: files with the names,
+// sizes, dates and times that the input spells are listed by the built-in DIR as the DOS of
+// that layout prints them, and BuildDirListing must give each file the one listing line its
+// facts call for, the same listing whatever the layout.
+#include <fcntl.h>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "fuzz_support.h"
+#include "services/listing.h"
+
+namespace skav {
+namespace {
+
+constexpr char kDosCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()-@^_`{}~";
+
+std::string DosName(FuzzedDataProvider& input) {
+  auto part = [&](size_t least, size_t most) {
+    std::string text(input.ConsumeIntegralInRange(least, most), ' ');
+    for (char& c : text) c = input.PickValueInArray(kDosCharacters);  // the final NUL too
+    return text;
+  };
+  std::string base = part(1, 8);
+  std::string ext = part(0, 3);
+  return ext.empty() ? base : base + "." + ext;
+}
+
+// A file's modification time from the input, in local time; years 1980 to 2079 have distinct
+// two-digit years.
+std::time_t FileTime(FuzzedDataProvider& input) {
+  std::tm t{};
+  t.tm_year = input.ConsumeIntegralInRange(80, 179);
+  t.tm_mon = input.ConsumeIntegralInRange(0, 11);
+  t.tm_mday = input.ConsumeIntegralInRange(1, 31);
+  t.tm_hour = input.ConsumeIntegralInRange(0, 23);
+  t.tm_min = input.ConsumeIntegralInRange(0, 59);
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+void MakeFile(const std::string& path, uint64_t size, std::time_t modified) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  fuzz::Require(fd >= 0 && ftruncate(fd, static_cast<off_t>(size)) == 0, "making a file");
+  close(fd);
+  struct timespec times[2] = {{modified, 0}, {modified, 0}};
+  fuzz::Require(utimensat(AT_FDCWD, path.c_str(), times, 0) == 0, "setting a file's time");
+}
+
+// The listing line of a file: dotted name, size grouped with ",", date and 24-hour time.
+std::string ExpectedLine(const std::string& name, uint64_t size, std::time_t modified) {
+  std::string digits = std::to_string(size);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  std::tm t{};
+  localtime_r(&modified, &t);
+  char line[64];
+  std::snprintf(line, sizeof line, "%-12s%14s %02d-%02d-%02d  %02d:%02d ", name.c_str(),
+                grouped.c_str(), t.tm_mon + 1, t.tm_mday, t.tm_year % 100, t.tm_hour, t.tm_min);
+  return line;
+}
+
+std::vector<std::string> Table() {
+  std::vector<std::string> table;
+  for (int k = 1; k <= ListingCount; ++k) table.push_back(ListingTable[k]);
+  return table;
+}
+
+}  // namespace
+}  // namespace skav
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace skav;
+  std::vector<std::string> expected;
+  std::vector<std::string> first;
+  for (std::string_view version :
+       {"MS-DOS Version 6.20", "MS-DOS Version 5.00", "MS-DOS Version 3.30", "4DOS 4.02"}) {
+    FuzzedDataProvider files(data, size);
+    fuzz::InputRun run({"IN/SUB", "IDX"});
+    platform::host.settings.dosVersion = std::string(version);
+    settings.INDEX_DIR = "C:\\IDX\\";
+    settings.DirLayout = platform::DirPrintLayout();
+    std::set<std::string> names;
+    expected.clear();
+    while (files.remaining_bytes() > 0 && names.size() < 40) {
+      std::string name = DosName(files);
+      uint64_t length = files.ConsumeIntegralInRange<uint64_t>(0, 999999999);
+      std::time_t modified = FileTime(files);
+      if (!platform::IsDosName(name) || !names.insert(name).second) continue;
+      MakeFile("IN/" + name, length, modified);
+      expected.push_back(ExpectedLine(name, length, modified));
+    }
+    MakeFile("IN/long file name.txt", 1, 0);  // no DOS name: never listed
+    platform::RunCommand("DIR C:\\IN\\ > C:\\IDX\\ASKAVDIR.TMP");
+    BuildDirListing();
+    std::vector<std::string> table = Table();
+    std::vector<std::string> listed = table;
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    fuzz::RequireSameLines(listed, expected, "each file gets the listing line of its facts");
+    if (first.empty()) first = table;
+    fuzz::RequireSameLines(table, first, "every layout gives the same listing");
+  }
+  return 0;
+}
