@@ -1,0 +1,76 @@
+// The index purge and lookup over any index file. The input's first byte picks the purge age
+// (0 to 9), the rest is SKAV.IDX. PrepareIndex keeps a subsequence of the index's lines in
+// BACKUP.IDX (all of them with age 0); the first kept record of a name then decides its lookup:
+// Duplicate for its own 43 characters; a name that no record has is NotFound.
+#include "app/app.h"
+#include "config/config.h"
+#include "dup/dup.h"
+#include "fuzz_support.h"
+#include "services/calendar.h"
+#include "services/system_log.h"
+
+namespace skav {
+namespace {
+
+std::vector<std::string> LinesOf(std::string_view path) {
+  std::vector<std::string> lines;
+  platform::TextFile file;
+  if (platform::OpenForReading(file, path) != platform::kOk) return lines;
+  std::string line;
+  while (platform::ReadLine(file, line)) lines.push_back(line);
+  return lines;
+}
+
+bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+  size_t at = 0;
+  for (const std::string& line : whole)
+    if (at < part.size() && part[at] == line) ++at;
+  return at == part.size();
+}
+
+}  // namespace
+}  // namespace skav
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace skav;
+  if (size == 0) return -1;
+  int age = data[0] % 10;
+  fuzz::InputRun run({"IDX"});
+  run.WriteFile("IDX/SKAV.IDX", fuzz::InputText(data + 1, size - 1));
+  settings.CommandLine = "DUP" + std::to_string(age);
+  settings.INDEX_DIR = "C:\\IDX\\";
+  settings.IndexFile = "C:\\IDX\\SKAV.IDX";
+  ComputeToday();
+  std::vector<std::string> index = LinesOf("C:\\IDX\\SKAV.IDX");
+  fuzz::Require(platform::OpenForAppending(SystemLog, "C:\\SKAV.LOG") == platform::kOk,
+                "opening the system log");
+  bool prepared = false;
+  fuzz::RunGuarded([&] {
+    PrepareIndex();
+    prepared = true;
+  });
+  platform::Close(SystemLog);
+  fuzz::Require(prepared, "the purge of a plain file ends normally");
+  std::vector<std::string> kept = LinesOf("C:\\IDX\\BACKUP.IDX");
+  fuzz::Require(IsSubsequence(kept, index), "the kept records are index lines in their order");
+  if (age == 0) fuzz::RequireSameLines(kept, index, "age 0 keeps every record");
+  for (const std::string& record : kept) {
+    std::string line = record.substr(0, 43);
+    std::string name(NameField(line));
+    if (name.empty()) continue;
+    bool first = true;
+    for (const std::string& earlier : kept) {
+      if (&earlier == &record) break;
+      if (NameField(earlier) == name) first = false;
+    }
+    if (first)
+      fuzz::Require(LookUpFile(line, name) == LookUpResult::Duplicate,
+                    "the first record of a name finds its own listing line");
+    break;  // one record's lookup per input keeps the target fast
+  }
+  bool named = false;
+  for (const std::string& record : kept) named |= NameField(record) == "NO-SUCH.NAM";
+  fuzz::Require(named || LookUpFile("NO-SUCH.NAM", "NO-SUCH.NAM") == LookUpResult::NotFound,
+                "a name no record has is not found");
+  return 0;
+}
