@@ -1,5 +1,5 @@
-// ReadTicFile over any TIC file. The hold directory holds the TIC file and one data file,
-// DATA.ZIP. Whatever the TIC file says, the data file found is a plain DOS name present in the
+// ReadTicFile over any TIC file. The hold directory holds the TIC file X.TIC and one data file,
+// DATA.ZIP (a TIC file may name either). Whatever the TIC file says, the data file found is a plain DOS name present in the
 // hold directory, or none; the area is upper case; no description line is longer than 71.
 #include "config/config.h"
 #include "fuzz_support.h"
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::RunGuarded([] { ReadTicFile("X.TIC"); });
   platform::Close(SystemLog);
   const std::string& found = ticInfo.dataFile;
-  fuzz::Require(found.empty() || (IsPlainFileName(found) && found == "DATA.ZIP"),
+  fuzz::Require(found.empty() || (IsPlainFileName(found) && (found == "DATA.ZIP" || found == "X.TIC")),
                 "the data file is a plain name present in the hold directory");
   for (char c : ticInfo.area) fuzz::Require(c < 'a' || c > 'z', "the area is upper case");
   for (const std::string& line : ticInfo.description)
