@@ -35,6 +35,7 @@ TEST(Scenario, TheFirstMailSession) {
   test::SampleBbs bbs;
   test::ScenarioRun run = bbs.Run({"DUP7"});
   test::ExpectFirstSession(bbs, run, kFirstSession);
+  EXPECT_EQ(run.changes.deleted, Texts{});
   EXPECT_EQ(run.changes.written, test::kFirstSessionWrites);
 
   Texts screen = run.Output();

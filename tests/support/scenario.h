@@ -23,9 +23,9 @@ using Texts = std::vector<std::string>;
 // directory and turned up in another under the same name, with the same bytes and the same time,
 // was moved; every other file that appeared or changed was written; one that vanished, deleted.
 struct TreeChanges {
-  Texts moved;  // "FIDO/IN/FILES.ZIP -> FIDO/HOLD/FILES.ZIP"
-  Texts deleted;
-  Texts written;
+  Texts moved{};  // "FIDO/IN/FILES.ZIP -> FIDO/HOLD/FILES.ZIP"
+  Texts deleted{};
+  Texts written{};
 };
 
 struct ScenarioRun {

@@ -123,7 +123,6 @@ void ExpectFirstSession(const SampleBbs& bbs, const ScenarioRun& run, const At& 
   }
   std::sort(moved.begin(), moved.end());
   EXPECT_EQ(run.changes.moved, moved);
-  EXPECT_EQ(run.changes.deleted, Texts{});
 
   EXPECT_EQ(bbs.NewLines("BBS/LOGS/SKAV.LOG"),
             DupLog(at, "DUP7",

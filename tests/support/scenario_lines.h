@@ -78,8 +78,8 @@ extern const DirEntry kWe2, kNodelist2, kGames;
 
 // The first mail session on the sample BBS (SKAV DUP7 on the tree as it comes, at `at`): every
 // inbound file moved into the hold directory and recorded, the upload list taken in, GAMES.ZIP
-// still awaited. Checks the moves and the text of every file the run writes; the set of files
-// written, which depends on what existed before, is the caller's to check.
+// still awaited. Checks the moves and the text of every file the run writes; the files deleted
+// and written, which depend on what was there before, are the caller's to check.
 void ExpectFirstSession(const SampleBbs& bbs, const ScenarioRun& run, const At& at,
                         const SampleDirs& dirs = {});
 // The files the first session writes in the tree as it comes.
