@@ -108,13 +108,16 @@ TEST(Scenario, TheTypicalDupRun) {
                                 "RUNBBS.NOW will be created if all mail is received",
                                 "Log culling at 500 lines"}))
       << run.result.output;
-  EXPECT_TRUE(HasLines(screen, WithSummary({"FILES.ZIP     - Deleting duplicate file FILES.ZIP",
-                                            "GAMES.ZIP     + Moving file to C:\\FIDO\\HOLD\\GAMES.ZIP"},
-                                           {1, 1, 0, 0})))
-      << run.result.output;
-  // No log is culled: the system log is short, and no new list came.
-  EXPECT_EQ(Texts(screen.end() - 4, screen.end()),
-            (Texts{"Processing C:\\BBS\\IDX\\SKAV.IDX", "", "SKAV down at 23:30...", ""}));
+  // What stays on the screen: the duplicate check from its purge line on, and no log culled
+  // (the system log is short, and no new list came).
+  Texts rows = WithSummary({"", "Deleting C:\\BBS\\IDX\\SKAV.IDX entries over 7 days old.", "",
+                            "Duplicate checking C:\\FIDO\\IN\\*.*", "Using C:\\BBS\\IDX\\SKAV.IDX", "",
+                            "FILES.ZIP     - Deleting duplicate file FILES.ZIP",
+                            "GAMES.ZIP     + Moving file to C:\\FIDO\\HOLD\\GAMES.ZIP"},
+                           {1, 1, 0, 0});
+  rows.insert(rows.end(), {"", "SKAV down at 23:30..."});
+  EXPECT_EQ(test::ScreenLines(run.result.screen),
+            test::FinalScreen("Today is Saturday 02-12-1994 the Julian Date is 043", rows));
 }
 
 // The second mail session brings the corrected nodelist, which is diverted to the safe

@@ -40,13 +40,13 @@ TEST(Scenario, TheUploadListsOfThreeDays) {
       << run.result.output;
   EXPECT_FALSE(HasLineStartingWith(run.Output(), "Culling")) << run.result.output;
 
-  // Monday: a new list, with a name in lower case and an empty line. GAMES.ZIP, still awaited
-  // from Saturday's list, is to be requested again; of the new names, NODEDIFF.A59 turns up.
+  // Monday: a new list, written with LF line ends, a name in lower case and an empty line.
+  // GAMES.ZIP, still awaited from Saturday's list, is to be requested again; of the new names,
+  // NODEDIFF.A59 turns up.
   const At monday{"Monday", "02-14-1994 06:30:00"};
-  const test::DirEntry mondayList{"02-14-94.LST", 39, "02-14-94", "05:00"};
+  const test::DirEntry mondayList{"02-14-94.LST", 35, "02-14-94", "05:00"};
   const test::DirEntry nodediff{"NODEDIFF.A59", 38, "02-14-94", "04:30"};
-  bbs.Put("BBS/UPLD/02-14-94.LST", "games.zip\r\n\r\nUTILS2.ZIP\r\nNODEDIFF.A59\r\n",
-          "02-14-1994 05:00");
+  bbs.Put("BBS/UPLD/02-14-94.LST", "games.zip\n\nUTILS2.ZIP\nNODEDIFF.A59\n", "02-14-1994 05:00");
   bbs.Put("FIDO/IN/NODEDIFF.A59", "Sample nodediff, day 059 (demo data)\r\n", "02-14-1994 04:30");
   bbs.clock = monday.clock;
   run = bbs.Run({"DUP7"});

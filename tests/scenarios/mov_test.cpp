@@ -9,6 +9,7 @@ namespace {
 
 using test::At;
 using test::Blanks;
+using test::FinalScreen;
 using test::Listed;
 using test::Texts;
 namespace sample = test::sample;
@@ -16,15 +17,6 @@ namespace sample = test::sample;
 const std::string kFromTo = " From: C:\\FIDO\\HOLD\\  To: C:\\FIDO\\TOSS\\";
 const std::string kScreenFromTo = kFromTo.substr(1);
 const std::string kSundayLine = "Today is Sunday 02-13-1994 the Julian Date is 044";
-
-// The final screen of a MOV run: the banner, the date line and `rows` from row 4 on.
-Texts FinalScreen(const std::string& dateLine, Texts rows) {
-  Texts screen = {"SKAV  v1.99h beta" + Blanks(25) + "02-12-94", "", dateLine};
-  for (int i = 0; i < 50; ++i) screen[1] += "\u2550";  // the double rule, as UTF-8
-  screen.insert(screen.end(), rows.begin(), rows.end());
-  screen.resize(25);
-  return screen;
-}
 
 void RunDup(test::SampleBbs& bbs, const std::string& clock) {
   bbs.clock = clock;

@@ -85,6 +85,14 @@ Texts ScreenCounts(const std::array<int, 4>& counts) {
   return lines;
 }
 
+Texts FinalScreen(const std::string& dateLine, const Texts& rows) {
+  Texts screen = {"SKAV  v1.99h beta" + Blanks(25) + "02-12-94", "", dateLine};
+  for (int i = 0; i < 50; ++i) screen[1] += "\u2550";  // the double rule, as UTF-8
+  screen.insert(screen.end(), rows.begin(), rows.end());
+  screen.resize(25);
+  return screen;
+}
+
 std::string MovedToHold(const DirEntry& file, const SampleDirs& dirs) {
   return "  + Moving file to " + dirs.hold + file.name;
 }

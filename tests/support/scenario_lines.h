@@ -63,6 +63,10 @@ Texts DupLog(const At& at, const std::string& command, const DupBody& body,
 // The four count lines of a DUP run on the screen.
 Texts ScreenCounts(const std::array<int, 4>& counts);
 
+// The 25 rows of the screen at the end of a run whose work began by clearing the screen: the
+// banner, the date line, then `rows` from row 4 on.
+Texts FinalScreen(const std::string& dateLine, const Texts& rows);
+
 // The pass's line of a file moved into the hold directory.
 std::string MovedToHold(const DirEntry& file, const SampleDirs& dirs = {});
 
