@@ -11,8 +11,6 @@ using test::At;
 using test::Texts;
 namespace sample = test::sample;
 
-const At kFirstSession{"Saturday", "02-12-1994 21:05:09"};
-
 std::string InCase(std::string text, bool upper) {
   for (char& c : text) {
     if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -22,36 +20,45 @@ std::string InCase(std::string text, bool upper) {
 }
 
 // LF line ends (the last line without one), keys in lower case, blanks around "=", and host
-// paths in lower case, some with a trailing "/" and some without. No drive is mapped and the runs start in the tree's BBS
-// directory, so "/..." paths are the host's. The program upper-cases the values, finds every
-// directory whatever the case of its name, and does the first session's work.
+// paths in lower case, some with a trailing "/" and some without. No drive is mapped and the runs
+// start in the tree's BBS directory, so "/..." paths are the host's. The program upper-cases the
+// values, finds every directory whatever the case of its name, and does the first session's work.
 TEST(Scenario, ALinuxConfigurationWithHostPaths) {
   test::SampleBbs bbs;
   bbs.mapDriveC = false;
+  // "~" stands for the root of the tree, written in lower case as a Linux sysop would.
+  const Texts config = {
+      "; skav.cfg of the Old Mill, written with vi",
+      "bbs_name=The Old Mill BBS",
+      "satelite_in=~/fido/in/",
+      "hold_dir = ~/fido/hold/",
+      "toss_dir=~/fido/toss/",
+      "safe_dir=~/fido/safe/",
+      "index_dir=~/bbs/idx/",
+      "log_dir=~/bbs/logs/",
+      "sem_dir=~/bbs/sem/",
+      "unk_dir=~/fido/unk/",
+      "upld_file=~/bbs/upld/-subdate.lst",
+      "log_size=500",
+      "start_bbs=22:00",
+      "bbs_run=2",
+      "rec_all",
+      "search_in=~/fido/hold",
+      "search_in = ~/fido/in/",
+  };
   const std::string root = InCase(bbs.scratch.root, false);
+  std::string text;
+  for (std::string line : config) {
+    if (size_t at = line.find('~'); at != std::string::npos) line.replace(at, 1, root);
+    text += line + "\n";
+  }
+  text.pop_back();  // the last line has no line end
   bbs.Remove("BBS/SKAV.CFG");
-  test::WriteFile(bbs.Host("BBS/skav.cfg"),
-                  "; skav.cfg of the Old Mill, written with vi\n"
-                  "bbs_name=The Old Mill BBS\n"
-                  "satelite_in=" + root + "/fido/in/\n"
-                  "hold_dir = " + root + "/fido/hold/\n"
-                  "toss_dir=" + root + "/fido/toss/\n"
-                  "safe_dir=" + root + "/fido/safe/\n"
-                  "index_dir=" + root + "/bbs/idx/\n"
-                  "log_dir=" + root + "/bbs/logs/\n"
-                  "sem_dir=" + root + "/bbs/sem/\n"
-                  "unk_dir=" + root + "/fido/unk/\n"
-                  "upld_file=" + root + "/bbs/upld/-subdate.lst\n"
-                  "log_size=500\n"
-                  "start_bbs=22:00\n"
-                  "bbs_run=2\n"
-                  "rec_all\n"
-                  "search_in=" + root + "/fido/hold\n"
-                  "search_in = " + root + "/fido/in/");  // the last line has no line end
+  test::WriteFile(bbs.Host("BBS/skav.cfg"), text);
 
-  test::ScenarioRun run = bbs.Run({"dup7"});
+  test::ScenarioRun run = bbs.Run({"dup7"});  // typed in lower case too
   const std::string host = InCase(bbs.scratch.root, true);
-  test::ExpectFirstSession(bbs, run, kFirstSession,
+  test::ExpectFirstSession(bbs, run, test::kFirstSessionAt,
                            {.in = host + "/FIDO/IN/",
                             .hold = host + "/FIDO/HOLD/",
                             .index = host + "/BBS/IDX/",
@@ -69,7 +76,7 @@ TEST(Scenario, LongInboundNamesAreLeftAlone) {
   for (const std::string& name : longNames) bbs.Put(name, "kept as it is", "02-11-1994 03:00");
 
   test::ScenarioRun run = bbs.Run({"DUP7"});
-  test::ExpectFirstSession(bbs, run, kFirstSession);
+  test::ExpectFirstSession(bbs, run, test::kFirstSessionAt);
   EXPECT_EQ(run.changes.deleted, Texts{});
   EXPECT_EQ(run.changes.written, test::kFirstSessionWrites);
   for (const std::string& name : longNames) EXPECT_TRUE(bbs.Exists(name)) << name;
@@ -94,8 +101,7 @@ TEST(Scenario, TwoThousandInboundFiles) {
     bbs.Put(std::string("FIDO/IN/") + name, content, when);
     oldestFirst.push_back({name, 13, date, time});
   }
-  oldestFirst.insert(oldestFirst.end(), sample::kFirstSession.begin(),
-                     sample::kFirstSession.end());
+  oldestFirst.insert(oldestFirst.end(), sample::kFirstSession.begin(), sample::kFirstSession.end());
 
   struct Run {
     At at;
@@ -105,7 +111,7 @@ TEST(Scenario, TwoThousandInboundFiles) {
   const Texts awaited = {"NEWUTIL.ZIP", "NODEDIFF.A52", "GAMES.ZIP"};
   const Texts indexWrites = {"BBS/IDX/BACKUP.IDX", "BBS/IDX/SKAV.IDX", "BBS/LOGS/SKAV.LOG"};
   const Run runs[] = {
-      {kFirstSession, test::kFirstSessionWrites, awaited},
+      {test::kFirstSessionAt, test::kFirstSessionWrites, awaited},
       {{"Sunday", "02-13-1994 06:30:00"}, indexWrites, awaited},
       {{"Monday", "02-14-1994 06:30:00"}, indexWrites, awaited},
       {{"Tuesday", "02-15-1994 06:30:00"},
@@ -118,19 +124,14 @@ TEST(Scenario, TwoThousandInboundFiles) {
     SCOPED_TRACE(at.clock);
     std::vector<test::DirEntry> handled(oldestFirst.begin() + static_cast<long>(500 * r),
                                         oldestFirst.begin() + static_cast<long>(500 * (r + 1)));
-    bbs.clock = at.clock;
-    test::ScenarioRun run = bbs.Run({"DUP7"});
-    EXPECT_EQ(run.result.status, 0);
-
+    test::ScenarioRun run = test::RunAt(bbs, at.clock, {"DUP7"});
     Texts moved, pass;
     for (const test::DirEntry& file : handled) {
       moved.push_back("FIDO/IN/" + file.name + " -> FIDO/HOLD/" + file.name);
       pass.push_back(test::MovedToHold(file));
     }
     std::sort(moved.begin(), moved.end());
-    EXPECT_EQ(run.changes.moved, moved);
-    EXPECT_EQ(run.changes.deleted, Texts{});
-    EXPECT_EQ(run.changes.written, runs[r].written);
+    test::ExpectChanges(run, {.moved = moved, .written = runs[r].written});
     Texts upload;
     if (r == 0) upload = test::FoundNew("C:\\BBS\\UPLD\\02-12-94.LST", sample::kUploadList);
     EXPECT_EQ(bbs.NewLines("BBS/LOGS/SKAV.LOG"),

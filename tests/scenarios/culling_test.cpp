@@ -8,7 +8,9 @@ namespace skav {
 namespace {
 
 using test::Blanks;
+using test::ExpectChanges;
 using test::HasLines;
+using test::RunAt;
 using test::Texts;
 namespace sample = test::sample;
 
@@ -31,8 +33,7 @@ TEST(Scenario, LogsAreCulledAtLogSize) {
   test::SampleBbs bbs;
   bbs.SetConfig("LOG_SIZE=", {"LOG_SIZE=10"});
 
-  test::ScenarioRun run = bbs.Run({"DUP7"});
-  EXPECT_EQ(run.result.status, 0);
+  test::ScenarioRun run = RunAt(bbs, test::kFirstSessionAt.clock, {"DUP7"});
   EXPECT_EQ(run.changes.written, test::kFirstSessionWrites);
   EXPECT_EQ(bbs.Lines("BBS/LOGS/SKAV.LOG"),
             (Texts{"  + Moving file to C:\\FIDO\\HOLD\\TX000004.TIC",
@@ -48,9 +49,7 @@ TEST(Scenario, LogsAreCulledAtLogSize) {
 
   // The evening's MOV passes all ten files on: the MOV log has exactly ten lines and stays
   // whole, but it is shown as culled all the same.
-  bbs.clock = "02-12-1994 22:10:00";
-  run = bbs.Run({"MOV", "-f*.*"});
-  EXPECT_EQ(run.result.status, 0);
+  run = RunAt(bbs, "02-12-1994 22:10:00", {"MOV", "-f*.*"});
   EXPECT_EQ(run.changes.moved.size(), 10u);
   EXPECT_EQ(run.changes.written,
             (Texts{"BBS/LOGS/SKAV.LOG", "BBS/LOGS/SMOV.LOG", "BBS/SEM/RUNBBS.NOW"}));
@@ -70,14 +69,13 @@ TEST(Scenario, LogsAreCulledAtLogSize) {
 
   // Sunday's list makes the upload master log twelve lines long: it keeps its newest ten.
   const test::DirEntry sundayList{"02-13-94.LST", 37, "02-13-94", "06:00"};
-  bbs.Put("BBS/UPLD/02-13-94.LST", "GAMES.ZIP\r\nUTILS2.ZIP\r\nNODEDIFF.A59\r\n", "02-13-1994 06:00");
-  bbs.clock = "02-13-1994 06:30:00";
-  run = bbs.Run({"DUP7"});
-  EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(run.changes.deleted, Texts{"BBS/SEM/RUNBBS.NOW"});
-  EXPECT_EQ(run.changes.written,
-            (Texts{"BBS/IDX/BACKUP.IDX", "BBS/IDX/FREQTHEM.NOW", "BBS/IDX/RECEIVED.NOT",
-                   "BBS/IDX/S-UPLD.TMP", "BBS/LOGS/SKAV.LOG", "BBS/LOGS/UPLDMSTR.LOG"}));
+  bbs.Put("BBS/UPLD/02-13-94.LST", "GAMES.ZIP\r\nUTILS2.ZIP\r\nNODEDIFF.A59\r\n",
+          "02-13-1994 06:00");
+  run = RunAt(bbs, "02-13-1994 06:30:00", {"DUP7"});
+  ExpectChanges(run,
+                {.deleted = {"BBS/SEM/RUNBBS.NOW"},
+                 .written = {"BBS/IDX/BACKUP.IDX", "BBS/IDX/FREQTHEM.NOW", "BBS/IDX/RECEIVED.NOT",
+                             "BBS/IDX/S-UPLD.TMP", "BBS/LOGS/SKAV.LOG", "BBS/LOGS/UPLDMSTR.LOG"}});
   const Texts zeroCounts = {
       "  0" + Blanks(12) + "File(s) New", "  0" + Blanks(12) + "File(s) Duplicated",
       "  0" + Blanks(12) + "File(s) Changed", "  0" + Blanks(12) + "File(s) Overwrites Stopped !"};
@@ -85,21 +83,18 @@ TEST(Scenario, LogsAreCulledAtLogSize) {
   tail.insert(tail.end(), zeroCounts.begin(), zeroCounts.end());
   tail.insert(tail.end(), {" ", "SKAV down at 06:30:00", kRule});
   EXPECT_EQ(bbs.Lines("BBS/LOGS/SKAV.LOG"), tail);
-  EXPECT_EQ(bbs.Lines("BBS/LOGS/UPLDMSTR.LOG"),
-            (Texts{kSeparator, "NEWUTIL.ZIP", "NODEDIFF.A52", "GAMES.ZIP", " ",
-                   test::Listed(sundayList), kSeparator, "GAMES.ZIP", "UTILS2.ZIP",
-                   "NODEDIFF.A59"}));
+  EXPECT_EQ(
+      bbs.Lines("BBS/LOGS/UPLDMSTR.LOG"),
+      (Texts{kSeparator, "NEWUTIL.ZIP", "NODEDIFF.A52", "GAMES.ZIP", " ", test::Listed(sundayList),
+             kSeparator, "GAMES.ZIP", "UTILS2.ZIP", "NODEDIFF.A59"}));
   EXPECT_EQ(bbs.Lines("BBS/IDX/FREQTHEM.NOW"), Texts{"GAMES.ZIP"});
-  EXPECT_EQ(bbs.Lines("BBS/IDX/RECEIVED.NOT"),
-            (Texts{"GAMES.ZIP", "UTILS2.ZIP", "NODEDIFF.A59"}));
+  EXPECT_EQ(bbs.Lines("BBS/IDX/RECEIVED.NOT"), (Texts{"GAMES.ZIP", "UTILS2.ZIP", "NODEDIFF.A59"}));
   EXPECT_EQ(LastLines(run.Output(), 7),
             ClosingScreen({"C:\\BBS\\LOGS\\SKAV.LOG", "C:\\BBS\\LOGS\\UPLDMSTR.LOG"}, "06:30"));
 
   // A quarter of an hour later the list has not changed, and it is known as such.
-  bbs.clock = "02-13-1994 06:45:00";
-  run = bbs.Run({"DUP7"});
-  EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(run.changes.written, Texts{"BBS/LOGS/SKAV.LOG"});
+  run = RunAt(bbs, "02-13-1994 06:45:00", {"DUP7"});
+  ExpectChanges(run, {.written = {"BBS/LOGS/SKAV.LOG"}});
   tail = {" Using C:\\BBS\\IDX\\SKAV.IDX", " ", " "};
   tail.insert(tail.end(), zeroCounts.begin(), zeroCounts.end());
   tail.insert(tail.end(), {" ", "SKAV down at 06:45:00", kRule});

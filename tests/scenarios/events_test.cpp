@@ -8,13 +8,12 @@ namespace skav {
 namespace {
 
 using test::At;
+using test::ExpectChanges;
 using test::HasLines;
 using test::Record;
-using test::Records;
+using test::RunAt;
 using test::Texts;
 namespace sample = test::sample;
-
-const At kFirstSession{"Saturday", "02-12-1994 21:05:09"};
 const std::string kSeparator = std::string(43, '=') + "   ";
 
 bool HasLineStartingWith(const Texts& lines, const std::string& start) {
@@ -26,15 +25,12 @@ bool HasLineStartingWith(const Texts& lines, const std::string& start) {
 // without a list of its own, a new list that asks for GAMES.ZIP again, and a list refused.
 TEST(Scenario, TheUploadListsOfThreeDays) {
   test::SampleBbs bbs;
-  ASSERT_EQ(bbs.Run({"DUP7"}).result.status, 0);
-  const Texts firstSession = Records(sample::kFirstSession, "New", kFirstSession);
+  const Texts firstSession = test::RunFirstSession(bbs);
 
   // Sunday: no list of that date. Nothing about lists is logged, and nothing culled.
   const At sunday{"Sunday", "02-13-1994 06:30:00"};
-  bbs.clock = sunday.clock;
-  test::ScenarioRun run = bbs.Run({"DUP7"});
-  EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(run.changes.written, (Texts{"BBS/IDX/BACKUP.IDX", "BBS/LOGS/SKAV.LOG"}));
+  test::ScenarioRun run = RunAt(bbs, sunday.clock, {"DUP7"});
+  ExpectChanges(run, {.written = {"BBS/IDX/BACKUP.IDX", "BBS/LOGS/SKAV.LOG"}});
   EXPECT_EQ(bbs.NewLines("BBS/LOGS/SKAV.LOG"), test::DupLog(sunday, "DUP7", {}));
   EXPECT_TRUE(HasLineStartingWith(run.Output(), "Searching for C:\\BBS\\UPLD\\02-13-94.LST"))
       << run.result.output;
@@ -48,14 +44,11 @@ TEST(Scenario, TheUploadListsOfThreeDays) {
   const test::DirEntry nodediff{"NODEDIFF.A59", 38, "02-14-94", "04:30"};
   bbs.Put("BBS/UPLD/02-14-94.LST", "games.zip\n\nUTILS2.ZIP\nNODEDIFF.A59\n", "02-14-1994 05:00");
   bbs.Put("FIDO/IN/NODEDIFF.A59", "Sample nodediff, day 059 (demo data)\r\n", "02-14-1994 04:30");
-  bbs.clock = monday.clock;
-  run = bbs.Run({"DUP7"});
-  EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(run.changes.moved, Texts{"FIDO/IN/NODEDIFF.A59 -> FIDO/HOLD/NODEDIFF.A59"});
-  EXPECT_EQ(run.changes.deleted, Texts{});
-  EXPECT_EQ(run.changes.written,
-            (Texts{"BBS/IDX/FREQTHEM.NOW", "BBS/IDX/RECEIVED.NOT", "BBS/IDX/S-UPLD.TMP",
-                   "BBS/IDX/SKAV.IDX", "BBS/LOGS/SKAV.LOG", "BBS/LOGS/UPLDMSTR.LOG"}));
+  run = RunAt(bbs, monday.clock, {"DUP7"});
+  ExpectChanges(run,
+                {.moved = {"FIDO/IN/NODEDIFF.A59 -> FIDO/HOLD/NODEDIFF.A59"},
+                 .written = {"BBS/IDX/FREQTHEM.NOW", "BBS/IDX/RECEIVED.NOT", "BBS/IDX/S-UPLD.TMP",
+                             "BBS/IDX/SKAV.IDX", "BBS/LOGS/SKAV.LOG", "BBS/LOGS/UPLDMSTR.LOG"}});
   EXPECT_EQ(bbs.NewLines("BBS/LOGS/SKAV.LOG"),
             test::DupLog(monday, "DUP7",
                          {.upload = test::FoundNew("C:\\BBS\\UPLD\\02-14-94.LST", mondayList),
@@ -81,16 +74,13 @@ TEST(Scenario, TheUploadListsOfThreeDays) {
   const At tuesday{"Tuesday", "02-15-1994 06:30:00"};
   bbs.Put("BBS/UPLD/02-15-94.LST", "Files requested from 1:234/5\r\nGAMES.ZIP\r\n",
           "02-15-1994 05:00");
-  bbs.clock = tuesday.clock;
-  run = bbs.Run({"DUP7"});
-  EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(run.changes.written,
-            (Texts{"BBS/IDX/BACKUP.IDX", "BBS/IDX/S-UPLD.TMP", "BBS/LOGS/SKAV.LOG"}));
-  Texts refused = test::FoundNew("C:\\BBS\\UPLD\\02-15-94.LST",
-                                 {"02-15-94.LST", 41, "02-15-94", "05:00"});
+  run = RunAt(bbs, tuesday.clock, {"DUP7"});
+  ExpectChanges(run,
+                {.written = {"BBS/IDX/BACKUP.IDX", "BBS/IDX/S-UPLD.TMP", "BBS/LOGS/SKAV.LOG"}});
+  Texts refused =
+      test::FoundNew("C:\\BBS\\UPLD\\02-15-94.LST", {"02-15-94.LST", 41, "02-15-94", "05:00"});
   refused.push_back(" C:\\BBS\\IDX\\S-UPLD.TMP Bad - Will not log...");
-  EXPECT_EQ(bbs.NewLines("BBS/LOGS/SKAV.LOG"),
-            test::DupLog(tuesday, "DUP7", {.upload = refused}));
+  EXPECT_EQ(bbs.NewLines("BBS/LOGS/SKAV.LOG"), test::DupLog(tuesday, "DUP7", {.upload = refused}));
   EXPECT_EQ(test::ReadFile(bbs.Host("BBS/IDX/S-UPLD.TMP")),
             test::ReadFile(bbs.Host("BBS/UPLD/02-15-94.LST")));
   EXPECT_EQ(bbs.Lines("BBS/IDX/RECEIVED.NOT"), (Texts{"GAMES.ZIP", "UTILS2.ZIP"}));
@@ -105,60 +95,48 @@ TEST(Scenario, TheUploadListsOfThreeDays) {
 // again when the clock is in the window (which ends at midnight) or nothing is awaited.
 TEST(Scenario, RunbbsNowInAndOutOfTheWindow) {
   test::SampleBbs bbs;
-  ASSERT_EQ(bbs.Run({"DUP7"}).result.status, 0);
-  const Texts firstSession = Records(sample::kFirstSession, "New", kFirstSession);
+  const Texts firstSession = test::RunFirstSession(bbs);
 
   const At early{"Saturday", "02-12-1994 21:59:00"};
-  bbs.clock = early.clock;
-  test::ScenarioRun run = bbs.Run({"DUP7"});
-  EXPECT_EQ(run.changes.written, (Texts{"BBS/IDX/BACKUP.IDX", "BBS/LOGS/SKAV.LOG"}));
+  test::ScenarioRun run = RunAt(bbs, early.clock, {"DUP7"});
+  ExpectChanges(run, {.written = {"BBS/IDX/BACKUP.IDX", "BBS/LOGS/SKAV.LOG"}});
   EXPECT_EQ(bbs.NewLines("BBS/LOGS/SKAV.LOG"), test::DupLog(early, "DUP7", {}));
   EXPECT_FALSE(bbs.Exists("BBS/SEM/RUNBBS.NOW"));
 
   // The evening's MOV at 22:00 passes the mail archives on, and the BBS may start.
-  const At ten{"Saturday", "02-12-1994 22:00:00"};
-  bbs.clock = ten.clock;
-  run = bbs.Run({"MOV"});
-  EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(run.changes.moved, (Texts{"FIDO/HOLD/0000FFFF.MO0 -> FIDO/TOSS/0000FFFF.MO0",
-                                      "FIDO/HOLD/0000FFFF.TU1 -> FIDO/TOSS/0000FFFF.TU1"}));
-  EXPECT_EQ(run.changes.written,
-            (Texts{"BBS/LOGS/SKAV.LOG", "BBS/LOGS/SMOV.LOG", "BBS/SEM/RUNBBS.NOW"}));
-  EXPECT_EQ(bbs.NewLines("BBS/LOGS/SKAV.LOG"),
-            test::RunLog(ten, "MOV",
-                         {" Trying to move all file(s) matching filespec 0000FFFF.*",
-                          " From: C:\\FIDO\\HOLD\\  To: C:\\FIDO\\TOSS\\", " ",
-                          " 02-12-94 22:00 Op=Move 0000FFFF.MO0 to C:\\FIDO\\TOSS\\",
-                          " 02-12-94 22:00 Op=Move 0000FFFF.TU1 to C:\\FIDO\\TOSS\\", " ",
-                          " 2 of 2 file(s) processed..."}));
-  EXPECT_EQ(bbs.Lines("BBS/LOGS/SMOV.LOG"),
-            (Texts{"02-12 22:00 Move C:\\FIDO\\TOSS\\" + test::Listed(sample::kMo0),
-                   "02-12 22:00 Move C:\\FIDO\\TOSS\\" + test::Listed(sample::kTu1)}));
+  test::ExpectMovRun(
+      bbs, {"Saturday", "02-12-1994 22:00:00"},
+      {.arguments = {"MOV"},
+       .command = "MOV",
+       .changes = {.moved = {"FIDO/HOLD/0000FFFF.MO0 -> FIDO/TOSS/0000FFFF.MO0",
+                             "FIDO/HOLD/0000FFFF.TU1 -> FIDO/TOSS/0000FFFF.TU1"},
+                   .written = {"BBS/LOGS/SKAV.LOG", "BBS/LOGS/SMOV.LOG", "BBS/SEM/RUNBBS.NOW"}},
+       .trying = " Trying to move all file(s) matching filespec 0000FFFF.*",
+       .log = {" 02-12-94 22:00 Op=Move 0000FFFF.MO0 to C:\\FIDO\\TOSS\\",
+               " 02-12-94 22:00 Op=Move 0000FFFF.TU1 to C:\\FIDO\\TOSS\\", " ",
+               " 2 of 2 file(s) processed..."},
+       .movLog = {"02-12 22:00 Move C:\\FIDO\\TOSS\\" + test::Listed(sample::kMo0),
+                  "02-12 22:00 Move C:\\FIDO\\TOSS\\" + test::Listed(sample::kTu1)}});
   EXPECT_EQ(test::ReadFile(bbs.Host("BBS/SEM/RUNBBS.NOW")), "");
 
   // The last minute of the day is in the window: the file goes and comes back.
-  bbs.clock = "02-12-1994 23:59:00";
-  run = bbs.Run({"DUP7"});
-  EXPECT_EQ(run.changes.written, Texts{"BBS/LOGS/SKAV.LOG"});
-  EXPECT_EQ(run.changes.deleted, Texts{});
+  run = RunAt(bbs, "02-12-1994 23:59:00", {"DUP7"});
+  ExpectChanges(run, {.written = {"BBS/LOGS/SKAV.LOG"}});
   EXPECT_TRUE(bbs.Exists("BBS/SEM/RUNBBS.NOW"));
 
   // The window does not reach past midnight.
-  bbs.clock = "02-13-1994 00:00:00";
-  run = bbs.Run({"DUP7"});
-  EXPECT_EQ(run.changes.written, Texts{"BBS/LOGS/SKAV.LOG"});
-  EXPECT_EQ(run.changes.deleted, Texts{"BBS/SEM/RUNBBS.NOW"});
+  run = RunAt(bbs, "02-13-1994 00:00:00", {"DUP7"});
+  ExpectChanges(run, {.deleted = {"BBS/SEM/RUNBBS.NOW"}, .written = {"BBS/LOGS/SKAV.LOG"}});
   EXPECT_EQ(bbs.NewLines("BBS/LOGS/SKAV.LOG"),
             test::DupLog({"Sunday", "02-13-1994 00:00:00"}, "DUP7", {}));
 
   // In the morning GAMES.ZIP, the last awaited file, arrives: all mail is in.
   const At morning{"Sunday", "02-13-1994 06:30:00"};
-  bbs.clock = morning.clock;
   bbs.Arrive("GAMES.ZIP");
-  run = bbs.Run({"DUP7"});
-  EXPECT_EQ(run.changes.moved, Texts{"FIDO/IN/GAMES.ZIP -> FIDO/HOLD/GAMES.ZIP"});
-  EXPECT_EQ(run.changes.written, (Texts{"BBS/IDX/RECEIVED.NOT", "BBS/IDX/SKAV.IDX",
-                                        "BBS/LOGS/SKAV.LOG", "BBS/SEM/RUNBBS.NOW"}));
+  run = RunAt(bbs, morning.clock, {"DUP7"});
+  ExpectChanges(run, {.moved = {"FIDO/IN/GAMES.ZIP -> FIDO/HOLD/GAMES.ZIP"},
+                      .written = {"BBS/IDX/RECEIVED.NOT", "BBS/IDX/SKAV.IDX", "BBS/LOGS/SKAV.LOG",
+                                  "BBS/SEM/RUNBBS.NOW"}});
   EXPECT_EQ(bbs.NewLines("BBS/LOGS/SKAV.LOG"),
             test::DupLog(morning, "DUP7",
                          {.pass = {test::MovedToHold(sample::kGames)}, .counts = {1, 0, 0, 0}}));
@@ -175,13 +153,10 @@ TEST(Scenario, AStaleSemaphoreIsReset) {
   test::SampleBbs bbs;
   bbs.Put("BBS/SEM/SKAV.BSY", "", "02-12-1994 20:40");
 
-  test::ScenarioRun run = bbs.Run({"DUP7"});
-  EXPECT_EQ(run.result.status, 0);
+  test::ScenarioRun run = RunAt(bbs, test::kFirstSessionAt.clock, {"DUP7"});
   // Only the checks' traces: the logs they created, empty.
-  EXPECT_EQ(run.changes.written,
-            (Texts{"BBS/LOGS/SKAV.LOG", "BBS/LOGS/SMOV.LOG", "BBS/LOGS/UPLDMSTR.LOG"}));
-  EXPECT_EQ(run.changes.moved, Texts{});
-  EXPECT_EQ(run.changes.deleted, Texts{});
+  ExpectChanges(run,
+                {.written = {"BBS/LOGS/SKAV.LOG", "BBS/LOGS/SMOV.LOG", "BBS/LOGS/UPLDMSTR.LOG"}});
   for (const char* log : {"BBS/LOGS/SKAV.LOG", "BBS/LOGS/SMOV.LOG", "BBS/LOGS/UPLDMSTR.LOG"})
     EXPECT_EQ(test::ReadFile(bbs.Host(log)), "") << log;
   EXPECT_TRUE(bbs.Exists("BBS/SEM/SKAV.BSY"));
@@ -194,11 +169,12 @@ TEST(Scenario, AStaleSemaphoreIsReset) {
   run = bbs.Run({"DUP7"}, {"SKAV_KEYS=3"});
   test::ExpectFirstSession(bbs, run, at);
   EXPECT_EQ(run.changes.deleted, Texts{"BBS/SEM/SKAV.BSY"});
+  // SMOV.LOG stays as the first run's checks left it.
   EXPECT_EQ(run.changes.written,
             (Texts{"BBS/IDX/BACKUP.IDX", "BBS/IDX/RECEIVED.NOT", "BBS/IDX/S-UPLD.TMP",
                    "BBS/IDX/SKAV.IDX", "BBS/LOGS/SKAV.LOG", "BBS/LOGS/UPLDMSTR.LOG"}));
-  EXPECT_TRUE(HasLines(run.Output(), {"C:\\BBS\\SEM\\SKAV.BSY detected...", "",
-                                      "Hit any Key to reset and run ..."}))
+  EXPECT_TRUE(HasLines(
+      run.Output(), {"C:\\BBS\\SEM\\SKAV.BSY detected...", "", "Hit any Key to reset and run ..."}))
       << run.result.output;
 }
 

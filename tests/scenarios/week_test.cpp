@@ -8,7 +8,6 @@ namespace {
 
 using test::At;
 using test::Record;
-using test::Records;
 using test::Texts;
 namespace sample = test::sample;
 
@@ -17,14 +16,9 @@ namespace sample = test::sample;
 void ExpectRun(test::SampleBbs& bbs, const At& at, const test::DupBody& log, const Texts& index,
                const test::TreeChanges& changes) {
   SCOPED_TRACE(at.clock);
-  bbs.clock = at.clock;
-  test::ScenarioRun run = bbs.Run({"DUP7"});
-  EXPECT_EQ(run.result.status, 0) << run.result.output;
+  test::ExpectChanges(test::RunAt(bbs, at.clock, {"DUP7"}), changes);
   EXPECT_EQ(bbs.NewLines("BBS/LOGS/SKAV.LOG"), test::DupLog(at, "DUP7", log));
   EXPECT_EQ(bbs.Lines("BBS/IDX/SKAV.IDX"), index);
-  EXPECT_EQ(run.changes.moved, changes.moved);
-  EXPECT_EQ(run.changes.deleted, changes.deleted);
-  EXPECT_EQ(run.changes.written, changes.written);
 }
 
 Texts Joined(Texts first, const Texts& second) {
@@ -34,30 +28,28 @@ Texts Joined(Texts first, const Texts& second) {
 
 TEST(Scenario, AWeekOfRunsAgesAndPurgesTheIndex) {
   test::SampleBbs bbs;
-  const At saturday{"Saturday", "02-12-1994 21:05:09"};
-  ASSERT_EQ(bbs.Run({"DUP7"}).result.status, 0);
-  const Texts firstSession = Records(sample::kFirstSession, "New", saturday);
+  const Texts firstSession = test::RunFirstSession(bbs);
 
   // The hub sends FILES.ZIP again: a duplicate, deleted, and no record is written for it.
   bbs.Arrive("FILES.ZIP");
-  ExpectRun(bbs, {"Sunday", "02-13-1994 06:30:00"}, {.counts = {0, 1, 0, 0}}, firstSession,
-            {.deleted = {"FIDO/IN/FILES.ZIP"},
-             .written = {"BBS/IDX/BACKUP.IDX", "BBS/LOGS/SKAV.LOG"}});
+  ExpectRun(
+      bbs, {"Sunday", "02-13-1994 06:30:00"}, {.counts = {0, 1, 0, 0}}, firstSession,
+      {.deleted = {"FIDO/IN/FILES.ZIP"}, .written = {"BBS/IDX/BACKUP.IDX", "BBS/LOGS/SKAV.LOG"}});
 
   const test::DirEntry tuesdayMail{"0000FFFF.TU2", 33, "02-15-94", "02:10"};
   bbs.Put("FIDO/IN/0000FFFF.TU2", "Mail archive, Tuesday, week two\r\n", "02-15-1994 02:10");
   const At tuesday{"Tuesday", "02-15-1994 06:30:00"};
   const Texts afterTuesday = Joined({Record(tuesdayMail, "New", tuesday)}, firstSession);
-  ExpectRun(bbs, tuesday,
-            {.pass = {test::MovedToHold(tuesdayMail)}, .counts = {1, 0, 0, 0}}, afterTuesday,
+  ExpectRun(bbs, tuesday, {.pass = {test::MovedToHold(tuesdayMail)}, .counts = {1, 0, 0, 0}},
+            afterTuesday,
             {.moved = {"FIDO/IN/0000FFFF.TU2 -> FIDO/HOLD/0000FFFF.TU2"},
              .written = {"BBS/IDX/SKAV.IDX", "BBS/LOGS/SKAV.LOG"}});
 
   // Six days after the first session its records still decide.
   bbs.Arrive("FILES.ZIP");
-  ExpectRun(bbs, {"Friday", "02-18-1994 06:30:00"}, {.counts = {0, 1, 0, 0}}, afterTuesday,
-            {.deleted = {"FIDO/IN/FILES.ZIP"},
-             .written = {"BBS/IDX/BACKUP.IDX", "BBS/LOGS/SKAV.LOG"}});
+  ExpectRun(
+      bbs, {"Friday", "02-18-1994 06:30:00"}, {.counts = {0, 1, 0, 0}}, afterTuesday,
+      {.deleted = {"FIDO/IN/FILES.ZIP"}, .written = {"BBS/IDX/BACKUP.IDX", "BBS/LOGS/SKAV.LOG"}});
 
   // Seven days after, they are purged: FILES.ZIP is new again (the sysop has taken the first
   // copy out of the hold directory meanwhile).

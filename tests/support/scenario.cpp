@@ -21,11 +21,11 @@ struct Dated {
   const char* when;
 };
 constexpr Dated kSampleDates[] = {
-    {"FIDO/IN/NODELIST.A45", "02-10-1994 03:12"}, {"FIDO/IN/NODEDIFF.A52", "02-11-1994 04:30"},
-    {"FIDO/IN/TX000001.TIC", "02-11-1994 04:31"}, {"FIDO/IN/NEWUTIL.ZIP", "02-11-1994 23:58"},
-    {"FIDO/IN/TX000002.TIC", "02-11-1994 23:59"}, {"FIDO/IN/TX000003.TIC", "02-12-1994 01:15"},
-    {"FIDO/IN/TX000004.TIC", "02-12-1994 01:20"}, {"FIDO/IN/FILES.ZIP", "02-12-1994 02:00"},
-    {"FIDO/IN/0000FFFF.MO0", "02-07-1994 02:10"}, {"FIDO/IN/0000FFFF.TU1", "02-08-1994 02:10"},
+    {"FIDO/IN/NODELIST.A45", "02-10-1994 03:12"},  {"FIDO/IN/NODEDIFF.A52", "02-11-1994 04:30"},
+    {"FIDO/IN/TX000001.TIC", "02-11-1994 04:31"},  {"FIDO/IN/NEWUTIL.ZIP", "02-11-1994 23:58"},
+    {"FIDO/IN/TX000002.TIC", "02-11-1994 23:59"},  {"FIDO/IN/TX000003.TIC", "02-12-1994 01:15"},
+    {"FIDO/IN/TX000004.TIC", "02-12-1994 01:20"},  {"FIDO/IN/FILES.ZIP", "02-12-1994 02:00"},
+    {"FIDO/IN/0000FFFF.MO0", "02-07-1994 02:10"},  {"FIDO/IN/0000FFFF.TU1", "02-08-1994 02:10"},
     {"BBS/UPLD/02-12-94.LST", "02-12-1994 06:00"},
 };
 constexpr Dated kSecondSessionDates[] = {
@@ -112,8 +112,10 @@ ScenarioRun SampleBbs::Run(const Texts& arguments, const Texts& extraEnvironment
   Texts appeared, vanished;
   for (const auto& [path, entry] : after) {
     auto old = before_.find(path);
-    if (old == before_.end()) appeared.push_back(path);
-    else if (old->second.content != entry.content) run.changes.written.push_back(path);
+    if (old == before_.end())
+      appeared.push_back(path);
+    else if (old->second.content != entry.content)
+      run.changes.written.push_back(path);
   }
   for (const auto& [path, entry] : before_)
     if (!after.count(path)) vanished.push_back(path);

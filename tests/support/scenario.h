@@ -37,8 +37,8 @@ struct ScenarioRun {
 struct SampleBbs {
   ScratchDir scratch;
   std::string clock = "02-12-1994 21:05:09";  // SKAV_CLOCK of the next run
-  bool mapDriveC = true;                       // SKAV_DRIVE_C names the root
-  std::string runDir = "BBS";                  // working directory of the runs, under the root
+  bool mapDriveC = true;                      // SKAV_DRIVE_C names the root
+  std::string runDir = "BBS";                 // working directory of the runs, under the root
 
   SampleBbs();
 

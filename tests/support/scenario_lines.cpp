@@ -108,7 +108,7 @@ const DirEntry kTic2{"TX000002.TIC", 180, "02-11-94", "23:59"};
 const DirEntry kTic3{"TX000003.TIC", 64, "02-12-94", "01:15"};
 const DirEntry kTic4{"TX000004.TIC", 69, "02-12-94", "01:20"};
 const DirEntry kFiles{"FILES.ZIP", 37, "02-12-94", "02:00"};
-const std::vector<DirEntry> kFirstSession = {kMo0,    kTu1,  kNodelist, kNodediff, kTic1,
+const std::vector<DirEntry> kFirstSession = {kMo0,     kTu1,  kNodelist, kNodediff, kTic1,
                                              kNewutil, kTic2, kTic3,     kTic4,     kFiles};
 const DirEntry kUploadList{"02-12-94.LST", 38, "02-12-94", "06:00"};
 const DirEntry kWe2{"0000FFFF.WE2", 37, "02-09-94", "02:10"};
@@ -120,6 +120,37 @@ const Texts kFirstSessionWrites = {
     "BBS/IDX/BACKUP.IDX", "BBS/IDX/RECEIVED.NOT", "BBS/IDX/S-UPLD.TMP",    "BBS/IDX/SKAV.IDX",
     "BBS/LOGS/SKAV.LOG",  "BBS/LOGS/SMOV.LOG",    "BBS/LOGS/UPLDMSTR.LOG",
 };
+
+const At kFirstSessionAt{"Saturday", "02-12-1994 21:05:09"};
+
+ScenarioRun RunAt(SampleBbs& bbs, const std::string& clock, const Texts& arguments,
+                  const Texts& environment) {
+  bbs.clock = clock;
+  ScenarioRun run = bbs.Run(arguments, environment);
+  EXPECT_EQ(run.result.status, 0) << run.result.output;
+  return run;
+}
+
+void ExpectChanges(const ScenarioRun& run, const TreeChanges& expected) {
+  EXPECT_EQ(run.changes.moved, expected.moved);
+  EXPECT_EQ(run.changes.deleted, expected.deleted);
+  EXPECT_EQ(run.changes.written, expected.written);
+}
+
+ScenarioRun ExpectMovRun(SampleBbs& bbs, const At& at, const MovRun& expected) {
+  ScenarioRun run = RunAt(bbs, at.clock, expected.arguments);
+  ExpectChanges(run, expected.changes);
+  Texts body = {expected.trying, " From: C:\\FIDO\\HOLD\\  To: C:\\FIDO\\TOSS\\", " "};
+  body.insert(body.end(), expected.log.begin(), expected.log.end());
+  EXPECT_EQ(bbs.NewLines("BBS/LOGS/SKAV.LOG"), RunLog(at, expected.command, body));
+  EXPECT_EQ(bbs.NewLines("BBS/LOGS/SMOV.LOG"), expected.movLog);
+  return run;
+}
+
+Texts RunFirstSession(SampleBbs& bbs) {
+  RunAt(bbs, kFirstSessionAt.clock, {"DUP7"});
+  return Records(sample::kFirstSession, "New", kFirstSessionAt);
+}
 
 void ExpectFirstSession(const SampleBbs& bbs, const ScenarioRun& run, const At& at,
                         const SampleDirs& dirs) {

@@ -80,6 +80,25 @@ extern const DirEntry kUploadList;  // BBS\UPLD\02-12-94.LST
 extern const DirEntry kWe2, kNodelist2, kGames;
 }  // namespace sample
 
+// Runs SKAV at `clock`; the run must end with status 0.
+ScenarioRun RunAt(SampleBbs& bbs, const std::string& clock, const Texts& arguments,
+                  const Texts& environment = {});
+// The files a run moved, deleted and wrote.
+void ExpectChanges(const ScenarioRun& run, const TreeChanges& expected);
+
+// A MOV run and what it must do: its arguments, the command line as the log shows it, the
+// changes to the tree, the system log's "Trying to move" line, the lines that follow the From/To
+// line and its blank line, and the lines added to the MOV log.
+struct MovRun {
+  Texts arguments;
+  std::string command;
+  TreeChanges changes;
+  std::string trying;
+  Texts log;
+  Texts movLog;
+};
+ScenarioRun ExpectMovRun(SampleBbs& bbs, const At& at, const MovRun& expected);
+
 // The first mail session on the sample BBS (SKAV DUP7 on the tree as it comes, at `at`): every
 // inbound file moved into the hold directory and recorded, the upload list taken in, GAMES.ZIP
 // still awaited. Checks the moves and the text of every file the run writes; the files deleted
@@ -88,5 +107,9 @@ void ExpectFirstSession(const SampleBbs& bbs, const ScenarioRun& run, const At& 
                         const SampleDirs& dirs = {});
 // The files the first session writes in the tree as it comes.
 extern const Texts kFirstSessionWrites;
+// When the first session's run takes place, and the run itself, for stories that start after it
+// (Scenario.TheFirstMailSession checks it); the index records it leaves.
+extern const At kFirstSessionAt;
+Texts RunFirstSession(SampleBbs& bbs);
 
 }  // namespace skav::test
