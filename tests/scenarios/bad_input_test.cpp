@@ -1,6 +1,7 @@
 // The first mail session under awkward conditions: a configuration written on Linux with host
 // paths, inbound names that DOS cannot hold, and an inbound directory of 2,000 files.
 #include <cstdio>
+#include <filesystem>
 
 #include "support/scenario_lines.h"
 
@@ -19,10 +20,11 @@ std::string InCase(std::string text, bool upper) {
   return text;
 }
 
-// LF line ends (the last line without one), keys in lower case, blanks around "=", and host
-// paths in lower case, some with a trailing "/" and some without. No drive is mapped and the runs
-// start in the tree's BBS directory, so "/..." paths are the host's. The program upper-cases the
-// values, finds every directory whatever the case of its name, and does the first session's work.
+// LF line ends (the last line without one), keys in lower case, blanks around "=", host paths in
+// lower case (some with a trailing "/", some without), and inbound names in lower case. No drive
+// is mapped and the runs start in the tree's BBS directory, so "/..." paths are the host's. The
+// program upper-cases the values, finds every directory and file whatever the case of its name,
+// and does the first session's work; the moved files keep their names.
 TEST(Scenario, ALinuxConfigurationWithHostPaths) {
   test::SampleBbs bbs;
   bbs.mapDriveC = false;
@@ -55,6 +57,10 @@ TEST(Scenario, ALinuxConfigurationWithHostPaths) {
   text.pop_back();  // the last line has no line end
   bbs.Remove("BBS/SKAV.CFG");
   test::WriteFile(bbs.Host("BBS/skav.cfg"), text);
+  // The mailer wrote the inbound names in lower case.
+  for (const test::DirEntry& file : sample::kFirstSession)
+    std::filesystem::rename(bbs.Host("FIDO/IN/" + file.name),
+                            bbs.Host("FIDO/IN/" + InCase(file.name, false)));
 
   test::ScenarioRun run = bbs.Run({"dup7"});  // typed in lower case too
   const std::string host = InCase(bbs.scratch.root, true);
@@ -63,8 +69,8 @@ TEST(Scenario, ALinuxConfigurationWithHostPaths) {
                             .hold = host + "/FIDO/HOLD/",
                             .index = host + "/BBS/IDX/",
                             .upload = host + "/BBS/UPLD/"});
-  EXPECT_EQ(run.changes.deleted, Texts{});
-  EXPECT_EQ(run.changes.written, test::kFirstSessionWrites);
+  test::ExpectChanges(run, {.moved = test::FirstSessionMoves(/*lowerCaseNames=*/true),
+                            .written = test::kFirstSessionWrites});
 }
 
 // A Linux mailer may leave names that DOS cannot hold: DOS would not see them, so DIR does not
@@ -77,8 +83,8 @@ TEST(Scenario, LongInboundNamesAreLeftAlone) {
 
   test::ScenarioRun run = bbs.Run({"DUP7"});
   test::ExpectFirstSession(bbs, run, test::kFirstSessionAt);
-  EXPECT_EQ(run.changes.deleted, Texts{});
-  EXPECT_EQ(run.changes.written, test::kFirstSessionWrites);
+  test::ExpectChanges(run,
+                      {.moved = test::FirstSessionMoves(), .written = test::kFirstSessionWrites});
   for (const std::string& name : longNames) EXPECT_TRUE(bbs.Exists(name)) << name;
 }
 

@@ -25,6 +25,16 @@ Texts ClosingScreen(const Texts& culled, const std::string& downAt) {
   return lines;
 }
 
+// The last ten lines of a DUP run over an empty inbound directory: from the opening line that
+// names the index to the footer.
+Texts EmptyDupTail(const std::string& downAt) {
+  Texts tail = {" Using C:\\BBS\\IDX\\SKAV.IDX", " ", " "};
+  for (const char* label : {"New", "Duplicated", "Changed", "Overwrites Stopped !"})
+    tail.push_back("  0" + Blanks(12) + "File(s) " + label);
+  tail.insert(tail.end(), {" ", "SKAV down at " + downAt, kRule});
+  return tail;
+}
+
 Texts LastLines(const Texts& lines, size_t count) {
   return Texts(lines.end() - static_cast<long>(std::min(count, lines.size())), lines.end());
 }
@@ -34,7 +44,7 @@ TEST(Scenario, LogsAreCulledAtLogSize) {
   bbs.SetConfig("LOG_SIZE=", {"LOG_SIZE=10"});
 
   test::ScenarioRun run = RunAt(bbs, test::kFirstSessionAt.clock, {"DUP7"});
-  EXPECT_EQ(run.changes.written, test::kFirstSessionWrites);
+  ExpectChanges(run, {.moved = test::FirstSessionMoves(), .written = test::kFirstSessionWrites});
   EXPECT_EQ(bbs.Lines("BBS/LOGS/SKAV.LOG"),
             (Texts{"  + Moving file to C:\\FIDO\\HOLD\\TX000004.TIC",
                    "  + Moving file to C:\\FIDO\\HOLD\\FILES.ZIP", " ",
@@ -76,13 +86,7 @@ TEST(Scenario, LogsAreCulledAtLogSize) {
                 {.deleted = {"BBS/SEM/RUNBBS.NOW"},
                  .written = {"BBS/IDX/BACKUP.IDX", "BBS/IDX/FREQTHEM.NOW", "BBS/IDX/RECEIVED.NOT",
                              "BBS/IDX/S-UPLD.TMP", "BBS/LOGS/SKAV.LOG", "BBS/LOGS/UPLDMSTR.LOG"}});
-  const Texts zeroCounts = {
-      "  0" + Blanks(12) + "File(s) New", "  0" + Blanks(12) + "File(s) Duplicated",
-      "  0" + Blanks(12) + "File(s) Changed", "  0" + Blanks(12) + "File(s) Overwrites Stopped !"};
-  Texts tail = {" Using C:\\BBS\\IDX\\SKAV.IDX", " ", " "};
-  tail.insert(tail.end(), zeroCounts.begin(), zeroCounts.end());
-  tail.insert(tail.end(), {" ", "SKAV down at 06:30:00", kRule});
-  EXPECT_EQ(bbs.Lines("BBS/LOGS/SKAV.LOG"), tail);
+  EXPECT_EQ(bbs.Lines("BBS/LOGS/SKAV.LOG"), EmptyDupTail("06:30:00"));
   EXPECT_EQ(
       bbs.Lines("BBS/LOGS/UPLDMSTR.LOG"),
       (Texts{kSeparator, "NEWUTIL.ZIP", "NODEDIFF.A52", "GAMES.ZIP", " ", test::Listed(sundayList),
@@ -95,10 +99,7 @@ TEST(Scenario, LogsAreCulledAtLogSize) {
   // A quarter of an hour later the list has not changed, and it is known as such.
   run = RunAt(bbs, "02-13-1994 06:45:00", {"DUP7"});
   ExpectChanges(run, {.written = {"BBS/LOGS/SKAV.LOG"}});
-  tail = {" Using C:\\BBS\\IDX\\SKAV.IDX", " ", " "};
-  tail.insert(tail.end(), zeroCounts.begin(), zeroCounts.end());
-  tail.insert(tail.end(), {" ", "SKAV down at 06:45:00", kRule});
-  EXPECT_EQ(bbs.Lines("BBS/LOGS/SKAV.LOG"), tail);
+  EXPECT_EQ(bbs.Lines("BBS/LOGS/SKAV.LOG"), EmptyDupTail("06:45:00"));
   EXPECT_EQ(LastLines(run.Output(), 5), ClosingScreen({"C:\\BBS\\LOGS\\SKAV.LOG"}, "06:45"));
 }
 

@@ -28,8 +28,7 @@ TEST(Scenario, TheFirstMailSession) {
   test::SampleBbs bbs;
   test::ScenarioRun run = bbs.Run({"DUP7"});
   test::ExpectFirstSession(bbs, run, test::kFirstSessionAt);
-  EXPECT_EQ(run.changes.deleted, Texts{});
-  EXPECT_EQ(run.changes.written, test::kFirstSessionWrites);
+  ExpectChanges(run, {.moved = test::FirstSessionMoves(), .written = test::kFirstSessionWrites});
 
   Texts screen = run.Output();
   EXPECT_TRUE(HasLines(

@@ -165,14 +165,14 @@ TEST(Scenario, AStaleSemaphoreIsReset) {
       << run.result.output;
 
   const At at{"Saturday", "02-12-1994 21:10:00"};
-  bbs.clock = at.clock;
-  run = bbs.Run({"DUP7"}, {"SKAV_KEYS=3"});
+  run = RunAt(bbs, at.clock, {"DUP7"}, {"SKAV_KEYS=3"});
   test::ExpectFirstSession(bbs, run, at);
-  EXPECT_EQ(run.changes.deleted, Texts{"BBS/SEM/SKAV.BSY"});
   // SMOV.LOG stays as the first run's checks left it.
-  EXPECT_EQ(run.changes.written,
-            (Texts{"BBS/IDX/BACKUP.IDX", "BBS/IDX/RECEIVED.NOT", "BBS/IDX/S-UPLD.TMP",
-                   "BBS/IDX/SKAV.IDX", "BBS/LOGS/SKAV.LOG", "BBS/LOGS/UPLDMSTR.LOG"}));
+  ExpectChanges(run,
+                {.moved = test::FirstSessionMoves(),
+                 .deleted = {"BBS/SEM/SKAV.BSY"},
+                 .written = {"BBS/IDX/BACKUP.IDX", "BBS/IDX/RECEIVED.NOT", "BBS/IDX/S-UPLD.TMP",
+                             "BBS/IDX/SKAV.IDX", "BBS/LOGS/SKAV.LOG", "BBS/LOGS/UPLDMSTR.LOG"}});
   EXPECT_TRUE(HasLines(
       run.Output(), {"C:\\BBS\\SEM\\SKAV.BSY detected...", "", "Hit any Key to reset and run ..."}))
       << run.result.output;

@@ -1,4 +1,4 @@
-// Ten days of DUP7 runs on the sample BBS: records age day by day, a duplicate writes no record
+// DUP7 runs on the sample BBS over ten days: records age day by day, a duplicate writes no record
 // of its own, and seven days after it was written a record is purged, so that the same file is
 // new again.
 #include "support/scenario_lines.h"

@@ -123,6 +123,18 @@ const Texts kFirstSessionWrites = {
 
 const At kFirstSessionAt{"Saturday", "02-12-1994 21:05:09"};
 
+Texts FirstSessionMoves(bool lowerCaseNames) {
+  Texts moved;
+  for (const DirEntry& file : sample::kFirstSession) {
+    std::string name = file.name;
+    if (lowerCaseNames)
+      for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    moved.push_back("FIDO/IN/" + name + " -> FIDO/HOLD/" + name);
+  }
+  std::sort(moved.begin(), moved.end());
+  return moved;
+}
+
 ScenarioRun RunAt(SampleBbs& bbs, const std::string& clock, const Texts& arguments,
                   const Texts& environment) {
   bbs.clock = clock;
@@ -155,13 +167,8 @@ Texts RunFirstSession(SampleBbs& bbs) {
 void ExpectFirstSession(const SampleBbs& bbs, const ScenarioRun& run, const At& at,
                         const SampleDirs& dirs) {
   EXPECT_EQ(run.result.status, 0) << run.result.output;
-  Texts moved, pass;
-  for (const DirEntry& file : sample::kFirstSession) {
-    moved.push_back("FIDO/IN/" + file.name + " -> FIDO/HOLD/" + file.name);
-    pass.push_back(MovedToHold(file, dirs));
-  }
-  std::sort(moved.begin(), moved.end());
-  EXPECT_EQ(run.changes.moved, moved);
+  Texts pass;
+  for (const DirEntry& file : sample::kFirstSession) pass.push_back(MovedToHold(file, dirs));
 
   EXPECT_EQ(bbs.NewLines("BBS/LOGS/SKAV.LOG"),
             DupLog(at, "DUP7",

@@ -101,11 +101,13 @@ ScenarioRun ExpectMovRun(SampleBbs& bbs, const At& at, const MovRun& expected);
 
 // The first mail session on the sample BBS (SKAV DUP7 on the tree as it comes, at `at`): every
 // inbound file moved into the hold directory and recorded, the upload list taken in, GAMES.ZIP
-// still awaited. Checks the moves and the text of every file the run writes; the files deleted
-// and written, which depend on what was there before, are the caller's to check.
+// still awaited. Checks the text of every file the run writes; the changes to the tree, which
+// depend on what was there before, are the caller's to check.
 void ExpectFirstSession(const SampleBbs& bbs, const ScenarioRun& run, const At& at,
                         const SampleDirs& dirs = {});
-// The files the first session writes in the tree as it comes.
+// The files the first session moves (their host names in lower case, or as they come) and the
+// files it writes in the tree as it comes.
+Texts FirstSessionMoves(bool lowerCaseNames = false);
 extern const Texts kFirstSessionWrites;
 // When the first session's run takes place, and the run itself, for stories that start after it
 // (Scenario.TheFirstMailSession checks it); the index records it leaves.
