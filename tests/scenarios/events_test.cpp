@@ -14,6 +14,7 @@ using test::Record;
 using test::RunAt;
 using test::Texts;
 namespace sample = test::sample;
+
 const std::string kSeparator = std::string(43, '=') + "   ";
 
 bool HasLineStartingWith(const Texts& lines, const std::string& start) {

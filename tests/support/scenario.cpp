@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/bbs.h"
@@ -104,6 +105,8 @@ ScenarioRun SampleBbs::Run(const Texts& arguments, const Texts& extraEnvironment
   before_ = Snapshot();
   Texts env = {"SKAV_PAUSE=0", "SKAV_CLOCK=" + clock};
   if (mapDriveC) env.push_back("SKAV_DRIVE_C=" + scratch.root);
+  // The files are dated in this process's local time; the program must read them in the same.
+  if (const char* tz = std::getenv("TZ")) env.push_back(std::string("TZ=") + tz);
   env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
   ScenarioRun run;
   run.result = RunSkav(arguments, env, Host(runDir));

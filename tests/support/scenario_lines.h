@@ -109,8 +109,8 @@ void ExpectFirstSession(const SampleBbs& bbs, const ScenarioRun& run, const At& 
 // files it writes in the tree as it comes.
 Texts FirstSessionMoves(bool lowerCaseNames = false);
 extern const Texts kFirstSessionWrites;
-// When the first session's run takes place, and the run itself, for stories that start after it
-// (Scenario.TheFirstMailSession checks it); the index records it leaves.
+// When the first session takes place; the session itself for stories that start after it
+// (Scenario.TheFirstMailSession checks it), which gives the index records it leaves.
 extern const At kFirstSessionAt;
 Texts RunFirstSession(SampleBbs& bbs);
 
