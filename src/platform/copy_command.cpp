@@ -15,13 +15,6 @@ namespace skav::platform {
 
 namespace {
 
-std::string Upper(std::string_view text) {
-  std::string up(text);
-  for (char& c : up)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return up;
-}
-
 void NotCopied(CommandOutput& out, std::string_view reason) {
   Emit(out, reason);
   Emit(out, "        0 file(s) copied");
@@ -40,7 +33,7 @@ void CopyCommand(const std::vector<std::string>& args, CommandOutput& out) {
   struct stat sourceStat;
   if (source.error != kOk || !source.exists || stat(source.host.c_str(), &sourceStat) != 0 ||
       !S_ISREG(sourceStat.st_mode))
-    return NotCopied(out, "File not found - " + Upper(args[0]));
+    return NotCopied(out, "File not found - " + UpperText(args[0]));
 
   // The destination: into a directory under the source's name, or the file named.
   std::string target;

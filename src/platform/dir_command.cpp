@@ -33,13 +33,6 @@ struct Entry {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-std::string Upper(std::string_view text) {
-  std::string up(text);
-  for (char& c : up)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return up;
-}
-
 std::string Pad(std::string text, size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
@@ -119,7 +112,7 @@ void SplitTarget(const std::string& target, std::string& dir, std::string& patte
 
 // "C:\BBS\IN" for the "Directory of" line.
 std::string DosDirectoryName(const std::string& dir) {
-  std::string text = Upper(dir);
+  std::string text = UpperText(dir);
   for (char& c : text)
     if (c == '/') c = '\\';
   if (text.size() >= 2 && text[1] == ':') {
@@ -144,7 +137,7 @@ std::string DosDirectoryName(const std::string& dir) {
 }
 
 char DriveOf(const std::string& dir) {
-  if (dir.size() >= 2 && dir[1] == ':') return Upper(dir.substr(0, 1))[0];
+  if (dir.size() >= 2 && dir[1] == ':') return UpperText(dir.substr(0, 1))[0];
   return CurrentDrive();
 }
 
@@ -161,7 +154,7 @@ std::vector<Entry> MatchingEntries(const std::string& hostDir, const std::string
     std::string hostName(name);
     bool dotEntry = hostName == "." || hostName == "..";
     if (!dotEntry && !IsDosName(hostName)) continue;
-    std::string dosName = Upper(hostName);
+    std::string dosName = UpperText(hostName);
     auto [it, fresh] = byName.try_emplace(dosName, entries.size());
     if (fresh) {
       entries.push_back(Entry{dosName, hostName});

@@ -1,4 +1,5 @@
 // DOS 8.3 names and wildcard patterns.
+#include "platform/paths_internal.h"
 #include "platform/platform.h"
 
 namespace skav::platform {
@@ -16,8 +17,6 @@ bool IsDosCharacter(char c) {
   }
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // An 8.3 field template: the text filled with blanks to `width`; "*" fills the rest with "?".
 std::string Field(std::string_view text, size_t width) {
   std::string field;
@@ -27,7 +26,7 @@ std::string Field(std::string_view text, size_t width) {
       field.append(width - field.size(), '?');
       break;
     }
-    field += Upper(c);
+    field += UpperChar(c);
   }
   field.append(width - field.size(), ' ');
   return field;
@@ -68,7 +67,7 @@ bool MatchesCompiled(std::string_view name, const std::string& want) {
   for (size_t i = 0; i < 11; ++i) {
     std::string_view field = i < 8 ? base : ext;
     size_t at = i < 8 ? i : i - 8;
-    char have = at < field.size() ? Upper(field[at]) : ' ';
+    char have = at < field.size() ? UpperChar(field[at]) : ' ';
     if (want[i] != '?' && want[i] != have) return false;
   }
   // Characters beyond the 8.3 fields never match.

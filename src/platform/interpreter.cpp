@@ -6,6 +6,7 @@
 // or file name"); only "> target" at the end of the line redirects; no batch syntax, pipes or
 // environment expansion.
 #include "platform/commands.h"
+#include "platform/paths_internal.h"
 
 namespace skav::platform {
 
@@ -24,13 +25,6 @@ std::vector<std::string> Words(std::string_view line) {
   }
   if (!word.empty()) words.push_back(word);
   return words;
-}
-
-std::string Upper(std::string_view text) {
-  std::string up(text);
-  for (char& c : up)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return up;
 }
 
 // Splits "> target" off the words; "" when there is none.
@@ -65,7 +59,7 @@ void RunCommand(std::string_view commandLine) {
   CommandOutput out;
   TextFile file;
   if (redirected) {
-    std::string upper = Upper(target);
+    std::string upper = UpperText(target);
     if (upper == "NUL" || upper == "NUL:") {
       out.kind = CommandOutput::Kind::Nul;
     } else if (OpenForWriting(file, target) == kOk) {
@@ -77,7 +71,7 @@ void RunCommand(std::string_view commandLine) {
     }
   }
   if (words.empty()) return;
-  std::string command = Upper(words[0]);
+  std::string command = UpperText(words[0]);
   std::vector<std::string> args(words.begin() + 1, words.end());
   if (command == "VER")
     VerCommand(out);
@@ -118,7 +112,7 @@ std::string VerTableCode(std::string_view upperLine, std::string code) {
 }
 
 std::string DirPrintLayout() {
-  std::string code = VerTableCode(Upper(host.settings.dosVersion), "");
+  std::string code = VerTableCode(UpperText(host.settings.dosVersion), "");
   return code.empty() ? "M62" : code;
 }
 

@@ -19,8 +19,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::vector<std::string> SplitComponents(std::string_view path) {
   std::vector<std::string> parts;
   std::string current;
@@ -87,7 +85,7 @@ std::string Join(const std::string& dir, std::string_view name) {
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
   return true;
 }
 
@@ -109,12 +107,6 @@ std::unordered_map<std::string, DirectoryNames> directoryNames;
 
 // DOS directory parts already resolved in this run: host directory by drive base and components.
 std::unordered_map<std::string, std::string> resolvedDirectories;
-
-std::string UpperName(std::string_view name) {
-  std::string up(name);
-  for (char& c : up) c = Upper(c);
-  return up;
-}
 
 std::string DirectoryKey(const std::string& dir) { return dir.empty() ? std::string(".") : dir; }
 
@@ -145,7 +137,7 @@ const DirectoryNames* NamesOf(const std::string& dir) {
   if (!d) return nullptr;
   DirectoryNames names;
   Stamp(names, st);  // taken before reading: a change while reading shows next time
-  while (struct dirent* e = readdir(d)) names.byUpper[UpperName(e->d_name)].emplace_back(e->d_name);
+  while (struct dirent* e = readdir(d)) names.byUpper[UpperText(e->d_name)].emplace_back(e->d_name);
   closedir(d);
   for (auto& [upper, spellings] : names.byUpper) std::sort(spellings.begin(), spellings.end());
   return &(directoryNames[key] = std::move(names));
@@ -156,7 +148,7 @@ void NoteName(const std::string& hostPath, bool added, bool restamp) {
   auto it = directoryNames.find(DirectoryKey(HostDirectory(hostPath)));
   if (it == directoryNames.end()) return;
   std::string name = HostName(hostPath);
-  std::string upper = UpperName(name);
+  std::string upper = UpperText(name);
   std::vector<std::string>& spellings = it->second.byUpper[upper];
   auto at = std::lower_bound(spellings.begin(), spellings.end(), name);
   if (added && (at == spellings.end() || *at != name)) spellings.insert(at, name);
@@ -191,7 +183,7 @@ std::string LookUpComponent(const std::string& dir, std::string_view name, bool&
   if (exists) return std::string(name);
   const DirectoryNames* names = NamesOf(dir);
   if (!names) return std::string(name);
-  auto it = names->byUpper.find(UpperName(name));
+  auto it = names->byUpper.find(UpperText(name));
   if (it == names->byUpper.end() || it->second.empty()) return std::string(name);
   exists = true;
   return it->second.front();
@@ -219,7 +211,7 @@ HostPath ResolvePath(std::string_view dos) {
   std::string base;
   if (dos.size() >= 2 && dos[1] == ':' &&
       ((dos[0] >= 'A' && dos[0] <= 'Z') || (dos[0] >= 'a' && dos[0] <= 'z'))) {
-    int index = Upper(dos[0]) - 'A';
+    int index = UpperChar(dos[0]) - 'A';
     dos.remove_prefix(2);
     if (!dos.empty() && IsSeparator(dos.front())) {
       fromRoot = true;

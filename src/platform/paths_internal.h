@@ -8,6 +8,14 @@
 
 namespace skav::platform {
 
+// Letters a-z upper-cased (DOS names and command words); every other byte unchanged.
+inline char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+inline std::string UpperText(std::string_view text) {
+  std::string up(text);
+  for (char& c : up) c = UpperChar(c);
+  return up;
+}
+
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 // The host spelling of `name` in host directory `dir`: the exact name when it exists, else the
