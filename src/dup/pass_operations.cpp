@@ -7,14 +7,6 @@
 
 namespace skav {
 
-namespace {
-
-std::string CodeReason(platform::FileErrorCode code) {
-  return platform::ErrorName(code) + " (" + std::to_string(code) + ")";
-}
-
-}  // namespace
-
 void ReportPassFailure(std::string_view name, std::string_view what, std::string_view reason,
                        std::string_view detail) {
   std::string failure = "* " + std::string(what) + ": " + std::string(reason);
@@ -30,14 +22,14 @@ bool RenameForPass(std::string_view name, std::string_view what, const std::stri
                    const std::string& to) {
   platform::FileErrorCode code = platform::RenameFile(from, to);
   if (code == platform::kOk) return true;
-  ReportPassFailure(name, what, CodeReason(code), "renaming " + from + " to " + to);
+  ReportPassFailure(name, what, platform::ErrorText(code), "renaming " + from + " to " + to);
   return false;
 }
 
 bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path) {
   platform::FileErrorCode code = platform::DeleteFile(path);
   if (code == platform::kOk) return true;
-  ReportPassFailure(name, what, CodeReason(code), "deleting " + path);
+  ReportPassFailure(name, what, platform::ErrorText(code), "deleting " + path);
   return false;
 }
 

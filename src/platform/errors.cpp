@@ -26,6 +26,10 @@ std::string ErrorName(FileErrorCode code) {
   }
 }
 
+std::string ErrorText(FileErrorCode code) {
+  return ErrorName(code) + " (" + std::to_string(code) + ")";
+}
+
 FileErrorCode CodeFromErrno(int err, bool itemExists, bool itemReadOnlyOrDir, bool parentExists) {
   switch (err) {
     case ENOENT: return parentExists ? kFileNotFound : kPathNotFound;

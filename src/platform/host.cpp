@@ -123,8 +123,7 @@ void Must(FileErrorCode code, std::string_view operation, std::string_view path)
 }
 
 std::string FailureLine(const FileFailure& f) {
-  return "SKAV: " + ErrorName(f.code) + " (" + std::to_string(f.code) + ") " + f.operation +
-         " " + f.path;
+  return "SKAV: " + ErrorText(f.code) + " " + f.operation + " " + f.path;
 }
 
 void ShowFailure(const FileFailure& failure) {

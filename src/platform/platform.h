@@ -39,6 +39,9 @@ constexpr FileErrorCode kPathNotFound = 76;
 // The name of an error code for failure lines: "Path not found".
 std::string ErrorName(FileErrorCode code);
 
+// The name and the code: "Path not found (76)".
+std::string ErrorText(FileErrorCode code);
+
 // The code for a host errno, as HOST.md maps it. `itemExists`, `itemReadOnlyOrDir` and
 // `parentExists` describe the path the failed operation was about.
 FileErrorCode CodeFromErrno(int err, bool itemExists, bool itemReadOnlyOrDir, bool parentExists);
