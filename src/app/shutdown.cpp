@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "events/events.h"
 #include "mov/mov.h"
+#include "services/file_idioms.h"
 #include "services/culling.h"
 #include "services/text.h"
 #include "services/system_log.h"
@@ -26,11 +27,7 @@ void Guarded(Step step, bool& failed) {
 
 // The scratch listing may or may not exist: opening it for appending makes sure it does.
 void RemoveScratchListing() {
-  std::string path = settings.INDEX_DIR + "ASKAVDIR.TMP";
-  platform::TextFile file;
-  platform::Must(platform::OpenForAppending(file, path), "opening", path);
-  platform::Must(platform::Close(file), "closing", path);
-  platform::Must(platform::DeleteFile(path), "deleting", path);
+  DeleteMaybeMissing(settings.INDEX_DIR + "ASKAVDIR.TMP");
 }
 
 void WriteLogFooter() {

@@ -5,6 +5,7 @@
 // the kept records away from their index.
 #include "config/config.h"
 #include "dup/dup.h"
+#include "services/file_idioms.h"
 #include "services/calendar.h"
 #include "services/screen_header.h"
 #include "services/system_log.h"
@@ -16,11 +17,7 @@ namespace {
 
 using platform::Must;
 
-void CreateIndexIfMissing() {
-  platform::TextFile index;
-  Must(platform::OpenForAppending(index, settings.IndexFile), "opening", settings.IndexFile);
-  Must(platform::Close(index), "closing", settings.IndexFile);
-}
+void CreateIndexIfMissing() { MakeSureExists(settings.IndexFile); }
 
 void DeleteOldBackup() {
   platform::FileErrorCode code = platform::DeleteFile(BackupIndexPath());

@@ -8,17 +8,6 @@ namespace skav {
 
 using platform::Must;
 
-void MakeSureExists(std::string_view path) {
-  platform::TextFile file;
-  Must(platform::OpenForAppending(file, path), "opening", path);
-  Must(platform::Close(file), "closing", path);
-}
-
-void DeleteMaybeMissing(std::string_view path) {
-  MakeSureExists(path);
-  Must(platform::DeleteFile(path), "deleting", path);
-}
-
 std::vector<std::string> ReadTextLines(std::string_view path) {
   std::vector<std::string> lines;
   platform::TextFile file;

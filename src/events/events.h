@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "services/file_idioms.h"
 
 namespace skav {
 
@@ -116,11 +117,7 @@ bool AllMailReceived();
 // ---------------------------------------------------------------------------------------------
 // File idioms of these files. Every failure ends the run (a FileFailure).
 
-// Opens the file for appending and closes it: a missing file exists, empty, from here on.
-void MakeSureExists(std::string_view path);
-
-// Deletes a file that may be missing.
-void DeleteMaybeMissing(std::string_view path);
+// MakeSureExists and DeleteMaybeMissing come from services/file_idioms.h.
 
 // Reads every line of a text file.
 std::vector<std::string> ReadTextLines(std::string_view path);

@@ -1,6 +1,7 @@
 // Log culling over the bulk line functions of the platform: one scan counts the lines, and the
 // kept ones are copied to the backup, which then replaces the log.
 #include "services/culling.h"
+#include "services/file_idioms.h"
 
 #include "config/config.h"
 #include "platform/platform.h"
@@ -20,9 +21,7 @@ bool OverSize(const platform::LineScan& scan) {
 
 // Creates a missing log empty, then counts its lines.
 void ScanLog(std::string_view logPath, platform::LineScan& scan) {
-  platform::TextFile log;
-  Must(platform::OpenForAppending(log, logPath), "opening", logPath);
-  Must(platform::Close(log), "closing", logPath);
+  MakeSureExists(logPath);
   Must(platform::ScanLines(logPath, scan), "reading", logPath);
 }
 

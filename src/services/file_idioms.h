@@ -1,0 +1,15 @@
+// Two file idioms of the whole program: a file that may be missing is made sure of before use,
+// and deleted by making sure of it first. Every failure ends the run (a FileFailure).
+#pragma once
+
+#include <string_view>
+
+namespace skav {
+
+// Opens the file for appending and closes it: a missing file exists, empty, from here on.
+void MakeSureExists(std::string_view path);
+
+// Deletes a file that may be missing.
+void DeleteMaybeMissing(std::string_view path);
+
+}  // namespace skav
