@@ -66,7 +66,10 @@ void FillFile(const std::string& path, size_t bytes) {
 void RemoveTree(const std::string& path) {
   nftw(
       path.c_str(),
-      [](const char* p, const struct stat*, int, struct FTW*) { return std::remove(p) == 0 ? 0 : 0; },
+      [](const char* p, const struct stat*, int, struct FTW*) {
+        std::remove(p);  // what cannot be removed is left; the walk goes on
+        return 0;
+      },
       64, FTW_DEPTH | FTW_PHYS);
 }
 
