@@ -1,5 +1,5 @@
 // End-to-end runs of the mail and upload events: a scratch BBS whose configuration names an
-// upload list and a search directory, and a look for consecutive lines in a run's screen text.
+// upload list and a search directory.
 #pragma once
 
 #include <string>
@@ -24,18 +24,6 @@ inline void WriteEventsConfig(const Bbs& bbs, const std::vector<std::string>& mo
 inline void WriteUploadList(const Bbs& bbs, const std::string& content, const std::string& when) {
   bbs.WriteFile("BBS/UPLOADS.LST", content);
   SetTime(bbs.Host("BBS/UPLOADS.LST"), when);
-}
-
-// True when `lines` occur one after another among the lines of `text`.
-inline bool HasLines(const std::vector<std::string>& text, const std::vector<std::string>& lines) {
-  if (lines.size() > text.size()) return false;
-  for (size_t at = 0; at + lines.size() <= text.size(); ++at)
-    if (std::equal(lines.begin(), lines.end(), text.begin() + static_cast<long>(at))) return true;
-  return false;
-}
-
-inline long CountOf(const std::vector<std::string>& text, const std::string& line) {
-  return std::count(text.begin(), text.end(), line);
 }
 
 }  // namespace skav::test

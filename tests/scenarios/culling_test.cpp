@@ -1,7 +1,7 @@
 // The sample BBS with LOG_SIZE=10: every run leaves the newest ten lines of the system log, the
 // MOV log is culled after a MOV that moved files, the upload master log after a DUP that found a
 // new list, and an unchanged list is still known after its record was cut short.
-#include "e2e/events_runs.h"
+#include "support/bbs.h"
 #include "support/scenario_lines.h"
 
 namespace skav {

@@ -1,6 +1,6 @@
 // DUP runs on the sample BBS after mail sessions: the first session, the typical run of one
 // duplicate and one new file, a changed file and an overwrite stopped.
-#include "e2e/events_runs.h"
+#include "support/bbs.h"
 #include "support/scenario_lines.h"
 
 namespace skav {

@@ -1,7 +1,7 @@
 // The mail and upload events on the sample BBS over several runs: the upload lists of the days
 // after the first session, RUNBBS.NOW in and out of the evening window and once all mail has
 // come, and the busy semaphore that a killed run left behind.
-#include "e2e/events_runs.h"
+#include "support/bbs.h"
 #include "support/scenario_lines.h"
 
 namespace skav {

@@ -10,6 +10,7 @@
 //   EXPECT_EQ(bbs.LogLines()[0], "SKAV was fired up on Saturday 02-12-1994 at 21:05:09");
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,17 @@ constexpr size_t kEmptyDupLogLines = 17;
 
 // The lines of plain screen text or of a screen dump (split at LF).
 std::vector<std::string> ScreenLines(const std::string& text);
+
+// True when `lines` occur one after another among the lines of `text`.
+inline bool HasLines(const std::vector<std::string>& text, const std::vector<std::string>& lines) {
+  if (lines.size() > text.size()) return false;
+  for (size_t at = 0; at + lines.size() <= text.size(); ++at)
+    if (std::equal(lines.begin(), lines.end(), text.begin() + static_cast<long>(at))) return true;
+  return false;
+}
+
+inline long CountOf(const std::vector<std::string>& text, const std::string& line) {
+  return std::count(text.begin(), text.end(), line);
+}
 
 }  // namespace skav::test
