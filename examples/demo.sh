@@ -10,19 +10,22 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/skav-demo.XXXXXX")
 cp -R "$here/bbs/." "$work/"
 find "$work" -name .keep -delete
 
-# Files keep the dates their senders gave them; git does not keep them, so they are set here.
-stamp() { touch -d "$2" "$work/$1"; }
-stamp FIDO/IN/NODELIST.A45 "1994-02-10 03:12"
-stamp FIDO/IN/NODEDIFF.A52 "1994-02-11 04:30"
-stamp FIDO/IN/TX000001.TIC "1994-02-11 04:31"
-stamp FIDO/IN/NEWUTIL.ZIP  "1994-02-11 23:58"
-stamp FIDO/IN/TX000002.TIC "1994-02-11 23:59"
-stamp FIDO/IN/TX000003.TIC "1994-02-12 01:15"
-stamp FIDO/IN/TX000004.TIC "1994-02-12 01:20"
-stamp FIDO/IN/FILES.ZIP    "1994-02-12 02:00"
-stamp FIDO/IN/0000FFFF.MO0 "1994-02-07 02:10"
-stamp FIDO/IN/0000FFFF.TU1 "1994-02-08 02:10"
-stamp BBS/UPLD/02-12-94.LST "1994-02-12 06:00"
+# Files keep the dates their senders gave them; git does not keep them, so examples/dates.txt
+# holds them. `stamp SET` dates the files of one set: "bbs" as copied, "second-session" once they
+# have arrived in FIDO\IN.
+stamp() {
+  local path date time
+  while read -r path date time; do
+    case $path in
+      "$1"/*) ;;
+      *) continue ;;
+    esac
+    local name=${path#"$1"/}
+    [ "$1" = second-session ] && name=FIDO/IN/$name
+    touch -d "${date:6:4}-${date:0:2}-${date:3:2} $time" "$work/$name"
+  done < "$here/dates.txt"
+}
+stamp bbs
 
 export SKAV_DRIVE_C="$work" SKAV_PAUSE=0
 unset SKAV DIRCMD SKAV_KEYS SKAV_SCREEN SKAV_CRASH_AT SKAV_DOSVER
@@ -48,10 +51,7 @@ run "02-12-1994 21:05:09" DUP7
 # The second mail session brings a duplicate, a changed nodelist, a new mail archive and the
 # file that was still awaited.
 cp "$here/second-session/"* "$work/FIDO/IN/"
-stamp FIDO/IN/FILES.ZIP    "1994-02-12 02:00"
-stamp FIDO/IN/NODELIST.A45 "1994-02-12 05:40"
-stamp FIDO/IN/0000FFFF.WE2 "1994-02-09 02:10"
-stamp FIDO/IN/GAMES.ZIP    "1994-02-12 22:30"
+stamp second-session
 run "02-13-1994 06:30:00" DUP7
 run "02-13-1994 22:10:00" MOV -fTIC -p
 run "02-13-1994 22:15:00" MOV5

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "support/bbs.h"
 
@@ -16,25 +19,22 @@ namespace {
 
 const std::string kExamples = std::string(SKAV_SOURCE_DIR) + "/examples";
 
-// The dates of the sample's files, as examples/demo.sh sets them.
-struct Dated {
-  const char* path;
-  const char* when;
-};
-constexpr Dated kSampleDates[] = {
-    {"FIDO/IN/NODELIST.A45", "02-10-1994 03:12"},  {"FIDO/IN/NODEDIFF.A52", "02-11-1994 04:30"},
-    {"FIDO/IN/TX000001.TIC", "02-11-1994 04:31"},  {"FIDO/IN/NEWUTIL.ZIP", "02-11-1994 23:58"},
-    {"FIDO/IN/TX000002.TIC", "02-11-1994 23:59"},  {"FIDO/IN/TX000003.TIC", "02-12-1994 01:15"},
-    {"FIDO/IN/TX000004.TIC", "02-12-1994 01:20"},  {"FIDO/IN/FILES.ZIP", "02-12-1994 02:00"},
-    {"FIDO/IN/0000FFFF.MO0", "02-07-1994 02:10"},  {"FIDO/IN/0000FFFF.TU1", "02-08-1994 02:10"},
-    {"BBS/UPLD/02-12-94.LST", "02-12-1994 06:00"},
-};
-constexpr Dated kSecondSessionDates[] = {
-    {"FILES.ZIP", "02-12-1994 02:00"},
-    {"NODELIST.A45", "02-12-1994 05:40"},
-    {"0000FFFF.WE2", "02-09-1994 02:10"},
-    {"GAMES.ZIP", "02-12-1994 22:30"},
-};
+// The dates of the files of one set of the sample ("bbs", "second-session"), as
+// examples/dates.txt gives them: path within the set, and "mm-dd-yyyy hh:mm".
+std::vector<std::pair<std::string, std::string>> SampleDates(const std::string& set) {
+  std::vector<std::pair<std::string, std::string>> dates;
+  std::istringstream text(ReadFile(kExamples + "/dates.txt"));
+  std::string path, date, time;
+  while (text >> path) {
+    if (path[0] == '#') {
+      std::getline(text, path);
+      continue;
+    }
+    text >> date >> time;
+    if (path.rfind(set + "/", 0) == 0) dates.emplace_back(path.substr(set.size() + 1), date + " " + time);
+  }
+  return dates;
+}
 
 long long ModifiedAt(const std::string& path) {
   struct stat st;
@@ -52,7 +52,7 @@ SampleBbs::SampleBbs() {
   fs::copy(kExamples + "/bbs", scratch.root, fs::copy_options::recursive);
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(scratch.root))
     if (e.path().filename() == ".keep") fs::remove(e.path());
-  for (const Dated& d : kSampleDates) SetTime(Host(d.path), d.when);
+  for (const auto& [path, when] : SampleDates("bbs")) SetTime(Host(path), when);
 }
 
 bool SampleBbs::Exists(const std::string& relative) const { return test::Exists(Host(relative)); }
@@ -66,9 +66,9 @@ void SampleBbs::Put(const std::string& relative, const std::string& content,
 void SampleBbs::Remove(const std::string& relative) const { fs::remove(Host(relative)); }
 
 void SampleBbs::Arrive(const std::string& name) const {
-  for (const Dated& d : kSecondSessionDates) {
-    if (name != d.path) continue;
-    Put("FIDO/IN/" + name, ReadFile(kExamples + "/second-session/" + name), d.when);
+  for (const auto& [path, when] : SampleDates("second-session")) {
+    if (name != path) continue;
+    Put("FIDO/IN/" + name, ReadFile(kExamples + "/second-session/" + name), when);
     return;
   }
   ADD_FAILURE() << name << " is no file of examples/second-session";
