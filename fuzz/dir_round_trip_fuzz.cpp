@@ -88,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider files(data, size);
     fuzz::InputRun run({"IN/SUB", "IDX"});
     platform::host.settings.dosVersion = std::string(version);
-    settings.INDEX_DIR = "C:\\IDX\\";
-    settings.DirLayout = platform::DirPrintLayout();
+    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    ctx.settings.DirLayout = platform::DirPrintLayout();
     std::set<std::string> names;
     expected.clear();
     while (files.remaining_bytes() > 0 && names.size() < 40) {

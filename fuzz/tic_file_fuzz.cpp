@@ -12,11 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InputRun run({"HOLD"});
   run.WriteFile("HOLD/X.TIC", input);
   run.WriteFile("HOLD/DATA.ZIP", "data");
-  settings.HOLD_DIR = "C:\\HOLD\\";
-  fuzz::Require(platform::OpenForAppending(SystemLog, "C:\\SKAV.LOG") == platform::kOk,
+  ctx.settings.HOLD_DIR = "C:\\HOLD\\";
+  fuzz::Require(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG") == platform::kOk,
                 "opening the system log");
   fuzz::RunGuarded([] { ReadTicFile("X.TIC"); });
-  platform::Close(SystemLog);
+  platform::Close(ctx.systemLog);
   const std::string& found = ticInfo.dataFile;
   fuzz::Require(found.empty() || (IsPlainFileName(found) && (found == "DATA.ZIP" || found == "X.TIC")),
                 "the data file is a plain name present in the hold directory");

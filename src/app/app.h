@@ -17,10 +17,6 @@ int RunProgram(int argc, char** argv);
 // The command tail as DOS would hand it: the arguments joined by single blanks.
 std::string CommandTail(const std::vector<std::string>& arguments);
 
-// Empties the run's state (settings, today's values, check counts, the system log) so that the
-// pieces of a run can be run again, as tests do.
-void ResetRunState();
-
 // ---------------------------------------------------------------------------------------------
 // Command line and help screens.
 
@@ -29,7 +25,7 @@ enum class HelpScreen { None, General, Dup, Mov };
 // Which help screen a command line asks for; None for a DUP or MOV command.
 HelpScreen SelectHelp(std::string_view commandLine);
 
-// Shows the help screen that settings.CommandLine asks for and ends the run; returns when it
+// Shows the help screen that ctx.settings.CommandLine asks for and ends the run; returns when it
 // asks for none.
 void AnswerHelpRequest();
 
@@ -43,11 +39,11 @@ void AnswerHelpRequest();
 // DIRCMD, configuration file and checks.
 [[noreturn]] void StartUp(std::string_view commandTail);
 
-// settings.CommandLine from the tail: leading blanks removed, a-z upper-cased.
+// ctx.settings.CommandLine from the tail: leading blanks removed, a-z upper-cased.
 void ReadCommandLine(std::string_view commandTail);
 
 // Walks "NAME=value" entries from the first to the first empty one: sets
-// settings.SavedDirCmd from "DIRCMD=" and returns the directory that "SKAV=" gives ("" if none).
+// ctx.settings.SavedDirCmd from "DIRCMD=" and returns the directory that "SKAV=" gives ("" if none).
 std::string ScanEnvironment(const std::vector<std::string>& entries);
 
 // The configuration path for the directory of "SKAV=": upper-cased, trimmed, "\" and
@@ -57,7 +53,7 @@ std::string ConfigPathFromEnvironment(std::string_view directory);
 // The -c switch, when given, replaces `path` with its value (possibly "").
 std::string ConfigPathFromSwitch(const std::string& path);
 
-// settings.DirLayout from the output of VER ("" when no line names a known DOS).
+// ctx.settings.DirLayout from the output of VER ("" when no line names a known DOS).
 void DetectDirLayout();
 
 // -dos gives the layout when VER gave none.

@@ -28,7 +28,7 @@ int RunProgram(int argc, char** argv) {
     status = 1;
   }
   // After an unguarded failure the lines logged so far still reach the system log.
-  platform::Close(SystemLog);
+  platform::Close(ctx.systemLog);
   return platform::FinishRun(status);
 }
 

@@ -12,11 +12,11 @@
 namespace skav {
 
 void WriteLogHeader() {
-  WriteSystemLog("SKAV was fired up on " + today.DayName + " " + platform::DateText() + " at " +
+  WriteSystemLog("SKAV was fired up on " + ctx.today.DayName + " " + platform::DateText() + " at " +
                  platform::TimeText());
   WriteSystemLog(" ");
-  WriteSystemLog(" Using configuration file " + settings.ConfigPath);
-  WriteSystemLog(" Command line = SKAV " + settings.CommandLine);
+  WriteSystemLog(" Using configuration file " + ctx.settings.ConfigPath);
+  WriteSystemLog(" Command line = SKAV " + ctx.settings.CommandLine);
   WriteSystemLog(" ");
 }
 
@@ -35,11 +35,11 @@ void RunHeader() {
   ShowBanner();
   ComputeToday();
   ShowDateLine();
-  platform::Must(platform::OpenForAppending(SystemLog, settings.SystemLogPath), "opening",
-                 settings.SystemLogPath);
+  platform::Must(platform::OpenForAppending(ctx.systemLog, ctx.settings.SystemLogPath), "opening",
+                 ctx.settings.SystemLogPath);
   WriteLogHeader();
   ShowScreenHeader();  // the first date line shows only for a moment
-  if (settings.CommandLine.starts_with("DUP")) {
+  if (ctx.settings.CommandLine.starts_with("DUP")) {
     platform::PrintLine();
     RunDupSequence();
   } else {

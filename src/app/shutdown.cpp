@@ -6,6 +6,7 @@
 #include "events/events.h"
 #include "mov/mov.h"
 #include "services/file_idioms.h"
+#include "services/listing.h"
 #include "services/culling.h"
 #include "services/text.h"
 #include "services/system_log.h"
@@ -27,7 +28,7 @@ void Guarded(Step step, bool& failed) {
 
 // The scratch listing may or may not exist: opening it for appending makes sure it does.
 void RemoveScratchListing() {
-  DeleteMaybeMissing(settings.INDEX_DIR + "ASKAVDIR.TMP");
+  DeleteMaybeMissing(ListingPath());
 }
 
 void WriteLogFooter() {
@@ -37,16 +38,16 @@ void WriteLogFooter() {
 }
 
 void CloseSystemLog() {
-  std::string path = SystemLog.path;
-  platform::Must(platform::Close(SystemLog), "closing", path);
+  std::string path = ctx.systemLog.path;
+  platform::Must(platform::Close(ctx.systemLog), "closing", path);
 }
 
 void RestoreDirCmd() {
-  if (!settings.SavedDirCmd.empty()) platform::SetChildVariable("DIRCMD", settings.SavedDirCmd);
+  if (!ctx.settings.SavedDirCmd.empty()) platform::SetChildVariable("DIRCMD", ctx.settings.SavedDirCmd);
 }
 
 void RemoveBusySemaphore() {
-  std::string path = settings.SEM_DIR + "SKAV.BSY";
+  std::string path = ctx.settings.SEM_DIR + "SKAV.BSY";
   platform::Must(platform::DeleteFile(path), "deleting", path);
 }
 
@@ -65,7 +66,7 @@ void Shutdown() {
   Guarded(CloseSystemLog, failed);
   RestoreDirCmd();
   Guarded(SignalBbsStart, failed);
-  Guarded([] { CullLogs(MovFilesProcessed() > 0, uploadFacts.newListFound); }, failed);
+  Guarded([] { CullLogs(MovFilesProcessed() > 0, ctx.upload.newListFound); }, failed);
   Guarded(RemoveBusySemaphore, failed);
   SayGoodbye();
   platform::Pause(1);

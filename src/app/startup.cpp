@@ -7,7 +7,7 @@
 namespace skav {
 
 void ReadCommandLine(std::string_view commandTail) {
-  settings.CommandLine = UpperCase(TrimLeadingBlanks(commandTail));
+  ctx.settings.CommandLine = UpperCase(TrimLeadingBlanks(commandTail));
 }
 
 std::string ScanEnvironment(const std::vector<std::string>& entries) {
@@ -15,7 +15,7 @@ std::string ScanEnvironment(const std::vector<std::string>& entries) {
   for (const std::string& entry : entries) {
     if (entry.empty()) break;
     if (entry.starts_with("SKAV=")) directory = entry.substr(5);
-    if (entry.starts_with("DIRCMD=")) settings.SavedDirCmd = entry.substr(7);
+    if (entry.starts_with("DIRCMD=")) ctx.settings.SavedDirCmd = entry.substr(7);
   }
   return directory;
 }
@@ -31,21 +31,21 @@ std::string ConfigPathFromSwitch(const std::string& path) {
 }
 
 void ApplyDosSwitch() {
-  if (!settings.DirLayout.empty()) return;  // VER named a known DOS: the switch is ignored
-  size_t at = settings.CommandLine.find(" -DOS");
-  if (at != std::string::npos) settings.DirLayout = settings.CommandLine.substr(at + 5, 3);
+  if (!ctx.settings.DirLayout.empty()) return;  // VER named a known DOS: the switch is ignored
+  size_t at = ctx.settings.CommandLine.find(" -DOS");
+  if (at != std::string::npos) ctx.settings.DirLayout = ctx.settings.CommandLine.substr(at + 5, 3);
 }
 
 void SetAsideDirCmd() {
-  settings.SavedDirCmd = UpperCase(settings.SavedDirCmd);
-  if (!settings.SavedDirCmd.empty()) platform::RemoveChildVariable("DIRCMD");
+  ctx.settings.SavedDirCmd = UpperCase(ctx.settings.SavedDirCmd);
+  if (!ctx.settings.SavedDirCmd.empty()) platform::RemoveChildVariable("DIRCMD");
 }
 
 platform::FileErrorCode ReadConfigurationAt(const std::string& path,
                                             const std::string& readingLine) {
   platform::TextFile file;
   if (platform::FileErrorCode code = platform::OpenForReading(file, path)) return code;
-  settings.ConfigPath = path;
+  ctx.settings.ConfigPath = path;
   platform::PrintLine(readingLine);
   platform::PrintLine();
   platform::FileErrorCode code = ReadConfiguration(file);
@@ -58,7 +58,7 @@ void ReadConfigurationFile(const std::string& path) {
     platform::FileErrorCode code = ReadConfigurationAt(path, "Reading " + path);
     if (code == platform::kOk) return;
     if (code == platform::kPermissionDenied) ShowBusyCopyScreen();  // another copy holds it
-    settings.TriedConfigPath = path;
+    ctx.settings.TriedConfigPath = path;
   }
   platform::FileErrorCode code =
       ReadConfigurationAt("SKAV.CFG", "Reading SKAV.CFG in current directory.");
@@ -76,7 +76,7 @@ void StartUp(std::string_view commandTail) {
   path = ConfigPathFromSwitch(path);
   DetectDirLayout();
   ApplyDosSwitch();
-  if (settings.DirLayout.empty()) ShowDosFailureScreen();
+  if (ctx.settings.DirLayout.empty()) ShowDosFailureScreen();
   SetAsideDirCmd();
   ReadConfigurationFile(path);
   TakeBusySemaphore();

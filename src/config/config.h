@@ -8,47 +8,13 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "services/run_context.h"
 
 namespace skav {
 
-// The settings of one run, named after their configuration keys, plus the derived settings.
-// Directory settings that come from a key end in "\"; an absent key leaves its setting empty,
-// which names the current directory.
-struct RunSettings {
-  // Derived at start-up.
-  std::string CommandLine;   // the command tail, leading blanks removed, a-z upper-cased
-  std::string ConfigPath;    // the configuration file in force ("SKAV.CFG" in the current dir)
-  std::string TriedConfigPath;  // tried before the fallback to the current directory
-  std::string SavedDirCmd;   // DIRCMD found at start, upper-cased
-  std::string DirLayout;     // "M30", "M50", "M62" or "450"
-
-  // From the configuration file (and switches).
-  std::string BBS_NAME;
-  std::string SATELITE_IN;
-  std::string HOLD_DIR;
-  std::string TOSS_DIR;
-  std::string SAFE_DIR;
-  std::string INDEX_DIR;
-  std::string LOG_DIR;
-  std::string SEM_DIR;
-  std::string UNK_DIR;
-  std::string UPLD_FILE;
-  long long LOG_SIZE = 0;
-  std::string START_BBS;
-  double BBS_RUN = 0;
-  bool REC_ALL = false;
-
-  // Derived from the keys.
-  std::string IndexFile;
-  std::string SystemLogPath;
-  std::string MovLogPath;
-  std::string UploadLogPath;
-};
-
-extern RunSettings settings;
 
 // ---------------------------------------------------------------------------------------------
-// Switches. A switch is a blank, a hyphen and a letter anywhere in `settings.CommandLine`, such
+// Switches. A switch is a blank, a hyphen and a letter anywhere in `ctx.settings.CommandLine`, such
 // as " -K"; a value follows the letter directly and ends at the next blank. Only the first
 // occurrence counts; a switch written as the first word is never seen.
 
@@ -87,12 +53,6 @@ void CompleteHoldDir();
 // ---------------------------------------------------------------------------------------------
 // Setting checks and verification mode.
 
-struct CheckState {
-  int CheckFailures = 0;    // failed checks in this run
-  bool FailedMark = false;  // the current check has failed
-};
-
-extern CheckState checkState;
 
 // Runs every write check and shows what BBS start and culling will do. Returns only when no
 // check failed and -v is not given; otherwise ends the run (status 0).

@@ -4,13 +4,13 @@
 namespace skav {
 
 bool HasSwitch(std::string_view text) {
-  return settings.CommandLine.find(text) != std::string::npos;
+  return ctx.settings.CommandLine.find(text) != std::string::npos;
 }
 
 std::string SwitchValue(std::string_view text) {
-  size_t at = settings.CommandLine.find(text);
+  size_t at = ctx.settings.CommandLine.find(text);
   if (at == std::string::npos) return {};
-  std::string_view rest = std::string_view(settings.CommandLine).substr(at + text.size());
+  std::string_view rest = std::string_view(ctx.settings.CommandLine).substr(at + text.size());
   return std::string(rest.substr(0, rest.find(' ')));
 }
 

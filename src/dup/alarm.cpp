@@ -30,7 +30,7 @@ platform::FileErrorCode AppendAlarmLine(const std::string& path, const std::stri
 }  // namespace
 
 void WriteSafeAlarm(std::string_view fileName) {
-  std::string path = settings.INDEX_DIR + "S-ALARM.MSG";
+  std::string path = ctx.settings.INDEX_DIR + "S-ALARM.MSG";
   std::string line = "On " + ShortDate(platform::DateText()) + " at " +
                      HourMinute(platform::TimeText()) + " " + std::string(fileName) +
                      " was placed in the Safe Directory";

@@ -18,50 +18,13 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "services/run_context.h"
 
 namespace skav {
 
 // ---------------------------------------------------------------------------------------------
 // The state of a DUP run.
 
-struct DupCounts {
-  long long New = 0;
-  long long Duplicated = 0;
-  long long Changed = 0;
-  long long OverwritesStopped = 0;
-};
-
-struct DupState {
-  long long PurgeAge = 0;
-  std::string FileSpec;
-  bool MovesDisabled = false;
-  DupCounts counts;
-};
-
-extern DupState dupState;
-
-// The listing of the inbound directory, open from the pass until the summary closes it.
-extern platform::TextFile DupListing;
-
-// Hashes names as text of any kind, so that a name can be looked up without a copy.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-
-// The records kept from earlier runs, in their order, with the lookups prepared for the names
-// of the inbound listing.
-struct KeptRecords {
-  std::string text;            // the records one after another, each followed by CR LF
-  std::vector<uint64_t> ends;  // record k (from 0) ends in `text` at ends[k], before its CR LF
-  // Prepared names: the number of the first record with that name, -1 when there is none.
-  std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>> firstRecord;
-};
-
-extern KeptRecords keptRecords;
-
-// Empties the state of the DUP run.
-void ResetDupState();
 
 // ---------------------------------------------------------------------------------------------
 // The duplicate index.

@@ -44,7 +44,7 @@ std::string CopyDestination(std::string_view directory) {
 }
 
 bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory) {
-  std::string from = settings.SATELITE_IN + std::string(name);
+  std::string from = ctx.settings.SATELITE_IN + std::string(name);
   std::string to = directory + std::string(name);
   platform::FileInfo source = platform::GetFileInfo(from);
   platform::RunCommand("COPY " + from + " " + CopyDestination(directory) + " > NUL");
@@ -64,20 +64,20 @@ bool CopyForPass(std::string_view name, std::string_view what, const std::string
 }
 
 bool ClearSafeCopy(std::string_view name, std::string_view what) {
-  std::string path = settings.SAFE_DIR + std::string(name);
+  std::string path = ctx.settings.SAFE_DIR + std::string(name);
   if (!platform::GetFileInfo(path).exists) return true;
   return DeleteForPass(name, what, path);
 }
 
 bool HasSafeDirectory(std::string_view name, std::string_view what) {
-  if (settings.SAFE_DIR.empty()) {
+  if (ctx.settings.SAFE_DIR.empty()) {
     ReportPassFailure(name, what, "no SAFE_DIR= line", "in the configuration");
     return false;
   }
-  platform::HostPath safe = platform::ResolvePath(settings.SAFE_DIR + std::string(name));
-  platform::HostPath inbound = platform::ResolvePath(settings.SATELITE_IN + std::string(name));
-  if (settings.SAFE_DIR == settings.SATELITE_IN || safe.host == inbound.host) {
-    ReportPassFailure(name, what, "SAFE_DIR is the inbound directory", settings.SAFE_DIR);
+  platform::HostPath safe = platform::ResolvePath(ctx.settings.SAFE_DIR + std::string(name));
+  platform::HostPath inbound = platform::ResolvePath(ctx.settings.SATELITE_IN + std::string(name));
+  if (ctx.settings.SAFE_DIR == ctx.settings.SATELITE_IN || safe.host == inbound.host) {
+    ReportPassFailure(name, what, "SAFE_DIR is the inbound directory", ctx.settings.SAFE_DIR);
     return false;
   }
   return true;

@@ -15,17 +15,11 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "services/run_context.h"
 #include "services/file_idioms.h"
 
 namespace skav {
 
-// What upload detection learned in this run; log culling reads it.
-struct UploadFacts {
-  bool newListFound = false;     // a new upload list was found, accepted or refused
-  bool newListAccepted = false;  // ... and accepted
-};
-
-extern UploadFacts uploadFacts;
 
 // Notices a new upload list and records it; true when a new, acceptable list was recorded.
 bool DetectUpload();

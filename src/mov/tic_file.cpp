@@ -24,7 +24,7 @@ std::string Shown(std::string_view value) {
 
 void LogUnusableTicFile(std::string_view ticName, std::string_view value) {
   WriteSystemLog(" " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText()) +
-                 " Op=Skip " + std::string(ticName) + " stays in " + settings.HOLD_DIR +
+                 " Op=Skip " + std::string(ticName) + " stays in " + ctx.settings.HOLD_DIR +
                  ": FILE \"" + Shown(value) + "\" is no DOS file name");
 }
 
@@ -35,7 +35,7 @@ bool TakeDataFile(std::string_view value, std::string_view ticName) {
     LogUnusableTicFile(ticName, name);
     return false;
   }
-  if (!platform::FileExists(settings.HOLD_DIR + name)) return false;  // not arrived yet
+  if (!platform::FileExists(ctx.settings.HOLD_DIR + name)) return false;  // not arrived yet
   ticInfo.dataFile = name;
   return true;
 }
@@ -80,7 +80,7 @@ void BreakDescription(std::string_view text) {
 void ReadTicFile(std::string_view ticName) {
   ticInfo = TicInfo{};
   platform::TextFile file;
-  if (platform::OpenForReading(file, settings.HOLD_DIR + std::string(ticName)) != platform::kOk)
+  if (platform::OpenForReading(file, ctx.settings.HOLD_DIR + std::string(ticName)) != platform::kOk)
     return;
   std::string line;
   while (platform::ReadLine(file, line)) {

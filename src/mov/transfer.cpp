@@ -12,8 +12,6 @@
 
 namespace skav {
 
-platform::TextFile MovLog;
-
 namespace {
 
 using platform::FileErrorCode;
@@ -27,8 +25,8 @@ std::string T5() { return HourMinute(platform::TimeText()); }
 bool KeepSource() { return HasSwitch(" -K"); }
 
 void WriteMovLog(const std::string& line) {
-  if (platform::IsOpen(MovLog))
-    platform::Must(platform::WriteLine(MovLog, line), "writing", MovLog.path);
+  if (platform::IsOpen(ctx.movLog))
+    platform::Must(platform::WriteLine(ctx.movLog, line), "writing", ctx.movLog.path);
 }
 
 std::string Reason(FileErrorCode code, std::string_view operation, std::string_view path) {
@@ -154,7 +152,7 @@ TransferResult SafeCopyInto(const std::string& origination, const std::string& s
 
 TransferResult DivertToSafeDirectory(const std::string& origination, const std::string& name,
                                      std::string_view logText) {
-  const std::string& safe = settings.SAFE_DIR;
+  const std::string& safe = ctx.settings.SAFE_DIR;
   if (origination == safe) {
     ShowSameDirectories(origination, safe, name);
     return TransferResult::SafeIsOrigin;

@@ -1,6 +1,7 @@
 // The calendar. Month lengths come from two digit strings (tens and units); the day of the week
 // is the day number modulo 7, day 1 being a Sunday.
 #include "services/calendar.h"
+#include "services/run_context.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,7 +11,6 @@
 
 namespace skav {
 
-TodayValues today;
 
 namespace {
 
@@ -85,10 +85,10 @@ long DateToJulianDay(std::string_view dateText) {
 
 void ComputeToday() {
   DateFields date = ReadDateFields(platform::DateText());
-  today.JulianDay = JulianDay(date.month, date.day, date.year);
-  today.DayOfYearText = DayOfYearText(DayOfYear(date));
-  today.DayName = DayNameOf(today.JulianDay);
-  today.PaddedDayName = (today.DayName + std::string(9, ' ')).substr(0, 9);
+  ctx.today.JulianDay = JulianDay(date.month, date.day, date.year);
+  ctx.today.DayOfYearText = DayOfYearText(DayOfYear(date));
+  ctx.today.DayName = DayNameOf(ctx.today.JulianDay);
+  ctx.today.PaddedDayName = (ctx.today.DayName + std::string(9, ' ')).substr(0, 9);
 }
 
 }  // namespace skav

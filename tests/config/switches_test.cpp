@@ -34,9 +34,9 @@ TEST_F(SwitchTest, HasSwitchAndSwitchValue) {
 
 TEST_F(SwitchTest, CommandLineLosesLeadingBlanksOnly) {
   ReadCommandLine("   dup5 -k  ");
-  EXPECT_EQ(settings.CommandLine, "DUP5 -K  ");
+  EXPECT_EQ(ctx.settings.CommandLine, "DUP5 -K  ");
   ReadCommandLine("mov \xe4x");
-  EXPECT_EQ(settings.CommandLine, "MOV \xe4X");  // only a-z change
+  EXPECT_EQ(ctx.settings.CommandLine, "MOV \xe4X");  // only a-z change
 }
 
 TEST(WithTrailingBackslash, AddsOneWhenMissing) {

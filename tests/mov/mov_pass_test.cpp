@@ -32,12 +32,12 @@ TEST(MovPass, FileSpecificationAndTicMode) {
       {"MOV -F -P", "", false},          {"MOV-FTIC", "0000FFFF.*", false},
   };
   for (const auto& c : cases) {
-    settings.CommandLine = c.commandLine;
+    ctx.settings.CommandLine = c.commandLine;
     ChooseFileSpecification();
-    EXPECT_EQ(movPass.fileSpec, c.fileSpec) << c.commandLine;
-    EXPECT_EQ(movPass.ticMode, c.ticMode) << c.commandLine;
+    EXPECT_EQ(ctx.mov.fileSpec, c.fileSpec) << c.commandLine;
+    EXPECT_EQ(ctx.mov.ticMode, c.ticMode) << c.commandLine;
   }
-  settings.CommandLine.clear();
+  ctx.settings.CommandLine.clear();
 }
 
 TEST(MovPass, MatchFileText) {

@@ -125,8 +125,8 @@ TEST_F(TransferTest, EveryResultWithItsLines) {
   for (const ResultCase& c : cases) {
     SCOPED_TRACE(c.title);
     Fresh();
-    settings.CommandLine = c.commandLine;
-    settings.SAFE_DIR = c.safe;
+    ctx.settings.CommandLine = c.commandLine;
+    ctx.settings.SAFE_DIR = c.safe;
     c.setUp();
     EXPECT_EQ(TransferFile("C:\\HOLD\\", c.destination, "NODELIST.A45", kListing), c.result);
     EXPECT_EQ(ScreenRows(), c.screen);
@@ -147,7 +147,7 @@ TEST_F(TransferTest, SameDirectoriesEndWithAnEmptyLine) {
 
 TEST_F(TransferTest, OnlyTheSwitchMakesACopyOrKeepsTheSource) {
   // "-K" inside a path is no switch: the file is renamed and not kept.
-  settings.CommandLine = "MOV -OC:\\HOLD-K\\";
+  ctx.settings.CommandLine = "MOV -OC:\\HOLD-K\\";
   Incoming();
   EXPECT_EQ(TransferFile("C:\\HOLD\\", "C:\\TOSS\\", "NODELIST.A45", kListing),
             TransferResult::Moved);
@@ -162,7 +162,7 @@ TEST_F(TransferTest, RelativeDirectoriesCountAsDifferentDrives) {
 }
 
 TEST_F(TransferTest, NothingIsLoggedToAClosedMovLog) {
-  platform::Close(MovLog);
+  platform::Close(ctx.movLog);
   Incoming();
   EXPECT_EQ(TransferFile("C:\\HOLD\\", "C:\\TOSS\\", "NODELIST.A45", kListing),
             TransferResult::Moved);
@@ -269,8 +269,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.title);
     Fresh();
-    settings.CommandLine = c.commandLine;
-    settings.SAFE_DIR = c.safe;
+    ctx.settings.CommandLine = c.commandLine;
+    ctx.settings.SAFE_DIR = c.safe;
     c.setUp();
     EXPECT_EQ(TransferFile("C:\\HOLD\\", c.destination, "NODELIST.A45", kListing),
               TransferResult::Failed);

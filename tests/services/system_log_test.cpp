@@ -9,7 +9,7 @@ class SystemLogTest : public test::RunStateTest {};
 
 TEST_F(SystemLogTest, AppendsLinesAndFailsTheRunOnAWriteError) {
   test::WriteFile(Path("SKAV.LOG"), "old\r\n");
-  ASSERT_EQ(platform::OpenForAppending(SystemLog, "SKAV.LOG"), platform::kOk);
+  ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "SKAV.LOG"), platform::kOk);
   WriteSystemLog("one");
   WriteSystemLog(" ");
   platform::host.failChangeAt = platform::host.changes + 1;
@@ -20,7 +20,7 @@ TEST_F(SystemLogTest, AppendsLinesAndFailsTheRunOnAWriteError) {
   } catch (const platform::FileFailure& f) {
     EXPECT_EQ(platform::FailureLine(f), "SKAV: Disk full (61) writing SKAV.LOG");
   }
-  platform::Close(SystemLog);
+  platform::Close(ctx.systemLog);
   EXPECT_EQ(test::ReadFile(Path("SKAV.LOG")), "old\r\none\r\n \r\n");
 }
 
