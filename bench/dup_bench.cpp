@@ -68,7 +68,7 @@ void SetUpRun() {
   skav::platform::InitHost(
       {"SKAV_DRIVE_C=" + Root(), "SKAV_PAUSE=0", "SKAV_CLOCK=02-12-1994 21:05:09"}, false);
   skav::test::FreshRun();
-  skav::ctx.settings.CommandLine = "DUP";
+  skav::ctx.command = skav::ParseCommandLine("DUP");
   skav::ctx.settings.DirLayout = "M62";
   skav::ctx.settings.SATELITE_IN = "C:\\IN\\";
   skav::ctx.settings.HOLD_DIR = "C:\\HOLD\\";

@@ -67,7 +67,7 @@ void StartRun(const std::string& toss) {
   skav::platform::InitHost({"SKAV_DRIVE_C=" + Root(), "SKAV_DRIVE_D=" + Root() + "/D",
                             "SKAV_PAUSE=0", "SKAV_CLOCK=02-12-1994 14:05:00"},
                            false);
-  skav::ctx.settings.CommandLine = "MOV -F*.ZIP";
+  skav::ctx.command = skav::ParseCommandLine("MOV -F*.ZIP");
   skav::ctx.settings.DirLayout = "M62";
   skav::ctx.settings.HOLD_DIR = "C:\\HOLD\\";
   skav::ctx.settings.TOSS_DIR = toss;

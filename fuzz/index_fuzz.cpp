@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int age = data[0] % 10;
   fuzz::InputRun run({"IDX"});
   run.WriteFile("IDX/SKAV.IDX", fuzz::InputText(data + 1, size - 1));
-  ctx.settings.CommandLine = "DUP" + std::to_string(age);
+  ctx.command = ParseCommandLine("DUP" + std::to_string(age));
   ctx.settings.INDEX_DIR = "C:\\IDX\\";
   ctx.settings.IndexFile = "C:\\IDX\\SKAV.IDX";
   ComputeToday();

@@ -25,7 +25,7 @@ enum class HelpScreen { None, General, Dup, Mov };
 // Which help screen a command line asks for; None for a DUP or MOV command.
 HelpScreen SelectHelp(std::string_view commandLine);
 
-// Shows the help screen that ctx.settings.CommandLine asks for and ends the run; returns when it
+// Shows the help screen that the command line asks for and ends the run; returns when it
 // asks for none.
 void AnswerHelpRequest();
 
@@ -39,7 +39,7 @@ void AnswerHelpRequest();
 // DIRCMD, configuration file and checks.
 [[noreturn]] void StartUp(std::string_view commandTail);
 
-// ctx.settings.CommandLine from the tail: leading blanks removed, a-z upper-cased.
+// ctx.command from the tail (see ParseCommandLine).
 void ReadCommandLine(std::string_view commandTail);
 
 // Walks "NAME=value" entries from the first to the first empty one: sets

@@ -16,7 +16,7 @@ void WriteLogHeader() {
                  platform::TimeText());
   WriteSystemLog(" ");
   WriteSystemLog(" Using configuration file " + ctx.settings.ConfigPath);
-  WriteSystemLog(" Command line = SKAV " + ctx.settings.CommandLine);
+  WriteSystemLog(" Command line = SKAV " + ctx.command.text);
   WriteSystemLog(" ");
 }
 
@@ -39,7 +39,7 @@ void RunHeader() {
                  ctx.settings.SystemLogPath);
   WriteLogHeader();
   ShowScreenHeader();  // the first date line shows only for a moment
-  if (ctx.settings.CommandLine.starts_with("DUP")) {
+  if (ctx.command.word == "DUP") {
     platform::PrintLine();
     RunDupSequence();
   } else {

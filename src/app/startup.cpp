@@ -7,7 +7,7 @@
 namespace skav {
 
 void ReadCommandLine(std::string_view commandTail) {
-  ctx.settings.CommandLine = UpperCase(TrimLeadingBlanks(commandTail));
+  ctx.command = ParseCommandLine(commandTail);
 }
 
 std::string ScanEnvironment(const std::vector<std::string>& entries) {
@@ -27,13 +27,12 @@ std::string ConfigPathFromEnvironment(std::string_view directory) {
 
 std::string ConfigPathFromSwitch(const std::string& path) {
   // The value is the whole file path: nothing is added to it.
-  return HasSwitch(" -C") ? SwitchValue(" -C") : path;
+  return HasSwitch(ctx.command, 'C') ? SwitchValue(ctx.command, 'C') : path;
 }
 
 void ApplyDosSwitch() {
   if (!ctx.settings.DirLayout.empty()) return;  // VER named a known DOS: the switch is ignored
-  size_t at = ctx.settings.CommandLine.find(" -DOS");
-  if (at != std::string::npos) ctx.settings.DirLayout = ctx.settings.CommandLine.substr(at + 5, 3);
+  if (ctx.command.dosLayout) ctx.settings.DirLayout = *ctx.command.dosLayout;
 }
 
 void SetAsideDirCmd() {

@@ -76,7 +76,7 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
 }
 
 void CheckSettings() {
-  bool verify = HasSwitch(" -V");
+  bool verify = HasSwitch(ctx.command, 'V');
   if (verify) {
     PrintTitle("Configuration Verification Requested.");
     platform::PrintLine();

@@ -14,16 +14,16 @@ namespace skav {
 
 
 // ---------------------------------------------------------------------------------------------
-// Switches. A switch is a blank, a hyphen and a letter anywhere in `ctx.settings.CommandLine`, such
-// as " -K"; a value follows the letter directly and ends at the next blank. Only the first
-// occurrence counts; a switch written as the first word is never seen.
+// The command line and its switches (the record CommandLine).
 
-// True when CommandLine contains `text` (" -K").
-bool HasSwitch(std::string_view text);
+// The command line of a command tail: leading blanks removed, a-z upper-cased, then the word,
+// the number after it and the switches read from that text.
+CommandLine ParseCommandLine(std::string_view commandTail);
 
-// The value of the switch `text` (" -O"): what follows its first occurrence up to the next blank.
-// "" when the switch is absent or has no value.
-std::string SwitchValue(std::string_view text);
+// Whether the switch " -`letter`" (an upper-case letter) is given, and its value ("" when it is
+// absent or has none).
+bool HasSwitch(const CommandLine& command, char letter);
+const std::string& SwitchValue(const CommandLine& command, char letter);
 
 // `text` unchanged when it ends in a separator ("\", or "/" of a host path), else `text` + "\"
 // (so "" gives "\").

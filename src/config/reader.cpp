@@ -9,8 +9,8 @@ namespace skav {
 
 namespace {
 
-bool IsDup() { return ctx.settings.CommandLine.starts_with("DUP"); }
-bool IsMov() { return ctx.settings.CommandLine.starts_with("MOV"); }
+bool IsDup() { return ctx.command.word == "DUP"; }
+bool IsMov() { return ctx.command.word == "MOV"; }
 
 std::string WithoutBlanks(std::string_view text) {
   std::string result;
@@ -20,13 +20,13 @@ std::string WithoutBlanks(std::string_view text) {
 }
 
 // `value`, or the switch's value when `applies` and the switch is given.
-std::string SwitchedValue(std::string value, bool applies, std::string_view switchText) {
-  return applies && HasSwitch(switchText) ? SwitchValue(switchText) : value;
+std::string SwitchedValue(std::string value, bool applies, char letter) {
+  return applies && HasSwitch(ctx.command, letter) ? SwitchValue(ctx.command, letter) : value;
 }
 
 std::string HoldDirFrom(const std::string& value) {
-  std::string v = SwitchedValue(value, IsMov(), " -O");
-  return WithTrailingBackslash(SwitchedValue(v, IsDup(), " -T"));
+  std::string v = SwitchedValue(value, IsMov(), 'O');
+  return WithTrailingBackslash(SwitchedValue(v, IsDup(), 'T'));
 }
 
 // The key part (up to and including the first "=") without blanks and upper-cased, in front of
@@ -45,20 +45,20 @@ void TakeBbsName(const std::string& text) {
 
 void TakeDirectoryKeys(const std::string& line, const std::string& value) {
   if (Contains(line, "SATELITE_IN="))
-    ctx.settings.SATELITE_IN = WithTrailingBackslash(SwitchedValue(value, IsDup(), " -O"));
+    ctx.settings.SATELITE_IN = WithTrailingBackslash(SwitchedValue(value, IsDup(), 'O'));
   if (Contains(line, "HOLD_DIR=")) ctx.settings.HOLD_DIR = HoldDirFrom(value);
   if (Contains(line, "TOSS_DIR="))
-    ctx.settings.TOSS_DIR = WithTrailingBackslash(SwitchedValue(value, IsMov(), " -T"));
+    ctx.settings.TOSS_DIR = WithTrailingBackslash(SwitchedValue(value, IsMov(), 'T'));
   if (Contains(line, "SAFE_DIR="))
-    ctx.settings.SAFE_DIR = WithTrailingBackslash(SwitchedValue(value, true, " -S"));
+    ctx.settings.SAFE_DIR = WithTrailingBackslash(SwitchedValue(value, true, 'S'));
   if (Contains(line, "INDEX_DIR=")) {
     ctx.settings.INDEX_DIR = WithTrailingBackslash(value);
-    ctx.settings.IndexFile = SwitchedValue(ctx.settings.INDEX_DIR + "SKAV.IDX", true, " -X");
+    ctx.settings.IndexFile = SwitchedValue(ctx.settings.INDEX_DIR + "SKAV.IDX", true, 'X');
   }
   if (Contains(line, "LOG_DIR=")) {
     ctx.settings.LOG_DIR = WithTrailingBackslash(value);
-    ctx.settings.SystemLogPath = SwitchedValue(ctx.settings.LOG_DIR + "SKAV.LOG", true, " -L");
-    ctx.settings.MovLogPath = SwitchedValue(ctx.settings.LOG_DIR + "SMOV.LOG", true, " -M");
+    ctx.settings.SystemLogPath = SwitchedValue(ctx.settings.LOG_DIR + "SKAV.LOG", true, 'L');
+    ctx.settings.MovLogPath = SwitchedValue(ctx.settings.LOG_DIR + "SMOV.LOG", true, 'M');
     ctx.settings.UploadLogPath = ctx.settings.LOG_DIR + "UPLDMSTR.LOG";
   }
   if (Contains(line, "SEM_DIR=")) ctx.settings.SEM_DIR = WithTrailingBackslash(value);
@@ -86,15 +86,7 @@ void TakeOtherKeys(const std::string& line, const std::string& value) {
 
 }  // namespace
 
-void ClearKeySettings() {
-  RunSettings cleared;
-  cleared.CommandLine = ctx.settings.CommandLine;
-  cleared.ConfigPath = ctx.settings.ConfigPath;
-  cleared.TriedConfigPath = ctx.settings.TriedConfigPath;
-  cleared.SavedDirCmd = ctx.settings.SavedDirCmd;
-  cleared.DirLayout = ctx.settings.DirLayout;
-  ctx.settings = cleared;
-}
+void ClearKeySettings() { static_cast<KeySettings&>(ctx.settings) = KeySettings{}; }
 
 void ApplyConfigurationLine(std::string_view raw) {
   std::string text = TrimLeadingBlanks(raw);

@@ -11,7 +11,7 @@ namespace {
 
 enum class Diversion { Changed, OverwriteStopped };
 
-bool Keeping() { return HasSwitch(" -K"); }
+bool Keeping() { return HasSwitch(ctx.command, 'K'); }
 
 // The message of the file's screen line, from column 15.
 void Say(std::string_view message) {

@@ -35,7 +35,7 @@ enum class LookUpResult { NotFound, Duplicate, Changed };
 void PrepareIndex();
 
 // The purge age of a command line: the number after "DUP" (5 when none), 0 for "DUP0"/"DUP 0".
-long long ReadPurgeAge(std::string_view commandLine);
+long long ReadPurgeAge(const CommandLine& command);
 
 // The record's date field (columns 62-69) with its century: "02-12-94" gives "02-12-1994",
 // "03-01-05" gives "03-01-2005"; years 90 to 99 belong to the 1900s.

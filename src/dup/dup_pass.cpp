@@ -30,7 +30,7 @@ std::vector<std::string> ListInbound() {
 
 std::string ChooseFileSpec() {
   std::string pattern = "*.*";
-  if (HasSwitch(" -F")) pattern = SwitchValue(" -F");
+  if (HasSwitch(ctx.command, 'F')) pattern = SwitchValue(ctx.command, 'F');
   if (pattern != "TIC") return pattern;
   platform::Beep();
   platform::PrintLine();

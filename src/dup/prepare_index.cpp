@@ -86,11 +86,9 @@ void WriteBackup() {
 
 }  // namespace
 
-long long ReadPurgeAge(std::string_view commandLine) {
-  long long age =
-      WholeNumber(ReadNumber(commandLine.substr(std::min<size_t>(3, commandLine.size()))));
-  if (age == 0) age = 5;
-  if (Contains(commandLine, "DUP0") || Contains(commandLine, "DUP 0")) age = 0;
+long long ReadPurgeAge(const CommandLine& command) {
+  long long age = command.number == 0 ? 5 : command.number;
+  if (Contains(command.text, "DUP0") || Contains(command.text, "DUP 0")) age = 0;
   // A negative age would purge every record, today's too: it keeps them all, as 0 does.
   return age < 0 ? 0 : age;
 }
@@ -100,7 +98,7 @@ void PrepareIndex() {
   RecoverKeptRecords();
   CreateIndexIfMissing();
   DeleteOldBackup();
-  ctx.dup.PurgeAge = ReadPurgeAge(ctx.settings.CommandLine);
+  ctx.dup.PurgeAge = ReadPurgeAge(ctx.command);
   ShowPurgeLine(ctx.dup.PurgeAge);
   bool indexIsBackup = ReadKeptRecords(ctx.dup.PurgeAge, ctx.today.JulianDay - ctx.dup.PurgeAge);
   if (!indexIsBackup) WriteBackup();

@@ -63,7 +63,7 @@ void RotateReceiptLists() {
   platform::PrintLine("Creating " + ReceivedNotPath());
   platform::PrintLine();
   AwaitNewList();
-  if (HasSwitch(" -R")) AnnounceReprocess();
+  if (HasSwitch(ctx.command, 'R')) AnnounceReprocess();
   ClearWorkArea();
 }
 

@@ -29,7 +29,7 @@ long MovFilesProcessed();
 
 
 // The number after "MOV" on the command line, read the tolerant way; 0 (or none) gives 500.
-long long CountLimit(std::string_view commandLine);
+long long CountLimit(const CommandLine& command);
 
 // The limit as shown: a blank and the number, " all" for 500.
 std::string CountText(long long countLimit);

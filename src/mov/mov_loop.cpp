@@ -15,7 +15,7 @@ using platform::Must;
 void MoveTicPair(const std::string& ticName, const std::string& listingLine) {
   ReadTicFile(ticName);
   if (ticInfo.dataFile.empty()) return;  // left in HOLD_DIR for a later run
-  bool posting = HasSwitch(" -P");
+  bool posting = HasSwitch(ctx.command, 'P');
   if (posting && !ctx.mov.headerWritten) {
     BeginPostingMessage();
     ctx.mov.headerWritten = true;

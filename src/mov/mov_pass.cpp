@@ -52,10 +52,8 @@ void ReportNothingToMove() {
 
 }  // namespace
 
-long long CountLimit(std::string_view commandLine) {
-  long long limit =
-      WholeNumber(ReadNumber(commandLine.substr(std::min<size_t>(3, commandLine.size()))));
-  return limit == 0 ? kMostFiles : limit;
+long long CountLimit(const CommandLine& command) {
+  return command.number == 0 ? kMostFiles : command.number;
 }
 
 std::string CountText(long long countLimit) {
@@ -66,8 +64,8 @@ std::string CountText(long long countLimit) {
 void ChooseFileSpecification() {
   ctx.mov.fileSpec = "0000FFFF.*";
   ctx.mov.ticMode = false;
-  if (!HasSwitch(" -F")) return;
-  ctx.mov.fileSpec = SwitchValue(" -F");
+  if (!HasSwitch(ctx.command, 'F')) return;
+  ctx.mov.fileSpec = SwitchValue(ctx.command, 'F');
   if (ctx.mov.fileSpec == "TIC") {
     ctx.mov.fileSpec = "*.TIC";
     ctx.mov.ticMode = true;
@@ -83,7 +81,7 @@ std::string MatchFileText(std::string_view dataFile, std::string_view ticFile) {
 void RunMovPass() {
   ctx.mov = MovPassState{};
   ShowScreenHeader();
-  ctx.mov.countLimit = CountLimit(ctx.settings.CommandLine);
+  ctx.mov.countLimit = CountLimit(ctx.command);
   ctx.mov.countText = CountText(ctx.mov.countLimit);
   ChooseFileSpecification();
   LogPassStart();

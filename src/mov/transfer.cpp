@@ -22,7 +22,7 @@ std::string D5() { return MonthDay(platform::DateText()); }
 std::string T5() { return HourMinute(platform::TimeText()); }
 
 // -K copies instead of renaming and keeps the source after every copy.
-bool KeepSource() { return HasSwitch(" -K"); }
+bool KeepSource() { return HasSwitch(ctx.command, 'K'); }
 
 void WriteMovLog(const std::string& line) {
   if (platform::IsOpen(ctx.movLog))
@@ -181,7 +181,7 @@ TransferResult TransferFile(std::string_view originationText, std::string_view d
     platform::PrintLine();
     return TransferResult::SameDirectory;
   }
-  bool copy = HasSwitch(" -K") || !platform::SameDrive(origination, destination);
+  bool copy = HasSwitch(ctx.command, 'K') || !platform::SameDrive(origination, destination);
   // The existence test: a file that can be opened for reading. A collision always diverts the
   // incoming file; the destination's file is never touched.
   std::string target = destination + name;

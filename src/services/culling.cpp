@@ -69,7 +69,7 @@ void CullLog(std::string_view logPath) {
 void CullLogs(bool movProcessedFiles, bool newUploadListFound) {
   if (!CullingOn()) return;
   CullSystemLog();
-  std::string_view command = std::string_view(ctx.settings.CommandLine).substr(0, 3);
+  const std::string& command = ctx.command.word;
   if (command == "MOV" && movProcessedFiles) {
     ShowCulling(ctx.settings.MovLogPath);
     CullLog(ctx.settings.MovLogPath);

@@ -4,7 +4,9 @@
 // case from a fresh `RunContext{}` and fill in the settings they need.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,18 +17,28 @@
 
 namespace skav {
 
-// The settings of one run, named after their configuration keys, plus the derived settings.
-// Directory settings that come from a key end in "\"; an absent key leaves its setting empty,
-// which names the current directory.
-struct RunSettings {
-  // Derived at start-up.
-  std::string CommandLine;   // the command tail, leading blanks removed, a-z upper-cased
-  std::string ConfigPath;    // the configuration file in force ("SKAV.CFG" in the current dir)
-  std::string TriedConfigPath;  // tried before the fallback to the current directory
-  std::string SavedDirCmd;   // DIRCMD found at start, upper-cased
-  std::string DirLayout;     // "M30", "M50", "M62" or "450"
+// The command line, parsed once at start-up.
+//
+// A switch is a blank, a hyphen and a letter anywhere in the text, such as " -K"; a value follows
+// the letter directly and ends at the next blank. Only the first occurrence of each letter
+// counts; a switch written as the first word is never seen.
+struct Switch {
+  bool given = false;
+  std::string value;
+};
 
-  // From the configuration file (and switches).
+struct CommandLine {
+  std::string text;   // the command tail, leading blanks removed, a-z upper-cased
+  std::string word;   // its first three characters: "DUP", "MOV" for a run
+  long long number = 0;  // the whole number read after the word ("DUP7" gives 7), 0 for none
+  std::array<Switch, 26> switches;  // " -A" to " -Z"
+  std::optional<std::string> dosLayout;  // the three characters after the first " -DOS"
+};
+
+// The settings that come from the configuration file's keys (and the switches that replace
+// them), named after their keys, plus those derived from them. Directory settings that come from
+// a key end in "\"; an absent key leaves its setting empty, which names the current directory.
+struct KeySettings {
   std::string BBS_NAME;
   std::string SATELITE_IN;
   std::string HOLD_DIR;
@@ -47,6 +59,15 @@ struct RunSettings {
   std::string SystemLogPath;
   std::string MovLogPath;
   std::string UploadLogPath;
+};
+
+// The key settings and those that start-up works out before the configuration file is read.
+// The keys are a part of their own, so that a reading of the file can start from none.
+struct RunSettings : KeySettings {
+  std::string ConfigPath;    // the configuration file in force ("SKAV.CFG" in the current dir)
+  std::string TriedConfigPath;  // tried before the fallback to the current directory
+  std::string SavedDirCmd;   // DIRCMD found at start, upper-cased
+  std::string DirLayout;     // "M30", "M50", "M62" or "450"
 };
 
 
@@ -123,6 +144,7 @@ struct MovPassState {
 
 
 struct RunContext {
+  CommandLine command;
   RunSettings settings;
   TodayValues today;
   platform::TextFile systemLog;  // open for appending from the run header to the shutdown

@@ -124,7 +124,7 @@ TEST_F(RunFrameTest, ResetEmptiesTheRunState) {
   ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "LOGS\\SKAV.LOG"), platform::kOk);
   test::FreshRun();
   EXPECT_EQ(ctx.settings.HOLD_DIR, "");
-  EXPECT_EQ(ctx.settings.CommandLine, "");
+  EXPECT_EQ(ctx.command.text, "");
   EXPECT_EQ(ctx.checks.CheckFailures, 0);
   EXPECT_EQ(ctx.today.JulianDay, 0);
   EXPECT_EQ(ctx.today.DayName, "");

@@ -41,7 +41,7 @@ std::map<std::string, std::string> Described(const RunSettings& s) {
       {"REC_ALL", s.REC_ALL ? "on" : "off"},
       {"IndexFile", s.IndexFile},     {"SystemLogPath", s.SystemLogPath},
       {"MovLogPath", s.MovLogPath},   {"UploadLogPath", s.UploadLogPath},
-      {"DirLayout", s.DirLayout},     {"CommandLine", s.CommandLine},
+      {"DirLayout", s.DirLayout},
   };
 }
 
@@ -174,7 +174,7 @@ TEST_F(ReaderTest, ReadingStartsAfresh) {
   EXPECT_EQ(ctx.settings.HOLD_DIR, "C:\\T\\");
   EXPECT_FALSE(ctx.settings.REC_ALL);
   EXPECT_EQ(ctx.settings.LOG_SIZE, 0);
-  EXPECT_EQ(ctx.settings.CommandLine, "DUP");
+  EXPECT_EQ(ctx.command.text, "DUP");
   EXPECT_EQ(ctx.settings.DirLayout, "M62");
 }
 

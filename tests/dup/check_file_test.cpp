@@ -137,7 +137,7 @@ TEST_F(CheckFileTest, ADuplicateThatCannotBeDeletedIsShownAndLogged) {
 
 TEST_F(CheckFileTest, OnlyTheSwitchKeepsSources) {
   // "-K" inside another argument is no -k: the copied source is deleted.
-  ctx.settings.CommandLine = "DUP -OC:\\IN-KEEP\\";
+  ctx.command = ParseCommandLine("DUP -OC:\\IN-KEEP\\");
   ctx.settings.HOLD_DIR = "D:\\HOLD\\";
   test::WriteFile(Path("IN/NEW.ZIP"), "new");
   Check(ListingLine("NEW.ZIP", "3"));
@@ -145,7 +145,7 @@ TEST_F(CheckFileTest, OnlyTheSwitchKeepsSources) {
   EXPECT_FALSE(test::Exists(Path("IN/NEW.ZIP")));
   EXPECT_EQ(IndexLines().size(), 1u);
 
-  ctx.settings.CommandLine = "DUP -K";
+  ctx.command = ParseCommandLine("DUP -K");
   test::WriteFile(Path("IN/KEPT.ZIP"), "kept");
   Check(ListingLine("KEPT.ZIP", "4"));
   EXPECT_EQ(test::ReadFile(Path("D/HOLD/KEPT.ZIP")), "kept");
@@ -169,7 +169,7 @@ TEST_F(DupPassTest, FileSpecAndTheRefusedTic) {
       {"DUP -FTIC", "*.*"}, {"DUP -F", ""},
   };
   for (const auto& [commandLine, pattern] : cases) {
-    ctx.settings.CommandLine = commandLine;
+    ctx.command = ParseCommandLine(commandLine);
     platform::ClearScreen();
     int beeps = platform::ScreenBeeps();
     long pauses = platform::host.pauses;

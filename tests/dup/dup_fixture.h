@@ -20,7 +20,7 @@ class DupTest : public RunStateTest {
     RunStateTest::SetUp();
     StartDay("02-12-1994 14:05:09");
     for (const char* dir : {"IN", "HOLD", "SAFE", "IDX"}) MakeDirs(Path(dir));
-    ctx.settings.CommandLine = "DUP";
+    ctx.command = ParseCommandLine("DUP");
     ctx.settings.DirLayout = "M62";
     ctx.settings.SATELITE_IN = "C:\\IN\\";
     ctx.settings.HOLD_DIR = "C:\\HOLD\\";

@@ -15,7 +15,7 @@ class PrepareIndexTest : public test::DupTest {
     std::remove(Path("IDX/BACKUP.OWN").c_str());
     ctx.dup = DupState{};
     ctx.kept = KeptRecords{};
-    ctx.settings.CommandLine = commandLine;
+    ctx.command = ParseCommandLine(commandLine);
     WriteLines("IDX/SKAV.IDX", lines);
     PrepareIndex();
     return FileLines("IDX/BACKUP.IDX");
@@ -32,7 +32,7 @@ TEST(PurgeAge, FromTheCommandLine) {
           {"DUP-3", 0},    {"DUP -2 -K", 0},  // a negative age keeps every record
       };
   for (const auto& [commandLine, age] : cases)
-    EXPECT_EQ(ReadPurgeAge(commandLine), age) << commandLine;
+    EXPECT_EQ(ReadPurgeAge(ParseCommandLine(commandLine)), age) << commandLine;
 }
 
 TEST_F(PrepareIndexTest, KeepsRecordsYoungerThanThePurgeAgeInTheirOrder) {
@@ -94,7 +94,7 @@ TEST_F(PrepareIndexTest, LinesOfAnyShape) {
   ctx.dup = DupState{};
     ctx.kept = KeptRecords{};
   std::remove(Path("IDX/BACKUP.OWN").c_str());
-  ctx.settings.CommandLine = "DUP0";
+  ctx.command = ParseCommandLine("DUP0");
   test::WriteFile(Path("IDX/SKAV.IDX"), text);
   PrepareIndex();
   EXPECT_TRUE(test::ReadFile(Path("IDX/BACKUP.IDX")) ==
@@ -117,7 +117,7 @@ TEST_F(PrepareIndexTest, NothingPurgedGivesTheSameLinesWhateverTheLineEnds) {
     std::remove(Path("IDX/BACKUP.OWN").c_str());
     ctx.dup = DupState{};
     ctx.kept = KeptRecords{};
-    ctx.settings.CommandLine = "DUP0";
+    ctx.command = ParseCommandLine("DUP0");
     test::WriteFile(Path("IDX/SKAV.IDX"), index);
     PrepareIndex();
     EXPECT_EQ(test::ReadFile(Path("IDX/BACKUP.IDX")), backup);

@@ -14,7 +14,7 @@ class ReceiptTest : public test::RunStateTest {
     ctx.settings.INDEX_DIR = "C:\\IDX\\";
     ctx.settings.UNK_DIR = "C:\\UNK\\";
     ctx.settings.SATELITE_IN = "C:\\IN\\";
-    ctx.settings.CommandLine = "DUP";
+    ctx.command = ParseCommandLine("DUP");
   }
 
   void WriteCopy(const std::string& content) { test::WriteFile(Path("IDX/S-UPLD.TMP"), content); }
@@ -124,7 +124,7 @@ TEST_F(ReceiptTest, MessagesAboveTheWorkingArea) {
 }
 
 TEST_F(ReceiptTest, ReprocessRequestIsOnlyAnnounced) {
-  ctx.settings.CommandLine = "DUP5 -R";
+  ctx.command = ParseCommandLine("DUP5 -R");
   test::MakeDirs(Path("UNK"));
   test::WriteFile(Path("UNK/LOST.ZIP"), "x");
   WriteCopy("A.ZIP\r\n");

@@ -20,7 +20,7 @@ class MovTest : public RunStateTest {
     RunStateTest::SetUp();
     for (const char* dir : {"HOLD", "TOSS", "SAFE", "IDX", "D/TOSS", "D/SAFE"}) MakeDirs(Path(dir));
     InitWith({"SKAV_CLOCK=02-12-1994 14:05:00", "SKAV_DRIVE_D=" + Path("D")});
-    ctx.settings.CommandLine = "MOV";
+    ctx.command = ParseCommandLine("MOV");
     ctx.settings.HOLD_DIR = "C:\\HOLD\\";
     ctx.settings.TOSS_DIR = "C:\\TOSS\\";
     ctx.settings.SAFE_DIR = "C:\\SAFE\\";

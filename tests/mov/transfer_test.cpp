@@ -125,7 +125,7 @@ TEST_F(TransferTest, EveryResultWithItsLines) {
   for (const ResultCase& c : cases) {
     SCOPED_TRACE(c.title);
     Fresh();
-    ctx.settings.CommandLine = c.commandLine;
+    ctx.command = ParseCommandLine(c.commandLine);
     ctx.settings.SAFE_DIR = c.safe;
     c.setUp();
     EXPECT_EQ(TransferFile("C:\\HOLD\\", c.destination, "NODELIST.A45", kListing), c.result);
@@ -147,7 +147,7 @@ TEST_F(TransferTest, SameDirectoriesEndWithAnEmptyLine) {
 
 TEST_F(TransferTest, OnlyTheSwitchMakesACopyOrKeepsTheSource) {
   // "-K" inside a path is no switch: the file is renamed and not kept.
-  ctx.settings.CommandLine = "MOV -OC:\\HOLD-K\\";
+  ctx.command = ParseCommandLine("MOV -OC:\\HOLD-K\\");
   Incoming();
   EXPECT_EQ(TransferFile("C:\\HOLD\\", "C:\\TOSS\\", "NODELIST.A45", kListing),
             TransferResult::Moved);
@@ -269,7 +269,7 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.title);
     Fresh();
-    ctx.settings.CommandLine = c.commandLine;
+    ctx.command = ParseCommandLine(c.commandLine);
     ctx.settings.SAFE_DIR = c.safe;
     c.setUp();
     EXPECT_EQ(TransferFile("C:\\HOLD\\", c.destination, "NODELIST.A45", kListing),

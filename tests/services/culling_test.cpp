@@ -130,7 +130,7 @@ TEST_F(CullingTest, SizeZeroOrBelowCullsNothing) {
   for (long long size : {0LL, -5LL}) {
     ctx.settings.LOG_SIZE = size;
     WriteFile(Path("LOGS/SMOV.LOG"), NumberedLines(1, 10));
-    ctx.settings.CommandLine = "MOV";
+    ctx.command = ParseCommandLine("MOV");
     CullLogs(true, true);
     CullLog("C:\\LOGS\\SMOV.LOG");
     EXPECT_FALSE(Exists(Path("LOGS/SKAV.LOG"))) << size;  // not even opened
@@ -197,7 +197,7 @@ TEST_F(CullingTest, LogThatCannotBeOpenedEndsTheRun) {
 }
 
 TEST_F(CullingTest, SystemLogShowsCullingOnlyWhenTrimmed) {
-  ctx.settings.CommandLine = "DUP7";
+  ctx.command = ParseCommandLine("DUP7");
   WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1000));
   CullLogs(false, false);
   EXPECT_TRUE(Screen().empty());
@@ -222,7 +222,7 @@ TEST_F(CullingTest, WhichLogsEachRunCulls) {
   };
   for (const auto& c : cases) {
     InitWith({});
-    ctx.settings.CommandLine = c.command;
+    ctx.command = ParseCommandLine(c.command);
     WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1001));
     WriteFile(Path("LOGS/SMOV.LOG"), NumberedLines(1, 1002));
     WriteFile(Path("LOGS/UPLDMSTR.LOG"), NumberedLines(1, 1003));
@@ -241,12 +241,12 @@ TEST_F(CullingTest, WhichLogsEachRunCulls) {
 
 // The MOV log and the upload master log are announced before they are counted.
 TEST_F(CullingTest, OtherLogsAreShownEvenWithinSize) {
-  ctx.settings.CommandLine = "MOV";
+  ctx.command = ParseCommandLine("MOV");
   CullLogs(true, false);
   EXPECT_EQ(Screen(), (std::vector<std::string>{"", "Culling C:\\LOGS\\SMOV.LOG"}));
   EXPECT_EQ(Log("SMOV.LOG"), "");  // a missing log is created
   InitWith({});
-  ctx.settings.CommandLine = "DUP";
+  ctx.command = ParseCommandLine("DUP");
   WriteFile(Path("LOGS/UPLDMSTR.LOG"), NumberedLines(1, 5));
   CullLogs(false, true);
   EXPECT_EQ(Screen(), (std::vector<std::string>{"", "Culling C:\\LOGS\\UPLDMSTR.LOG"}));
@@ -254,9 +254,9 @@ TEST_F(CullingTest, OtherLogsAreShownEvenWithinSize) {
 }
 
 TEST_F(CullingTest, LogsNotDueAreNotTouched) {
-  ctx.settings.CommandLine = "MOV";
+  ctx.command = ParseCommandLine("MOV");
   CullLogs(false, true);
-  ctx.settings.CommandLine = "DUP";
+  ctx.command = ParseCommandLine("DUP");
   CullLogs(true, false);
   EXPECT_EQ(test::ListDir(Path("LOGS")), (std::vector<std::string>{"SKAV.LOG"}));
 }
