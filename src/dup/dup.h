@@ -1,5 +1,5 @@
 // Duplicate checking (DUP): the duplicate index, the check pass over the inbound directory, the
-// run summary, and the safe-directory alarm that the MOV file operations raise too.
+// run summary.
 //
 // The index (IndexFile) holds one 79-character record per file that a DUP run let through,
 // changed or diverted: the listing line, the kind, the day name, the date and the time. At the
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "services/placement.h"
 #include "services/run_context.h"
 
 namespace skav {
@@ -127,8 +128,6 @@ bool CopyForPass(std::string_view name, std::string_view what, const std::string
 bool ClearSafeCopy(std::string_view name, std::string_view what);
 // False (shown and logged) when there is no SAFE_DIR, or it is the inbound directory itself.
 bool HasSafeDirectory(std::string_view name, std::string_view what);
-// A directory as COPY's destination: without its trailing separator unless it is a root.
-std::string CopyDestination(std::string_view directory);
 
 // ---------------------------------------------------------------------------------------------
 // The summary.
@@ -141,11 +140,5 @@ void ShowDupSummary();
 std::string ScreenCountLine(long long count, std::string_view label);
 std::string LogCountLine(long long count, std::string_view label);
 
-// ---------------------------------------------------------------------------------------------
-// The safe-directory alarm.
-
-// Appends one line for a file placed in the safe directory to INDEX_DIR + "S-ALARM.MSG".
-// A failure to write it is shown and logged, and the run goes on.
-void WriteSafeAlarm(std::string_view fileName);
 
 }  // namespace skav

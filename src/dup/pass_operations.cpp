@@ -3,6 +3,7 @@
 // looks at the file again. A copy counts as done only when it has arrived with the source's size.
 #include "config/config.h"
 #include "dup/dup.h"
+#include "services/placement.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -33,22 +34,12 @@ bool DeleteForPass(std::string_view name, std::string_view what, const std::stri
   return false;
 }
 
-// A directory as the destination of COPY: without its trailing separator, except for a root
-// ("C:\", "\"), which without it would name the current directory.
-std::string CopyDestination(std::string_view directory) {
-  std::string_view shorter = directory;
-  if (!shorter.empty() && (shorter.back() == '\\' || shorter.back() == '/'))
-    shorter.remove_suffix(1);
-  if (shorter.empty() || shorter.back() == ':') return std::string(directory);
-  return std::string(shorter);
-}
-
 bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory) {
   std::string from = ctx.settings.SATELITE_IN + std::string(name);
   std::string to = directory + std::string(name);
-  platform::FileInfo source = platform::GetFileInfo(from);
-  platform::RunCommand("COPY " + from + " " + CopyDestination(directory) + " > NUL");
-  platform::FileInfo copy = platform::GetFileInfo(to);
+  CopyOutcome outcome = CopyChecked(from, CopyDestination(directory), to);
+  const platform::FileInfo& source = outcome.source;
+  const platform::FileInfo& copy = outcome.copy;
   if (!copy.exists || copy.isDirectory) {
     ReportPassFailure(name, what, "no copy arrived", "at " + to);
     return false;

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "config/config.h"
-#include "dup/dup.h"
 #include "mov/mov.h"
+#include "services/placement.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -75,9 +75,9 @@ Why Copy(const std::string& from, const std::string& to, bool destinationTaken) 
   platform::FileInfo source = platform::GetFileInfo(from);
   if (!source.exists || source.isDirectory)
     return Reason(platform::kFileNotFound, "copying", paths);
-  platform::RunCommand("COPY " + from + " " + to + " > NUL");
-  platform::FileInfo copy = platform::GetFileInfo(to);
-  if (copy.exists && !copy.isDirectory && copy.size == source.size) return {};
+  CopyOutcome outcome = CopyChecked(from, to, to);
+  if (CopyArrived(outcome)) return {};
+  const platform::FileInfo& copy = outcome.copy;
   std::string why = "Copy missing or incomplete copying " + paths;
   if (copy.exists && !copy.isDirectory) why += TakeBackCopy(to);
   return why;

@@ -1,5 +1,5 @@
 #include "config/config.h"
-#include "dup/dup.h"
+#include "services/placement.h"
 #include "platform/platform.h"
 #include "services/system_log.h"
 #include "support/run_state.h"

@@ -1,9 +1,9 @@
-// The safe-directory alarm: one line in S-ALARM.MSG for every file placed in the safe directory,
-// for the sysop or the BBS to pick up. The file is opened and closed around each line, so every
-// line is on disk as soon as the call returns.
-#include "config/config.h"
-#include "dup/dup.h"
+// Placing a file: the size-checked copy, and the safe-directory alarm, one line in S-ALARM.MSG
+// for every file placed in the safe directory, for the sysop or the BBS to pick up.
+#include "services/placement.h"
+
 #include "platform/platform.h"
+#include "services/run_context.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -28,6 +28,27 @@ platform::FileErrorCode AppendAlarmLine(const std::string& path, const std::stri
 }
 
 }  // namespace
+
+CopyOutcome CopyChecked(const std::string& from, std::string_view target, const std::string& to) {
+  CopyOutcome outcome;
+  outcome.source = platform::GetFileInfo(from);
+  platform::RunCommand("COPY " + from + " " + std::string(target) + " > NUL");
+  outcome.copy = platform::GetFileInfo(to);
+  return outcome;
+}
+
+bool CopyArrived(const CopyOutcome& outcome) {
+  return outcome.copy.exists && !outcome.copy.isDirectory &&
+         outcome.copy.size == outcome.source.size;
+}
+
+std::string CopyDestination(std::string_view directory) {
+  std::string_view shorter = directory;
+  if (!shorter.empty() && (shorter.back() == '\\' || shorter.back() == '/'))
+    shorter.remove_suffix(1);
+  if (shorter.empty() || shorter.back() == ':') return std::string(directory);
+  return std::string(shorter);
+}
 
 void WriteSafeAlarm(std::string_view fileName) {
   std::string path = ctx.settings.INDEX_DIR + "S-ALARM.MSG";
