@@ -1,6 +1,7 @@
 // Run control: the entry, the command line and help screens, start-up, the busy semaphore, the
-// run header, the dispatch and the shutdown. A run goes StartUp -> TakeBusySemaphore ->
-// RunHeader -> (DUP or MOV work) -> Shutdown; each of them ends the run rather than returning.
+// run header, the command's work and the shutdown, which RunProgram calls in that order. A run
+// that ends early (help, a failure screen, a held semaphore, an unguarded failure) ends from
+// wherever it is, through platform::EndRun or a FileFailure.
 #pragma once
 
 #include <string>
@@ -37,7 +38,7 @@ void AnswerHelpRequest();
 
 // From the command tail to the busy semaphore: help, configuration location, DIR layout,
 // DIRCMD, configuration file and checks.
-[[noreturn]] void StartUp(std::string_view commandTail);
+void StartUp(std::string_view commandTail);
 
 // ctx.command from the tail (see ParseCommandLine).
 void ReadCommandLine(std::string_view commandTail);
@@ -78,11 +79,15 @@ void ReadConfigurationFile(const std::string& path);
 // ---------------------------------------------------------------------------------------------
 // Busy semaphore, run header, work and shutdown.
 
-// Takes SEM_DIR\SKAV.BSY and goes on with the run header, or warns and offers a reset by key.
-[[noreturn]] void TakeBusySemaphore();
+// Takes SEM_DIR\SKAV.BSY, or warns and offers a reset by key; ends the run (status 0) when no
+// key is pressed.
+void TakeBusySemaphore();
 
-// Today's values, the system log opened with its header, the screen header, the dispatch.
-[[noreturn]] void RunHeader();
+// Today's values, the system log opened with its header, the screen header.
+void RunHeader();
+
+// The work of the command: the DUP sequence or the MOV pass.
+void RunWork();
 
 // The five header lines of the system log.
 void WriteLogHeader();
@@ -92,7 +97,8 @@ void RunDupSequence();
 void RunMovSequence();
 
 // The end of every run that gets past the header: footer, DIRCMD, BBS start, culling, the
-// semaphore removed. Every step runs even after a failed one; a failure gives status 1.
-[[noreturn]] void Shutdown();
+// semaphore removed. Every step runs even after a failed one. Returns the exit status: 1 when a
+// step failed, else 0.
+int Shutdown();
 
 }  // namespace skav

@@ -52,7 +52,6 @@ void TakeBusySemaphore() {
     if (!WaitForResetKey()) platform::EndRun(0);  // the other run goes on holding it
     ResetSemaphore();
   }
-  RunHeader();
 }
 
 }  // namespace skav

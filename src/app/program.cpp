@@ -21,6 +21,10 @@ int RunProgram(int argc, char** argv) {
   int status = 0;
   try {
     StartUp(CommandTail(arguments));
+    TakeBusySemaphore();
+    RunHeader();
+    RunWork();
+    status = Shutdown();
   } catch (const platform::RunEnded& end) {
     status = end.status;
   } catch (const platform::FileFailure& failure) {

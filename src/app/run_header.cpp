@@ -1,5 +1,5 @@
-// The run header: today's values, the system log opened and headed, the screen header, and the
-// dispatch to the work of the command.
+// The run header: today's values, the system log opened and headed, the screen header; and the
+// work of the command.
 #include "app/app.h"
 #include "config/config.h"
 #include "dup/dup.h"
@@ -39,13 +39,15 @@ void RunHeader() {
                  ctx.settings.SystemLogPath);
   WriteLogHeader();
   ShowScreenHeader();  // the first date line shows only for a moment
+}
+
+void RunWork() {
   if (ctx.command.word == "DUP") {
     platform::PrintLine();
     RunDupSequence();
   } else {
     RunMovSequence();
   }
-  Shutdown();
 }
 
 }  // namespace skav

@@ -59,7 +59,7 @@ void SayGoodbye() {
 
 }  // namespace
 
-void Shutdown() {
+int Shutdown() {
   bool failed = false;
   Guarded(RemoveScratchListing, failed);
   Guarded(WriteLogFooter, failed);
@@ -70,7 +70,7 @@ void Shutdown() {
   Guarded(RemoveBusySemaphore, failed);
   SayGoodbye();
   platform::Pause(1);
-  platform::EndRun(failed ? 1 : 0);
+  return failed ? 1 : 0;
 }
 
 }  // namespace skav

@@ -78,7 +78,6 @@ void StartUp(std::string_view commandTail) {
   if (ctx.settings.DirLayout.empty()) ShowDosFailureScreen();
   SetAsideDirCmd();
   ReadConfigurationFile(path);
-  TakeBusySemaphore();
 }
 
 }  // namespace skav

@@ -14,6 +14,14 @@ using test::Exists;
 using test::MakeDirs;
 using test::ReadFile;
 
+// The run from the busy semaphore on, as RunProgram goes on after start-up.
+void FromTheSemaphore() {
+  TakeBusySemaphore();
+  RunHeader();
+  RunWork();
+  platform::EndRun(Shutdown());
+}
+
 class RunFrameTest : public test::RunStateTest {
  protected:
   void SetUp() override {
@@ -41,14 +49,14 @@ class RunFrameTest : public test::RunStateTest {
     ComputeToday();
     EXPECT_EQ(platform::OpenForAppending(ctx.systemLog, ctx.settings.SystemLogPath), platform::kOk);
     platform::ClearScreen();
-    return StatusOf([] { Shutdown(); });
+    return StatusOf([] { platform::EndRun(Shutdown()); });
   }
   std::string lastFailure;
 };
 
 TEST_F(RunFrameTest, SemaphoreIsTakenBeforeTheHeader) {
   ctx.settings.SystemLogPath = "NODIR\\SKAV.LOG";  // the header fails at once
-  EXPECT_EQ(StatusOf([] { TakeBusySemaphore(); }), 1);
+  EXPECT_EQ(StatusOf(FromTheSemaphore), 1);
   EXPECT_EQ(lastFailure, "SKAV: Path not found (76) opening NODIR\\SKAV.LOG");
   EXPECT_TRUE(Exists(Path("SEM/SKAV.BSY")));  // left held, as after any unguarded failure
   EXPECT_EQ(ReadFile(Path("SEM/SKAV.BSY")), "");
@@ -57,7 +65,7 @@ TEST_F(RunFrameTest, SemaphoreIsTakenBeforeTheHeader) {
 TEST_F(RunFrameTest, ResetKeyIsTaken) {
   InitWith({"SKAV_CLOCK=02-12-1994 21:05:09", "SKAV_KEYS=5"});
   test::WriteFile(Path("SEM/SKAV.BSY"), "");
-  EXPECT_EQ(StatusOf([] { TakeBusySemaphore(); }), 0);
+  EXPECT_EQ(StatusOf(FromTheSemaphore), 0);
   EXPECT_EQ(platform::host.keysWaiting, 0);
   EXPECT_EQ(platform::host.pauses, 5 + 1);  // five dots and the pause of the shutdown
   EXPECT_FALSE(Exists(Path("SEM/SKAV.BSY")));
@@ -69,7 +77,7 @@ TEST_F(RunFrameTest, StaleSemaphoreThatCannotBeDeletedIsAFailure) {
   InitWith({"SKAV_CLOCK=02-12-1994 21:05:09", "SKAV_KEYS=1"});
   test::WriteFile(Path("SEM/SKAV.BSY"), "");
   test::MakeReadOnly(Path("SEM/SKAV.BSY"));
-  EXPECT_EQ(StatusOf([] { TakeBusySemaphore(); }), 1);
+  EXPECT_EQ(StatusOf(FromTheSemaphore), 1);
   EXPECT_EQ(lastFailure, "SKAV: Path/File access error (75) deleting SEM\\SKAV.BSY");
 }
 
