@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "bench_support.h"
 #include "config/config.h"
+#include "support/fresh_run.h"
 #include "dup/dup.h"
 #include "platform/platform.h"
 #include "services/calendar.h"

@@ -18,6 +18,7 @@ extern char** environ;
 #include "app/app.h"
 #include "bench_support.h"
 #include "config/config.h"
+#include "support/fresh_run.h"
 #include "mov/mov.h"
 #include "platform/platform.h"
 #include "services/system_log.h"

@@ -67,7 +67,7 @@ void CopyCommand(const std::vector<std::string>& args, CommandOutput& out) {
   FileErrorCode code = CopyHostFile(source.host, scratch, false);
   if (code == kPathNotFound || code == kFileNotFound) return NotCopied(out, "Path not found");
   if (code == kOk) {
-    code = ChangeAllowed();
+    code = HostChangeAllowed(Change::Rename, target);
     if (code == kOk && rename(scratch.c_str(), target.c_str()) != 0) code = kAccessError;
     if (code == kOk) {
       NoteNameMoved(scratch, target);

@@ -65,7 +65,7 @@ FileErrorCode OpenOutput(TextFile& file, std::string_view dosPath, bool append) 
   if (append) fd = open(p.host.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) {
     if (append && errno != ENOENT) return CodeForHostPath(errno, p.host);
-    if (FileErrorCode injected = ChangeAllowed()) return injected;
+    if (FileErrorCode injected = HostChangeAllowed(Change::Create, p.host)) return injected;
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND | O_EXCL : O_TRUNC);
     fd = open(p.host.c_str(), flags, 0666);
     if (fd < 0) return CodeForHostPath(errno, p.host);
@@ -163,7 +163,7 @@ bool ReadLine(TextFile& file, std::string& line) {
 
 FileErrorCode WriteLine(TextFile& file, std::string_view text) {
   if (file.mode != TextFile::Mode::Write) return kBadFileName;
-  if (FileErrorCode injected = ChangeAllowed()) return injected;
+  if (FileErrorCode injected = ChangeAllowed(Change::Write, file.path)) return injected;
   file.buffer.append(text);
   file.buffer.append("\r\n");
   FileErrorCode code = kOk;
@@ -188,7 +188,7 @@ FileErrorCode CreateNewFile(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;
   if (p.endsInSeparator) return kBadName;
-  if (FileErrorCode injected = ChangeAllowed()) return injected;
+  if (FileErrorCode injected = HostChangeAllowed(Change::Create, p.host)) return injected;
   int fd = open(p.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return CodeForHostPath(errno, p.host);
   NoteNameAdded(p.host);
@@ -203,7 +203,7 @@ FileErrorCode DeleteFile(std::string_view dosPath) {
   if (lstat(p.host.c_str(), &st) != 0) return CodeForHostPath(errno, p.host);
   if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0))
     return kAccessError;
-  if (FileErrorCode injected = ChangeAllowed()) return injected;
+  if (FileErrorCode injected = HostChangeAllowed(Change::Delete, p.host)) return injected;
   if (unlink(p.host.c_str()) != 0) return CodeForHostPath(errno, p.host);
   NoteNameRemoved(p.host);
   CountChange();
@@ -251,7 +251,7 @@ FileErrorCode RenameFile(std::string_view fromDos, std::string_view toDos) {
   if (S_ISDIR(st.st_mode)) return kAccessError;
   if (to.exists) return kFileExists;  // never replaces
   std::string target = DestinationFor(from, to);
-  if (FileErrorCode injected = ChangeAllowed()) return injected;
+  if (FileErrorCode injected = HostChangeAllowed(Change::Rename, target)) return injected;
   if (RenameNoReplace(from.host, target) == 0) {
     NoteNameMoved(from.host, target);
     CountChange();
@@ -274,7 +274,7 @@ FileErrorCode ReplaceFile(std::string_view fromDos, std::string_view toDos) {
   if (from.error != kOk) return from.error;
   HostPath to = ResolvePath(toDos);
   if (to.error != kOk) return to.error;
-  if (FileErrorCode injected = ChangeAllowed()) return injected;
+  if (FileErrorCode injected = HostChangeAllowed(Change::Rename, to.host)) return injected;
   if (rename(from.host.c_str(), to.host.c_str()) != 0) return CodeForHostPath(errno, from.host);
   NoteNameMoved(from.host, to.host);
   CountChange();
@@ -309,7 +309,7 @@ FileErrorCode WriteErrorCode(int err) {
 
 // Copies the bytes of `in` to `out`: in the kernel where it can, else through a buffer. Each
 // step that writes counts as one change.
-FileErrorCode CopyContents(int in, int out, uint64_t size) {
+FileErrorCode CopyContents(int in, int out, uint64_t size, const std::string& to) {
   bool kernel = true;
   static std::vector<char> buffer;
   for (;;) {
@@ -337,7 +337,7 @@ FileErrorCode CopyContents(int in, int out, uint64_t size) {
     }
     if (n == 0) return kOk;
     // A refused write: the caller removes the partial copy.
-    if (FileErrorCode injected = ChangeAllowed()) return injected;
+    if (FileErrorCode injected = HostChangeAllowed(Change::Write, to)) return injected;
     CountChange();
   }
 }
@@ -352,7 +352,7 @@ FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool 
     close(in);
     return kAccessError;
   }
-  if (FileErrorCode injected = ChangeAllowed()) {
+  if (FileErrorCode injected = HostChangeAllowed(Change::Create, to)) {
     close(in);
     return injected;
   }
@@ -365,7 +365,7 @@ FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool 
   }
   NoteNameAdded(to);
   CountChange();
-  FileErrorCode code = CopyContents(in, out, static_cast<uint64_t>(st.st_size));
+  FileErrorCode code = CopyContents(in, out, static_cast<uint64_t>(st.st_size), to);
   if (code == kOk) {
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     futimens(out, times);

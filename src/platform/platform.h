@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,21 @@ struct HostSettings {
   long crashAt = 0;             // die right after this change to the file system; 0 = never
 };
 
+// The kinds of change to the file system, as the test hook names them.
+enum class Change { Create, Write, Rename, Delete };
+
+// Test hook: the `nth` change of kind `change` to `path` is refused with `code` instead of being
+// made. `path` is a DOS path; one that ends in "\" names every file in that directory, an empty
+// one every file. A rename is a change to its destination; a write is one line of a text file
+// or one chunk of a copy; COPY creates a scratch file in the destination's directory, writes it
+// and renames it into its place.
+struct FaultRule {
+  Change change = Change::Write;
+  std::string path;
+  int nth = 1;
+  FileErrorCode code = kDeviceIoError;
+};
+
 struct HostState {
   HostSettings settings;
   bool stdoutTerminal = false;
@@ -68,10 +84,7 @@ struct HostState {
   long changes = 0;      // changes made to the file system in this run
   long pauses = 0;       // pauses begun in this run
   int keysWaiting = 0;   // keys pressed (by SKAV_KEYS) and not yet taken
-  // Test hook: the change numbered `failChangeAt` is refused with `failCode` instead of being
-  // made (0 = never). Lets tests make one rename, write or delete fail on demand.
-  long failChangeAt = 0;
-  FileErrorCode failCode = kDeviceIoError;
+  std::optional<FaultRule> fault;  // the test hook; cleared once it has refused its change
   bool writeOutput = true;  // false: nothing goes to standard output (unit tests)
 };
 
@@ -124,8 +137,10 @@ int FinishRun(int status);
 // change numbered SKAV_CRASH_AT. Called by every create, write, rename and delete.
 void CountChange();
 
-// Called before a change is attempted: kOk, or the injected failure of the test hook.
-FileErrorCode ChangeAllowed();
+// Called before a change to the file `dosPath` (or `hostPath`) is attempted: kOk, or the
+// injected failure of the test hook.
+FileErrorCode ChangeAllowed(Change change, std::string_view dosPath);
+FileErrorCode HostChangeAllowed(Change change, std::string_view hostPath);
 
 // ---------------------------------------------------------------------------------------------
 // DOS paths.

@@ -87,9 +87,8 @@ TEST_F(StartUpTest, DirLayoutFromVerAndTheSwitch) {
 }
 
 TEST_F(StartUpTest, ScratchFileThatCannotBeDeletedIsAFailure) {
-  // VER > SKAV.TMP creates the file and writes three lines; the fifth change deletes it.
-  platform::host.failChangeAt = platform::host.changes + 5;
-  platform::host.failCode = platform::kDeviceIoError;
+  // VER > SKAV.TMP creates the file and writes three lines; then it is deleted.
+  platform::host.fault = platform::FaultRule{platform::Change::Delete, "SKAV.TMP", 1, platform::kDeviceIoError};
   try {
     DetectDirLayout();
     ADD_FAILURE() << "no failure";

@@ -90,8 +90,7 @@ TEST_F(CheckTest, OneCheck) {
 
 TEST_F(CheckTest, TestFileThatCannotBeDeletedFailsTheCheck) {
   MakeDirs(Path("DIR"));
-  platform::host.failChangeAt = platform::host.changes + 2;  // 1 creates SKAV.TMP, 2 deletes it
-  platform::host.failCode = platform::kDeviceIoError;
+  platform::host.fault = platform::FaultRule{platform::Change::Delete, "DIR\\SKAV.TMP", 1, platform::kDeviceIoError};
   WriteCheck("HOLD_DIR=", "DIR\\", "SKAV.TMP");
   EXPECT_EQ(ScreenRow(1), "HOLD_DIR=DIR\\ ...Device I\\O error");
   EXPECT_EQ(ctx.checks.CheckFailures, 1);

@@ -97,7 +97,8 @@ TEST_F(CheckFileTest, AFailedOperationLeavesTheFileAndWritesNoRecord) {
 TEST_F(CheckFileTest, ACopyThatDidNotArriveKeepsItsSource) {
   ctx.settings.HOLD_DIR = "D:\\HOLD\\";
   test::WriteFile(Path("IN/NODELIST.A45"), "nodelist");
-  platform::host.failChangeAt = platform::host.changes + 2;  // the log line, then the copy
+  // COPY begins with its scratch file in the destination's directory.
+  platform::host.fault = platform::FaultRule{platform::Change::Create, "D:\\HOLD\\"};
   Check(ListingLine("NODELIST.A45", "8"));
   EXPECT_EQ(platform::ScreenRow(2), "NODELIST.A45  * Not copied: no copy arrived");
   EXPECT_EQ(test::ReadFile(Path("IN/NODELIST.A45")), "nodelist");

@@ -194,8 +194,7 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
       {"rename refused by the disk", "MOV", "C:\\TOSS\\", "C:\\SAFE\\",
        [this] {
          Incoming();
-         // The system log line is the first change, the rename the second.
-         platform::host.failChangeAt = platform::host.changes + 2;
+         platform::host.fault = platform::FaultRule{platform::Change::Rename, "C:\\TOSS\\NODELIST.A45"};
        },
        "Moving file to C:\\TOSS\\NODELIST.A45",
        " 02-12-94 14:05 Op=Move NODELIST.A45 to C:\\TOSS\\",
@@ -258,8 +257,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
       {"diversion by rename refused by the disk", "MOV", "C:\\TOSS\\", "C:\\SAFE\\",
        [this, collision] {
          collision();
-         // Clearing creates and deletes (two changes), the log line is the third.
-         platform::host.failChangeAt = platform::host.changes + 4;
+         // Clearing the safe directory goes through; the rename into it does not.
+         platform::host.fault = platform::FaultRule{platform::Change::Rename, "C:\\SAFE\\"};
        },
        "File exits moving file to C:\\SAFE\\NODELIST.A45",
        " 02-12-94 14:05 Op=Safe NODELIST.A45 to C:\\SAFE\\",

@@ -173,8 +173,8 @@ TEST_F(CullingTest, StoppedAtAnyChangeLosesNoLine) {
 
 TEST_F(CullingTest, FailedReplaceLeavesTheLog) {
   WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1001));
-  // The changes: the backup created, its lines written in one piece, the replace.
-  platform::host.failChangeAt = platform::host.changes + 3;
+  // The backup is complete; putting it in the place of the log is refused.
+  platform::host.fault = platform::FaultRule{platform::Change::Rename, "C:\\LOGS\\SKAV.LOG"};
   try {
     CullLog("C:\\LOGS\\SKAV.LOG");
     ADD_FAILURE() << "no failure";
