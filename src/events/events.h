@@ -42,8 +42,6 @@ extern const std::string kUploadSeparator;
 // The copy of a new upload list: INDEX_DIR + "S-UPLD.TMP".
 std::string UploadCopyPath();
 
-// The upload list in force: UPLD_FILE, or its copy once a new list has been found in this run.
-std::string UploadListPath();
 
 // The listing line of the latest record of the master log: the line just before its last
 // separator line; empty when there is none. The master log is created empty when missing.

@@ -59,10 +59,6 @@ bool TakeNewList(const std::string& entry) {
 
 std::string UploadCopyPath() { return ctx.settings.INDEX_DIR + "S-UPLD.TMP"; }
 
-std::string UploadListPath() {
-  return ctx.upload.newListFound ? UploadCopyPath() : ctx.settings.UPLD_FILE;
-}
-
 std::string RememberedUploadEntry() {
   const std::string& path = ctx.settings.UploadLogPath;
   MakeSureExists(path);

@@ -43,7 +43,7 @@ std::string ErrorName(FileErrorCode code);
 // The name and the code: "Path not found (76)".
 std::string ErrorText(FileErrorCode code);
 
-// The code for a host errno, as HOST.md maps it. `itemExists`, `itemReadOnlyOrDir` and
+// The code for a host errno. `itemExists`, `itemReadOnlyOrDir` and
 // `parentExists` describe the path the failed operation was about.
 FileErrorCode CodeFromErrno(int err, bool itemExists, bool itemReadOnlyOrDir, bool parentExists);
 
@@ -279,9 +279,6 @@ std::string DirPrintLayout();
 // DOS set, at most one ".").
 bool IsDosName(std::string_view name);
 
-// True when the 8.3 name matches the DOS wildcard pattern (* and ?, by fields).
-bool MatchesPattern(std::string_view name, std::string_view pattern);
-
 // ---------------------------------------------------------------------------------------------
 // Environment (for the child commands) and clock.
 
@@ -318,9 +315,6 @@ std::string ScreenDump();
 std::string ScreenRow(int row);  // one row, trailing blanks removed, UTF-8
 int ScreenColour(int row, int column);
 int ScreenBeeps();  // beeps sounded since InitHost
-
-// UTF-8 text of one screen character (code page 437).
-std::string GlyphOf(unsigned char c);
 
 // ---------------------------------------------------------------------------------------------
 // Keyboard and pauses.

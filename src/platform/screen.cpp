@@ -76,8 +76,6 @@ void PutCharacter(unsigned char c) {
 
 }  // namespace
 
-std::string GlyphOf(unsigned char c) { return kGlyphs[c]; }
-
 void ResetScreen() {
   screen = Screen{};
 }

@@ -64,7 +64,6 @@ TEST_F(UploadTest, FirstRunWithoutMasterLogRecordsTheList) {
   EXPECT_EQ(platform::CursorColumn(), 1);
   EXPECT_TRUE(ctx.upload.newListFound);
   EXPECT_TRUE(ctx.upload.newListAccepted);
-  EXPECT_EQ(UploadListPath(), "C:\\IDX\\S-UPLD.TMP");
 }
 
 TEST_F(UploadTest, UnchangedListErasesItsLineAndLogsNothing) {
@@ -82,7 +81,6 @@ TEST_F(UploadTest, UnchangedListErasesItsLineAndLogsNothing) {
   EXPECT_EQ(SystemLogLines().size(), logged);
   EXPECT_FALSE(ctx.upload.newListFound);
   EXPECT_FALSE(ctx.upload.newListAccepted);
-  EXPECT_EQ(UploadListPath(), "C:\\UPLOADS.LST");
   EXPECT_FALSE(test::Exists(Path("IDX/ASKAVDIR.TMP")));
 }
 
@@ -131,7 +129,6 @@ TEST_F(UploadTest, RefusedListIsFoundNewAndRefusedOnEveryRun) {
     EXPECT_EQ(platform::CursorRow(), 4);
     EXPECT_TRUE(ctx.upload.newListFound);
     EXPECT_FALSE(ctx.upload.newListAccepted);
-    EXPECT_EQ(UploadListPath(), "C:\\IDX\\S-UPLD.TMP");
     EXPECT_EQ(MasterLog(), "");
     EXPECT_EQ(test::ReadFile(Path("IDX/S-UPLD.TMP")), list);
   }
