@@ -3,8 +3,8 @@
 #include "services/culling.h"
 #include "services/file_idioms.h"
 
-#include "config/config.h"
 #include "platform/platform.h"
+#include "services/run_context.h"
 #include "services/text.h"
 
 namespace skav {
