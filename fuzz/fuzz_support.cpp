@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "services/run_context.h"
 
 namespace skav::fuzz {
 

@@ -11,20 +11,16 @@ namespace skav {
 
 namespace {
 
-platform::FileErrorCode AppendAlarmLine(const std::string& path, const std::string& line,
-                                        std::string& operation) {
+// The failed step (its code kOk when every step worked).
+platform::FileFailure AppendAlarmLine(const std::string& path, const std::string& line) {
   platform::TextFile file;
-  operation = "opening";
-  platform::FileErrorCode code = platform::OpenForAppending(file, path);
-  if (code != platform::kOk) return code;
-  operation = "writing";
-  code = platform::WriteLine(file, line);
+  if (platform::FileErrorCode code = platform::OpenForAppending(file, path))
+    return {code, "opening", path};
+  platform::FileErrorCode written = platform::WriteLine(file, line);
   platform::FileErrorCode closed = platform::Close(file);
-  if (code == platform::kOk && closed != platform::kOk) {
-    operation = "closing";
-    code = closed;
-  }
-  return code;
+  if (written != platform::kOk) return {written, "writing", path};
+  if (closed != platform::kOk) return {closed, "closing", path};
+  return {platform::kOk, "", path};
 }
 
 }  // namespace
@@ -55,11 +51,10 @@ void WriteSafeAlarm(std::string_view fileName) {
   std::string line = "On " + ShortDate(platform::DateText()) + " at " +
                      HourMinute(platform::TimeText()) + " " + std::string(fileName) +
                      " was placed in the Safe Directory";
-  std::string operation;
-  platform::FileErrorCode code = AppendAlarmLine(path, line, operation);
-  if (code == platform::kOk) return;
+  platform::FileFailure failed = AppendAlarmLine(path, line);
+  if (failed.code == platform::kOk) return;
   // The file is safe where it lies; only the alarm is missing. Say so, and go on.
-  std::string failure = platform::FailureLine({code, operation, path});
+  std::string failure = platform::FailureLine(failed);
   platform::PrintLine(failure);
   WriteSystemLog("  " + failure);
 }
