@@ -17,11 +17,11 @@
 #include "app/app.h"
 #include "bench_support.h"
 #include "config/config.h"
-#include "support/fresh_run.h"
 #include "dup/dup.h"
 #include "platform/platform.h"
 #include "services/calendar.h"
 #include "services/system_log.h"
+#include "support/fresh_run.h"
 
 extern char** environ;
 
@@ -121,8 +121,9 @@ void BM_DupRun500Against1000000(benchmark::State& state) {
     ResetFiles();
     skav::ctx.dup = skav::DupState{};
     skav::ctx.kept = skav::KeptRecords{};
-    skav::platform::Must(skav::platform::OpenForAppending(skav::ctx.systemLog, "C:\\LOGS\\SKAV.LOG"),
-                         "opening", "C:\\LOGS\\SKAV.LOG");
+    skav::platform::Must(
+        skav::platform::OpenForAppending(skav::ctx.systemLog, "C:\\LOGS\\SKAV.LOG"), "opening",
+        "C:\\LOGS\\SKAV.LOG");
     ResetPeakMemory();
     state.ResumeTiming();
     skav::PrepareIndex();

@@ -18,10 +18,10 @@ extern char** environ;
 #include "app/app.h"
 #include "bench_support.h"
 #include "config/config.h"
-#include "support/fresh_run.h"
 #include "mov/mov.h"
 #include "platform/platform.h"
 #include "services/system_log.h"
+#include "support/fresh_run.h"
 
 namespace {
 

@@ -14,9 +14,10 @@ bool IsDirectorySetting(const std::string& dir) {
 
 // What every configuration gives, whatever its lines.
 void CheckSettingsShape() {
-  for (const std::string* dir : {&ctx.settings.SATELITE_IN, &ctx.settings.HOLD_DIR, &ctx.settings.TOSS_DIR,
-                                 &ctx.settings.SAFE_DIR, &ctx.settings.INDEX_DIR, &ctx.settings.LOG_DIR,
-                                 &ctx.settings.SEM_DIR, &ctx.settings.UNK_DIR})
+  for (const std::string* dir :
+       {&ctx.settings.SATELITE_IN, &ctx.settings.HOLD_DIR, &ctx.settings.TOSS_DIR,
+        &ctx.settings.SAFE_DIR, &ctx.settings.INDEX_DIR, &ctx.settings.LOG_DIR,
+        &ctx.settings.SEM_DIR, &ctx.settings.UNK_DIR})
     fuzz::Require(IsDirectorySetting(*dir), "a directory setting ends in a separator");
   fuzz::Require(!ctx.settings.HOLD_DIR.empty(), "HOLD_DIR is completed");
   fuzz::Require(ctx.settings.BBS_NAME.size() <= 70, "BBS_NAME keeps at most 70 characters");

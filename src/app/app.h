@@ -43,8 +43,8 @@ void StartUp(std::string_view commandTail);
 // ctx.command from the tail (see ParseCommandLine).
 void ReadCommandLine(std::string_view commandTail);
 
-// Walks "NAME=value" entries from the first to the first empty one: sets
-// ctx.settings.SavedDirCmd from "DIRCMD=" and returns the directory that "SKAV=" gives ("" if none).
+// Walks "NAME=value" entries from the first to the first empty one: sets SavedDirCmd from
+// "DIRCMD=" and returns the directory that "SKAV=" gives ("" if none).
 std::string ScanEnvironment(const std::vector<std::string>& entries);
 
 // The configuration path for the directory of "SKAV=": upper-cased, trimmed, "\" and

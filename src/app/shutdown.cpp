@@ -5,11 +5,11 @@
 #include "config/config.h"
 #include "events/events.h"
 #include "mov/mov.h"
+#include "services/culling.h"
 #include "services/file_idioms.h"
 #include "services/listing.h"
-#include "services/culling.h"
-#include "services/text.h"
 #include "services/system_log.h"
+#include "services/text.h"
 
 namespace skav {
 
@@ -27,9 +27,7 @@ void Guarded(Step step, bool& failed) {
 }
 
 // The scratch listing may or may not exist: opening it for appending makes sure it does.
-void RemoveScratchListing() {
-  DeleteMaybeMissing(ListingPath());
-}
+void RemoveScratchListing() { DeleteMaybeMissing(ListingPath()); }
 
 void WriteLogFooter() {
   WriteSystemLog(" ");
@@ -43,7 +41,8 @@ void CloseSystemLog() {
 }
 
 void RestoreDirCmd() {
-  if (!ctx.settings.SavedDirCmd.empty()) platform::SetChildVariable("DIRCMD", ctx.settings.SavedDirCmd);
+  if (!ctx.settings.SavedDirCmd.empty())
+    platform::SetChildVariable("DIRCMD", ctx.settings.SavedDirCmd);
 }
 
 void RemoveBusySemaphore() {

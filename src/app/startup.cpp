@@ -6,9 +6,7 @@
 
 namespace skav {
 
-void ReadCommandLine(std::string_view commandTail) {
-  ctx.command = ParseCommandLine(commandTail);
-}
+void ReadCommandLine(std::string_view commandTail) { ctx.command = ParseCommandLine(commandTail); }
 
 std::string ScanEnvironment(const std::vector<std::string>& entries) {
   std::string directory;

@@ -38,7 +38,8 @@ void ShowPlans() {
   if (!ctx.settings.START_BBS.empty())
     platform::PrintLine("RUNBBS.NOW will be created from " + ctx.settings.START_BBS + " for" +
                         NumberText(ctx.settings.BBS_RUN) + " hours.");
-  if (ctx.settings.REC_ALL) platform::PrintLine("RUNBBS.NOW will be created if all mail is received");
+  if (ctx.settings.REC_ALL)
+    platform::PrintLine("RUNBBS.NOW will be created if all mail is received");
   if (ctx.settings.LOG_SIZE != 0)
     platform::PrintLine("Log culling at" + NumberText(static_cast<double>(ctx.settings.LOG_SIZE)) +
                         " lines");

@@ -12,7 +12,6 @@
 
 namespace skav {
 
-
 // ---------------------------------------------------------------------------------------------
 // The command line and its switches (the record CommandLine).
 
@@ -52,7 +51,6 @@ void CompleteHoldDir();
 
 // ---------------------------------------------------------------------------------------------
 // Setting checks and verification mode.
-
 
 // Runs every write check and shows what BBS start and culling will do. Returns only when no
 // check failed and -v is not given; otherwise ends the run (status 0).

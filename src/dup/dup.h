@@ -26,7 +26,6 @@ namespace skav {
 // ---------------------------------------------------------------------------------------------
 // The state of a DUP run.
 
-
 // ---------------------------------------------------------------------------------------------
 // The duplicate index.
 
@@ -139,6 +138,5 @@ void ShowDupSummary();
 // blank and its label with another.
 std::string ScreenCountLine(long long count, std::string_view label);
 std::string LogCountLine(long long count, std::string_view label);
-
 
 }  // namespace skav

@@ -43,7 +43,8 @@ std::string ChooseFileSpec() {
 
 bool MovesAreDisabled() {
   return (ctx.settings.HOLD_DIR == "\\" && ctx.settings.TOSS_DIR.empty()) ||
-         ctx.settings.SATELITE_IN == ctx.settings.HOLD_DIR || ctx.settings.SATELITE_IN == ctx.settings.TOSS_DIR;
+         ctx.settings.SATELITE_IN == ctx.settings.HOLD_DIR ||
+         ctx.settings.SATELITE_IN == ctx.settings.TOSS_DIR;
 }
 
 void RunDupPass() {

@@ -15,11 +15,10 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "services/run_context.h"
 #include "services/file_idioms.h"
+#include "services/run_context.h"
 
 namespace skav {
-
 
 // Notices a new upload list and records it; true when a new, acceptable list was recorded.
 bool DetectUpload();
@@ -41,7 +40,6 @@ extern const std::string kUploadSeparator;
 
 // The copy of a new upload list: INDEX_DIR + "S-UPLD.TMP".
 std::string UploadCopyPath();
-
 
 // The listing line of the latest record of the master log: the line just before its last
 // separator line; empty when there is none. The master log is created empty when missing.

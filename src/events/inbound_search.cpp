@@ -66,7 +66,8 @@ std::vector<std::string> ReadSearchLines() {
   MakeSureConfigurationExists();
   std::vector<std::string> searchLines;
   platform::TextFile config;
-  Must(platform::OpenForReading(config, ctx.settings.ConfigPath), "opening", ctx.settings.ConfigPath);
+  Must(platform::OpenForReading(config, ctx.settings.ConfigPath), "opening",
+       ctx.settings.ConfigPath);
   std::string line;
   while (platform::ReadLine(config, line))
     if (std::string searchLine = SearchLineOf(line); !searchLine.empty())

@@ -27,7 +27,6 @@ void RunMovPass();
 // The files the MOV pass processed in this run (in TIC mode: TIC files); log culling reads it.
 long MovFilesProcessed();
 
-
 // The number after "MOV" on the command line, read the tolerant way; 0 (or none) gives 500.
 long long CountLimit(const CommandLine& command);
 
@@ -63,7 +62,6 @@ enum class TransferResult {
 
 // Results 1 to 4: the file went somewhere, and the MOV pass counts it.
 bool FileWasPlaced(TransferResult result);
-
 
 // Carries `name` from `origination` into `destination` (both ending in a backslash): renamed on
 // one drive, copied across drives or with -K, never over a file of the same name (that diverts

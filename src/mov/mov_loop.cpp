@@ -20,7 +20,8 @@ void MoveTicPair(const std::string& ticName, const std::string& listingLine) {
     BeginPostingMessage();
     ctx.mov.headerWritten = true;
   }
-  if (FileWasPlaced(TransferFile(ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, ticName, listingLine)))
+  if (FileWasPlaced(
+          TransferFile(ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, ticName, listingLine)))
     ++ctx.mov.processed;
   TransferFile(ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, ticInfo.dataFile,
                MatchFileText(ticInfo.dataFile, ticName));
@@ -43,7 +44,8 @@ void MoveListedFile(const std::string& line) {
 }  // namespace
 
 void MoveListedFiles(const std::vector<std::string>& listing) {
-  Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening", ctx.settings.MovLogPath);
+  Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening",
+       ctx.settings.MovLogPath);
   for (const std::string& line : listing) MoveListedFile(line);
   Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
 }

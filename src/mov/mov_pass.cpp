@@ -18,7 +18,9 @@ std::string TryingText() {
   return "Trying to move" + ctx.mov.countText + " file(s) matching filespec " + ctx.mov.fileSpec;
 }
 
-std::string FromToText() { return "From: " + ctx.settings.HOLD_DIR + "  To: " + ctx.settings.TOSS_DIR; }
+std::string FromToText() {
+  return "From: " + ctx.settings.HOLD_DIR + "  To: " + ctx.settings.TOSS_DIR;
+}
 
 void LogPassStart() {
   WriteSystemLog(" " + TryingText());

@@ -175,8 +175,7 @@ bool RuleNames(const FaultRule& rule, std::string_view hostPath) {
 }  // namespace
 
 FileErrorCode HostChangeAllowed(Change change, std::string_view hostPath) {
-  if (!host.fault || host.fault->change != change || !RuleNames(*host.fault, hostPath))
-    return kOk;
+  if (!host.fault || host.fault->change != change || !RuleNames(*host.fault, hostPath)) return kOk;
   if (--host.fault->nth > 0) return kOk;
   FileErrorCode code = host.fault->code;
   host.fault.reset();

@@ -1,16 +1,15 @@
 // The calendar. Month lengths come from two digit strings (tens and units); the day of the week
 // is the day number modulo 7, day 1 being a Sunday.
 #include "services/calendar.h"
-#include "services/run_context.h"
 
 #include <algorithm>
 #include <climits>
 
 #include "platform/platform.h"
+#include "services/run_context.h"
 #include "services/text.h"
 
 namespace skav {
-
 
 namespace {
 

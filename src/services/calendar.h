@@ -7,7 +7,6 @@
 
 namespace skav {
 
-
 // Today's values from the clock's date text.
 void ComputeToday();
 

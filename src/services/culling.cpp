@@ -1,9 +1,9 @@
 // Log culling over the bulk line functions of the platform: one scan counts the lines, and the
 // kept ones are copied to the backup, which then replaces the log.
 #include "services/culling.h"
-#include "services/file_idioms.h"
 
 #include "platform/platform.h"
+#include "services/file_idioms.h"
 #include "services/run_context.h"
 #include "services/text.h"
 

@@ -1,9 +1,10 @@
 // BuildDirListing: the raw DIR output is moved aside to "XSKAVDIR.TMP", converted line by line
 // into "ASKAVDIR.TMP", read back, sorted, and written again as the listing.
+#include "services/listing.h"
+
 #include <algorithm>
 
 #include "platform/platform.h"
-#include "services/listing.h"
 #include "services/run_context.h"
 #include "services/text.h"
 

@@ -6,8 +6,8 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,10 +28,10 @@ struct Switch {
 };
 
 struct CommandLine {
-  std::string text;   // the command tail, leading blanks removed, a-z upper-cased
-  std::string word;   // its first three characters: "DUP", "MOV" for a run
+  std::string text;      // the command tail, leading blanks removed, a-z upper-cased
+  std::string word;      // its first three characters: "DUP", "MOV" for a run
   long long number = 0;  // the whole number read after the word ("DUP7" gives 7), 0 for none
-  std::array<Switch, 26> switches;  // " -A" to " -Z"
+  std::array<Switch, 26> switches;       // " -A" to " -Z"
   std::optional<std::string> dosLayout;  // the three characters after the first " -DOS"
 };
 
@@ -64,12 +64,11 @@ struct KeySettings {
 // The key settings and those that start-up works out before the configuration file is read.
 // The keys are a part of their own, so that a reading of the file can start from none.
 struct RunSettings : KeySettings {
-  std::string ConfigPath;    // the configuration file in force ("SKAV.CFG" in the current dir)
+  std::string ConfigPath;       // the configuration file in force ("SKAV.CFG" in the current dir)
   std::string TriedConfigPath;  // tried before the fallback to the current directory
-  std::string SavedDirCmd;   // DIRCMD found at start, upper-cased
-  std::string DirLayout;     // "M30", "M50", "M62" or "450"
+  std::string SavedDirCmd;      // DIRCMD found at start, upper-cased
+  std::string DirLayout;        // "M30", "M50", "M62" or "450"
 };
-
 
 // Today's values, worked out once at the start of the run header (ComputeToday).
 struct TodayValues {
@@ -79,19 +78,16 @@ struct TodayValues {
   std::string PaddedDayName;  // the name in exactly nine characters: "Saturday "
 };
 
-
 struct CheckState {
   int CheckFailures = 0;    // failed checks in this run
   bool FailedMark = false;  // the current check has failed
 };
-
 
 // What upload detection learned in this run; log culling reads it.
 struct UploadFacts {
   bool newListFound = false;     // a new upload list was found, accepted or refused
   bool newListAccepted = false;  // ... and accepted
 };
-
 
 // ---------------------------------------------------------------------------------------------
 // The DUP pass.
@@ -110,8 +106,6 @@ struct DupState {
   DupCounts counts;
 };
 
-
-
 // Hashes names as text of any kind, so that a name can be looked up without a copy.
 struct NameHash {
   using is_transparent = void;
@@ -127,7 +121,6 @@ struct KeptRecords {
   std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>> firstRecord;
 };
 
-
 // ---------------------------------------------------------------------------------------------
 // The MOV pass.
 
@@ -142,7 +135,6 @@ struct MovPassState {
   long posted = 0;                      // entries appended to the posting message in this run
 };
 
-
 struct RunContext {
   CommandLine command;
   RunSettings settings;
@@ -153,7 +145,7 @@ struct RunContext {
   DupState dup;
   KeptRecords kept;
   MovPassState mov;
-  platform::TextFile movLog;     // MovLogPath, open while the MOV pass runs its file loop
+  platform::TextFile movLog;  // MovLogPath, open while the MOV pass runs its file loop
 };
 
 extern RunContext ctx;

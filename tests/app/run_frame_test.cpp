@@ -109,7 +109,8 @@ TEST_F(RunFrameTest, ShutdownInOrder) {
 
 TEST_F(RunFrameTest, FailedStepsAreShownAndTheOthersRun) {
   test::WriteFile(Path("SEM/SKAV.BSY"), "");
-  platform::host.fault = platform::FaultRule{platform::Change::Create, "IDX\\ASKAVDIR.TMP", 1, platform::kDiskFull};
+  platform::host.fault =
+      platform::FaultRule{platform::Change::Create, "IDX\\ASKAVDIR.TMP", 1, platform::kDiskFull};
   EXPECT_EQ(ShutdownStatus(), 1);
   EXPECT_EQ(ScreenRow(1), "SKAV: Disk full (61) opening IDX\\ASKAVDIR.TMP");
   EXPECT_EQ(ScreenRow(3), "SKAV down at 21:05...");

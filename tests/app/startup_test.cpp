@@ -88,7 +88,8 @@ TEST_F(StartUpTest, DirLayoutFromVerAndTheSwitch) {
 
 TEST_F(StartUpTest, ScratchFileThatCannotBeDeletedIsAFailure) {
   // VER > SKAV.TMP creates the file and writes three lines; then it is deleted.
-  platform::host.fault = platform::FaultRule{platform::Change::Delete, "SKAV.TMP", 1, platform::kDeviceIoError};
+  platform::host.fault =
+      platform::FaultRule{platform::Change::Delete, "SKAV.TMP", 1, platform::kDeviceIoError};
   try {
     DetectDirLayout();
     ADD_FAILURE() << "no failure";

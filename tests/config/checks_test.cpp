@@ -90,7 +90,8 @@ TEST_F(CheckTest, OneCheck) {
 
 TEST_F(CheckTest, TestFileThatCannotBeDeletedFailsTheCheck) {
   MakeDirs(Path("DIR"));
-  platform::host.fault = platform::FaultRule{platform::Change::Delete, "DIR\\SKAV.TMP", 1, platform::kDeviceIoError};
+  platform::host.fault =
+      platform::FaultRule{platform::Change::Delete, "DIR\\SKAV.TMP", 1, platform::kDeviceIoError};
   WriteCheck("HOLD_DIR=", "DIR\\", "SKAV.TMP");
   EXPECT_EQ(ScreenRow(1), "HOLD_DIR=DIR\\ ...Device I\\O error");
   EXPECT_EQ(ctx.checks.CheckFailures, 1);

@@ -31,16 +31,24 @@ class ReaderTest : public test::RunStateTest {
 // Every setting as text, by its name.
 std::map<std::string, std::string> Described(const RunSettings& s) {
   return {
-      {"BBS_NAME", s.BBS_NAME},       {"SATELITE_IN", s.SATELITE_IN},
-      {"HOLD_DIR", s.HOLD_DIR},       {"TOSS_DIR", s.TOSS_DIR},
-      {"SAFE_DIR", s.SAFE_DIR},       {"INDEX_DIR", s.INDEX_DIR},
-      {"LOG_DIR", s.LOG_DIR},         {"SEM_DIR", s.SEM_DIR},
-      {"UNK_DIR", s.UNK_DIR},         {"UPLD_FILE", s.UPLD_FILE},
+      {"BBS_NAME", s.BBS_NAME},
+      {"SATELITE_IN", s.SATELITE_IN},
+      {"HOLD_DIR", s.HOLD_DIR},
+      {"TOSS_DIR", s.TOSS_DIR},
+      {"SAFE_DIR", s.SAFE_DIR},
+      {"INDEX_DIR", s.INDEX_DIR},
+      {"LOG_DIR", s.LOG_DIR},
+      {"SEM_DIR", s.SEM_DIR},
+      {"UNK_DIR", s.UNK_DIR},
+      {"UPLD_FILE", s.UPLD_FILE},
       {"LOG_SIZE", std::to_string(s.LOG_SIZE)},
-      {"START_BBS", s.START_BBS},     {"BBS_RUN", std::to_string(s.BBS_RUN)},
+      {"START_BBS", s.START_BBS},
+      {"BBS_RUN", std::to_string(s.BBS_RUN)},
       {"REC_ALL", s.REC_ALL ? "on" : "off"},
-      {"IndexFile", s.IndexFile},     {"SystemLogPath", s.SystemLogPath},
-      {"MovLogPath", s.MovLogPath},   {"UploadLogPath", s.UploadLogPath},
+      {"IndexFile", s.IndexFile},
+      {"SystemLogPath", s.SystemLogPath},
+      {"MovLogPath", s.MovLogPath},
+      {"UploadLogPath", s.UploadLogPath},
       {"DirLayout", s.DirLayout},
   };
 }

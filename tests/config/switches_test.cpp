@@ -1,8 +1,9 @@
-#include "app/app.h"
-#include "config/config.h"
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include "app/app.h"
+#include "config/config.h"
 
 namespace skav {
 namespace {
@@ -16,15 +17,15 @@ TEST(CommandLine, SwitchesAndTheirValues) {
   } cases[] = {
       {"DUP5 -oC:\\IN -k", 'O', true, "C:\\IN"},  // upper-cased like the whole line
       {"DUP5 -oC:\\IN -k", 'K', true, ""},
-      {"DUP5 -o C:\\IN", 'O', true, ""},          // the blank ends the value
-      {"DUP5 -o", 'O', true, ""},                 // so does the end of the line
-      {"DUP -oA -oB", 'O', true, "A"},            // only the first counts
-      {"DUP -oA -oB", 'X', false, ""},            // absent
-      {"-k DUP", 'K', false, ""},                 // the first word is never a switch
+      {"DUP5 -o C:\\IN", 'O', true, ""},  // the blank ends the value
+      {"DUP5 -o", 'O', true, ""},         // so does the end of the line
+      {"DUP -oA -oB", 'O', true, "A"},    // only the first counts
+      {"DUP -oA -oB", 'X', false, ""},    // absent
+      {"-k DUP", 'K', false, ""},         // the first word is never a switch
       {"DUP-k", 'K', false, ""},
       {"MOV -fTIC -p", 'F', true, "TIC"},
       {"MOV -fTIC -p", 'P', true, ""},
-      {"DUP -K-X", 'K', true, "-X"},              // a value runs to the next blank
+      {"DUP -K-X", 'K', true, "-X"},  // a value runs to the next blank
       {"DUP -K-X", 'X', false, ""},
       {"DUP --K", 'K', false, ""},
       {"DUP -dosM50", 'D', true, "OSM50"},
@@ -47,7 +48,7 @@ TEST(CommandLine, TextWordNumberAndDosLayout) {
       {"   dup5 -k  ", "DUP5 -K  ", "DUP", 5, {}},  // only leading blanks go
       {"mov \xe4x", "MOV \xe4X", "MOV", 0, {}},     // only a-z change
       {"MOV 25 -fTIC", "MOV 25 -FTIC", "MOV", 25, {}},
-      {"DUP7.6", "DUP7.6", "DUP", 8, {}},           // the tolerant number, rounded
+      {"DUP7.6", "DUP7.6", "DUP", 8, {}},  // the tolerant number, rounded
       {"DU", "DU", "DU", 0, {}},
       {"", "", "", 0, {}},
       {"DUP -dosM50", "DUP -DOSM50", "DUP", 0, "M50"},

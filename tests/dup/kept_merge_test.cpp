@@ -133,7 +133,8 @@ TEST_F(KeptMergeTest, AFailedMergeStopsTheRunAndLeavesTheRecordsForTheNext) {
   PrepareIndex();
   WriteLines("IDX/SKAV.IDX", {fresh1});
   // A line of the merged index.
-  platform::host.fault = platform::FaultRule{platform::Change::Write, "C:\\IDX\\XSKAVIDX.TMP", 1, platform::kDiskFull};
+  platform::host.fault =
+      platform::FaultRule{platform::Change::Write, "C:\\IDX\\XSKAVIDX.TMP", 1, platform::kDiskFull};
   std::string failure;
   EXPECT_EQ(test::EndStatus([] { MergeKeptRecords(); }, &failure), 1);
   EXPECT_EQ(failure, "SKAV: Disk full (61) writing C:\\IDX\\XSKAVIDX.TMP");

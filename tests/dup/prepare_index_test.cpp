@@ -92,7 +92,7 @@ TEST_F(PrepareIndexTest, LinesOfAnyShape) {
   EXPECT_TRUE(FileLines("IDX/BACKUP.IDX") == (std::vector<std::string>{young, longLine, young}));
 
   ctx.dup = DupState{};
-    ctx.kept = KeptRecords{};
+  ctx.kept = KeptRecords{};
   std::remove(Path("IDX/BACKUP.OWN").c_str());
   ctx.command = ParseCommandLine("DUP0");
   test::WriteFile(Path("IDX/SKAV.IDX"), text);

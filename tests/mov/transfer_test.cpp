@@ -194,7 +194,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
       {"rename refused by the disk", "MOV", "C:\\TOSS\\", "C:\\SAFE\\",
        [this] {
          Incoming();
-         platform::host.fault = platform::FaultRule{platform::Change::Rename, "C:\\TOSS\\NODELIST.A45"};
+         platform::host.fault =
+             platform::FaultRule{platform::Change::Rename, "C:\\TOSS\\NODELIST.A45"};
        },
        "Moving file to C:\\TOSS\\NODELIST.A45",
        " 02-12-94 14:05 Op=Move NODELIST.A45 to C:\\TOSS\\",

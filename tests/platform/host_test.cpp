@@ -30,10 +30,10 @@ TEST_F(HostTest, FaultRuleRefusesTheChangeItNames) {
     bool refusedFirst;   // the rename of A.TXT into SAFE\A.TXT
     bool refusedSecond;  // then that of B.TXT into SAFE\B.TXT
   } cases[] = {
-      {{Change::Rename, "C:\\SAFE\\", 1, kDiskFull}, true, false},  // the next into the directory
-      {{Change::Rename, "C:\\SAFE\\", 2, kDiskFull}, false, true},  // the second
-      {{Change::Rename, "SAFE\\B.TXT", 1, kDiskFull}, false, true},   // one file
-      {{Change::Rename, "", 1, kDiskFull}, true, false},              // any file
+      {{Change::Rename, "C:\\SAFE\\", 1, kDiskFull}, true, false},   // the next into the directory
+      {{Change::Rename, "C:\\SAFE\\", 2, kDiskFull}, false, true},   // the second
+      {{Change::Rename, "SAFE\\B.TXT", 1, kDiskFull}, false, true},  // one file
+      {{Change::Rename, "", 1, kDiskFull}, true, false},             // any file
       {{Change::Rename, "C:\\SAFEKEEP\\", 1, kDiskFull}, false, false},
       {{Change::Rename, "C:\\SAFE", 1, kDiskFull}, false, false},  // the directory itself
       {{Change::Delete, "C:\\SAFE\\", 1, kDiskFull}, false, false},

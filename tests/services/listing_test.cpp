@@ -198,7 +198,10 @@ TEST_F(ListingTest, BadDirOutput) {
                 "CR ONLY  TXT             1 01-02-94  12:05a\r"
                 "CR ONLY  TXT             2 01-02-94  12:05a\r" +
                 "\r\nNOEND    TXT             3 01-02-94  12:05a");
-  const std::vector<std::string> expected = {"NOEND.TXT   " "             3" " 01-02-94  00:05 "};
+  const std::vector<std::string> expected = {
+      "NOEND.TXT   "
+      "             3"
+      " 01-02-94  00:05 "};
   EXPECT_EQ(BuildDirListing(), expected);
   EXPECT_EQ(Lines(Listing()), expected);
 }

@@ -1,5 +1,6 @@
-#include "config/config.h"
 #include "services/placement.h"
+
+#include "config/config.h"
 #include "platform/platform.h"
 #include "services/system_log.h"
 #include "support/run_state.h"

@@ -12,7 +12,8 @@ TEST_F(SystemLogTest, AppendsLinesAndFailsTheRunOnAWriteError) {
   ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "SKAV.LOG"), platform::kOk);
   WriteSystemLog("one");
   WriteSystemLog(" ");
-  platform::host.fault = platform::FaultRule{platform::Change::Write, "SKAV.LOG", 1, platform::kDiskFull};
+  platform::host.fault =
+      platform::FaultRule{platform::Change::Write, "SKAV.LOG", 1, platform::kDiskFull};
   try {
     WriteSystemLog("lost");
     ADD_FAILURE() << "no failure";
