@@ -24,12 +24,21 @@ CommandLine ParseCommandLine(std::string_view commandTail) {
   return command;
 }
 
-bool HasSwitch(const CommandLine& command, char letter) {
-  return command.switches[static_cast<size_t>(letter - 'A')].given;
+namespace {
+
+// The switch of an upper-case letter; any other character names none.
+const Switch& SwitchOf(const CommandLine& command, char letter) {
+  static const Switch kNone;
+  if (letter < 'A' || letter > 'Z') return kNone;
+  return command.switches[static_cast<size_t>(letter - 'A')];
 }
 
+}  // namespace
+
+bool HasSwitch(const CommandLine& command, char letter) { return SwitchOf(command, letter).given; }
+
 const std::string& SwitchValue(const CommandLine& command, char letter) {
-  return command.switches[static_cast<size_t>(letter - 'A')].value;
+  return SwitchOf(command, letter).value;
 }
 
 // A host path written with "/" already ends in a separator when it ends in "/".

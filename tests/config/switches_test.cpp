@@ -29,6 +29,8 @@ TEST(CommandLine, SwitchesAndTheirValues) {
       {"DUP -K-X", 'X', false, ""},
       {"DUP --K", 'K', false, ""},
       {"DUP -dosM50", 'D', true, "OSM50"},
+      {"DUP -k", 'k', false, ""},  // only upper-case letters name switches
+      {"DUP -1", '1', false, ""},
   };
   for (const auto& c : cases) {
     CommandLine command = ParseCommandLine(c.tail);
