@@ -137,6 +137,7 @@ std::string GlyphOf(unsigned char c) { return kGlyphs[c]; }
 void ResetScreen() {
   screen = Screen{};
   plain = PlainLine{};
+  DiscardOutput();
 }
 
 void EndPlainLine() {

@@ -11,6 +11,7 @@ void ResetScreen();    // blank screen, cursor home, grey, no beeps counted, no 
 void StartTerminal();  // raw keyboard, scroll region, stop signals (when terminals)
 void StopTerminal();   // ends the open plain line, flushes and puts the terminal back
 void FlushOutput();    // pending standard output (and the open plain line so far) to the host
+void DiscardOutput();  // forgets pending standard output (a new screen model starts)
 
 // Output of the screen operations: plain text when standard output is no terminal, the same
 // plus ANSI/VT control sequences when it is.

@@ -72,6 +72,8 @@ void FlushOutput() {
   WritePending();
 }
 
+void DiscardOutput() { pending.clear(); }
+
 void EmitText(std::string_view utf8) {
   if (!host.writeOutput) return;
   pending.append(utf8);
