@@ -231,8 +231,9 @@ FileErrorCode RenameFile(std::string_view from, std::string_view to);
 FileErrorCode ReplaceFile(std::string_view from, std::string_view to);
 
 // Copies regular file `from` to file `to` as COPY does: never through a link at either end,
-// keeping the modification time and permission bits, written under a scratch name and renamed
-// into place. With `replace`, an existing writable file (or a link) of that name is replaced;
+// keeping the modification time and permission bits (but a read-only source gives a copy that
+// its owner may write, as DOS COPY drops the read-only attribute), written under a scratch name
+// and renamed into place. With `replace`, an existing writable file (or a link) of that name is replaced;
 // without it, an existing `to` is refused with 58. Returns the cause of a failure: 53 or 76
 // for a missing source or directory, 61 disk full, 70 permission denied, 75 for a source or
 // destination that is no regular file, a directory, a read-only file or the source itself.
