@@ -8,11 +8,11 @@ using Lines = std::vector<std::string>;
 class PostingMessageTest : public test::MovTest {
  protected:
   void Entry(const std::string& dataFile, const std::string& area, const Lines& description) {
-    ticInfo = TicInfo{};
-    ticInfo.dataFile = dataFile;
-    ticInfo.area = area;
-    std::copy(description.begin(), description.end(), ticInfo.description.begin());
-    AppendPostingEntry();
+    TicInfo tic;
+    tic.dataFile = dataFile;
+    tic.area = area;
+    std::copy(description.begin(), description.end(), tic.description.begin());
+    AppendPostingEntry(tic);
   }
   std::string Message() { return test::ReadFile(Path("IDX/STIC.MSG")); }
 };

@@ -7,9 +7,9 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Description lines as the reader leaves them: the ones in use, in order.
-Lines DescriptionInUse() {
+Lines DescriptionInUse(const TicInfo& tic) {
   Lines lines;
-  for (const std::string& line : ticInfo.description)
+  for (const std::string& line : tic.description)
     if (!line.empty()) lines.push_back(line);
   return lines;
 }
@@ -31,6 +31,7 @@ struct TicCase {
 
 TEST_F(TicFileTest, ReadByTheRules) {
   const std::string kSkip = " 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: FILE ";
+  const std::string kNoFile = " 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: no FILE line";
   const std::string kLong(100000, 'X');
   std::string junk;
   for (int c = 0; c < 256; ++c)
@@ -41,7 +42,9 @@ TEST_F(TicFileTest, ReadByTheRules) {
       {"data file not arrived", "Area NODELIST\r\nFile NODELIST.A45\r\nDesc Weekly nodelist\r\n",
        {}, "", "NODELIST", {}, {}},
       {"no FILE line", "Area NODELIST\r\nDesc Weekly\r\n", {}, "", "NODELIST",
-       {"Desc: WEEKLY"}, {}},
+       {"Desc: WEEKLY"}, {kNoFile}},
+      {"an empty TIC file", "", {}, "", "", {}, {kNoFile}},
+      {"a TIC file of carriage returns", "\r\r\r\r", {}, "", "", {}, {kNoFile}},
       {"lower case, LF line ends, no end at the end",
        "area files\nfile nodelist.a45\ndesc x", {"NODELIST.A45"}, "NODELIST.A45", "FILES",
        {"Desc: X"}, {}},
@@ -51,7 +54,7 @@ TEST_F(TicFileTest, ReadByTheRules) {
        "Area  NET\r\nFile  NODELIST.A45\r\n", {"NODELIST.A45"}, "", " NET", {},
        {kSkip + "\" NODELIST.A45\" is no DOS file name"}},
       {"keywords without their blank are other lines", "AreaNET\r\nFileNODELIST.A45\r\n",
-       {"NODELIST.A45"}, "", "", {}, {}},
+       {"NODELIST.A45"}, "", "", {}, {kNoFile}},
       {"the last AREA and DESC count", "Area ONE\r\nDesc One\r\nArea TWO\r\nDesc Two\r\n"
        "File A.ZIP\r\n", {"A.ZIP"}, "A.ZIP", "TWO", {"Desc: TWO"}, {}},
       {"every FILE line must pass: the last counts", "File A.ZIP\r\nFile B.ZIP\r\n",
@@ -73,10 +76,10 @@ TEST_F(TicFileTest, ReadByTheRules) {
     Fresh();
     test::WriteFile(Path("HOLD/NODEDIFF.TIC"), c.tic);
     for (const std::string& name : c.dataFiles) Data(name);
-    ReadTicFile("NODEDIFF.TIC");
-    EXPECT_EQ(ticInfo.dataFile, c.dataFile);
-    EXPECT_EQ(ticInfo.area, c.area);
-    EXPECT_EQ(DescriptionInUse(), c.description);
+    TicInfo tic = ReadTicFile("NODEDIFF.TIC");
+    EXPECT_EQ(tic.dataFile, c.dataFile);
+    EXPECT_EQ(tic.area, c.area);
+    EXPECT_EQ(DescriptionInUse(tic), c.description);
     EXPECT_EQ(FileLines("SKAV.LOG"), c.systemLog);
   }
 }
@@ -95,20 +98,21 @@ TEST_F(TicFileTest, NamesWithADriveOrAPathAreNeverFollowed) {
     test::WriteFile(Path("SKAV.LOG"), "");
     ASSERT_EQ(platform::OpenForAppending(SystemLog, "C:\\SKAV.LOG"), platform::kOk);
     test::WriteFile(Path("HOLD/BAD.TIC"), "Area EVIL\r\nFile " + name + "\r\n");
-    ReadTicFile("BAD.TIC");
-    EXPECT_EQ(ticInfo.dataFile, "");
+    EXPECT_EQ(ReadTicFile("BAD.TIC").dataFile, "");
     EXPECT_EQ(FileLines("SKAV.LOG"),
               Lines{" 02-12-94 14:05 Op=Skip BAD.TIC stays in C:\\HOLD\\: FILE \"" +
                     UpperCase(name) + "\" is no DOS file name"});
   }
 }
 
+// Long host names are plain names too; what a path, a wildcard, a redirection or a control
+// character would need never is.
 TEST_F(TicFileTest, PlainFileNames) {
-  EXPECT_TRUE(IsPlainFileName("NODELIST.A45"));
-  EXPECT_TRUE(IsPlainFileName("README"));
-  EXPECT_TRUE(IsPlainFileName("$A~1.Z_P"));
-  for (const char* name : {"", "A.B.C", "TOOLONGNAME.ZIP", "A.ZIPX", "A B.ZIP", "A.", ".ZIP",
-                           "A\\B", "A/B", "A:B", "..", "A..B", "A*.ZIP", "A?.ZIP", "A>B"})
+  for (const std::string& name : Lines{"NODELIST.A45", "README", "$A~1.Z_P", "A.B.C", "TOOLONGNAME.ZIP", "A.ZIPX", "A B.ZIP", "A.",
+        "fsxnet_weekly_nodelist.zip", "DUPE.ZIP.1", "caf\xC3\xA9.zip", std::string(255, 'N')})
+    EXPECT_TRUE(IsPlainFileName(name)) << name;
+  for (const std::string& name : Lines{"", ".ZIP", ".skav-copy.tmp", " A.ZIP", "A\\B", "A/B", "A:B", "..", "A..B", "A*.ZIP",
+        "A?.ZIP", "A>B", "A<B", "A|B", "A\"B", "A\tB", "A\x7F", std::string(256, 'N')})
     EXPECT_FALSE(IsPlainFileName(name)) << name;
 }
 
@@ -117,26 +121,21 @@ TEST_F(TicFileTest, EachTicFileStartsClean) {
   Data("B.ZIP");
   test::WriteFile(Path("HOLD/A.TIC"), "Area FILES\r\nFile A.ZIP\r\nDesc About A\r\n");
   test::WriteFile(Path("HOLD/B.TIC"), "File B.ZIP\r\n");
-  ReadTicFile("A.TIC");
-  EXPECT_EQ(ticInfo.area, "FILES");
-  ReadTicFile("B.TIC");
-  EXPECT_EQ(ticInfo.dataFile, "B.ZIP");
-  EXPECT_EQ(ticInfo.area, "");
-  EXPECT_EQ(DescriptionInUse(), Lines{});
+  EXPECT_EQ(ReadTicFile("A.TIC").area, "FILES");
+  TicInfo b = ReadTicFile("B.TIC");
+  EXPECT_EQ(b.dataFile, "B.ZIP");
+  EXPECT_EQ(b.area, "");
+  EXPECT_EQ(DescriptionInUse(b), Lines{});
 }
 
 TEST_F(TicFileTest, UnreadableTicFileYieldsNoDataFile) {
   Data("A.ZIP");
-  ticInfo.dataFile = "A.ZIP";
-  ReadTicFile("GONE.TIC");
-  EXPECT_EQ(ticInfo.dataFile, "");
+  EXPECT_EQ(ReadTicFile("GONE.TIC").dataFile, "");
   test::MakeDirs(Path("HOLD/DIR.TIC"));
-  ReadTicFile("DIR.TIC");
-  EXPECT_EQ(ticInfo.dataFile, "");
+  EXPECT_EQ(ReadTicFile("DIR.TIC").dataFile, "");
   test::WriteFile(Path("HOLD/A.TIC"), "File SUBDIR\r\n");  // a directory is no data file
   test::MakeDirs(Path("HOLD/SUBDIR"));
-  ReadTicFile("A.TIC");
-  EXPECT_EQ(ticInfo.dataFile, "");
+  EXPECT_EQ(ReadTicFile("A.TIC").dataFile, "");
   EXPECT_EQ(FileLines("SKAV.LOG"), Lines{});
 }
 
@@ -188,20 +187,19 @@ TEST(BreakDescription, Examples) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    ticInfo.description.fill("left over");
-    BreakDescription(c.text);
+    DescriptionText got = BreakDescription(c.text);
     Lines expected = c.lines;
     expected.resize(kDescriptionLines);
-    EXPECT_EQ(Lines(ticInfo.description.begin(), ticInfo.description.end()), expected);
+    EXPECT_EQ(Lines(got.begin(), got.end()), expected);
   }
 }
 
 TEST_F(TicFileTest, DescriptionOfTenThousandCharacters) {
   Data("A.ZIP");
   test::WriteFile(Path("HOLD/A.TIC"), "File A.ZIP\r\nDesc " + Text(10000, {3000, 7000}) + "\r\n");
-  ReadTicFile("A.TIC");
-  EXPECT_EQ(ticInfo.dataFile, "A.ZIP");
-  Lines lines = DescriptionInUse();
+  TicInfo tic = ReadTicFile("A.TIC");
+  EXPECT_EQ(tic.dataFile, "A.ZIP");
+  Lines lines = DescriptionInUse(tic);
   ASSERT_EQ(lines.size(), 10u);
   for (const std::string& line : lines) EXPECT_EQ(line.size(), 71u);
 }
