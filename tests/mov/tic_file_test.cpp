@@ -84,6 +84,104 @@ TEST_F(TicFileTest, ReadByTheRules) {
   }
 }
 
+struct NamedFile {
+  std::string name;
+  std::string content;
+};
+
+struct IntegrityCase {
+  std::string title;
+  std::string lines;  // after "Area NODELIST\r\n" in HOLD\NODEDIFF.TIC
+  std::vector<NamedFile> files;  // present in HOLD
+  std::string dataFile;
+  Lines systemLog;
+};
+
+// "hello world\n": 12 bytes, CRC-32 AF083B2D. "nodelist 1349\n": 14 bytes, CRC-32 000A9AE5.
+TEST_F(TicFileTest, LongNamesSizesAndCrcs) {
+  const std::string kStays = " 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: ";
+  const std::string kCheck = " 02-12-94 14:05 Op=Check NODEDIFF.TIC: ";
+  const std::vector<NamedFile> hello = {{"NODELIST.A45", "hello world\n"}};
+  const std::vector<NamedFile> zeros = {{"NODELIST.A45", "nodelist 1349\n"}};
+  const IntegrityCase cases[] = {
+      {"size and CRC match", "File NODELIST.A45\r\nSize 12\r\nCrc AF083B2D\r\n", hello,
+       "NODELIST.A45", {}},
+      {"lower case keys and digits", "file nodelist.a45\nsize 12\ncrc af083b2d\n", hello,
+       "NODELIST.A45", {}},
+      {"CRC with leading zeros", "File NODELIST.A45\r\nCrc 000A9AE5\r\nSize 14\r\n", zeros,
+       "NODELIST.A45", {}},
+      {"CRC without leading zeros", "File NODELIST.A45\r\nCRC a9ae5\r\nSIZE 14\r\n", zeros,
+       "NODELIST.A45", {}},
+      {"CRC alone", "File NODELIST.A45\r\nCrc AF083B2D  \r\n", hello, "NODELIST.A45", {}},
+      {"wrong CRC", "File NODELIST.A45\r\nSize 12\r\nCrc AF083B2E\r\n", hello, "",
+       {kStays + "NODELIST.A45 has CRC-32 AF083B2D, expected AF083B2E"}},
+      {"wrong CRC, leading zeros shown", "File NODELIST.A45\r\nCrc A9AE6\r\n", zeros, "",
+       {kStays + "NODELIST.A45 has CRC-32 000A9AE5, expected 000A9AE6"}},
+      {"wrong size", "File NODELIST.A45\r\nSize 13\r\nCrc AF083B2D\r\n", hello, "",
+       {kStays + "NODELIST.A45 has size 12, expected 13"}},
+      {"still arriving", "File NODELIST.A45\r\nSize 12\r\nCrc AF083B2D\r\n",
+       {{"NODELIST.A45", "hello"}}, "", {kStays + "NODELIST.A45 has size 5, expected 12"}},
+      {"the last SIZE and CRC count", "File NODELIST.A45\r\nSize 1\r\nCrc 1\r\nSize 12\r\n"
+       "Crc AF083B2D\r\n", hello, "NODELIST.A45", {}},
+      {"not arrived: nothing checked, nothing said", "File NODELIST.A45\r\nSize X\r\nCrc 1\r\n",
+       {}, "", {}},
+      {"CRC no hexadecimal number", "File NODELIST.A45\r\nSize 12\r\nCrc AF08-3B2D\r\n", hello,
+       "NODELIST.A45", {kCheck + "CRC \"AF08-3B2D\" is no CRC-32, not checked"}},
+      {"CRC of nine digits", "File NODELIST.A45\r\nCrc 0AF083B2D\r\n", hello, "NODELIST.A45",
+       {kCheck + "CRC \"0AF083B2D\" is no CRC-32, not checked"}},
+      {"CRC empty", "File NODELIST.A45\r\nCrc \r\n", hello, "NODELIST.A45",
+       {kCheck + "CRC \"\" is no CRC-32, not checked"}},
+      {"size negative, the CRC still checked", "File NODELIST.A45\r\nSize -12\r\nCrc 1\r\n",
+       hello, "",
+       {kCheck + "SIZE \"-12\" is no size in bytes, not checked",
+        kStays + "NODELIST.A45 has CRC-32 AF083B2D, expected 00000001"}},
+      {"size no number", "File NODELIST.A45\r\nSize 12 bytes\r\n", hello, "NODELIST.A45",
+       {kCheck + "SIZE \"12 BYTES\" is no size in bytes, not checked"}},
+      {"size beyond any file", "File NODELIST.A45\r\nSize 99999999999999999999\r\n", hello,
+       "NODELIST.A45", {kCheck + "SIZE \"99999999999999999999\" is no size in bytes, not checked"}},
+      {"a long name in FILE", "File fsxnet_weekly_nodelist.zip\r\nSize 12\r\n",
+       {{"fsxnet_weekly_nodelist.zip", "hello world\n"}}, "FSXNET_WEEKLY_NODELIST.ZIP", {}},
+      {"LFILE names the data file, FILE its 8.3 name",
+       "File FSXNET.Z12\r\nLfile fsxnet_weekly_nodelist.zip\r\nCrc AF083B2D\r\n",
+       {{"fsxnet_weekly_nodelist.zip", "hello world\n"}}, "FSXNET_WEEKLY_NODELIST.ZIP", {}},
+      {"LFILE before FILE", "Lfile DUPE.ZIP.1\r\nFile DUPE.ZIP\r\n",
+       {{"DUPE.ZIP.1", "hello world\n"}}, "DUPE.ZIP.1", {}},
+      {"FULLNAME", "File FSXNET.Z12\r\nFullname fsxNet Weekly.zip\r\n",
+       {{"fsxNet Weekly.zip", "x"}}, "FSXNET WEEKLY.ZIP", {}},
+      {"the long name has not arrived, the 8.3 name has",
+       "File FSXNET.Z12\r\nLfile fsxnet_weekly_nodelist.zip\r\n", {{"FSXNET.Z12", "x"}}, "", {}},
+      {"the size of the case twin named", "Lfile games.zip\r\nSize 5\r\n",
+       {{"GAMES.ZIP", "upper"}, {"games.zip", "lower"}}, "GAMES.ZIP", {}},
+      {"a wrong size of a long name", "Lfile games.zip\r\nSize 4\r\n",
+       {{"games.zip", "lower"}}, "", {kStays + "GAMES.ZIP has size 5, expected 4"}},
+      {"LFILE with a path", "File X.ZIP\r\nLfile ../x.zip\r\n", {{"X.ZIP", "x"}}, "",
+       {kStays + "LFILE \"../x.zip\" is no DOS file name"}},
+      {"FULLNAME with a drive", "Fullname C:x.zip\r\n", {}, "",
+       {kStays + "FULLNAME \"C:x.zip\" is no DOS file name"}},
+      {"FILE with a path beside a long name", "File ..\\X.ZIP\r\nLfile x.zip\r\n",
+       {{"x.zip", "x"}}, "", {kStays + "FILE \"..\\X.ZIP\" is no DOS file name"}},
+  };
+  for (const IntegrityCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    Fresh();
+    test::WriteFile(Path("HOLD/NODEDIFF.TIC"), "Area NODELIST\r\n" + c.lines);
+    for (const NamedFile& file : c.files) test::WriteFile(Path("HOLD/" + file.name), file.content);
+    EXPECT_EQ(ReadTicFile("NODEDIFF.TIC").dataFile, c.dataFile);
+    EXPECT_EQ(FileLines("SKAV.LOG"), c.systemLog);
+  }
+}
+
+// A data file that is no regular file is never read for its CRC-32: a link could leak another
+// file, a FIFO would hang the run.
+TEST_F(TicFileTest, DataFileThatIsALinkIsNotRead) {
+  test::WriteFile(Path("SECRET"), "hello world\n");
+  std::filesystem::create_symlink(Path("SECRET"), Path("HOLD/A.ZIP"));
+  test::WriteFile(Path("HOLD/A.TIC"), "File A.ZIP\r\nCrc AF083B2D\r\n");
+  EXPECT_EQ(ReadTicFile("A.TIC").dataFile, "");
+  EXPECT_EQ(FileLines("SKAV.LOG"), Lines{" 02-12-94 14:05 Op=Skip A.TIC stays in C:\\HOLD\\: "
+                                         "A.ZIP cannot be read: Path/File access error (75)"});
+}
+
 TEST_F(TicFileTest, NamesWithADriveOrAPathAreNeverFollowed) {
   // Each of these names a file that exists, outside HOLD_DIR or below it.
   test::WriteFile(Path("SKAV.CFG"), "the configuration");
