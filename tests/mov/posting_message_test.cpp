@@ -44,6 +44,16 @@ TEST_F(PostingMessageTest, TwoEntriesAsWrittenByHand) {
   EXPECT_EQ(got[6].find("Area: "), 42u);
 }
 
+// The message is shown to the BBS's callers: control characters arrive as "?", code page 437
+// text stays.
+TEST_F(PostingMessageTest, ControlCharactersAreQuestionMarks) {
+  Entry("A\x1B" "B.ZIP", "NET\x1B]0;X\x07", {"Desc: \x1B[2JBELL\x07 TAB\t DEL\x7F \xB0\xDB\xFF",
+                                             "      \x01\x1F END"});
+  EXPECT_EQ(Message(), "File: A?B.ZIP" + std::string(29, ' ') + "Area: NET?]0;X?\r\n"
+                       "Desc: ?[2JBELL? TAB? DEL? \xB0\xDB\xFF\r\n"
+                       "      ?? END\r\n" + std::string(70, '.') + "\r\n");
+}
+
 TEST_F(PostingMessageTest, FileLineZones) {
   const struct {
     std::string dataFile;

@@ -292,6 +292,51 @@ TEST(BreakDescription, Examples) {
   }
 }
 
+// LDESC lines are the description when there are any: each starts a new line, each is broken
+// as DESC is, ten lines in all.
+TEST_F(TicFileTest, LongDescriptions) {
+  const std::string six(6, ' ');
+  const std::string t150 = Text(150, {60, 120});
+  std::string eight;
+  for (int i = 1; i <= 8; ++i) eight += "LDesc Line " + std::to_string(i) + "\r\n";
+  Lines eightLines = {"Desc: LINE 1"};
+  for (int i = 2; i <= 8; ++i) eightLines.push_back(six + "LINE " + std::to_string(i));
+  Lines ten = eightLines;
+  ten.insert(ten.end(), {six + Columns(t150, 1, 59), six + Columns(t150, 61, 119)});
+  const struct {
+    std::string title;
+    std::string lines;
+    Lines description;
+  } cases[] = {
+      {"three lines, one over 65 characters",
+       "Desc Short one\r\nLDesc The first line\r\nLDesc The second line is longer than "
+       "sixty-five characters and is broken at its last blank\r\nldesc the third\r\n",
+       {"Desc: THE FIRST LINE",
+        "      THE SECOND LINE IS LONGER THAN SIXTY-FIVE CHARACTERS AND IS",
+        "      BROKEN AT ITS LAST BLANK", "      THE THIRD"}},
+      {"LDESC before DESC still wins", "LDesc Long\r\nDesc Short\r\n", {"Desc: LONG"}},
+      {"an empty LDESC line keeps its place", "LDesc One\r\nLDesc \r\nLDesc Three\r\n",
+       {"Desc: ONE", six, six + "THREE"}},
+      {"more than ten lines in all: the end is dropped",
+       eight + "LDesc " + t150 + "\r\nLDesc Never shown\r\n", ten},
+      {"twelve short lines", eight + "LDesc Line 9\r\nLDesc Line 10\r\nLDesc Line 11\r\n"
+       "LDesc Line 12\r\n", [&] {
+         Lines lines = eightLines;
+         lines.insert(lines.end(), {six + "LINE 9", six + "LINE 10"});
+         return lines;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    Fresh();
+    Data("A.ZIP");
+    test::WriteFile(Path("HOLD/A.TIC"), "File A.ZIP\r\n" + c.lines);
+    TicInfo tic = ReadTicFile("A.TIC");
+    EXPECT_EQ(tic.dataFile, "A.ZIP");
+    EXPECT_EQ(DescriptionInUse(tic), c.description);
+  }
+}
+
 TEST_F(TicFileTest, DescriptionOfTenThousandCharacters) {
   Data("A.ZIP");
   test::WriteFile(Path("HOLD/A.TIC"), "File A.ZIP\r\nDesc " + Text(10000, {3000, 7000}) + "\r\n");
