@@ -293,6 +293,26 @@ TEST(MovTic, DamagedDataFilesWaitForTheRightOnes) {
             Fixture("fsxnet_weekly_nodelist.zip"));
 }
 
+// Copied rather than renamed (-K), a long-named data file arrives under its own host name too,
+// and the original stays in HOLD_DIR.
+TEST(MovTic, LongNamedDataFileCopied) {
+  test::MovBbs bbs;
+  bbs.Hold("FSXNODE.TIC", Fixture("FSXNODE.TIC"), "02-03-1994 08:00");
+  bbs.Hold("fsxnet_weekly_nodelist.zip", Fixture("fsxnet_weekly_nodelist.zip"),
+           "02-03-1994 07:00");
+  EXPECT_EQ(bbs.Run({"MOV", "-FTIC", "-K"}).status, 0);
+  Lines log = bbs.LogLines();
+  ASSERT_EQ(log.size(), 15u);
+  EXPECT_EQ(Lines(log.begin() + 8, log.begin() + 10),
+            (Lines{" 02-12-94 14:05 Op=Copy FSXNODE.TIC to " + kToss,
+                   " 02-12-94 14:05 Op=Copy FSXNET_WEEKLY_NODELIST.ZIP to " + kToss}));
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/TOSS")),
+            (Lines{"FSXNODE.TIC", "fsxnet_weekly_nodelist.zip"}));
+  EXPECT_EQ(bbs.Content("BBS/TOSS/fsxnet_weekly_nodelist.zip"), "nodelist 1349\n");
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")),
+            (Lines{"FSXNODE.TIC", "fsxnet_weekly_nodelist.zip"}));
+}
+
 // Escape sequences and bells from the network never reach the callers' screens.
 TEST(MovTic, ControlCharactersShownAsQuestionMarks) {
   test::MovBbs bbs;
