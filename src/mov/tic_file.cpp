@@ -140,26 +140,27 @@ bool HasLongName(std::string_view ticName) {
   return found;
 }
 
-std::optional<uint64_t> ParseSize(const std::string& text) {
-  if (text.empty() || text.size() > 19) return std::nullopt;
-  uint64_t size = 0;
+// A decimal number of bytes; false for anything else (a sign, a unit, more than 19 digits).
+bool ParseSize(const std::string& text, uint64_t& size) {
+  if (text.empty() || text.size() > 19) return false;
+  size = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (c < '0' || c > '9') return false;
     size = size * 10 + static_cast<uint64_t>(c - '0');
   }
-  return size;
+  return true;
 }
 
 // Tickers write the CRC in either case, with or without leading zeros.
-std::optional<uint32_t> ParseCrc(const std::string& text) {
-  if (text.empty() || text.size() > kCrcDigits) return std::nullopt;
-  uint32_t crc = 0;
+bool ParseCrc(const std::string& text, uint32_t& crc) {
+  if (text.empty() || text.size() > kCrcDigits) return false;
+  crc = 0;
   for (char c : text) {
     int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    if (digit < 0) return std::nullopt;
+    if (digit < 0) return false;
     crc = crc << 4 | static_cast<uint32_t>(digit);
   }
-  return crc;
+  return true;
 }
 
 std::string Hex8(uint32_t value) {
@@ -174,26 +175,28 @@ std::string Hex8(uint32_t value) {
 bool DataFileIntact(const TicLines& tic, const std::string& hostName, const std::string& name,
                     std::string_view ticName) {
   const std::string path = settings.HOLD_DIR + hostName;
-  std::optional<uint64_t> size = tic.size ? ParseSize(*tic.size) : std::nullopt;
-  std::optional<uint32_t> crc = tic.crc ? ParseCrc(*tic.crc) : std::nullopt;
-  if (tic.size && !size) LogNotChecked(ticName, "SIZE", *tic.size, "size in bytes");
-  if (tic.crc && !crc) LogNotChecked(ticName, "CRC", *tic.crc, "CRC-32");
-  if (size) {
+  uint64_t size = 0;
+  uint32_t crc = 0;
+  bool checkSize = tic.size && ParseSize(*tic.size, size);
+  bool checkCrc = tic.crc && ParseCrc(*tic.crc, crc);
+  if (tic.size && !checkSize) LogNotChecked(ticName, "SIZE", *tic.size, "size in bytes");
+  if (tic.crc && !checkCrc) LogNotChecked(ticName, "CRC", *tic.crc, "CRC-32");
+  if (checkSize) {
     uint64_t found = platform::GetFileInfo(path).size;
-    if (found != *size) {
+    if (found != size) {
       LogStays(ticName, name + " has size " + std::to_string(found) + ", expected " +
-                            std::to_string(*size));
+                            std::to_string(size));
       return false;
     }
   }
-  if (crc) {
+  if (checkCrc) {
     uint32_t found = 0;
     if (platform::FileErrorCode code = platform::FileCrc32(path, found)) {
       LogStays(ticName, name + " cannot be read: " + platform::ErrorText(code));
       return false;
     }
-    if (found != *crc) {
-      LogStays(ticName, name + " has CRC-32 " + Hex8(found) + ", expected " + Hex8(*crc));
+    if (found != crc) {
+      LogStays(ticName, name + " has CRC-32 " + Hex8(found) + ", expected " + Hex8(crc));
       return false;
     }
   }
