@@ -130,7 +130,8 @@ std::multimap<std::string, std::string> ReadBinkdSettings() {
   for (const std::string& line : SourceLines("examples/binkd.conf")) {
     if (line.empty() || line[0] == '#') continue;
     size_t blank = line.find(' ');
-    settings.emplace(line.substr(0, blank), blank == std::string::npos ? "" : line.substr(blank + 1));
+    std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+    settings.emplace(line.substr(0, blank), rest);
   }
   return settings;
 }
@@ -264,13 +265,23 @@ TEST(Recipes, UnitsPassSystemdAnalyzeVerify) {
 // Every recipe file stands in the README whole, each line indented by four blanks.
 TEST(Recipes, ReadmeQuotesEveryRecipeFileVerbatim) {
   Texts readme = SourceLines("README.md");
-  for (const std::string name : {"examples/crontab", "examples/binkd.conf", "packaging/skav.service",
-                                 "packaging/skav.timer", "packaging/skav.path"}) {
+  for (const std::string name : {"examples/crontab", "examples/binkd.conf",
+                                 "packaging/skav.service", "packaging/skav.timer",
+                                 "packaging/skav.path"}) {
     Texts quoted;
     for (const std::string& line : SourceLines(name))
       quoted.push_back(line.empty() ? "" : "    " + line);
     EXPECT_TRUE(test::HasLines(readme, quoted)) << name << " is not quoted whole in README.md";
   }
+}
+
+// The manual page's examples show the crontab and binkd.cfg lines whole (roff's "\-" is "-").
+TEST(Recipes, ManPageShowsTheCrontabAndBinkdLines) {
+  Texts page;
+  for (const std::string& line : SourceLines("doc/skav.1"))
+    page.push_back(ReplaceAll(line, "\\-", "-"));
+  for (const std::string name : {"examples/crontab", "examples/binkd.conf"})
+    EXPECT_TRUE(test::HasLines(page, SourceLines(name))) << name << " is not shown whole in skav.1";
 }
 
 }  // namespace
