@@ -147,8 +147,33 @@ TEST(Recipes, BinkdSettingsKeepPartialFilesOutOfTheInboundAndNamesShort) {
   EXPECT_EQ(only("inbound-nonsecure"), kTree + "/FIDO/IN");
   // Partial files wait elsewhere on the same file system; a renamed arrival keeps an 8.3 name.
   EXPECT_EQ(only("temp-inbound"), kTree + "/FIDO/PART");
-  EXPECT_EQ(only("rename-style"), "extension");
+  EXPECT_EQ(only("rename-style"), "extenstion");  // binkd 1.1a's spelling
   EXPECT_EQ(settings.count("exec"), 1u);
+}
+
+// Debian's binkd reads the settings, given the lines that every binkd.cfg needs besides.
+TEST(Recipes, BinkdAcceptsTheSettings) {
+  const std::string binkd = "/usr/sbin/binkd";
+  if (access(binkd.c_str(), X_OK) != 0) GTEST_SKIP() << "binkd is not installed";
+  test::ScratchDir spool;
+  for (const std::string dir : {"FIDO/IN", "FIDO/PART", "BBS/LOGS", "outbound"})
+    test::MakeDirs(spool / dir);
+  std::string config = "domain fidonet " + (spool / "outbound") + " 2\n" +
+                       "address 2:5020/9999@fidonet\nsysname Test\nsysop Test\n" +
+                       "location Test\nnodeinfo 115200,TCP,BINKP\n" +
+                       "log " + (spool / "binkd.log") + "\n" +
+                       Localised(ReadFile(kSource + "/examples/binkd.conf"), spool.root);
+  test::WriteFile(spool / "binkd.cfg", config);
+  // -d: dump the parsed configuration and end.
+  test::ProgramRun run =
+      test::RunProgram({binkd, "-d", spool / "binkd.cfg"}, {"PATH=/usr/bin:/bin"}, spool.root);
+  EXPECT_EQ(run.status, 0) << run.output << run.errors;
+  Texts dump = test::ScreenLines(run.output);
+  for (const std::string& line :
+       Texts{"rename-style             extenstion",
+        "temp-inbound             \"" + spool.root + "/FIDO/PART\"",
+        "inbound                  \"" + spool.root + "/FIDO/IN\""})
+    EXPECT_EQ(test::CountOf(dump, line), 1) << line << "\n" << run.output;
 }
 
 TEST(Recipes, BinkdExecCommandRunsAsBinkdsShellRunsIt) {
