@@ -235,10 +235,10 @@ TEST(Recipes, ServiceRunsDupThenMovAsFtnInTheTree) {
             (Texts{kProgram + " DUP7", kProgram + " MOV -fTIC -p"}));
   EXPECT_EQ(Values(unit, "Service.ReadWritePaths"), Texts{kTree + "/"});
   EXPECT_EQ(Values(unit, "Service.ProtectSystem"), Texts{"strict"});
-  EXPECT_EQ(Values(unit, "Service.SuccessExitStatus"), Texts{"75"});
+  EXPECT_EQ(Values(unit, "Service.SuccessExitStatus"), Texts{"75 143"});
 
   // Run as systemd runs a oneshot service: each ExecStart in turn, the next only after a
-  // success (0 or a SuccessExitStatus).
+  // success (0 or 75; 143 is the end of a stop, after which nothing more runs).
   test::SampleBbs bbs;
   Texts environment = {"PATH=/usr/bin:/bin"};
   for (const std::string& line : Values(unit, "Service.Environment"))
