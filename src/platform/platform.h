@@ -287,6 +287,14 @@ struct FileInfo {
 
 FileInfo GetFileInfo(std::string_view dosPath);
 
+// The CRC-32 of ZIP and TIC files over `bytes`, going on from the CRC of the bytes before them
+// (0 for none).
+uint32_t Crc32(std::string_view bytes, uint32_t crc = 0);
+
+// The CRC-32 of a regular file's bytes, read once in large blocks. A link, a directory, a FIFO
+// or a device is refused with 75 and never read.
+FileErrorCode FileCrc32(std::string_view dosPath, uint32_t& crc);
+
 // ---------------------------------------------------------------------------------------------
 // The built-in command interpreter: VER, DIR and COPY, with an optional "> target" (a file
 // created anew, or NUL). Never starts a host program. Output without a target goes to the screen.
