@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
 
@@ -56,13 +57,9 @@ uint32_t Crc32(std::string_view bytes, uint32_t crc) {
 FileErrorCode FileCrc32(std::string_view dosPath, uint32_t& crc) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;
-  int fd = open(p.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return errno == ELOOP ? kAccessError : CodeForHostPath(errno, p.host);
+  int fd = -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return kAccessError;
-  }
+  if (FileErrorCode code = OpenRegular(p.host, O_RDONLY, fd, st)) return code;
   std::vector<unsigned char> buffer(size_t(1) << 20);
   uint32_t c = ~0u;
   for (;;) {
@@ -71,7 +68,7 @@ FileErrorCode FileCrc32(std::string_view dosPath, uint32_t& crc) {
     if (n < 0) {
       int err = errno;
       close(fd);
-      return err == EIO ? kDeviceIoError : kAccessError;
+      return CodeForOpenFile(err);
     }
     if (n == 0) break;
     c = Update(c, buffer.data(), static_cast<size_t>(n));

@@ -278,7 +278,8 @@ FileErrorCode ReplaceFile(std::string_view fromDos, std::string_view toDos) {
 }
 
 bool FileExists(std::string_view dosPath) {
-  return GetFileInfo(dosPath).kind == FileKind::Regular;
+  FileKind kind = GetFileInfo(dosPath).kind;
+  return kind != FileKind::Missing && kind != FileKind::Directory;
 }
 
 FileInfo GetFileInfo(std::string_view dosPath) {

@@ -270,7 +270,9 @@ FileErrorCode ScanLines(std::string_view dosPath, LineScan& scan, uint64_t mapLi
 // CR LF is copied in bulk; with SKAV_CRASH_AT set, every line is written on its own.
 FileErrorCode WriteLinesFrom(LineScan& scan, uint64_t first, std::string_view to);
 
-// True when the path names a regular file (never a link, FIFO, ...). Opens nothing.
+// True when the path names something other than a directory: a regular file, or a link, FIFO,
+// socket or device, which the file operations then refuse (75), so that a caller reports it
+// instead of taking the name for free. Opens nothing and follows no link.
 bool FileExists(std::string_view dosPath);
 
 // What a path names; a link is never followed, also not to a directory.
