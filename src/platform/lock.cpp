@@ -22,6 +22,15 @@ bool LocksRefused(int err) {
 
 bool HeldElsewhere(int err) { return err == EWOULDBLOCK || err == EAGAIN; }
 
+// An exclusive lock without waiting; -1 with errno set when it is not granted.
+int LockAtOnce(int fd) {
+  if (host.refuseLocks) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return flock(fd, LOCK_EX | LOCK_NB);
+}
+
 void Hold(int fd, std::string_view dosPath) {
   host.lockFd = fd;
   host.lockFile = std::string(dosPath);
@@ -71,7 +80,7 @@ LockProbe Examine(std::string_view dosPath, bool takeOver) {
   LockProbe outcome = LockProbe::Stale;
   int fd = OpenExisting(p.host, outcome);
   if (fd < 0) return outcome;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (LockAtOnce(fd) != 0) {
     int err = errno;
     close(fd);
     if (HeldElsewhere(err)) return LockProbe::HeldByLiveRun;
@@ -102,7 +111,7 @@ FileErrorCode CreateLockedFile(std::string_view dosPath) {
   NoteNameAdded(p.host);
   ReleaseLock();
   FileErrorCode result = kOk;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+  if (LockAtOnce(fd) == 0) {
     Hold(fd, dosPath);
   } else {
     // Taken over by another run between the create and the lock: the file is that run's now.

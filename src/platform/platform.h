@@ -82,6 +82,8 @@ struct HostState {
   // descriptor that holds its lock (-1 when none is held).
   std::string lockFile;
   int lockFd = -1;
+  // Test hook: every lock is refused as on a file system without locks (ENOLCK).
+  bool refuseLocks = false;
 };
 
 extern HostState host;

@@ -188,6 +188,18 @@ TEST_F(LockTest, AFileThatCannotBeOpenedIsUnreadable) {
   Stop(prober, SIGKILL);
 }
 
+TEST_F(LockTest, WithoutLocksOnlyPresenceCounts) {
+  host.refuseLocks = true;
+  EXPECT_EQ(CreateLockedFile(kSemaphore), kOk);
+  EXPECT_FALSE(HoldsLock());
+  EXPECT_TRUE(test::Exists(Path("SEM/SKAV.BSY")));
+  EXPECT_EQ(ProbeLock(kSemaphore), LockProbe::NoLocks);
+  EXPECT_EQ(TakeOverStaleLock(kSemaphore), LockProbe::NoLocks);
+  EXPECT_EQ(CreateLockedFile(kSemaphore), kFileExists);
+  EXPECT_EQ(RemoveLockedFile(), kOk);  // the file this run made goes at its end all the same
+  EXPECT_FALSE(test::Exists(Path("SEM/SKAV.BSY")));
+}
+
 TEST_F(LockTest, TheCreationIsAChangeOfTheFileSystem) {
   host.failChangeAt = 1;
   host.failCode = kDiskFull;
