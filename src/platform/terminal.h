@@ -8,7 +8,7 @@
 namespace skav::platform {
 
 void ResetScreen();    // blank screen, cursor home, grey, no beeps counted, no plain line open
-void StartTerminal();  // raw keyboard, scroll region, stop signals (when terminals)
+void StartTerminal();  // stop signals caught; raw keyboard and scroll region when terminals
 void StopTerminal();   // ends the open plain line, flushes and puts the terminal back
 void FlushOutput();    // pending standard output (and the open plain line so far) to the host
 void DiscardOutput();  // forgets pending standard output (a new screen model starts)
