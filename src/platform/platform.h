@@ -7,6 +7,7 @@
 //
 // State lives in one global, `host`, filled once by InitHost from the host settings
 // (SKAV_DRIVE_x, SKAV_DOSVER, SKAV_PAUSE, SKAV_CLOCK, SKAV_KEYS, SKAV_SCREEN, SKAV_CRASH_AT).
+// The stop signals are only recorded here; the program ends its run at its own safe points.
 #pragma once
 
 #include <array>
@@ -24,6 +25,7 @@ namespace skav::platform {
 
 using FileErrorCode = int;
 constexpr FileErrorCode kOk = 0;
+constexpr FileErrorCode kOutOfMemory = 7;       // an allocation failed (no file involved)
 constexpr FileErrorCode kBadFileName = 52;      // an empty name
 constexpr FileErrorCode kFileNotFound = 53;
 constexpr FileErrorCode kDeviceIoError = 57;
@@ -86,14 +88,23 @@ struct HostState {
   int keysWaiting = 0;   // keys pressed (by SKAV_KEYS) and not yet taken
   std::optional<FaultRule> fault;  // the test hook; cleared once it has refused its change
   bool writeOutput = true;  // false: nothing goes to standard output (unit tests)
+  // Test hook: what would go to standard output is collected in `capturedOutput` instead.
+  bool captureOutput = false;
+  std::string capturedOutput;
+  // The locked file of this run (CreateLockedFile, TakeOverStaleLock): its DOS path, and the
+  // descriptor that holds its lock (-1 when none is held).
+  std::string lockFile;
+  int lockFd = -1;
+  // Test hook: every lock is refused as on a file system without locks (ENOLCK).
+  bool refuseLocks = false;
 };
 
 extern HostState host;
 
 // Reads the host settings from environment entries ("NAME=value"), clears the screen model and
 // resets every counter. With `useTerminal`, a terminal on standard input or output is detected
-// and taken over (raw keyboard, ANSI screen, signal handlers); tests pass false and get the plain
-// screen model with no output at all.
+// and taken over (raw keyboard, ANSI screen) and the stop signals are caught (CatchStopSignals);
+// tests pass false and get the plain screen model with no output at all.
 void InitHost(const std::vector<std::string>& environment, bool useTerminal = true);
 void InitHost();  // from the process environment, with the terminal
 
@@ -123,14 +134,24 @@ struct FileFailure {
 // Throws FileFailure when `code` is not kOk; returns otherwise.
 void Must(FileErrorCode code, std::string_view operation, std::string_view path);
 
-// "SKAV: Path not found (76) opening C:\BBS\IDX\RECEIVED.NOT"
+// "SKAV: Path not found (76) opening C:\BBS\IDX\RECEIVED.NOT"; without an operation and a
+// path, only the error: "SKAV: Out of memory (7)".
 std::string FailureLine(const FileFailure& failure);
+
+// Out of memory. InitHost sets a reserve of memory aside and installs a new-handler: the first
+// allocation that fails gives the reserve back and throws std::bad_alloc, so that whoever
+// catches it can still show and log the failure line of OutOfMemoryFailure() and end the run
+// as an unguarded failure (exit status 1).
+FileFailure OutOfMemoryFailure();
+
+// Sets the reserve aside (again) and installs the new-handler; InitHost calls it.
+void KeepMemoryReserve();
 
 // Writes the failure line on the screen (on a line of its own).
 void ShowFailure(const FileFailure& failure);
 
-// The last step of every run: dumps the screen to SKAV_SCREEN, flushes the output and puts the
-// terminal back. Returns `status` for main to return.
+// The last step of every run: dumps the screen to SKAV_SCREEN, ends the open line of plain
+// output, flushes the output and puts the terminal back. Returns `status` for main to return.
 int FinishRun(int status);
 
 // Counts one change to the file system; dies (exit status 137, no clean-up) right after the
@@ -141,6 +162,81 @@ void CountChange();
 // injected failure of the test hook.
 FileErrorCode ChangeAllowed(Change change, std::string_view dosPath);
 FileErrorCode HostChangeAllowed(Change change, std::string_view hostPath);
+
+// ---------------------------------------------------------------------------------------------
+// Stop signals: SIGTERM, SIGINT and SIGHUP end a run cleanly. The handler only records the first
+// one (a later one is ignored: the run is already ending). System calls that it interrupts
+// restart, so the file operation under way finishes; a pause ends early. The program asks at its
+// safe points, between two file operations, and then ends through its shutdown with exit status
+// SignalStatus (143, 130, 129). The terminal is put back by FinishRun as at every end.
+
+// The end of a run by a stop signal, thrown by StopIfSignalled.
+struct RunSignalled {
+  int signal = 0;
+};
+
+// Installs the recording handlers (InitHost does, with the terminal) and forgets any signal
+// recorded before. SIGPIPE is ignored: a reader of standard output that goes away costs the
+// screen text, never the run.
+void CatchStopSignals();
+
+// The stop signal received so far: 0, or its number.
+int PendingSignal();
+
+// A safe point: throws RunSignalled when a stop signal is pending. It throws once; after that,
+// and after LetRunFinish, it returns, so that a shutdown that passes safe points runs to its end.
+void StopIfSignalled();
+
+// From here on the run finishes whatever comes (the shutdown has begun): StopIfSignalled no
+// longer throws. A signal is still recorded, and pauses still end early on it.
+void LetRunFinish();
+
+// The exit status of a run ended by `signal`: 128 + its number.
+int SignalStatus(int signal);
+
+// ---------------------------------------------------------------------------------------------
+// Locked files (the busy semaphore): an empty file whose presence counts, and that the run which
+// created it also holds an exclusive flock on for its whole life. The kernel releases the lock
+// however the run ends, so a file without a live holder is known to be stale. Nothing here ever
+// opens or follows a link, a directory, a FIFO or a device. A run holds at most one such file.
+
+enum class LockProbe {
+  Absent,           // no file of that name
+  HeldByLiveRun,    // a live run holds its lock
+  Stale,            // nobody holds it (left by a run that is gone)
+  NoLocks,          // the file system refuses locks (ENOLCK, EOPNOTSUPP): only presence counts
+  NotARegularFile,  // a directory, link, FIFO or device of that name; never opened or followed
+  Unreadable,       // it exists but cannot be opened (permissions)
+};
+
+// Creates the file only when no file of that name exists (one step, as CreateNewFile: kFileExists
+// otherwise) and locks it; the lock is held until ReleaseLock or the end of the process. Counts
+// one change. On a file system that refuses locks the file is still created and kOk returned,
+// with HoldsLock() false. kFileExists too when another run took the new file over between its
+// creation and its lock (that run goes on, this one does not).
+FileErrorCode CreateLockedFile(std::string_view dosPath);
+
+// Looks whether a live run holds the file's lock. Stale is found by taking the lock for an
+// instant, so a run that means to go on uses TakeOverStaleLock instead.
+LockProbe ProbeLock(std::string_view dosPath);
+
+// As ProbeLock, but a stale file is taken over in one step: this run then holds its lock, as if it
+// had created it, and Stale is returned. Of two runs that find the same stale file, exactly one
+// gets Stale; the other gets HeldByLiveRun. Absent also when the file went away meanwhile (its
+// run deleted it at its end): the caller then creates it anew. Changes nothing on disk.
+LockProbe TakeOverStaleLock(std::string_view dosPath);
+
+// True while this run holds the lock of its locked file.
+bool HoldsLock();
+
+// Deletes this run's locked file (DeleteFile, with its codes) and then releases the lock: the
+// file goes while still held, so that no run can take a file being deleted for stale. The lock is
+// released even when the delete fails (the file is then stale for the next run). kOk when this
+// run has no locked file.
+FileErrorCode RemoveLockedFile();
+
+// Releases the lock without deleting the file (the file stays, stale).
+void ReleaseLock();
 
 // ---------------------------------------------------------------------------------------------
 // DOS paths.
@@ -186,9 +282,21 @@ struct TextFile {
   ~TextFile();
 };
 
+// Only a regular file is opened: a link at the end of the path is never followed, and a
+// directory, FIFO, socket or device is refused with 75 at once (never waited on).
 FileErrorCode OpenForReading(TextFile& file, std::string_view dosPath);
 FileErrorCode OpenForWriting(TextFile& file, std::string_view dosPath);    // created anew
 FileErrorCode OpenForAppending(TextFile& file, std::string_view dosPath);  // created when missing
+
+// Creates a scratch file for writing beside `besideDosPath` (in its directory; in it, when it
+// ends in a separator): exclusively, never through an existing name or a link, under a name
+// that no other run uses and that DIR never lists. `scratchDosPath` receives its DOS path, for
+// ReplaceFile once it is written.
+FileErrorCode OpenScratchFile(TextFile& file, std::string_view besideDosPath,
+                              std::string& scratchDosPath);
+
+// The same, created empty and closed again (for writers that open it themselves).
+FileErrorCode CreateScratchFile(std::string_view besideDosPath, std::string& scratchDosPath);
 
 // Reads the next line into `line`; false at the end of the file or on a read error
 // (then file.error holds its code).
@@ -201,22 +309,35 @@ FileErrorCode WriteLine(TextFile& file, std::string_view text);
 // it again: kFileExists when it is already there. Two runs can never both create it.
 FileErrorCode CreateNewFile(std::string_view dosPath);
 
-// Flushes pending output and closes; closing a closed file does nothing.
+// Flushes pending output and closes; closing a closed file does nothing. A failed write or
+// close is reported (a close interrupted by a signal is no error).
 FileErrorCode Close(TextFile& file);
 
 bool IsOpen(const TextFile& file);
 
-// Deletes a file. A read-only file is refused with 75, as DOS refuses it.
+// Deletes a regular file. A read-only file is refused with 75, as DOS refuses it; so is
+// anything that is no regular file (a directory, link, FIFO, socket or device).
 FileErrorCode DeleteFile(std::string_view dosPath);
 
-// Renames a file. Never replaces an existing file (58); falls back to copy and delete across
-// file systems, keeping the file's time. The new name keeps the source's host letter case when
-// it names the same file name.
+// Renames a regular file (anything else is refused with 75). Never replaces an existing file
+// (58); falls back to a copy and delete across file systems, keeping the file's time and
+// permission bits, the copy carrying the new name only once it is complete. The new name keeps
+// the source's host letter case when it names the same file name.
 FileErrorCode RenameFile(std::string_view from, std::string_view to);
 
-// Puts a finished file in the place of another in one step (atomic); for the program's own
-// files only (scratch copies, trimmed logs).
+// Puts a finished regular file in the place of another in one step (atomic); for the
+// program's own files only (scratch copies, trimmed logs). A link in the place is replaced
+// itself.
 FileErrorCode ReplaceFile(std::string_view from, std::string_view to);
+
+// Copies regular file `from` to file `to` as COPY does: never through a link at either end,
+// keeping the modification time and permission bits (but a read-only source gives a copy that
+// its owner may write, as DOS COPY drops the read-only attribute), written under a scratch name
+// and renamed into place. With `replace`, an existing writable file (or a link) of that name is replaced;
+// without it, an existing `to` is refused with 58. Returns the cause of a failure: 53 or 76
+// for a missing source or directory, 61 disk full, 70 permission denied, 75 for a source or
+// destination that is no regular file, a directory, a read-only file or the source itself.
+FileErrorCode CopyFile(std::string_view from, std::string_view to, bool replace = false);
 
 // Bulk line work for big text files (log culling): the line rules of ReadLine and WriteLine,
 // applied to raw chunks instead of one line at a time.
@@ -249,18 +370,32 @@ FileErrorCode ScanLines(std::string_view dosPath, LineScan& scan, uint64_t mapLi
 // CR LF is copied in bulk; with SKAV_CRASH_AT set, every line is written on its own.
 FileErrorCode WriteLinesFrom(LineScan& scan, uint64_t first, std::string_view to);
 
-// A file counts as existing when it can be opened for reading.
+// True when the path names something other than a directory: a regular file, or a link, FIFO,
+// socket or device, which the file operations then refuse (75), so that a caller reports it
+// instead of taking the name for free. Opens nothing and follows no link.
 bool FileExists(std::string_view dosPath);
 
+// What a path names; a link is never followed, also not to a directory.
+enum class FileKind { Missing, Regular, Directory, Link, Other };  // Other: FIFO, socket, device
+
 struct FileInfo {
-  bool exists = false;
+  bool exists = false;  // anything at all, also a link or FIFO
+  FileKind kind = FileKind::Missing;
   bool isDirectory = false;
   bool readOnly = false;
-  uint64_t size = 0;
+  uint64_t size = 0;  // of a link: the link's own
   std::time_t modified = 0;
 };
 
 FileInfo GetFileInfo(std::string_view dosPath);
+
+// The CRC-32 of ZIP and TIC files over `bytes`, going on from the CRC of the bytes before them
+// (0 for none).
+uint32_t Crc32(std::string_view bytes, uint32_t crc = 0);
+
+// The CRC-32 of a regular file's bytes, read once in large blocks. A link, a directory, a FIFO
+// or a device is refused with 75 and never read.
+FileErrorCode FileCrc32(std::string_view dosPath, uint32_t& crc);
 
 // ---------------------------------------------------------------------------------------------
 // The built-in command interpreter: VER, DIR and COPY, with an optional "> target" (a file
@@ -292,6 +427,14 @@ std::string TimeText();  // hh:mm:ss
 
 // ---------------------------------------------------------------------------------------------
 // The 80x25 text screen. Rows and columns count from 1.
+//
+// Without a terminal, standard output gets the screen's text as a log: each line once, in order,
+// ended by LF. The text written from one place onward is one line (a wrap at column 80 does not
+// end it); it ends at a line end, at a clear, or when the next text goes somewhere else. A line is
+// kept only when it shows a non-blank character that was not on the screen at its place before,
+// so rows blanked with blanks and text written again over itself leave nothing. Colours, cursor
+// placing, clearing and beeps leave no trace; characters are UTF-8 (205 as ═). A pause hands the
+// open line so far to the output; the end of the run ends it.
 
 constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
@@ -307,6 +450,9 @@ void PrintLine(std::string_view text = {});  // text, then a line end
 void PrintAtNextZone(std::string_view text);  // blanks to the next 14-column zone, then text
 void Locate(int row, int column);
 void Beep();
+// Without a terminal: ends the line left open, for text that follows it on the screen but does
+// not continue it. The screen (and a terminal) stay as they are.
+void EndTextLine();
 int CursorRow();
 int CursorColumn();
 
@@ -319,13 +465,14 @@ int ScreenBeeps();  // beeps sounded since InitHost
 // ---------------------------------------------------------------------------------------------
 // Keyboard and pauses.
 
-// Waits `seconds`, or until a key is pressed; the key stays waiting for the next TakeKey.
+// Waits `seconds`, or until a key is pressed; the key stays waiting for the next TakeKey. A stop
+// signal ends it early (also one that came before it began).
 void Pause(int seconds);
 
 // Takes a waiting key; false when none is waiting. Never waits.
 bool TakeKey();
 
-// Puts the terminal back as it was (also called from signal handlers).
+// Puts the terminal back as it was.
 void RestoreTerminal();
 
 }  // namespace skav::platform
