@@ -70,8 +70,8 @@ enum class Change { Create, Write, Rename, Delete };
 // Test hook: the `nth` change of kind `change` to `path` is refused with `code` instead of being
 // made. `path` is a DOS path; one that ends in "\" names every file in that directory, an empty
 // one every file. A rename is a change to its destination; a write is one line of a text file
-// or one chunk of a copy; COPY creates a scratch file in the destination's directory, writes it
-// and renames it into its place.
+// or one chunk of a copy; a copy creates a scratch file in the destination's directory (a change
+// to a new file of that directory), writes it and renames it into its place.
 struct FaultRule {
   Change change = Change::Write;
   std::string path;
