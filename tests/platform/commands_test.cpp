@@ -32,7 +32,7 @@ class CommandTest : public test::PlatformTest {
     SetTime(Path("FIX/big.zip"), "12-31-1999 13:05");
     WriteFile(Path("FIX/LAST.TIC"), std::string(123, 't'));
     SetTime(Path("FIX/LAST.TIC"), "01-01-2000 23:59");
-    WriteFile(Path("FIX/long file name.txt"), "not a DOS name");
+    WriteFile(Path("FIX/.hidden file.txt"), "never listed");
   }
 
   // The lines of a DIR output that are neither header, summary nor empty.
@@ -122,6 +122,7 @@ TEST_F(CommandTest, DirHeaderAndSummaryLinesBeginWithABlank) {
 
 TEST_F(CommandTest, DirWildcards) {
   MakeDirs(Path("W/SUB"));
+  // "x" is a case twin of "X": it is listed under its alias.
   for (const char* name : {"0000FFFF.A01", "0000FFFF", "A.TIC", "B.ZIP", "AB.TIC", "X", "x"})
     WriteFile(Path(std::string("W/") + name), "");
   using V = std::vector<std::string>;
@@ -130,15 +131,18 @@ TEST_F(CommandTest, DirWildcards) {
     V names;
   } cases[] = {
       {"C:\\W\\*.*", {".           ", "..          ", "0000FFFF    ", "0000FFFF A01",
-                      "A        TIC", "AB       TIC", "B        ZIP", "SUB         ", "X           "}},
+                      "A        TIC", "AB       TIC", "B        ZIP", "SUB         ", "X           ",
+                      "X~388       "}},
       {"C:\\W\\*.TIC", {"A        TIC", "AB       TIC"}},
       {"C:\\W\\0000FFFF.*", {"0000FFFF    ", "0000FFFF A01"}},
       {"C:\\W\\?", {"A        TIC", "B        ZIP", "X           "}},
       {"C:\\W\\A*", {"A        TIC", "AB       TIC"}},
       {"C:\\W\\b.zip", {"B        ZIP"}},
       {"C:\\W\\", {".           ", "..          ", "0000FFFF    ", "0000FFFF A01",
-                   "A        TIC", "AB       TIC", "B        ZIP", "SUB         ", "X           "}},
-      {"C:\\W\\*.", {"0000FFFF    ", "SUB         ", "X           "}},
+                   "A        TIC", "AB       TIC", "B        ZIP", "SUB         ", "X           ",
+                   "X~388       "}},
+      {"C:\\W\\*.", {"0000FFFF    ", "SUB         ", "X           ", "X~388       "}},
+      {"C:\\W\\X~*", {"X~388       "}},
       {"C:\\W\\*.ARC", {}},
       {"C:\\NOWHERE\\*.*", {}},
   };
