@@ -30,14 +30,15 @@ size_t ContinuationBytes(unsigned char lead) {
 
 bool IsContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 
-// One part of a name in DOS characters: letters upper-cased, other DOS characters kept, dots
-// dropped, and "_" for any other character: one "_" for a whole UTF-8 sequence, else one per
-// byte (control characters, "+", ",", ";", "=", "[", "]" and the like).
-std::string DosCharacters(std::string_view part) {
+// The first `most` characters of one part of a name in DOS characters: letters upper-cased,
+// other DOS characters kept, blanks and dots dropped, and "_" for any other character: one "_"
+// for a whole UTF-8 sequence, else one per byte (control characters, "+", ",", ";", "=", "[",
+// "]" and the like).
+std::string DosCharacters(std::string_view part, size_t most) {
   std::string out;
-  for (size_t i = 0; i < part.size(); ++i) {
+  for (size_t i = 0; i < part.size() && out.size() < most; ++i) {
     char c = part[i];
-    if (c == '.') continue;
+    if (c == '.' || c == ' ') continue;
     if (IsDosCharacter(c)) {
       out += UpperChar(c);
       continue;
@@ -64,16 +65,14 @@ uint32_t NameHash(std::string_view name) {
 bool IsHiddenHostName(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
 AliasBasis AliasBasisOf(std::string_view hostName) {
-  std::string name;
-  for (char c : hostName)
-    if (c != ' ') name += c;
-  size_t start = name.find_first_not_of('.');
-  if (start == std::string::npos) return {};
-  std::string_view rest = std::string_view(name).substr(start);
+  // Blanks and leading dots do not count; the last dot that is left parts base and extension.
+  size_t start = hostName.find_first_not_of(". ");
+  if (start == std::string_view::npos) return {};
+  std::string_view rest = hostName.substr(start);
   size_t dot = rest.rfind('.');
   AliasBasis basis;
-  basis.base = DosCharacters(rest.substr(0, dot));
-  if (dot != std::string_view::npos) basis.ext = DosCharacters(rest.substr(dot + 1)).substr(0, 3);
+  basis.base = DosCharacters(rest.substr(0, dot), 6);
+  if (dot != std::string_view::npos) basis.ext = DosCharacters(rest.substr(dot + 1), 3);
   return basis;
 }
 
@@ -125,7 +124,6 @@ void Bind(AliasTable& table, const std::string& name, const std::string& alias,
 }  // namespace
 
 bool GiveAlias(AliasTable& table, const std::string& name) {
-  if (table.aliasOf.count(name)) return true;
   AliasBasis basis = AliasBasisOf(name);
   if (basis.base.empty()) return false;
   AliasTable::Counts& counts = table.byBasis[BasisKey(basis)];
@@ -144,7 +142,7 @@ bool GiveAlias(AliasTable& table, const std::string& name) {
 }
 
 bool KeepAlias(AliasTable& table, const std::string& name, const std::string& alias) {
-  if (table.aliasOf.count(name) || Taken(table, alias)) return false;
+  if (Taken(table, alias)) return false;
   Bind(table, name, alias, table.byBasis[BasisKey(AliasBasisOf(name))], false);
   return true;
 }

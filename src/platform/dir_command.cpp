@@ -146,12 +146,10 @@ char DriveOf(const std::string& dir) {
 std::vector<Entry> MatchingEntries(const std::string& hostDir, const std::string& pattern) {
   std::vector<Entry> found;
   std::vector<DosEntry> names;
-  if (!ReadDosEntries(hostDir, names)) return found;
+  if (!ReadDosEntries(hostDir, CompilePattern(pattern), names)) return found;
   int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return found;
-  std::string compiled = CompilePattern(pattern);
   for (DosEntry& name : names) {
-    if (name.dosName.empty() || !MatchesCompiled(name.dosName, compiled)) continue;
     struct stat st;
     if (fstatat(fd, name.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     Entry e{std::move(name.dosName), std::move(name.hostName)};
@@ -222,22 +220,23 @@ void DirCommand(const std::vector<std::string>& args, CommandOutput& out) {
 std::vector<UnlistedName> UnlistedNames(std::string_view dosDirectory) {
   std::vector<UnlistedName> unlisted;
   HostPath p = ResolvePath(dosDirectory);
-  std::vector<DosEntry> names;
-  if (p.error != kOk || !ReadDosEntries(p.host, names)) return unlisted;
-  int fd = open(p.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return unlisted;
-  for (DosEntry& name : names) {
-    if (name.dosName == "." || name.dosName == "..") continue;
-    struct stat st;
-    if (fstatat(fd, name.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone
-    if (IsHiddenHostName(name.hostName))
-      unlisted.push_back({std::move(name.hostName), UnlistedReason::Hidden});
-    else if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
-      unlisted.push_back({std::move(name.hostName), UnlistedReason::NotRegular});
-    else if (name.dosName.empty())
-      unlisted.push_back({std::move(name.hostName), UnlistedReason::NoDosName});
+  std::vector<DosEntry> named;
+  std::vector<std::string> unnamed;
+  if (p.error != kOk || !ReadDosEntries(p.host, CompilePattern("*.*"), named, &unnamed))
+    return unlisted;
+  for (std::string& name : unnamed) {
+    UnlistedReason reason = IsHiddenHostName(name) ? UnlistedReason::Hidden : UnlistedReason::NoDosName;
+    unlisted.push_back({std::move(name), reason});
   }
-  close(fd);
+  int fd = open(p.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (DosEntry& name : named) {
+    struct stat st;
+    if (fd < 0 || name.dosName == "." || name.dosName == "..") continue;
+    if (fstatat(fd, name.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
+      unlisted.push_back({std::move(name.hostName), UnlistedReason::NotRegular});
+  }
+  if (fd >= 0) close(fd);
   std::sort(unlisted.begin(), unlisted.end(),
             [](const UnlistedName& a, const UnlistedName& b) { return a.hostName < b.hostName; });
   return unlisted;

@@ -11,8 +11,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/commands.h"
 #include "platform/paths_internal.h"
+#include "platform/platform.h"
 
 namespace skav::platform {
 
@@ -177,12 +178,12 @@ bool ReadNames(const std::string& key, const struct stat& st, const DirectoryNam
   all.clear();
   while (struct dirent* e = readdir(d)) all.emplace_back(e->d_name);
   closedir(d);
-  std::vector<std::string> needing;
+  std::vector<const std::string*> needing;
   for (const std::string& name : all) {
     if (IsDotEntry(name)) continue;
     if (HasLowerCase(name)) names.lowerCase[UpperText(name)].spellings.push_back(name);
     if (IsTildeDosName(name)) names.aliases.realNames.insert(UpperText(name));
-    if (!IsHiddenHostName(name) && !IsDosName(name)) needing.push_back(name);
+    if (!IsHiddenHostName(name) && !IsDosName(name)) needing.push_back(&name);
   }
   if (!names.lowerCase.empty()) {
     for (const std::string& name : all) {
@@ -195,14 +196,19 @@ bool ReadNames(const std::string& key, const struct stat& st, const DirectoryNam
     std::sort(twins.spellings.begin(), twins.spellings.end());
     if (!IsDosName(upper)) continue;
     for (size_t i = twins.upperExists ? 0 : 1; i < twins.spellings.size(); ++i)
-      needing.push_back(twins.spellings[i]);
+      needing.push_back(&twins.spellings[i]);
   }
-  std::sort(needing.begin(), needing.end());
-  if (previous)
-    for (const std::string& name : needing)
-      if (const std::string* alias = AliasOf(previous->aliases, name))
-        KeepAlias(names.aliases, name, *alias);
-  for (const std::string& name : needing) GiveAlias(names.aliases, name);
+  std::sort(needing.begin(), needing.end(),
+            [](const std::string* a, const std::string* b) { return *a < *b; });
+  names.aliases.aliasOf.reserve(needing.size());
+  names.aliases.byAlias.reserve(needing.size());
+  std::vector<bool> kept(needing.size());
+  if (previous && !previous->aliases.aliasOf.empty())
+    for (size_t i = 0; i < needing.size(); ++i)
+      if (const std::string* alias = AliasOf(previous->aliases, *needing[i]))
+        kept[i] = KeepAlias(names.aliases, *needing[i], *alias);
+  for (size_t i = 0; i < needing.size(); ++i)
+    if (!kept[i]) GiveAlias(names.aliases, *needing[i]);
   return true;
 }
 
@@ -258,7 +264,7 @@ void AddName(DirectoryNames& names, const std::string& key, const std::string& n
   if (twins && IsDosName(upper))
     affected.insert(affected.end(), twins->spellings.begin(), twins->spellings.end());
   for (const std::string& n : affected)
-    if (NeedsAlias(names, n)) GiveAlias(names.aliases, n);
+    if (NeedsAlias(names, n) && !AliasOf(names.aliases, n)) GiveAlias(names.aliases, n);
 }
 
 void RemoveName(DirectoryNames& names, const std::string& name) {
@@ -339,7 +345,8 @@ std::string LookUpComponent(const std::string& dir, std::string_view name, bool&
   return std::string(name);
 }
 
-bool ReadDosEntries(const std::string& dir, std::vector<DosEntry>& entries) {
+bool ReadDosEntries(const std::string& dir, const std::string& compiledPattern,
+                    std::vector<DosEntry>& entries, std::vector<std::string>* unnamed) {
   std::string key = DirectoryKey(dir);
   struct stat st;
   if (!StatDirectory(key, st)) return false;
@@ -347,9 +354,15 @@ bool ReadDosEntries(const std::string& dir, std::vector<DosEntry>& entries) {
   const DirectoryNames* names = Reread(key, st, all);
   if (!names) return false;
   entries.clear();
-  entries.reserve(all.size());
   for (std::string& name : all) {
+    if (IsDotEntry(name) || (!HasLowerCase(name) && IsDosName(name))) {
+      // Its own DOS name: by far the most common entry, worth its short way.
+      if (MatchesCompiled(name, compiledPattern)) entries.push_back(DosEntry{name, name});
+      continue;
+    }
     std::string dosName = DosNameFor(*names, name);
+    if (dosName.empty() && unnamed) unnamed->push_back(name);
+    if (dosName.empty() || !MatchesCompiled(dosName, compiledPattern)) continue;
     entries.push_back(DosEntry{std::move(name), std::move(dosName)});
   }
   return true;

@@ -37,8 +37,8 @@ bool IsHiddenHostName(std::string_view name);
 
 // What the alias of a host name is made of: the base before the last "." and the extension
 // after it, blanks and leading dots dropped first, in DOS characters (letters upper-cased, dots
-// dropped, "_" for every other character or UTF-8 sequence), the extension cut to three. An
-// empty base: no alias can be formed.
+// dropped, "_" for every other character or UTF-8 sequence), the base cut to six characters
+// (the most an alias holds) and the extension to three. An empty base: no alias can be formed.
 struct AliasBasis {
   std::string base;
   std::string ext;
@@ -69,9 +69,10 @@ struct AliasTable {
   std::unordered_map<std::string, Counts> byBasis;
 };
 
-// Gives `name` its alias; false when none can be formed or every number is taken.
+// Gives `name`, which has no alias yet, its alias; false when none can be formed or every
+// number is taken.
 bool GiveAlias(AliasTable& table, const std::string& name);
-// Gives `name` this alias, kept from before, when it is still free.
+// Gives `name`, which has no alias yet, this alias kept from before, when it is still free.
 bool KeepAlias(AliasTable& table, const std::string& name, const std::string& alias);
 void DropAlias(AliasTable& table, const std::string& name);
 // A real name with "~" came or went. AddRealName gives the name that lost its alias to it.
@@ -80,16 +81,19 @@ void RemoveRealName(AliasTable& table, const std::string& upperName);
 const std::string* AliasOf(const AliasTable& table, const std::string& name);
 const std::string* NameWithAlias(const AliasTable& table, const std::string& alias);
 
-// One entry of a directory and the name DOS programs see for it: its own name upper-cased, its
-// alias, or nothing (a hidden file, or a name no alias could be formed for).
+// One entry of a directory and the name DOS programs see for it: its own name upper-cased or
+// its alias.
 struct DosEntry {
   std::string hostName;
-  std::string dosName;  // empty: not seen by DOS programs
+  std::string dosName;
 };
 
 // Reads host directory `dir` afresh (the remembered names are brought up to date from it) and
-// gives every entry, "." and ".." included, in directory order. False when it cannot be read.
-bool ReadDosEntries(const std::string& dir, std::vector<DosEntry>& entries);
+// gives the entries whose DOS names match the compiled wildcard pattern (CompilePattern), "."
+// and ".." included, in directory order; hidden files and names without an alias never (they go
+// to `unnamed` when given). False when the directory cannot be read.
+bool ReadDosEntries(const std::string& dir, const std::string& compiledPattern,
+                    std::vector<DosEntry>& entries, std::vector<std::string>* unnamed = nullptr);
 
 // The DOS name of host name `name` in host directory `dir`, as ReadDosEntries gives it.
 std::string DosNameIn(const std::string& dir, const std::string& name);
