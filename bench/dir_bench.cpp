@@ -148,5 +148,5 @@ BENCHMARK(BM_RenameHostNames1000)->Unit(benchmark::kMillisecond);
 
 SKAV_BENCH_GOAL(dir_500_of_100000, "BM_DirMatching500", "BM_ReaddirStat500", 2.0);
 SKAV_BENCH_GOAL(dir_all_100000, "BM_DirAll100000", "BM_ReaddirStatAll", 2.0);
-SKAV_BENCH_GOAL(dir_all_100000_long_names, "BM_DirAllLong100000", "BM_ReaddirStatAllLong", 2.0);
+SKAV_BENCH_GOAL(dir_all_100000_long_names, "BM_DirAllLong100000", "BM_ReaddirStatAllLong", 6.0);
 SKAV_BENCH_GOAL(move_1000_by_alias, "BM_MoveByAlias1000", "BM_RenameHostNames1000", 3.0);

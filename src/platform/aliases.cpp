@@ -110,22 +110,22 @@ bool Taken(const AliasTable& table, const std::string& alias) {
 
 // `searched`: the alias is the first free one of a search, so the numbers from 1000 below it
 // are all taken.
-void Bind(AliasTable& table, const std::string& name, const std::string& alias,
-          AliasTable::Counts& counts, bool searched) {
+const std::string* Bind(AliasTable& table, const std::string& name, const std::string& alias,
+                        AliasTable::Counts& counts, bool searched) {
   long number = NumberOf(alias);
   if (number <= kPreferredNumbers)
     ++counts.preferredTaken;
   else if (searched)
     counts.nextLong = std::max(counts.nextLong, number + 1);
   table.byAlias.emplace(alias, name);
-  table.aliasOf.emplace(name, alias);
+  return &table.aliasOf.emplace(name, alias).first->second;
 }
 
 }  // namespace
 
-bool GiveAlias(AliasTable& table, const std::string& name) {
+const std::string* GiveAlias(AliasTable& table, const std::string& name) {
   AliasBasis basis = AliasBasisOf(name);
-  if (basis.base.empty()) return false;
+  if (basis.base.empty()) return nullptr;
   AliasTable::Counts& counts = table.byBasis[BasisKey(basis)];
   long preferred = PreferredAliasNumber(name);
   // When names of this basis hold all of 1-999, the search starts past the numbers from 1000
@@ -134,17 +134,15 @@ bool GiveAlias(AliasTable& table, const std::string& name) {
   for (; number != 0; number = NextAliasNumber(number, preferred)) {
     if (number == kPreferredNumbers + 1) number = counts.nextLong;
     std::string alias = AliasWithNumber(basis, number);
-    if (Taken(table, alias)) continue;
-    Bind(table, name, alias, counts, true);
-    return true;
+    if (!Taken(table, alias)) return Bind(table, name, alias, counts, true);
   }
-  return false;
+  return nullptr;
 }
 
-bool KeepAlias(AliasTable& table, const std::string& name, const std::string& alias) {
-  if (Taken(table, alias)) return false;
-  Bind(table, name, alias, table.byBasis[BasisKey(AliasBasisOf(name))], false);
-  return true;
+const std::string* KeepAlias(AliasTable& table, const std::string& name,
+                             const std::string& alias) {
+  if (Taken(table, alias)) return nullptr;
+  return Bind(table, name, alias, table.byBasis[BasisKey(AliasBasisOf(name))], false);
 }
 
 void DropAlias(AliasTable& table, const std::string& name) {

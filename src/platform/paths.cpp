@@ -169,15 +169,18 @@ std::string DosNameFor(const DirectoryNames& names, const std::string& name) {
 
 // Reads the names of host directory `key`, stamped `st`. The aliases handed out before in this
 // run (`previous`) stay with their names; the other names get theirs in byte order of their
-// host names. `all` receives every entry.
+// host names. `all` receives every entry, and `aliasOf` for each the alias it was given here
+// (nullptr: none, or to be looked up).
 bool ReadNames(const std::string& key, const struct stat& st, const DirectoryNames* previous,
-               DirectoryNames& names, std::vector<std::string>& all) {
+               DirectoryNames& names, std::vector<std::string>& all,
+               std::vector<const std::string*>& aliasOf) {
   DIR* d = opendir(key.c_str());
   if (!d) return false;
   Stamp(names, st);  // taken before reading: a change while reading shows next time
   all.clear();
   while (struct dirent* e = readdir(d)) all.emplace_back(e->d_name);
   closedir(d);
+  aliasOf.assign(all.size(), nullptr);
   std::vector<const std::string*> needing;
   for (const std::string& name : all) {
     if (IsDotEntry(name)) continue;
@@ -202,24 +205,27 @@ bool ReadNames(const std::string& key, const struct stat& st, const DirectoryNam
             [](const std::string* a, const std::string* b) { return *a < *b; });
   names.aliases.aliasOf.reserve(needing.size());
   names.aliases.byAlias.reserve(needing.size());
-  std::vector<bool> kept(needing.size());
+  std::vector<const std::string*> given(needing.size());
   if (previous && !previous->aliases.aliasOf.empty())
     for (size_t i = 0; i < needing.size(); ++i)
       if (const std::string* alias = AliasOf(previous->aliases, *needing[i]))
-        kept[i] = KeepAlias(names.aliases, *needing[i], *alias);
-  for (size_t i = 0; i < needing.size(); ++i)
-    if (!kept[i]) GiveAlias(names.aliases, *needing[i]);
+        given[i] = KeepAlias(names.aliases, *needing[i], *alias);
+  for (size_t i = 0; i < needing.size(); ++i) {
+    if (!given[i]) given[i] = GiveAlias(names.aliases, *needing[i]);
+    if (needing[i] >= all.data() && needing[i] < all.data() + all.size())
+      aliasOf[static_cast<size_t>(needing[i] - all.data())] = given[i];
+  }
   return true;
 }
 
 DirectoryNames* Reread(const std::string& key, const struct stat& st,
-                       std::vector<std::string>& all) {
+                       std::vector<std::string>& all, std::vector<const std::string*>& aliasOf) {
   auto it = directoryNames.find(key);
   const DirectoryNames* previous = it == directoryNames.end() ? nullptr : &it->second;
   if (previous && (previous->device != st.st_dev || previous->inode != st.st_ino))
     previous = nullptr;  // another directory now: its names start afresh
   DirectoryNames names;
-  if (!ReadNames(key, st, previous, names, all)) return nullptr;
+  if (!ReadNames(key, st, previous, names, all, aliasOf)) return nullptr;
   return &(directoryNames[key] = std::move(names));
 }
 
@@ -236,7 +242,8 @@ const DirectoryNames* NamesOf(const std::string& dir) {
   auto it = directoryNames.find(key);
   if (it != directoryNames.end() && SameStamp(it->second, st)) return &it->second;
   std::vector<std::string> all;
-  return Reread(key, st, all);
+  std::vector<const std::string*> aliasOf;
+  return Reread(key, st, all, aliasOf);
 }
 
 // A name the program added to directory `key`: the names whose DOS name it may change (its
@@ -351,16 +358,18 @@ bool ReadDosEntries(const std::string& dir, const std::string& compiledPattern,
   struct stat st;
   if (!StatDirectory(key, st)) return false;
   std::vector<std::string> all;
-  const DirectoryNames* names = Reread(key, st, all);
+  std::vector<const std::string*> aliasOf;
+  const DirectoryNames* names = Reread(key, st, all, aliasOf);
   if (!names) return false;
   entries.clear();
-  for (std::string& name : all) {
+  for (size_t i = 0; i < all.size(); ++i) {
+    std::string& name = all[i];
     if (IsDotEntry(name) || (!HasLowerCase(name) && IsDosName(name))) {
       // Its own DOS name: by far the most common entry, worth its short way.
       if (MatchesCompiled(name, compiledPattern)) entries.push_back(DosEntry{name, name});
       continue;
     }
-    std::string dosName = DosNameFor(*names, name);
+    std::string dosName = aliasOf[i] ? *aliasOf[i] : DosNameFor(*names, name);
     if (dosName.empty() && unnamed) unnamed->push_back(name);
     if (dosName.empty() || !MatchesCompiled(dosName, compiledPattern)) continue;
     entries.push_back(DosEntry{std::move(name), std::move(dosName)});

@@ -69,11 +69,11 @@ struct AliasTable {
   std::unordered_map<std::string, Counts> byBasis;
 };
 
-// Gives `name`, which has no alias yet, its alias; false when none can be formed or every
+// Gives `name`, which has no alias yet, its alias; nullptr when none can be formed or every
 // number is taken.
-bool GiveAlias(AliasTable& table, const std::string& name);
+const std::string* GiveAlias(AliasTable& table, const std::string& name);
 // Gives `name`, which has no alias yet, this alias kept from before, when it is still free.
-bool KeepAlias(AliasTable& table, const std::string& name, const std::string& alias);
+const std::string* KeepAlias(AliasTable& table, const std::string& name, const std::string& alias);
 void DropAlias(AliasTable& table, const std::string& name);
 // A real name with "~" came or went. AddRealName gives the name that lost its alias to it.
 std::string AddRealName(AliasTable& table, const std::string& upperName);
