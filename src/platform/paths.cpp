@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/commands.h"
@@ -181,12 +183,16 @@ bool ReadNames(const std::string& key, const struct stat& st, const DirectoryNam
   while (struct dirent* e = readdir(d)) all.emplace_back(e->d_name);
   closedir(d);
   aliasOf.assign(all.size(), nullptr);
-  std::vector<const std::string*> needing;
+  // The names that need an alias, each with its place in `all` (kNoPlace for a case twin,
+  // which is looked up later).
+  constexpr size_t kNoPlace = SIZE_MAX;
+  std::vector<std::pair<const std::string*, size_t>> needing;
   for (const std::string& name : all) {
     if (IsDotEntry(name)) continue;
     if (HasLowerCase(name)) names.lowerCase[UpperText(name)].spellings.push_back(name);
     if (IsTildeDosName(name)) names.aliases.realNames.insert(UpperText(name));
-    if (!IsHiddenHostName(name) && !IsDosName(name)) needing.push_back(&name);
+    if (!IsHiddenHostName(name) && !IsDosName(name))
+      needing.emplace_back(&name, static_cast<size_t>(&name - all.data()));
   }
   if (!names.lowerCase.empty()) {
     for (const std::string& name : all) {
@@ -199,21 +205,20 @@ bool ReadNames(const std::string& key, const struct stat& st, const DirectoryNam
     std::sort(twins.spellings.begin(), twins.spellings.end());
     if (!IsDosName(upper)) continue;
     for (size_t i = twins.upperExists ? 0 : 1; i < twins.spellings.size(); ++i)
-      needing.push_back(&twins.spellings[i]);
+      needing.emplace_back(&twins.spellings[i], kNoPlace);
   }
   std::sort(needing.begin(), needing.end(),
-            [](const std::string* a, const std::string* b) { return *a < *b; });
+            [](const auto& a, const auto& b) { return *a.first < *b.first; });
   names.aliases.aliasOf.reserve(needing.size());
   names.aliases.byAlias.reserve(needing.size());
   std::vector<const std::string*> given(needing.size());
   if (previous && !previous->aliases.aliasOf.empty())
     for (size_t i = 0; i < needing.size(); ++i)
-      if (const std::string* alias = AliasOf(previous->aliases, *needing[i]))
-        given[i] = KeepAlias(names.aliases, *needing[i], *alias);
+      if (const std::string* alias = AliasOf(previous->aliases, *needing[i].first))
+        given[i] = KeepAlias(names.aliases, *needing[i].first, *alias);
   for (size_t i = 0; i < needing.size(); ++i) {
-    if (!given[i]) given[i] = GiveAlias(names.aliases, *needing[i]);
-    if (needing[i] >= all.data() && needing[i] < all.data() + all.size())
-      aliasOf[static_cast<size_t>(needing[i] - all.data())] = given[i];
+    if (!given[i]) given[i] = GiveAlias(names.aliases, *needing[i].first);
+    if (needing[i].second != kNoPlace) aliasOf[needing[i].second] = given[i];
   }
   return true;
 }
