@@ -53,6 +53,24 @@ void BlankCheckLines() {
   }
 }
 
+// A directory takes a test file: created under a scratch name of this run's own (two runs
+// checking the same directory at once must not meet in one file) and deleted again.
+void CheckDirectory(std::string_view place, std::string_view testFile) {
+  std::string scratch;
+  if (platform::FileErrorCode code =
+          platform::CreateScratchFile(std::string(place) + std::string(testFile), scratch))
+    return ReportFileError(code);
+  if (platform::FileErrorCode code = platform::DeleteFile(scratch)) ReportFileError(code);
+}
+
+// A file is opened for appending, and so created when missing, and kept.
+void CheckLogFile(std::string_view place) {
+  platform::TextFile file;
+  if (platform::FileErrorCode code = platform::OpenForAppending(file, place))
+    return ReportFileError(code);
+  if (platform::FileErrorCode code = platform::Close(file)) ReportFileError(code);
+}
+
 }  // namespace
 
 void WriteCheck(std::string_view label, std::string_view place, std::string_view testFile) {
@@ -60,15 +78,12 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
   std::string text = std::string(label) + std::string(place);
   if (testFile != kTestFile) text += testFile;
   platform::Print(text);
-  std::string path = std::string(place) + std::string(testFile);
-  platform::TextFile file;
-  if (platform::FileErrorCode code = platform::OpenForAppending(file, path)) ReportFileError(code);
   // A file that cannot be closed, or a test file that cannot be deleted again, fails the check
   // too: the run would meet the same trouble in its work.
-  if (platform::FileErrorCode code = platform::Close(file); code && !ctx.checks.FailedMark)
-    ReportFileError(code);
-  if (!ctx.checks.FailedMark && testFile == kTestFile)
-    if (platform::FileErrorCode code = platform::DeleteFile(path)) ReportFileError(code);
+  if (testFile == kTestFile)
+    CheckDirectory(place, testFile);
+  else
+    CheckLogFile(std::string(place) + std::string(testFile));
   if (ctx.checks.FailedMark) {
     ++ctx.checks.CheckFailures;
     return;

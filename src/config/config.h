@@ -56,8 +56,9 @@ void CompleteHoldDir();
 // check failed and -v is not given; otherwise ends the run (status 0).
 void CheckSettings();
 
-// One check and its screen line: appends to `place` + `testFile` (creating it); a "SKAV.TMP"
-// test file is deleted again. A failure is reported and counted.
+// One check and its screen line: with the test file "SKAV.TMP", a scratch file of the run's own
+// is created in the directory `place` and deleted again; otherwise `place` + `testFile` is
+// opened for appending (so created when missing) and kept. A failure is reported and counted.
 void WriteCheck(std::string_view label, std::string_view place, std::string_view testFile);
 
 // Completes the screen line of a failed check in yellow with the reason for `code`, sets the

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "config/config.h"
 #include "support/run_state.h"
 
@@ -83,15 +85,32 @@ TEST_F(CheckTest, OneCheck) {
     EXPECT_EQ(ScreenRow(1), c.line);
     EXPECT_EQ(ctx.checks.CheckFailures, c.fails ? 1 : 0) << c.line;
   }
-  EXPECT_FALSE(Exists(Path("DIR/SKAV.TMP")));
+  EXPECT_EQ(test::ListDir(Path("DIR")), std::vector<std::string>{"NEW.LOG"});  // no test file
   EXPECT_FALSE(Exists(Path("SKAV.TMP")));
   EXPECT_EQ(test::ReadFile(Path("DIR/NEW.LOG")), "");  // created empty and kept
+}
+
+// Two runs check the same directories at once: each uses a test file of its own, so another
+// run's SKAV.TMP (or anything else of that name) neither fails the check nor is touched.
+TEST_F(CheckTest, TestFileIsTheRunsOwn) {
+  MakeDirs(Path("DIR"));
+  test::WriteFile(Path("DIR/SKAV.TMP"), "");
+  MakeDirs(Path("SKAV.TMP"));
+  for (const char* place : {"DIR\\", ""}) {
+    platform::ClearScreen();
+    ctx.checks.CheckFailures = 0;
+    WriteCheck("HOLD_DIR=", place, "SKAV.TMP");
+    EXPECT_EQ(ScreenRow(1), std::string("HOLD_DIR=") + place + " ...OK");
+    EXPECT_EQ(ctx.checks.CheckFailures, 0) << place;
+  }
+  EXPECT_EQ(test::ListDir(Path("DIR")), std::vector<std::string>{"SKAV.TMP"});
+  EXPECT_TRUE(std::filesystem::is_directory(Path("SKAV.TMP")));
 }
 
 TEST_F(CheckTest, TestFileThatCannotBeDeletedFailsTheCheck) {
   MakeDirs(Path("DIR"));
   platform::host.fault =
-      platform::FaultRule{platform::Change::Delete, "DIR\\SKAV.TMP", 1, platform::kDeviceIoError};
+      platform::FaultRule{platform::Change::Delete, "DIR\\", 1, platform::kDeviceIoError};
   WriteCheck("HOLD_DIR=", "DIR\\", "SKAV.TMP");
   EXPECT_EQ(ScreenRow(1), "HOLD_DIR=DIR\\ ...Device I\\O error");
   EXPECT_EQ(ctx.checks.CheckFailures, 1);

@@ -141,9 +141,8 @@ TEST(StartUp, ScratchFileThatCannotBeCreatedIsAFailure) {
   chmod(bbs.Host("BBS").c_str(), 0755);
   EXPECT_EQ(r.status, 1);
   std::vector<std::string> lines = ScreenLines(r.output);
-  ASSERT_EQ(lines.size(), 4u) << r.output;
-  EXPECT_EQ(lines[2], "File creation error");
-  EXPECT_EQ(lines[3], "SKAV: Permission denied (70) creating SKAV.TMP");
+  ASSERT_EQ(lines.size(), 3u) << r.output;
+  EXPECT_EQ(lines[2], "SKAV: Permission denied (70) creating SKAV.TMP");
 }
 
 TEST(StartUp, ConfigurationHeldByAnotherCopy) {
