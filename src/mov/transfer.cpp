@@ -65,21 +65,18 @@ std::string TakeBackCopy(const std::string& copy) {
                                : "; the copy stays too: " + Reason(code, "deleting", copy);
 }
 
-// COPY through the command interpreter, which reports nothing back: the copy counts only when
-// the destination then holds a file of the source's size. COPY would replace a file, so an
-// entry of that name that the existence test took for absence (one that cannot be read, a
-// directory) is never copied over.
+// A copy never goes over a file of that name, also not one that the existence test took for
+// absence (one that cannot be read, a directory). One that reported success but is short is
+// taken back, so that the file is in one place.
 Why Copy(const std::string& from, const std::string& to, bool destinationTaken) {
   std::string paths = from + " to " + to;
   if (destinationTaken) return Reason(platform::kFileExists, "copying", paths);
-  platform::FileInfo source = platform::GetFileInfo(from);
-  if (!source.exists || source.isDirectory)
-    return Reason(platform::kFileNotFound, "copying", paths);
-  CopyOutcome outcome = CopyChecked(from, to, to);
-  if (CopyArrived(outcome)) return {};
-  const platform::FileInfo& copy = outcome.copy;
-  std::string why = "Copy missing or incomplete copying " + paths;
-  if (copy.exists && !copy.isDirectory) why += TakeBackCopy(to);
+  CopyOutcome outcome = CopyChecked(from, to);
+  std::string failure = CopyFailure(outcome);
+  if (failure.empty()) return {};
+  std::string why = failure + " copying " + paths;
+  if (outcome.code == platform::kOk && outcome.copy.kind == platform::FileKind::Regular)
+    why += TakeBackCopy(to);
   return why;
 }
 

@@ -233,8 +233,18 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
       {"copy that does not arrive", "MOV", "D:\\GONE\\", "C:\\SAFE\\",
        [this] { Incoming(); }, "Copying file to D:\\GONE\\NODELIST.A45",
        " 02-12-94 14:05 Op=Copy NODELIST.A45 to D:\\GONE\\",
-       "Copy missing or incomplete copying C:\\HOLD\\NODELIST.A45 to D:\\GONE\\NODELIST.A45",
+       "Path not found (76) copying C:\\HOLD\\NODELIST.A45 to D:\\GONE\\NODELIST.A45",
        {{"HOLD/NODELIST.A45", "incoming"}}},
+      {"disk full during the copy", "MOV", "D:\\TOSS\\", "C:\\SAFE\\",
+       [this] {
+         Incoming();
+         platform::host.fault =
+             platform::FaultRule{platform::Change::Write, "D:\\TOSS\\", 1, platform::kDiskFull};
+       },
+       "Copying file to D:\\TOSS\\NODELIST.A45",
+       " 02-12-94 14:05 Op=Copy NODELIST.A45 to D:\\TOSS\\",
+       "Disk full (61) copying C:\\HOLD\\NODELIST.A45 to D:\\TOSS\\NODELIST.A45",
+       {{"HOLD/NODELIST.A45", "incoming"}, {"D/TOSS/NODELIST.A45", kNone}}},
       {"source that cannot be deleted after its copy", "MOV", "D:\\TOSS\\", "C:\\SAFE\\",
        [this] {
          Incoming();
