@@ -1,5 +1,7 @@
 // The program's outermost frame: every end of the run, chosen or not, becomes an exit status
 // here, after the screen is dumped and the terminal put back.
+#include <new>
+
 #include "app/app.h"
 #include "platform/platform.h"
 #include "services/system_log.h"
@@ -29,6 +31,13 @@ int RunProgram(int argc, char** argv) {
     status = end.status;
   } catch (const platform::FileFailure& failure) {
     platform::ShowFailure(failure);
+    status = 1;
+  } catch (const std::bad_alloc&) {
+    // The platform gave its reserve back for this: the line can still be shown and logged.
+    platform::FileFailure failure = platform::OutOfMemoryFailure();
+    platform::ShowFailure(failure);
+    if (platform::IsOpen(ctx.systemLog))
+      platform::WriteLine(ctx.systemLog, platform::FailureLine(failure));
     status = 1;
   }
   // After an unguarded failure the lines logged so far still reach the system log.
