@@ -26,6 +26,22 @@ std::vector<std::string> ListInbound() {
   return BuildDirListing();
 }
 
+// One of the program's own files (the inbound directory may be where they are, as the current
+// directory is when SATELITE_IN is missing) keeps its place and gets no record.
+bool LeftAsOwnFile(const std::vector<OwnFile>& own, const std::string& line) {
+  std::string name(NameField(line));
+  std::string what = OwnFileWhat(own, ctx.settings.SATELITE_IN, name);
+  if (what.empty()) return false;
+  std::string message = "* Left alone: " + OwnFileText(name, what);
+  platform::Print(name);
+  platform::SetColour(platform::kYellow);
+  platform::PrintAtNextZone(message);
+  platform::SetColour(platform::kGrey);
+  platform::PrintLine();
+  WriteSystemLog("  " + message);
+  return true;
+}
+
 }  // namespace
 
 std::string ChooseFileSpec() {
@@ -57,7 +73,9 @@ void RunDupPass() {
   std::vector<std::string> names;
   for (const std::string& line : lines) names.emplace_back(NameField(line));
   PrepareLookUps(ctx.kept, names);
-  for (const std::string& line : lines) CheckFile(line);
+  std::vector<OwnFile> own = FindOwnFiles(ctx.settings.SATELITE_IN);
+  for (const std::string& line : lines)
+    if (!LeftAsOwnFile(own, line)) CheckFile(line);
 }
 
 }  // namespace skav

@@ -15,6 +15,7 @@ using platform::Must;
 void MoveTicPair(const std::string& ticName, const std::string& listingLine) {
   TicInfo tic = ReadTicFile(ticName);
   if (tic.dataFile.empty()) return;  // left in HOLD_DIR for a later run
+  if (LeftAsOwnFile(tic.dataFile)) return;  // the TIC file stays with it
   bool posting = HasSwitch(ctx.command, 'P');
   if (posting && !ctx.mov.headerWritten) {
     BeginPostingMessage();
@@ -36,6 +37,7 @@ void MoveListedFile(const std::string& line) {
   std::string listingLine = UpperCase(line);
   std::string name = listingLine.substr(0, listingLine.find(' '));
   if (ctx.mov.processed >= ctx.mov.countLimit) return;
+  if (LeftAsOwnFile(name)) return;
   if (ctx.mov.ticMode) return MoveTicPair(name, listingLine);
   if (FileWasPlaced(TransferFile(ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, name, listingLine)))
     ++ctx.mov.processed;
@@ -46,6 +48,7 @@ void MoveListedFile(const std::string& line) {
 void MoveListedFiles(const std::vector<std::string>& listing) {
   Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening",
        ctx.settings.MovLogPath);
+  ctx.mov.ownFiles = FindOwnFiles(ctx.settings.HOLD_DIR);
   for (const std::string& line : listing) MoveListedFile(line);
   Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
 }

@@ -302,6 +302,8 @@ FileInfo GetFileInfo(std::string_view dosPath) {
   info.readOnly = (st.st_mode & S_IWUSR) == 0;
   info.size = static_cast<uint64_t>(st.st_size);
   info.modified = st.st_mtime;
+  info.device = static_cast<uint64_t>(st.st_dev);
+  info.inode = static_cast<uint64_t>(st.st_ino);
   return info;
 }
 

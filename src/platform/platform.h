@@ -419,6 +419,8 @@ struct FileInfo {
   bool readOnly = false;
   uint64_t size = 0;  // of a link: the link's own
   std::time_t modified = 0;
+  uint64_t device = 0;  // with `inode`: the same file, however the path spells it
+  uint64_t inode = 0;
 };
 
 FileInfo GetFileInfo(std::string_view dosPath);
