@@ -55,13 +55,28 @@ bool DivertToSafe(const std::string& name) {
   return true;
 }
 
+// An older file of that name in SAFE_DIR, which the diversion replaces.
+bool OlderSafeCopy(const std::string& name) {
+  if (ctx.dup.MovesDisabled || ctx.settings.SAFE_DIR.empty()) return false;
+  platform::FileInfo older = platform::GetFileInfo(ctx.settings.SAFE_DIR + name);
+  platform::FileInfo incoming = platform::GetFileInfo(ctx.settings.SATELITE_IN + name);
+  return older.kind == platform::FileKind::Regular &&
+         !(older.device == incoming.device && older.inode == incoming.inode);
+}
+
+// The screen line as the pass shows it; the system log also says when an older copy goes.
+void SayDiversion(const std::string& message, const std::string& name) {
+  Say(message);
+  WriteSystemLog("  " + message + (OlderSafeCopy(name) ? " (older copy replaced)" : ""));
+}
+
 void Divert(const std::string& line, const std::string& name, Diversion kind) {
   if (kind == Diversion::Changed) {
     ++ctx.dup.counts.Changed;
-    SayAndLog("? Changed file to " + ctx.settings.SAFE_DIR + name);
+    SayDiversion("? Changed file to " + ctx.settings.SAFE_DIR + name, name);
   } else {
     ++ctx.dup.counts.OverwritesStopped;
-    SayAndLog("! Stopped Overwrite of " + ctx.settings.HOLD_DIR + name);
+    SayDiversion("! Stopped Overwrite of " + ctx.settings.HOLD_DIR + name, name);
   }
   if (!ctx.dup.MovesDisabled && !DivertToSafe(name)) return;
   AppendIndexRecord(line, kind == Diversion::Changed ? "  Chg  " : "  Saf  ");

@@ -124,10 +124,14 @@ TransferResult CopyInto(const std::string& origination, const std::string& desti
   return TransferResult::Copied;
 }
 
+// The system log line of a diversion says when an older copy in the safe directory went.
+std::string Replaced(bool olderCopy) { return olderCopy ? " (older copy replaced)" : ""; }
+
 TransferResult SafeMoveInto(const std::string& origination, const std::string& safe,
-                            const std::string& name, std::string_view logText) {
+                            const std::string& name, std::string_view logText, bool olderCopy) {
   platform::PrintLine("File exits moving file to " + safe + name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + name + " to " + safe);
+  WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + name + " to " + safe +
+                 Replaced(olderCopy));
   if (Why why = Rename(origination + name, safe + name)) return Failed(origination, name, *why);
   WriteMovLog(D5() + " " + T5() + " Safe " + safe + std::string(logText));
   WriteSafeAlarm(name);
@@ -136,9 +140,9 @@ TransferResult SafeMoveInto(const std::string& origination, const std::string& s
 
 // The system log line of a diversion by copy has never had a leading blank.
 TransferResult SafeCopyInto(const std::string& origination, const std::string& safe,
-                            const std::string& name, std::string_view logText) {
+                            const std::string& name, std::string_view logText, bool olderCopy) {
   platform::PrintLine("File exits copying file to " + safe + name);
-  WriteSystemLog(D8() + " " + T5() + " Op=Safe " + name + " to " + safe);
+  WriteSystemLog(D8() + " " + T5() + " Op=Safe " + name + " to " + safe + Replaced(olderCopy));
   // The clearing has just removed whatever was there.
   if (Why why = CopyAndDelete(origination + name, safe + name, false))
     return Failed(origination, name, *why);
@@ -155,10 +159,11 @@ TransferResult DivertToSafeDirectory(const std::string& origination, const std::
     return TransferResult::SafeIsOrigin;
   }
   if (safe.empty()) return TransferResult::NoSafeDirectory;
+  bool olderCopy = platform::GetFileInfo(safe + name).kind == platform::FileKind::Regular;
   if (Why why = ClearSafeDirectory(safe + name)) return Failed(origination, name, *why);
   if (platform::SameDrive(origination, safe) && !KeepSource())
-    return SafeMoveInto(origination, safe, name, logText);
-  return SafeCopyInto(origination, safe, name, logText);
+    return SafeMoveInto(origination, safe, name, logText, olderCopy);
+  return SafeCopyInto(origination, safe, name, logText, olderCopy);
 }
 
 }  // namespace
