@@ -1,7 +1,8 @@
-// The kept records in memory and the lookups of the pass. A lookup is decided by the first
-// record, from the top, whose name field is the file's name; the pass prepares its names in one
-// pass over the records, so that a listing of 500 files reads a million records once, not 500
-// times.
+// The kept records and the lookups of the pass. A lookup is decided by the first record, from
+// the top, whose name field is the file's name; the pass prepares its names in one pass over the
+// records, so that a listing of 500 files reads a million records once, not 500 times. In a run
+// the records stay in BACKUP.IDX: the pass reads it as a stream and holds only the first record
+// of each listed name.
 #include <algorithm>
 #include <cstring>
 
@@ -13,11 +14,42 @@ namespace {
 
 constexpr size_t kListingWidth = 43;
 
+// Walks the records held in memory, or those of the file as a stream, for as long as `visit`
+// returns true.
+template <typename Visit>
+void VisitRecords(const KeptRecords& kept, Visit visit) {
+  if (kept.path.empty()) {
+    for (size_t k = 0; k < kept.ends.size(); ++k)
+      if (!visit(KeptRecord(kept, k))) return;
+    return;
+  }
+  platform::LineStream in;
+  platform::Must(platform::OpenLineStream(in, kept.path), "opening", kept.path);
+  platform::StreamLine line;
+  while (platform::NextLine(in, line))
+    if (!visit(line.text)) return;
+  platform::Must(in.file.error, "reading", kept.path);
+}
+
+// Notes `record`, the `k`th visited, as the first of its name: records of a file are held in
+// memory from then on, by their head when longer (the lookup compares 43 characters).
+int64_t NoteFirstRecord(KeptRecords& kept, std::string_view record, int64_t k) {
+  if (kept.path.empty()) return k;
+  AddKeptRecord(kept, record.substr(0, platform::kLineHeadBytes));
+  return static_cast<int64_t>(kept.ends.size() - 1);
+}
+
 // The first record from the top with that name field; -1 when none has it.
-int64_t FirstRecordNamed(const KeptRecords& kept, std::string_view name) {
-  for (size_t k = 0; k < kept.ends.size(); ++k)
-    if (NameField(KeptRecord(kept, k)) == name) return static_cast<int64_t>(k);
-  return -1;
+int64_t FirstRecordNamed(KeptRecords& kept, std::string_view name) {
+  int64_t k = -1;
+  int64_t found = -1;
+  VisitRecords(kept, [&](std::string_view record) {
+    ++k;
+    if (NameField(record) != name) return true;
+    found = NoteFirstRecord(kept, record, k);
+    return false;
+  });
+  return found;
 }
 
 // A quick filter before the table: one bit per name hash, so that most records of a big index,
@@ -64,26 +96,36 @@ void WriteKeptRecords(const KeptRecords& kept, platform::TextFile& file, const s
 
 void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names) {
   kept.firstRecord.clear();
+  if (!kept.path.empty()) {
+    kept.text.clear();
+    kept.ends.clear();
+  }
   std::vector<bool> maybe(kFilterBits);
   for (const std::string& name : names) {
     kept.firstRecord.emplace(name, -1);
     maybe[FilterBit(name)] = true;
   }
   size_t open = kept.firstRecord.size();
-  for (size_t k = 0; k < kept.ends.size() && open > 0; ++k) {
-    std::string_view name = NameField(KeptRecord(kept, k));
-    if (!maybe[FilterBit(name)]) continue;
+  if (open == 0) return;
+  int64_t k = -1;
+  VisitRecords(kept, [&](std::string_view record) {
+    ++k;
+    std::string_view name = NameField(record);
+    if (!maybe[FilterBit(name)]) return true;
     auto found = kept.firstRecord.find(name);
-    if (found == kept.firstRecord.end() || found->second >= 0) continue;
-    found->second = static_cast<int64_t>(k);
-    --open;
-  }
+    if (found == kept.firstRecord.end() || found->second >= 0) return true;
+    found->second = NoteFirstRecord(kept, record, k);
+    return --open > 0;
+  });
 }
 
 LookUpResult LookUpFile(std::string_view listingLine, std::string_view name) {
   auto prepared = keptRecords.firstRecord.find(name);
   int64_t k = prepared != keptRecords.firstRecord.end() ? prepared->second
                                                         : FirstRecordNamed(keptRecords, name);
+  // Found in a file, the record is held now: the name's next lookup reads no more.
+  if (prepared == keptRecords.firstRecord.end() && !keptRecords.path.empty())
+    keptRecords.firstRecord.emplace(name, k);
   if (k < 0) return LookUpResult::NotFound;
   std::string_view record = KeptRecord(keptRecords, static_cast<size_t>(k));
   return record.substr(0, kListingWidth) == listingLine ? LookUpResult::Duplicate
