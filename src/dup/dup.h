@@ -54,6 +54,7 @@ struct NameHash {
 // stream: only the first record of each prepared name is held in memory.
 struct KeptRecords {
   std::string path;            // the file that holds them; empty when all of them are in `text`
+  bool pathIsClean = false;    // its lines, as this run wrote or checked them, all end in CR LF
   std::string text;            // records held in memory, one after another, each followed by CR LF
   std::vector<uint64_t> ends;  // record k (from 0) ends in `text` at ends[k], before its CR LF
   // Prepared names: the number of the first record with that name in `text`, -1 when none.
@@ -142,8 +143,9 @@ void DeleteBackupNote();
 void RecoverKeptRecords();
 
 // Appends the lines of the text file `from` to `to`, as ReadLine reads and WriteLine writes
-// them; lines already ended by CR LF are copied as byte ranges.
-void AppendLinesOf(const std::string& from, platform::TextFile& to);
+// them; lines already ended by CR LF are copied as byte ranges. With `clean`, the caller knows
+// that the file is such lines alone, and it is copied whole.
+void AppendLinesOf(const std::string& from, platform::TextFile& to, bool clean = false);
 
 // Replaces `index` with its own records (when it exists) followed by the `kept` records, in
 // one step, noting the step in BACKUP.OWN first; then deletes BACKUP.OWN.

@@ -55,14 +55,19 @@ bool MergeNeeded(const BackupNote& note) {
 
 }  // namespace
 
-void AppendLinesOf(const std::string& from, platform::TextFile& to) {
+void AppendLinesOf(const std::string& from, platform::TextFile& to, bool clean) {
   platform::LineStream in;
   Must(platform::OpenLineStream(in, from), "opening", from);
   platform::LineCopy copy;
-  platform::StreamLine line;
-  while (platform::NextLine(in, line))
-    Must(platform::CopyLine(in, line, to, copy), "writing", to.path);
-  Must(in.file.error, "reading", from);
+  if (clean) {
+    Must(platform::CopyLines(in, 0, platform::GetFileInfo(from).size, to, copy), "writing",
+         to.path);
+  } else {
+    platform::StreamLine line;
+    while (platform::NextLine(in, line))
+      Must(platform::CopyLine(in, line, to, copy), "writing", to.path);
+    Must(in.file.error, "reading", from);
+  }
   Must(platform::FinishLineCopy(in, to, copy), "writing", to.path);
 }
 
@@ -104,7 +109,7 @@ void CommitMerge(const std::string& index, const KeptRecords& kept) {
   if (kept.path.empty()) {
     WriteKeptRecords(kept, out, scratch);
   } else {
-    AppendLinesOf(kept.path, out);
+    AppendLinesOf(kept.path, out, kept.pathIsClean);
   }
   Must(platform::Close(out), "closing", scratch);
   uint64_t size = platform::GetFileInfo(scratch).size;

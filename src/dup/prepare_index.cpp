@@ -117,6 +117,7 @@ void PrepareIndex() {
                                   today.JulianDay - dupState.PurgeAge);
   keptRecords = KeptRecords{};
   keptRecords.path = BackupIndexPath();
+  keptRecords.pathIsClean = true;  // checked as it is, or written so
   WriteBackupNote(settings.IndexFile, "PURGED");
   if (indexIsBackup) {
     Must(platform::RenameFile(settings.IndexFile, BackupIndexPath()), "renaming",
