@@ -52,16 +52,25 @@ int64_t FirstRecordNamed(KeptRecords& kept, std::string_view name) {
   return found;
 }
 
-// A quick filter before the table: one bit per name hash, so that most records of a big index,
-// which name none of the listed files, cost a few operations each.
+// A quick filter before the table: one bit per hash of the name's 12 columns, blanks after the
+// name included, so that a record is filtered on its first bytes as they stand and most records
+// of a big index, which name none of the listed files, cost a few operations each.
 constexpr size_t kFilterBits = 1 << 16;
+constexpr size_t kNameColumns = 12;
 
-size_t FilterBit(std::string_view name) {
+size_t FilterBit(std::string_view line) {
+  char columns[kNameColumns];
+  const char* name = line.data();
+  if (line.size() < kNameColumns) {
+    std::memset(columns, ' ', kNameColumns);
+    std::memcpy(columns, line.data(), line.size());
+    name = columns;
+  }
   uint64_t head = 0;
-  uint64_t tail = 0;
-  std::memcpy(&head, name.data(), std::min<size_t>(name.size(), 8));
-  if (name.size() > 8) std::memcpy(&tail, name.data() + 8, std::min<size_t>(name.size() - 8, 8));
-  uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ name.size();
+  uint32_t tail = 0;
+  std::memcpy(&head, name, 8);
+  std::memcpy(&tail, name + 8, 4);
+  uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full);
   mixed ^= mixed >> 29;
   return static_cast<size_t>((mixed * 0xBF58476D1CE4E5B9ull) >> 48);
 }
@@ -110,8 +119,8 @@ void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names) {
   int64_t k = -1;
   VisitRecords(kept, [&](std::string_view record) {
     ++k;
+    if (!maybe[FilterBit(record)]) return true;
     std::string_view name = NameField(record);
-    if (!maybe[FilterBit(name)]) return true;
     auto found = kept.firstRecord.find(name);
     if (found == kept.firstRecord.end() || found->second >= 0) return true;
     found->second = NoteFirstRecord(kept, record, k);
