@@ -107,9 +107,8 @@ void WriteIndex(const std::string& path, int records, int purged) {
                    "F%07d.ZIP     1,234,567 02-%02d-94  14:05   New  %s  02-%02d-94  14:05:09\r\n",
                    i, 9 + day, days[3 - day], 12 - day);
     } else {
-      std::fprintf(f,
-                   "F%07d.ZIP     1,234,567 01-30-94  14:05   New  Tuesday    02-01-94  14:05:09\r\n",
-                   i);
+      std::fprintf(
+          f, "F%07d.ZIP     1,234,567 01-30-94  14:05   New  Tuesday    02-01-94  14:05:09\r\n", i);
     }
   }
   std::fclose(f);
@@ -134,7 +133,8 @@ const DupBbs& DupFixture(int records, int purged) {
 }
 
 void BM_DupProcess(benchmark::State& state) {
-  const DupBbs& bbs = DupFixture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const DupBbs& bbs =
+      DupFixture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   double peak = 0;
   for (auto _ : state) {
     RunHost({"cp", bbs.master, bbs.root + "/BBS/IDX/SKAV.IDX"}, bbs.root);
@@ -144,6 +144,12 @@ void BM_DupProcess(benchmark::State& state) {
     if (run.status != 0) state.SkipWithError("the DUP run failed");
     if (static_cast<int>(Names(bbs.root + "/BBS/HOLD").size()) != kNewFiles)
       state.SkipWithError("not every file was moved as new");
+    // This run's 500 records and the kept ones, 81 bytes each with CR LF.
+    struct stat merged;
+    off_t records = state.range(0) - state.range(1) + kNewFiles;
+    if (stat((bbs.root + "/BBS/IDX/SKAV.IDX").c_str(), &merged) != 0 ||
+        merged.st_size != records * 81)
+      state.SkipWithError("the merged index is not this run's records and the kept ones");
     state.SetIterationTime(run.seconds);
     peak = std::max(peak, run.peakMB);
   }
@@ -181,7 +187,8 @@ const std::string& MovBbs() {
 }
 
 void ResetMov() {
-  for (const char* toss : {"/BBS/TOSS", "/D/TOSS"}) MoveAll(MovBbs() + toss, MovBbs() + "/BBS/HOLD");
+  for (const char* toss : {"/BBS/TOSS", "/D/TOSS"})
+    MoveAll(MovBbs() + toss, MovBbs() + "/BBS/HOLD");
   RemoveAll(MovBbs() + "/BBS/LOGS");
   RemoveAll(MovBbs() + "/BBS/IDX");
 }

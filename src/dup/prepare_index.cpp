@@ -86,7 +86,8 @@ bool PurgeIndex(const std::string& indexPath, const std::string& backupPath, lon
       StartBackup(backup, index, keptUntil);
       writing = true;
     }
-    if (keep) Must(platform::CopyLine(index, line, backup.file, backup.copy), "writing", backupPath);
+    if (keep)
+      Must(platform::CopyLine(index, line, backup.file, backup.copy), "writing", backupPath);
   }
   Must(index.file.error, "reading", indexPath);
   // Bytes after a Ctrl-Z are no lines: the index is not its lines alone.

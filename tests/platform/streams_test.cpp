@@ -52,28 +52,39 @@ class StreamsTest : public test::PlatformTest {
 
 TEST_F(StreamsTest, LinesWithTheirOffsets) {
   const std::string head(kLineHeadBytes, 'L');
-  const std::string upToCr = head + std::string(kBuffer - 1 - head.size(), 'l');  // CR ends a buffer
+  const std::string upToCr =
+      head + std::string(kBuffer - 1 - head.size(), 'l');  // CR ends a buffer
   const struct {
     const char* what;
     std::string content;
     std::vector<Seen> lines;
     std::string copied;
   } cases[] = {
-      {"CR LF", "AB\r\nC\r\n", {{"AB", true, 0, 2, 4, true}, {"C", true, 4, 5, 7, true}},
+      {"CR LF",
+       "AB\r\nC\r\n",
+       {{"AB", true, 0, 2, 4, true}, {"C", true, 4, 5, 7, true}},
        "AB\r\nC\r\n"},
-      {"LF alone, an empty line", "AB\n\nC\r\n",
+      {"LF alone, an empty line",
+       "AB\n\nC\r\n",
        {{"AB", true, 0, 2, 3, false}, {"", true, 3, 3, 4, false}, {"C", true, 4, 5, 7, true}},
        "AB\r\n\r\nC\r\n"},
-      {"no last line end, a CR within", "A\rB\r\nCD\r",
-       {{"A\rB", true, 0, 3, 5, true}, {"CD\r", true, 5, 8, 8, false}}, "A\rB\r\nCD\r\r\n"},
-      {"a Ctrl-Z", "AB\r\nC\x1A" "D\r\n", {{"AB", true, 0, 2, 4, true}, {"C", true, 4, 5, 5, false}},
+      {"no last line end, a CR within",
+       "A\rB\r\nCD\r",
+       {{"A\rB", true, 0, 3, 5, true}, {"CD\r", true, 5, 8, 8, false}},
+       "A\rB\r\nCD\r\r\n"},
+      {"a Ctrl-Z",
+       "AB\r\nC\x1A"
+       "D\r\n",
+       {{"AB", true, 0, 2, 4, true}, {"C", true, 4, 5, 5, false}},
        "AB\r\nC\r\n"},
-      {"", "", {}, ""},
-      {"a line longer than the buffer, its CR at the buffer's end", upToCr + "\r\nB\n",
+      {"an empty file", "", {}, ""},
+      {"a line longer than the buffer, its CR at the buffer's end",
+       upToCr + "\r\nB\n",
        {{head, false, 0, kBuffer - 1, kBuffer + 1, true},
         {"B", true, kBuffer + 1, kBuffer + 2, kBuffer + 3, false}},
        upToCr + "\r\nB\r\n"},
-      {"a line longer than the buffer, LF alone, no end after it", "A\n" + upToCr + "x\nB",
+      {"a line longer than the buffer, LF alone, no end after it",
+       "A\n" + upToCr + "x\nB",
        {{"A", true, 0, 1, 2, false},
         {head, false, 2, kBuffer + 2, kBuffer + 3, false},
         {"B", true, kBuffer + 3, kBuffer + 4, kBuffer + 4, false}},
