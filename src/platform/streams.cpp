@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files_internal.h"
 #include "platform/platform.h"
 
 namespace skav::platform {
@@ -16,12 +17,6 @@ namespace skav::platform {
 namespace {
 
 constexpr size_t kStreamBuffer = 1 << 20;
-
-FileErrorCode ReadErrorCode(int err) { return err == EIO ? kDeviceIoError : kAccessError; }
-
-FileErrorCode WriteErrorCode(int err) {
-  return err == ENOSPC || err == EDQUOT ? kDiskFull : err == EIO ? kDeviceIoError : kAccessError;
-}
 
 // Reads more bytes after the unread ones, moving those to the front first. False at the end of
 // the text (the end of the file or a Ctrl-Z) or on a read error (noted in the file's error).
@@ -40,7 +35,7 @@ bool Refill(LineStream& s) {
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
     s.atEnd = true;
-    if (n < 0) s.file.error = ReadErrorCode(errno);
+    if (n < 0) s.file.error = CodeForOpenFile(errno);
     return false;
   }
   size_t got = static_cast<size_t>(n);
@@ -90,7 +85,7 @@ FileErrorCode WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return WriteErrorCode(errno);
+    if (n < 0) return CodeForOpenFile(errno);
     data += n;
     size -= static_cast<size_t>(n);
   }
@@ -115,13 +110,13 @@ FileErrorCode AppendBytes(const LineStream& in, uint64_t from, uint64_t to, Text
         kernel = false;
         continue;
       }
-      if (n < 0) return WriteErrorCode(errno);
+      if (n < 0) return CodeForOpenFile(errno);
     } else {
       buffer.resize(kStreamBuffer);
       size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), to - from));
       n = pread(in.file.fd, buffer.data(), want, static_cast<off_t>(from));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return ReadErrorCode(errno);
+      if (n < 0) return CodeForOpenFile(errno);
       if (FileErrorCode code = WriteAll(out.fd, buffer.data(), static_cast<size_t>(n))) return code;
     }
     if (n == 0) return kAccessError;  // the file shrank while it was read
