@@ -70,12 +70,6 @@ std::string ExpectedLine(const std::string& name, uint64_t size, std::time_t mod
   return line;
 }
 
-std::vector<std::string> Table() {
-  std::vector<std::string> table;
-  for (int k = 1; k <= ListingCount; ++k) table.push_back(ListingTable[k]);
-  return table;
-}
-
 }  // namespace
 }  // namespace skav
 
@@ -88,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider files(data, size);
     fuzz::InputRun run({"IN/SUB", "IDX"});
     platform::host.settings.dosVersion = std::string(version);
-    settings.INDEX_DIR = "C:\\IDX\\";
-    settings.DirLayout = platform::DirPrintLayout();
+    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    ctx.settings.DirLayout = platform::DirPrintLayout();
     std::set<std::string> names;
     expected.clear();
     while (files.remaining_bytes() > 0 && names.size() < 40) {
@@ -102,8 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     MakeFile("IN/long file name.txt", 1, 0);  // no DOS name: never listed
     platform::RunCommand("DIR C:\\IN\\ > C:\\IDX\\ASKAVDIR.TMP");
-    BuildDirListing();
-    std::vector<std::string> table = Table();
+    std::vector<std::string> table = BuildDirListing();
     std::vector<std::string> listed = table;
     std::sort(listed.begin(), listed.end());
     std::sort(expected.begin(), expected.end());

@@ -14,8 +14,8 @@ namespace {
 
 using platform::Must;
 
-std::string NotePath() { return settings.INDEX_DIR + "BACKUP.OWN"; }
-std::string NoteScratchPath() { return settings.INDEX_DIR + "XBACKUP.TMP"; }
+std::string NotePath() { return ctx.settings.INDEX_DIR + "BACKUP.OWN"; }
+std::string NoteScratchPath() { return ctx.settings.INDEX_DIR + "XBACKUP.TMP"; }
 
 // The directory part of a path ("C:\BBS\IDX\", "D:"), "" for a bare name.
 std::string DirectoryPart(std::string_view path) {
@@ -71,7 +71,7 @@ void AppendLinesOf(const std::string& from, platform::TextFile& to, bool clean) 
   Must(platform::FinishLineCopy(in, to, copy), "writing", to.path);
 }
 
-std::string BackupIndexPath() { return settings.INDEX_DIR + "BACKUP.IDX"; }
+std::string BackupIndexPath() { return ctx.settings.INDEX_DIR + "BACKUP.IDX"; }
 
 BackupNote ReadBackupNote() {
   BackupNote note;
@@ -119,8 +119,8 @@ void CommitMerge(const std::string& index, const KeptRecords& kept) {
 }
 
 void MergeKeptRecords() {
-  platform::PrintLine("Processing " + settings.IndexFile);
-  CommitMerge(settings.IndexFile, keptRecords);
+  platform::PrintLine("Processing " + ctx.settings.IndexFile);
+  CommitMerge(ctx.settings.IndexFile, ctx.kept);
 }
 
 void RecoverKeptRecords() {

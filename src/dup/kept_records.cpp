@@ -129,14 +129,14 @@ void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names) {
 }
 
 LookUpResult LookUpFile(std::string_view listingLine, std::string_view name) {
-  auto prepared = keptRecords.firstRecord.find(name);
-  int64_t k = prepared != keptRecords.firstRecord.end() ? prepared->second
-                                                        : FirstRecordNamed(keptRecords, name);
+  auto prepared = ctx.kept.firstRecord.find(name);
+  int64_t k =
+      prepared != ctx.kept.firstRecord.end() ? prepared->second : FirstRecordNamed(ctx.kept, name);
   // Found in a file, the record is held now: the name's next lookup reads no more.
-  if (prepared == keptRecords.firstRecord.end() && !keptRecords.path.empty())
-    keptRecords.firstRecord.emplace(name, k);
+  if (prepared == ctx.kept.firstRecord.end() && !ctx.kept.path.empty())
+    ctx.kept.firstRecord.emplace(name, k);
   if (k < 0) return LookUpResult::NotFound;
-  std::string_view record = KeptRecord(keptRecords, static_cast<size_t>(k));
+  std::string_view record = KeptRecord(ctx.kept, static_cast<size_t>(k));
   return record.substr(0, kListingWidth) == listingLine ? LookUpResult::Duplicate
                                                         : LookUpResult::Changed;
 }

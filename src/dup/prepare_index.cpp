@@ -17,7 +17,7 @@ namespace {
 
 using platform::Must;
 
-void CreateIndexIfMissing() { MakeSureExists(settings.IndexFile); }
+void CreateIndexIfMissing() { MakeSureExists(ctx.settings.IndexFile); }
 
 void DeleteOldBackup() {
   platform::FileErrorCode code = platform::DeleteFile(BackupIndexPath());
@@ -25,7 +25,7 @@ void DeleteOldBackup() {
 }
 
 void ShowPurgeLine(long long purgeAge) {
-  std::string line = "Deleting " + settings.IndexFile + " entries over" +
+  std::string line = "Deleting " + ctx.settings.IndexFile + " entries over" +
                      NumberText(static_cast<double>(purgeAge)) + " days old.";
   WriteSystemLog(" " + line);
   platform::Locate(5, 1);
@@ -98,11 +98,9 @@ bool PurgeIndex(const std::string& indexPath, const std::string& backupPath, lon
   return false;
 }
 
-long long ReadPurgeAge(std::string_view commandLine) {
-  long long age =
-      WholeNumber(ReadNumber(commandLine.substr(std::min<size_t>(3, commandLine.size()))));
-  if (age == 0) age = 5;
-  if (Contains(commandLine, "DUP0") || Contains(commandLine, "DUP 0")) age = 0;
+long long ReadPurgeAge(const CommandLine& command) {
+  long long age = command.number == 0 ? 5 : command.number;
+  if (Contains(command.text, "DUP0") || Contains(command.text, "DUP 0")) age = 0;
   // A negative age would purge every record, today's too: it keeps them all, as 0 does.
   return age < 0 ? 0 : age;
 }
@@ -112,21 +110,21 @@ void PrepareIndex() {
   RecoverKeptRecords();
   CreateIndexIfMissing();
   DeleteOldBackup();
-  dupState.PurgeAge = ReadPurgeAge(settings.CommandLine);
-  ShowPurgeLine(dupState.PurgeAge);
-  bool indexIsBackup = PurgeIndex(settings.IndexFile, BackupIndexPath(), dupState.PurgeAge,
-                                  today.JulianDay - dupState.PurgeAge);
-  keptRecords = KeptRecords{};
-  keptRecords.path = BackupIndexPath();
-  keptRecords.pathIsClean = true;  // checked as it is, or written so
-  WriteBackupNote(settings.IndexFile, "PURGED");
+  ctx.dup.PurgeAge = ReadPurgeAge(ctx.command);
+  ShowPurgeLine(ctx.dup.PurgeAge);
+  bool indexIsBackup = PurgeIndex(ctx.settings.IndexFile, BackupIndexPath(), ctx.dup.PurgeAge,
+                                  ctx.today.JulianDay - ctx.dup.PurgeAge);
+  ctx.kept = KeptRecords{};
+  ctx.kept.path = BackupIndexPath();
+  ctx.kept.pathIsClean = true;  // checked as it is, or written so
+  WriteBackupNote(ctx.settings.IndexFile, "PURGED");
   if (indexIsBackup) {
-    Must(platform::RenameFile(settings.IndexFile, BackupIndexPath()), "renaming",
-         settings.IndexFile);
+    Must(platform::RenameFile(ctx.settings.IndexFile, BackupIndexPath()), "renaming",
+         ctx.settings.IndexFile);
   } else {
-    Must(platform::DeleteFile(settings.IndexFile), "deleting", settings.IndexFile);
+    Must(platform::DeleteFile(ctx.settings.IndexFile), "deleting", ctx.settings.IndexFile);
   }
-  WriteBackupNote(settings.IndexFile, "CHECKING");
+  WriteBackupNote(ctx.settings.IndexFile, "CHECKING");
 }
 
 }  // namespace skav

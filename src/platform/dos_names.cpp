@@ -74,8 +74,4 @@ bool MatchesCompiled(std::string_view name, const std::string& want) {
   return base.size() <= 8 && ext.size() <= 3;
 }
 
-bool MatchesPattern(std::string_view name, std::string_view pattern) {
-  return MatchesCompiled(name, CompilePattern(pattern));
-}
-
 }  // namespace skav::platform

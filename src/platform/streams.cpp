@@ -128,7 +128,7 @@ FileErrorCode AppendBytes(const LineStream& in, uint64_t from, uint64_t to, Text
 // One change: the pending run of CR LF lines copied.
 FileErrorCode FlushRun(const LineStream& in, TextFile& out, LineCopy& copy) {
   if (copy.runEnd == copy.runStart) return kOk;
-  if (FileErrorCode refused = ChangeAllowed()) return refused;
+  if (FileErrorCode refused = ChangeAllowed(Change::Write, out.path)) return refused;
   FileErrorCode code = AppendBytes(in, copy.runStart, copy.runEnd, out);
   copy.runStart = copy.runEnd = 0;
   CountChange();
@@ -186,7 +186,7 @@ FileErrorCode CopyLine(const LineStream& in, const StreamLine& line, TextFile& o
   if (FileErrorCode code = FlushRun(in, out, copy)) return code;
   if (line.whole) return WriteLine(out, line.text);
   // A line too long for the buffer: its text from the file, then the line end.
-  if (FileErrorCode refused = ChangeAllowed()) return refused;
+  if (FileErrorCode refused = ChangeAllowed(Change::Write, out.path)) return refused;
   FileErrorCode code = AppendBytes(in, line.start, line.end, out);
   CountChange();
   return code != kOk ? code : WriteLine(out, {});

@@ -132,13 +132,14 @@ TEST_F(KeptMergeTest, AFailedMergeStopsTheRunAndLeavesTheRecordsForTheNext) {
   WriteLines("IDX/SKAV.IDX", kept);
   PrepareIndex();
   WriteLines("IDX/SKAV.IDX", {fresh1});
-  platform::host.failChangeAt = platform::host.changes + 2;  // a line of the merged index
-  platform::host.failCode = platform::kDiskFull;
+  // A line of the merged index.
+  platform::host.fault =
+      platform::FaultRule{platform::Change::Write, "C:\\IDX\\XSKAVIDX.TMP", 1, platform::kDiskFull};
   std::string failure;
   EXPECT_EQ(test::EndStatus([] { MergeKeptRecords(); }, &failure), 1);
   EXPECT_EQ(failure, "SKAV: Disk full (61) writing C:\\IDX\\XSKAVIDX.TMP");
   EXPECT_EQ(FileLines("IDX/SKAV.IDX"), (std::vector<std::string>{fresh1}));
-  platform::host.failChangeAt = 0;
+  platform::host.fault.reset();
   RecoverKeptRecords();
   EXPECT_EQ(FileLines("IDX/SKAV.IDX"), Join({fresh1}, kept));
 }
@@ -203,15 +204,16 @@ TEST_F(KeptMergeTest, AnIndexOfAnyLineEndsGivesTheSameLookUpsAndMergedIndex) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove(Path("IDX/BACKUP.OWN").c_str());
-    ResetDupState();
-    settings.CommandLine = c.commandLine;
+    ctx.dup = DupState{};
+    ctx.kept = KeptRecords{};
+    ctx.command = ParseCommandLine(c.commandLine);
     test::WriteFile(Path("IDX/SKAV.IDX"), c.index);
     PrepareIndex();
     WriteLines("IDX/SKAV.IDX", {fresh1});  // as the pass appends it
     std::vector<std::string> names;
     for (const LookUp& lookUp : c.lookUps) names.emplace_back(NameField(lookUp.line));
-    PrepareLookUps(keptRecords, names);
-    EXPECT_EQ(keptRecords.ends.size(), c.held);
+    PrepareLookUps(ctx.kept, names);
+    EXPECT_EQ(ctx.kept.ends.size(), c.held);
     for (const LookUp& lookUp : c.lookUps)
       EXPECT_EQ(LookUpFile(lookUp.line, NameField(lookUp.line)), lookUp.result) << lookUp.line;
     MergeKeptRecords();
