@@ -2,6 +2,7 @@
 // checked in listing order against the records kept from earlier runs.
 #include "config/config.h"
 #include "dup/dup.h"
+#include "services/arrival.h"
 #include "services/listing.h"
 #include "services/system_log.h"
 
@@ -38,6 +39,21 @@ std::vector<std::string> ReadListing() {
   return lines;
 }
 
+// A file still arriving keeps its place and gets no record; the next run looks at it again.
+bool LeftAlone(const std::string& line) {
+  std::string name(NameField(line));
+  ArrivalCheck check = CheckArrival(settings.SATELITE_IN, name, settings.SETTLE_TIME);
+  if (check.state == Arrival::Arrived) return false;
+  std::string message = LeftAloneText(name, check);
+  platform::Print(name);
+  platform::SetColour(platform::kYellow);
+  platform::PrintAtNextZone(message);
+  platform::SetColour(platform::kGrey);
+  platform::PrintLine();
+  WriteSystemLog("  " + message);
+  return true;
+}
+
 }  // namespace
 
 std::string ChooseFileSpec() {
@@ -69,7 +85,8 @@ void RunDupPass() {
   std::vector<std::string> names;
   for (const std::string& line : lines) names.emplace_back(NameField(line));
   PrepareLookUps(keptRecords, names);
-  for (const std::string& line : lines) CheckFile(line);
+  for (const std::string& line : lines)
+    if (!LeftAlone(line)) CheckFile(line);
 }
 
 }  // namespace skav

@@ -248,6 +248,24 @@ struct FileInfo {
 FileInfo GetFileInfo(std::string_view dosPath);
 
 // ---------------------------------------------------------------------------------------------
+// Files still arriving. These look at a regular file only: they never follow a link, never open
+// anything else and never wait.
+
+// True when another process holds the regular file open for writing: Linux refuses a read lease
+// on it; where leases are refused (not the file's owner, no CAP_LEASE, a file system without
+// them) the descriptors of the other processes in /proc are looked through instead.
+bool IsOpenForWriting(std::string_view dosPath);
+
+// The /proc look alone (what IsOpenForWriting falls back to). Processes of other users whose
+// descriptors cannot be read are not seen.
+bool FoundOpenForWriting(std::string_view dosPath);
+
+// Seconds from the file's last modification to now on the host's real clock, never the fixed
+// clock of SKAV_CLOCK; negative for a modification time in the future. False when the path is no
+// regular file.
+bool SecondsSinceModified(std::string_view dosPath, double& seconds);
+
+// ---------------------------------------------------------------------------------------------
 // The built-in command interpreter: VER, DIR and COPY, with an optional "> target" (a file
 // created anew, or NUL). Never starts a host program. Output without a target goes to the screen.
 

@@ -89,6 +89,8 @@ TEST(DupCases, TheTicFileSpecificationIsRefused) {
   test::Bbs bbs;
   bbs.WriteFile("BBS/IN/NEW.ZIP", "zip");
   bbs.WriteFile("BBS/IN/NEW.TIC", "tic");
+  for (const char* name : {"BBS/IN/NEW.ZIP", "BBS/IN/NEW.TIC"})
+    test::SetTime(bbs.Host(name), "02-11-1994 09:00");  // settled
   test::RunResult r = bbs.Run({"DUP", "-fTIC"});
   ASSERT_EQ(r.status, 0);
   EXPECT_TRUE(HasBlock(
@@ -102,6 +104,8 @@ TEST(DupCases, TheTicFileSpecificationIsRefused) {
   test::Bbs only;
   only.WriteFile("BBS/IN/NEW.ZIP", "zip");
   only.WriteFile("BBS/IN/NEW.TIC", "tic");
+  for (const char* name : {"BBS/IN/NEW.ZIP", "BBS/IN/NEW.TIC"})
+    test::SetTime(only.Host(name), "02-11-1994 09:00");  // settled
   r = only.Run({"DUP", "-f*.TIC"});
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.output.find("not allowed"), std::string::npos);
@@ -130,8 +134,10 @@ TEST(DupCases, AnEmptyInboundDirectoryStillMergesTheKeptRecords) {
 
 TEST(DupCases, NamesDosCannotHoldAreLeftAlone) {
   test::Bbs bbs;
-  for (const char* name : {"longer-than-eight.zip", "two.dots.zip", "NEW.ZIP"})
+  for (const char* name : {"longer-than-eight.zip", "two.dots.zip", "NEW.ZIP"}) {
     bbs.WriteFile(std::string("BBS/IN/") + name, name);
+    test::SetTime(bbs.Host(std::string("BBS/IN/") + name), "02-11-1994 09:00");  // settled
+  }
   test::RunResult r = bbs.Run({"DUP"});
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")),
