@@ -179,7 +179,8 @@ TEST(Mailer, BinkdsExecRunsSkavAfterEachMailSession) {
   SKIP_WITHOUT_BINKD();
   MailerBbs m("");
   m.receiver.tempInbound = m.bbs.Host("MAILER/B/partial");
-  m.receiver.extraLines = {"rename-style extension", ExecLine(m.bbs)};
+  // Debian's binkd 1.1a knows only the postfix style (FILE.ZIP.1 beside FILE.ZIP).
+  m.receiver.extraLines = {"rename-style postfix", ExecLine(m.bbs)};
   test::LinkNodes(m.sender, m.receiver);
   test::BinkdProcess server = test::StartServer(m.receiver);
   ASSERT_TRUE(server.Running()) << test::ReadFile(m.receiver.root + "/binkd.out");
