@@ -37,7 +37,14 @@ run() {
   local clock=$1
   shift
   printf '\n%s=== %s   SKAV %s%s\n' "$bold" "$clock" "$*" "$plain"
-  SKAV_CLOCK="$clock" "$skav" "$@" | grep -v '^ *$' || true
+  local output status=0
+  output=$(SKAV_CLOCK="$clock" "$skav" "$@") || status=$?
+  grep -v '^ *$' <<<"$output" || true
+  # Every run of the demo does its job; any other end stops it, so that `make demo` fails.
+  if [ "$status" -ne 0 ]; then
+    echo "demo: SKAV $* ended with status $status" >&2
+    exit "$status"
+  fi
 }
 
 show() {

@@ -1,6 +1,8 @@
-// ReadTicFile over any TIC file. The hold directory holds the TIC file X.TIC and one data file,
-// DATA.ZIP (a TIC file may name either). Whatever the TIC file says, the data file found is a plain DOS name present in the
-// hold directory, or none; the area is upper case; no description line is longer than 71.
+// ReadTicFile over any TIC file. The hold directory holds the TIC file X.TIC and two data files,
+// DATA.ZIP and the long-named "Long Data.zip" (a TIC file may name any of them). Whatever the TIC
+// file says, the data file found is a plain name present in the hold directory, or none; a data
+// file is found only when any SIZE and CRC lines that can be read agree with it; the area is
+// upper case; no description line is longer than 71.
 #include "config/config.h"
 #include "fuzz_support.h"
 #include "mov/mov.h"
@@ -11,17 +13,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input = fuzz::InputText(data, size);
   fuzz::InputRun run({"HOLD"});
   run.WriteFile("HOLD/X.TIC", input);
-  run.WriteFile("HOLD/DATA.ZIP", "data");
+  run.WriteFile("HOLD/DATA.ZIP", "data");            // 4 bytes, CRC-32 ADF3F363
+  run.WriteFile("HOLD/Long Data.zip", "long data");  // 9 bytes, CRC-32 D69BDF28
   settings.HOLD_DIR = "C:\\HOLD\\";
   fuzz::Require(platform::OpenForAppending(SystemLog, "C:\\SKAV.LOG") == platform::kOk,
                 "opening the system log");
-  fuzz::RunGuarded([] { ReadTicFile("X.TIC"); });
+  TicInfo tic;
+  fuzz::RunGuarded([&] { tic = ReadTicFile("X.TIC"); });
   platform::Close(SystemLog);
-  const std::string& found = ticInfo.dataFile;
-  fuzz::Require(found.empty() || (IsPlainFileName(found) && (found == "DATA.ZIP" || found == "X.TIC")),
+  const std::string& found = tic.dataFile;
+  fuzz::Require(found.empty() || (IsPlainFileName(found) &&
+                                  (found == "DATA.ZIP" || found == "X.TIC" ||
+                                   found == "LONG DATA.ZIP")),
                 "the data file is a plain name present in the hold directory");
-  for (char c : ticInfo.area) fuzz::Require(c < 'a' || c > 'z', "the area is upper case");
-  for (const std::string& line : ticInfo.description)
+  if (found == "DATA.ZIP" || found == "LONG DATA.ZIP") {
+    // The text as the reader sees it: up to a Ctrl-Z, upper case.
+    std::string upper(input.substr(0, input.find('\x1A')));
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    // The last SIZE line that can be read, when it is not the first line: had it given the
+    // other data file's size, the pair would have been kept back.
+    size_t at = upper.rfind("\nSIZE ");
+    if (at != std::string::npos) {
+      size_t end = upper.find('\n', at + 1);
+      std::string value = upper.substr(at + 6, end == std::string::npos ? end : end - at - 6);
+      if (!value.empty() && value.back() == '\r') value.pop_back();
+      value.erase(0, value.find_first_not_of(' '));
+      value.erase(value.find_last_not_of(' ') + 1);
+      fuzz::Require(value != (found == "DATA.ZIP" ? "9" : "4"),
+                    "a data file of the wrong size is kept back");
+    }
+  }
+  for (char c : tic.area) fuzz::Require(c < 'a' || c > 'z', "the area is upper case");
+  for (const std::string& line : tic.description)
     fuzz::Require(line.size() <= 71, "a description line holds at most 71 characters");
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -56,7 +57,7 @@ void ShowMovSummary();
 // "Match File for ", then the TIC file's name.
 std::string MatchFileText(std::string_view dataFile, std::string_view ticFile);
 
-// Empties the pass's state, the TIC record and closes the MOV log (a fresh run, as tests need).
+// Empties the pass's state and closes the MOV log (a fresh run, as tests need).
 void ResetMovState();
 
 // ---------------------------------------------------------------------------------------------
@@ -89,36 +90,45 @@ TransferResult TransferFile(std::string_view origination, std::string_view desti
 // ---------------------------------------------------------------------------------------------
 // TIC files and the posting message.
 
-constexpr int kDescriptionLines = 10;
+constexpr size_t kDescriptionLines = 10;
 constexpr size_t kDescriptionWidth = 65;
 
 // What ReadTicFile found in one TIC file.
 struct TicInfo {
-  std::string dataFile;  // upper case; empty when the TIC file is not usable
+  std::string dataFile;  // the name HOLD_DIR lists it under, upper case; empty: not usable
   std::string area;      // upper case
   std::array<std::string, kDescriptionLines> description;  // prefixed lines; unused ones empty
 };
 
-extern TicInfo ticInfo;
+using DescriptionText = std::array<std::string, kDescriptionLines>;
 
-// Reads HOLD_DIR + `ticName` into ticInfo. The data file is left empty when the TIC file cannot
-// be read, names no data file, names one that has not arrived in HOLD_DIR, or names anything but
-// a plain DOS 8.3 name (that last case is logged).
-void ReadTicFile(std::string_view ticName);
+// Reads HOLD_DIR + `ticName`. The data file is named by LFILE or FULLNAME when the TIC file has
+// one, else by FILE. It is left empty when the TIC file cannot be read, names no data file, names
+// one with a path (logged), names one that has not arrived in HOLD_DIR, or one whose size or
+// CRC-32 differs from the SIZE and CRC lines (logged: it may still be arriving). LDESC lines,
+// when there are any, are the description instead of DESC.
+TicInfo ReadTicFile(std::string_view ticName);
 
-// True when a FILE value names a file of HOLD_DIR itself: a DOS 8.3 name, no drive, no path.
+// True when a data file name names a file of HOLD_DIR itself: no drive, no path, no "..", no
+// wildcard, control or redirection character, not hidden, at most 255 characters. Long host
+// names are plain names too.
 bool IsPlainFileName(std::string_view name);
 
-// Breaks a DESC text into ticInfo.description: at most ten lines of at most 65 characters, each
+// Breaks a DESC text into description lines: at most ten lines of at most 65 characters, each
 // broken at its last blank at or before column 66 (cut hard at 65 when there is none), the
 // first prefixed by "Desc: " and the others by six blanks; text beyond ten lines is dropped.
-void BreakDescription(std::string_view text);
+DescriptionText BreakDescription(std::string_view text);
+
+// The same for LDESC texts: each starts a new line and is broken as a DESC text is, and all of
+// them together fill at most ten lines.
+DescriptionText BreakDescriptions(const std::vector<std::string>& texts);
 
 // INDEX_DIR + "STIC.MSG" created anew with the BBS name, the date line and a rule of hyphens.
 void BeginPostingMessage();
 
-// Appends the entry of ticInfo: the "File:" line with the area, the description, a dotted rule.
-void AppendPostingEntry();
+// Appends the entry of one TIC file: the "File:" line with the area, the description, a dotted
+// rule. Control characters from the network are written as "?".
+void AppendPostingEntry(const TicInfo& tic);
 
 // Appends the total line for `entries` and a line holding one blank.
 void EndPostingMessage(long entries);

@@ -26,9 +26,9 @@ bool LeftAlone(const std::string& name) {
 
 // A TIC file and the data file it names are moved as a pair; only the TIC file counts.
 void MoveTicPair(const std::string& ticName, const std::string& listingLine) {
-  ReadTicFile(ticName);
-  if (ticInfo.dataFile.empty()) return;  // left in HOLD_DIR for a later run
-  if (LeftAlone(ticInfo.dataFile)) return;  // the TIC file waits with it
+  TicInfo tic = ReadTicFile(ticName);
+  if (tic.dataFile.empty()) return;  // left in HOLD_DIR for a later run
+  if (LeftAlone(tic.dataFile)) return;  // the TIC file waits with it
   bool posting = HasSwitch(" -P");
   if (posting && !movPass.headerWritten) {
     BeginPostingMessage();
@@ -36,10 +36,10 @@ void MoveTicPair(const std::string& ticName, const std::string& listingLine) {
   }
   if (FileWasPlaced(TransferFile(settings.HOLD_DIR, settings.TOSS_DIR, ticName, listingLine)))
     ++movPass.processed;
-  TransferFile(settings.HOLD_DIR, settings.TOSS_DIR, ticInfo.dataFile,
-               MatchFileText(ticInfo.dataFile, ticName));
+  TransferFile(settings.HOLD_DIR, settings.TOSS_DIR, tic.dataFile,
+               MatchFileText(tic.dataFile, ticName));
   if (posting) {
-    AppendPostingEntry();
+    AppendPostingEntry(tic);
     ++movPass.posted;
   }
 }

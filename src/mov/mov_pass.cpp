@@ -101,7 +101,6 @@ long MovFilesProcessed() { return movPass.processed; }
 
 void ResetMovState() {
   movPass = MovPassState{};
-  ticInfo = TicInfo{};
   platform::Close(MovLog);
   MovLog.path.clear();
 }

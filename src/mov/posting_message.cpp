@@ -12,6 +12,15 @@ namespace {
 
 constexpr size_t kMessageWidth = 70;
 
+// The BBS shows the message to its callers: a control character from the network (an escape
+// sequence, a bell) is shown as "?". Bytes from 128 up are code page 437 text and stay.
+std::string Printable(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') c = '?';
+  return shown;
+}
+
 void WritePostingLines(bool anew, const std::vector<std::string>& lines) {
   const std::string path = settings.INDEX_DIR + "STIC.MSG";
   platform::TextFile file;
@@ -37,13 +46,13 @@ void BeginPostingMessage() {
   WritePostingLines(true, lines);
 }
 
-void AppendPostingEntry() {
-  std::string fileLine = "File: " + ticInfo.dataFile;
+void AppendPostingEntry(const TicInfo& tic) {
+  std::string fileLine = "File: " + Printable(tic.dataFile);
   PadToNextZone(fileLine);
-  fileLine += std::string(28, ' ') + "Area: " + ticInfo.area;
+  fileLine += std::string(28, ' ') + "Area: " + Printable(tic.area);
   std::vector<std::string> lines = {fileLine};
-  for (const std::string& line : ticInfo.description)
-    if (!line.empty()) lines.push_back(line);
+  for (const std::string& line : tic.description)
+    if (!line.empty()) lines.push_back(Printable(line));
   lines.push_back(std::string(kMessageWidth, '.'));
   WritePostingLines(false, lines);
 }

@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/files_internal.h"
 #include "platform/platform.h"
 
 namespace skav::platform {
@@ -21,12 +22,6 @@ namespace skav::platform {
 namespace {
 
 constexpr uint64_t kBlock = 1 << 20;
-
-FileErrorCode ReadErrorCode(int err) { return err == EIO ? kDeviceIoError : kAccessError; }
-
-FileErrorCode WriteErrorCode(int err) {
-  return err == ENOSPC || err == EDQUOT ? kDiskFull : err == EIO ? kDeviceIoError : kAccessError;
-}
 
 void Release(LineScan& scan) {
   if (scan.mapped) munmap(const_cast<char*>(scan.mapped), scan.mappedSize);
@@ -152,7 +147,7 @@ FileErrorCode OffsetAfterLineEnd(const LineScan& scan, uint64_t count, uint64_t&
   uint64_t needed = count - scan.lineEndsBefore[index];
   std::vector<char> buffer;
   std::string_view block;
-  if (!BlockAt(scan, index * kBlock, buffer, block)) return ReadErrorCode(errno);
+  if (!BlockAt(scan, index * kBlock, buffer, block)) return CodeForOpenFile(errno);
   for (size_t at = block.find('\n'); at != std::string_view::npos; at = block.find('\n', at + 1)) {
     if (--needed == 0) {
       offset = index * kBlock + at + 1;
@@ -166,7 +161,7 @@ FileErrorCode WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return WriteErrorCode(errno);
+    if (n < 0) return CodeForOpenFile(errno);
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return kOk;
@@ -177,7 +172,7 @@ FileErrorCode CopyBytes(const LineScan& scan, uint64_t from, uint64_t to, int ou
   std::vector<char> buffer;
   while (from < to) {
     std::string_view block;
-    if (!BlockAt(scan, from, buffer, block)) return ReadErrorCode(errno);
+    if (!BlockAt(scan, from, buffer, block)) return CodeForOpenFile(errno);
     if (block.empty()) return kAccessError;  // the file shrank since it was scanned
     block = block.substr(0, std::min<uint64_t>(block.size(), to - from));
     if (FileErrorCode code = WriteAll(out, block)) return code;
@@ -188,7 +183,7 @@ FileErrorCode CopyBytes(const LineScan& scan, uint64_t from, uint64_t to, int ou
 
 // The lines from `start` to the end of the text, read and written one at a time.
 FileErrorCode CopyLineByLine(TextFile& in, uint64_t start, TextFile& out) {
-  if (lseek(in.fd, static_cast<off_t>(start), SEEK_SET) < 0) return ReadErrorCode(errno);
+  if (lseek(in.fd, static_cast<off_t>(start), SEEK_SET) < 0) return CodeForOpenFile(errno);
   in.buffer.clear();
   in.position = 0;
   in.atEnd = false;
@@ -211,7 +206,7 @@ FileErrorCode ScanLines(std::string_view dosPath, LineScan& scan, uint64_t mapLi
   char last = '\n';  // the last byte of the text so far
   for (uint64_t offset = 0;; offset += kBlock) {
     std::string_view block;
-    if (!BlockAt(scan, offset, buffer, block)) return ReadErrorCode(errno);
+    if (!BlockAt(scan, offset, buffer, block)) return CodeForOpenFile(errno);
     scan.lineEndsBefore.push_back(scan.lineEnds);
     size_t text = CountLineEnds(block, last, scan, offset);
     if (text > 0) last = block[text - 1];

@@ -1,14 +1,14 @@
-// The built-in COPY of one file. The copy keeps the source's modification time and is written
-// under a scratch name that DIR never shows, then renamed into place, so that no half-written
-// file ever carries the real name.
+// The built-in COPY of one file. The copy keeps the source's modification time and permission
+// bits, never follows a link at either end and is written under a scratch name that DIR never
+// shows, then renamed into place, so that no half-written file ever carries the real name.
 //
 // Deviations from MS-DOS COPY: one source file, no wildcards, no switches, no concatenation.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "platform/commands.h"
+#include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 
 namespace skav::platform {
@@ -20,21 +20,21 @@ void NotCopied(CommandOutput& out, std::string_view reason) {
   Emit(out, "        0 file(s) copied");
 }
 
+// A directory named as the destination is followed even through a link: the sysop's
+// directories may well be links. Only the file at either end is never followed.
 bool IsDirectory(const std::string& hostPath) {
   struct stat st;
   return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-}  // namespace
+std::string_view ReasonNotCopied(FileErrorCode code) {
+  if (code == kPathNotFound || code == kFileNotFound) return "Path not found";
+  return code == kDiskFull ? "Insufficient disk space" : "File creation error";
+}
 
-void CopyCommand(const std::vector<std::string>& args, CommandOutput& out) {
-  if (args.empty()) return NotCopied(out, "Required parameter missing");
-  HostPath source = ResolvePath(args[0]);
-  struct stat sourceStat;
-  if (source.error != kOk || !source.exists || stat(source.host.c_str(), &sourceStat) != 0 ||
-      !S_ISREG(sourceStat.st_mode))
-    return NotCopied(out, "File not found - " + UpperText(args[0]));
-
+// COPY of the open source file to the destination of `args`.
+void CopyOpenSource(const std::vector<std::string>& args, const HostPath& source, int in,
+                    const struct stat& sourceStat, CommandOutput& out) {
   // The destination: into a directory under the source's name, or the file named.
   std::string target;
   bool targetExists = false;
@@ -55,30 +55,27 @@ void CopyCommand(const std::vector<std::string>& args, CommandOutput& out) {
     targetExists = dest.exists;
   }
   struct stat targetStat;
-  if (targetExists && stat(target.c_str(), &targetStat) == 0) {
-    if (targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino)
-      return NotCopied(out, "File cannot be copied onto itself");
-    if (S_ISDIR(targetStat.st_mode) || (targetStat.st_mode & S_IWUSR) == 0)
-      return NotCopied(out, "Access denied");
+  if (targetExists && lstat(target.c_str(), &targetStat) == 0) {
+    if (SameFile(targetStat, sourceStat)) return NotCopied(out, "File cannot be copied onto itself");
+    if (!Replaceable(targetStat)) return NotCopied(out, "Access denied");
   }
-
-  std::string dir = HostDirectory(target);
-  std::string scratch = (dir == "/" ? std::string() : dir) + "/.skav-copy.tmp";
-  FileErrorCode code = CopyHostFile(source.host, scratch, false);
-  if (code == kPathNotFound || code == kFileNotFound) return NotCopied(out, "Path not found");
-  if (code == kOk) {
-    code = ChangeAllowed();
-    if (code == kOk && rename(scratch.c_str(), target.c_str()) != 0) code = kAccessError;
-    if (code == kOk) {
-      NoteNameMoved(scratch, target);
-      CountChange();
-    }
-  }
-  if (code != kOk) {
-    if (unlink(scratch.c_str()) == 0) NoteNameRemoved(scratch);
-    return NotCopied(out, code == kDiskFull ? "Insufficient disk space" : "File creation error");
-  }
+  if (FileErrorCode code = CopyOpenFile(in, sourceStat, target, true))
+    return NotCopied(out, ReasonNotCopied(code));
   Emit(out, "        1 file(s) copied");
+}
+
+}  // namespace
+
+void CopyCommand(const std::vector<std::string>& args, CommandOutput& out) {
+  if (args.empty()) return NotCopied(out, "Required parameter missing");
+  HostPath source = ResolvePath(args[0]);
+  int in = -1;
+  struct stat sourceStat;
+  if (source.error != kOk || !source.exists ||
+      OpenRegular(source.host, O_RDONLY, in, sourceStat) != kOk)
+    return NotCopied(out, "File not found - " + UpperText(args[0]));
+  CopyOpenSource(args, source, in, sourceStat, out);
+  close(in);
 }
 
 }  // namespace skav::platform

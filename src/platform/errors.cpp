@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
 
@@ -10,6 +11,7 @@ namespace skav::platform {
 
 std::string ErrorName(FileErrorCode code) {
   switch (code) {
+    case kOutOfMemory: return "Out of memory";
     case kBadFileName: return "Bad file name or number";
     case kFileNotFound: return "File not found";
     case kDeviceIoError: return "Device I/O error";
@@ -69,6 +71,12 @@ FileErrorCode CodeForHostPath(int err, const std::string& hostPath) {
   struct stat parent;
   bool parentExists = stat(HostDirectory(hostPath).c_str(), &parent) == 0 && S_ISDIR(parent.st_mode);
   return CodeFromErrno(err, exists, readOnlyOrDir, parentExists);
+}
+
+FileErrorCode CodeForOpenFile(int err) {
+  // No name is involved once the file is open: EINVAL says nothing about a name here.
+  if (err == EINVAL) return kAccessError;
+  return CodeFromErrno(err, true, false, true);
 }
 
 }  // namespace skav::platform

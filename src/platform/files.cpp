@@ -2,14 +2,14 @@
 // except that with SKAV_CRASH_AT every line goes to the host before the change is counted, so
 // that a crash leaves on disk exactly the changes made before it.
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <vector>
 
+#include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
 
@@ -29,7 +29,7 @@ FileErrorCode Flush(TextFile& file) {
       if (errno == EINTR) continue;
       int err = errno;
       file.buffer.clear();
-      return err == ENOSPC || err == EDQUOT ? kDiskFull : err == EIO ? kDeviceIoError : kAccessError;
+      return CodeForOpenFile(err);
     }
     done += static_cast<size_t>(n);
   }
@@ -38,14 +38,17 @@ FileErrorCode Flush(TextFile& file) {
 }
 
 // DOS refuses to write or delete a read-only file, whoever asks; so does SKAV, even as root.
-FileErrorCode RefuseReadOnlyOrDirectory(const std::string& hostPath) {
+// Anything but a regular file is no file to write or delete at all.
+FileErrorCode RefuseUnwritable(const std::string& hostPath) {
   struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0) return kOk;
-  if (S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return kAccessError;
+  if (lstat(hostPath.c_str(), &st) != 0) return kOk;
+  if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return kAccessError;
   return kOk;
 }
 
-void Reset(TextFile& file, TextFile::Mode mode, int fd, std::string_view dosPath) {
+}  // namespace
+
+void StartTextFile(TextFile& file, TextFile::Mode mode, int fd, std::string_view dosPath) {
   file.mode = mode;
   file.fd = fd;
   file.path = std::string(dosPath);
@@ -55,26 +58,36 @@ void Reset(TextFile& file, TextFile::Mode mode, int fd, std::string_view dosPath
   file.error = kOk;
 }
 
+namespace {
+
 FileErrorCode OpenOutput(TextFile& file, std::string_view dosPath, bool append) {
   Close(file);
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;
   if (p.endsInSeparator) return kBadName;
-  if (FileErrorCode refused = RefuseReadOnlyOrDirectory(p.host)) return refused;
+  if (FileErrorCode refused = RefuseUnwritable(p.host)) return refused;
   int fd = -1;
-  if (append) fd = open(p.host.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) {
-    if (append && errno != ENOENT) return CodeForHostPath(errno, p.host);
-    if (FileErrorCode injected = ChangeAllowed()) return injected;
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND | O_EXCL : O_TRUNC);
-    fd = open(p.host.c_str(), flags, 0666);
-    if (fd < 0) return CodeForHostPath(errno, p.host);
-    NoteNameAdded(p.host);
-    Reset(file, TextFile::Mode::Write, fd, dosPath);
-    CountChange();  // created (or emptied)
-    return kOk;
+  struct stat st;
+  if (append) {
+    FileErrorCode code = OpenRegular(p.host, O_WRONLY | O_APPEND, fd, st);
+    if (code == kOk) {
+      StartTextFile(file, TextFile::Mode::Write, fd, dosPath);
+      return kOk;
+    }
+    if (code != kFileNotFound) return code;
   }
-  Reset(file, TextFile::Mode::Write, fd, dosPath);
+  if (FileErrorCode injected = ChangeAllowed()) return injected;
+  int flags = O_WRONLY | O_CREAT | (append ? O_APPEND | O_EXCL : 0);
+  if (FileErrorCode code = OpenRegular(p.host, flags, fd, st)) return code;
+  // Emptied only once it is known to be a regular file.
+  if (st.st_size > 0 && ftruncate(fd, 0) != 0) {
+    int err = errno;
+    close(fd);
+    return CodeForOpenFile(err);
+  }
+  NoteNameAdded(p.host);
+  StartTextFile(file, TextFile::Mode::Write, fd, dosPath);
+  CountChange();  // created (or emptied)
   return kOk;
 }
 
@@ -95,7 +108,7 @@ bool Fill(TextFile& file) {
   if (n <= 0) {
     file.buffer.resize(old);
     file.atEnd = true;
-    if (n < 0) file.error = errno == EIO ? kDeviceIoError : kAccessError;
+    if (n < 0) file.error = CodeForOpenFile(errno);
     return false;
   }
   size_t got = static_cast<size_t>(n);
@@ -117,14 +130,10 @@ FileErrorCode OpenForReading(TextFile& file, std::string_view dosPath) {
   Close(file);
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;
-  int fd = open(p.host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return CodeForHostPath(errno, p.host);
+  int fd = -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return kAccessError;  // a directory is no file
-  }
-  Reset(file, TextFile::Mode::Read, fd, dosPath);
+  if (FileErrorCode code = OpenRegular(p.host, O_RDONLY, fd, st)) return code;
+  StartTextFile(file, TextFile::Mode::Read, fd, dosPath);
   return kOk;
 }
 
@@ -175,7 +184,8 @@ FileErrorCode WriteLine(TextFile& file, std::string_view text) {
 FileErrorCode Close(TextFile& file) {
   if (file.mode == TextFile::Mode::Closed) return kOk;
   FileErrorCode code = file.mode == TextFile::Mode::Write ? Flush(file) : kOk;
-  if (close(file.fd) != 0 && code == kOk) code = errno == EIO ? kDeviceIoError : kOk;
+  FileErrorCode closed = CloseDescriptor(file.fd);
+  if (code == kOk) code = closed;
   file.fd = -1;
   file.mode = TextFile::Mode::Closed;
   file.buffer.clear();
@@ -189,11 +199,11 @@ FileErrorCode CreateNewFile(std::string_view dosPath) {
   if (p.error != kOk) return p.error;
   if (p.endsInSeparator) return kBadName;
   if (FileErrorCode injected = ChangeAllowed()) return injected;
-  int fd = open(p.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = open(p.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return CodeForHostPath(errno, p.host);
   NoteNameAdded(p.host);
   CountChange();
-  return close(fd) == 0 ? kOk : kDeviceIoError;
+  return CloseDescriptor(fd);
 }
 
 FileErrorCode DeleteFile(std::string_view dosPath) {
@@ -201,8 +211,7 @@ FileErrorCode DeleteFile(std::string_view dosPath) {
   if (p.error != kOk) return p.error;
   struct stat st;
   if (lstat(p.host.c_str(), &st) != 0) return CodeForHostPath(errno, p.host);
-  if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0))
-    return kAccessError;
+  if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return kAccessError;
   if (FileErrorCode injected = ChangeAllowed()) return injected;
   if (unlink(p.host.c_str()) != 0) return CodeForHostPath(errno, p.host);
   NoteNameRemoved(p.host);
@@ -219,27 +228,6 @@ std::string DestinationFor(const HostPath& from, const HostPath& to) {
   return slash == std::string::npos ? fromName : to.host.substr(0, slash + 1) + fromName;
 }
 
-namespace {
-
-// Moves host file `from` to `to` in one step, never replacing `to`; -1 with errno set on failure.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-#endif
-  // A file system without it: link() never replaces either.
-  if (link(from.c_str(), to.c_str()) != 0) return -1;
-  if (unlink(from.c_str()) != 0) {
-    int err = errno;
-    unlink(to.c_str());
-    errno = err;
-    return -1;
-  }
-  return 0;
-}
-
-}  // namespace
-
 FileErrorCode RenameFile(std::string_view fromDos, std::string_view toDos) {
   HostPath from = ResolvePath(fromDos);
   if (from.error != kOk) return from.error;
@@ -248,7 +236,7 @@ FileErrorCode RenameFile(std::string_view fromDos, std::string_view toDos) {
   if (to.endsInSeparator) return kBadName;
   struct stat st;
   if (lstat(from.host.c_str(), &st) != 0) return CodeForHostPath(errno, from.host);
-  if (S_ISDIR(st.st_mode)) return kAccessError;
+  if (!S_ISREG(st.st_mode)) return kAccessError;
   if (to.exists) return kFileExists;  // never replaces
   std::string target = DestinationFor(from, to);
   if (FileErrorCode injected = ChangeAllowed()) return injected;
@@ -261,9 +249,14 @@ FileErrorCode RenameFile(std::string_view fromDos, std::string_view toDos) {
   if (err == EEXIST) return kFileExists;
   if (err != EXDEV && err != EPERM && err != ENOTSUP && err != EMLINK)
     return CodeForHostPath(err, target);
-  // Across file systems: copied (keeping its time) and deleted.
-  if (FileErrorCode code = CopyHostFile(from.host, target, true)) return code;
-  if (unlink(from.host.c_str()) != 0) return CodeForHostPath(errno, from.host);
+  // Across file systems: copied (keeping its time) and deleted. A source that cannot be
+  // deleted takes its copy back, so that a failed rename leaves the file in one place.
+  if (FileErrorCode code = CopyHostFile(from.host, target, false)) return code;
+  if (unlink(from.host.c_str()) != 0) {
+    FileErrorCode code = CodeForHostPath(errno, from.host);
+    if (unlink(target.c_str()) == 0) NoteNameRemoved(target);
+    return code;
+  }
   NoteNameRemoved(from.host);
   CountChange();
   return kOk;
@@ -274,6 +267,9 @@ FileErrorCode ReplaceFile(std::string_view fromDos, std::string_view toDos) {
   if (from.error != kOk) return from.error;
   HostPath to = ResolvePath(toDos);
   if (to.error != kOk) return to.error;
+  struct stat st;
+  if (lstat(from.host.c_str(), &st) != 0) return CodeForHostPath(errno, from.host);
+  if (!S_ISREG(st.st_mode)) return kAccessError;
   if (FileErrorCode injected = ChangeAllowed()) return injected;
   if (rename(from.host.c_str(), to.host.c_str()) != 0) return CodeForHostPath(errno, from.host);
   NoteNameMoved(from.host, to.host);
@@ -282,98 +278,22 @@ FileErrorCode ReplaceFile(std::string_view fromDos, std::string_view toDos) {
 }
 
 bool FileExists(std::string_view dosPath) {
-  TextFile file;
-  if (OpenForReading(file, dosPath) != kOk) return false;
-  Close(file);
-  return true;
+  FileKind kind = GetFileInfo(dosPath).kind;
+  return kind != FileKind::Missing && kind != FileKind::Directory;
 }
 
 FileInfo GetFileInfo(std::string_view dosPath) {
   FileInfo info;
   HostPath p = ResolvePath(dosPath);
   struct stat st;
-  if (p.error != kOk || stat(p.host.c_str(), &st) != 0) return info;
+  if (p.error != kOk || lstat(p.host.c_str(), &st) != 0) return info;
   info.exists = true;
-  info.isDirectory = S_ISDIR(st.st_mode);
+  info.kind = KindOf(st.st_mode);
+  info.isDirectory = info.kind == FileKind::Directory;
   info.readOnly = (st.st_mode & S_IWUSR) == 0;
   info.size = static_cast<uint64_t>(st.st_size);
   info.modified = st.st_mtime;
   return info;
-}
-
-namespace {
-
-FileErrorCode WriteErrorCode(int err) {
-  return err == ENOSPC || err == EDQUOT ? kDiskFull : kDeviceIoError;
-}
-
-// Copies the bytes of `in` to `out`: in the kernel where it can, else through a buffer. Each
-// step that writes counts as one change.
-FileErrorCode CopyContents(int in, int out, uint64_t size) {
-  bool kernel = true;
-  static std::vector<char> buffer;
-  for (;;) {
-    ssize_t n = -1;
-    if (kernel) {
-      n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-        kernel = false;
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return WriteErrorCode(errno);
-    } else {
-      if (buffer.empty()) buffer.resize(1 << 20);
-      size_t want = size > 0 && size < buffer.size() ? static_cast<size_t>(size) : buffer.size();
-      n = read(in, buffer.data(), want);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return kDeviceIoError;
-      for (ssize_t done = 0; done < n;) {
-        ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) return WriteErrorCode(errno);
-        done += w;
-      }
-    }
-    if (n == 0) return kOk;
-    // A refused write: the caller removes the partial copy.
-    if (FileErrorCode injected = ChangeAllowed()) return injected;
-    CountChange();
-  }
-}
-
-}  // namespace
-
-FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool exclusive) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return CodeForHostPath(errno, from);
-  struct stat st;
-  if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(in);
-    return kAccessError;
-  }
-  if (FileErrorCode injected = ChangeAllowed()) {
-    close(in);
-    return injected;
-  }
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
-  int out = open(to.c_str(), flags, 0666);
-  if (out < 0) {
-    int err = errno;
-    close(in);
-    return CodeForHostPath(err, to);
-  }
-  NoteNameAdded(to);
-  CountChange();
-  FileErrorCode code = CopyContents(in, out, static_cast<uint64_t>(st.st_size));
-  if (code == kOk) {
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
-    futimens(out, times);
-  }
-  if (close(out) != 0 && code == kOk) code = kDeviceIoError;
-  close(in);
-  if (code != kOk && unlink(to.c_str()) == 0) NoteNameRemoved(to);
-  return code;
 }
 
 }  // namespace skav::platform

@@ -101,6 +101,7 @@ void InitHost(const std::vector<std::string>& environment, bool useTerminal) {
   }
   ResetScreen();
   ForgetDirectoryNames();
+  KeepMemoryReserve();
   if (useTerminal) {
     host.stdoutTerminal = isatty(STDOUT_FILENO) == 1;
     host.stdinTerminal = isatty(STDIN_FILENO) == 1;
@@ -123,6 +124,7 @@ void Must(FileErrorCode code, std::string_view operation, std::string_view path)
 }
 
 std::string FailureLine(const FileFailure& f) {
+  if (f.operation.empty() && f.path.empty()) return "SKAV: " + ErrorText(f.code);
   return "SKAV: " + ErrorText(f.code) + " " + f.operation + " " + f.path;
 }
 

@@ -32,10 +32,6 @@ void ForgetDirectoryNames();
 // The code for the errno of a failed operation on host path `hostPath`.
 FileErrorCode CodeForHostPath(int err, const std::string& hostPath);
 
-// Copies host file `from` to `to` (created exclusively when `exclusive`, else created anew),
-// keeping the modification time; counts its changes. Removes a partial `to` on failure.
-FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool exclusive);
-
 // The destination's host path for a rename or copy of `from`: it keeps the source's host letter
 // case when the new name is the same file name and no such file exists yet.
 std::string DestinationFor(const HostPath& from, const HostPath& to);

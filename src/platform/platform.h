@@ -23,6 +23,7 @@ namespace skav::platform {
 
 using FileErrorCode = int;
 constexpr FileErrorCode kOk = 0;
+constexpr FileErrorCode kOutOfMemory = 7;       // an allocation failed (no file involved)
 constexpr FileErrorCode kBadFileName = 52;      // an empty name
 constexpr FileErrorCode kFileNotFound = 53;
 constexpr FileErrorCode kDeviceIoError = 57;
@@ -110,8 +111,18 @@ struct FileFailure {
 // Throws FileFailure when `code` is not kOk; returns otherwise.
 void Must(FileErrorCode code, std::string_view operation, std::string_view path);
 
-// "SKAV: Path not found (76) opening C:\BBS\IDX\RECEIVED.NOT"
+// "SKAV: Path not found (76) opening C:\BBS\IDX\RECEIVED.NOT"; without an operation and a
+// path, only the error: "SKAV: Out of memory (7)".
 std::string FailureLine(const FileFailure& failure);
+
+// Out of memory. InitHost sets a reserve of memory aside and installs a new-handler: the first
+// allocation that fails gives the reserve back and throws std::bad_alloc, so that whoever
+// catches it can still show and log the failure line of OutOfMemoryFailure() and end the run
+// as an unguarded failure (exit status 1).
+FileFailure OutOfMemoryFailure();
+
+// Sets the reserve aside (again) and installs the new-handler; InitHost calls it.
+void KeepMemoryReserve();
 
 // Writes the failure line on the screen (on a line of its own).
 void ShowFailure(const FileFailure& failure);
@@ -171,9 +182,21 @@ struct TextFile {
   ~TextFile();
 };
 
+// Only a regular file is opened: a link at the end of the path is never followed, and a
+// directory, FIFO, socket or device is refused with 75 at once (never waited on).
 FileErrorCode OpenForReading(TextFile& file, std::string_view dosPath);
 FileErrorCode OpenForWriting(TextFile& file, std::string_view dosPath);    // created anew
 FileErrorCode OpenForAppending(TextFile& file, std::string_view dosPath);  // created when missing
+
+// Creates a scratch file for writing beside `besideDosPath` (in its directory; in it, when it
+// ends in a separator): exclusively, never through an existing name or a link, under a name
+// that no other run uses and that DIR never lists. `scratchDosPath` receives its DOS path, for
+// ReplaceFile once it is written.
+FileErrorCode OpenScratchFile(TextFile& file, std::string_view besideDosPath,
+                              std::string& scratchDosPath);
+
+// The same, created empty and closed again (for writers that open it themselves).
+FileErrorCode CreateScratchFile(std::string_view besideDosPath, std::string& scratchDosPath);
 
 // Reads the next line into `line`; false at the end of the file or on a read error
 // (then file.error holds its code).
@@ -186,22 +209,35 @@ FileErrorCode WriteLine(TextFile& file, std::string_view text);
 // it again: kFileExists when it is already there. Two runs can never both create it.
 FileErrorCode CreateNewFile(std::string_view dosPath);
 
-// Flushes pending output and closes; closing a closed file does nothing.
+// Flushes pending output and closes; closing a closed file does nothing. A failed write or
+// close is reported (a close interrupted by a signal is no error).
 FileErrorCode Close(TextFile& file);
 
 bool IsOpen(const TextFile& file);
 
-// Deletes a file. A read-only file is refused with 75, as DOS refuses it.
+// Deletes a regular file. A read-only file is refused with 75, as DOS refuses it; so is
+// anything that is no regular file (a directory, link, FIFO, socket or device).
 FileErrorCode DeleteFile(std::string_view dosPath);
 
-// Renames a file. Never replaces an existing file (58); falls back to copy and delete across
-// file systems, keeping the file's time. The new name keeps the source's host letter case when
-// it names the same file name.
+// Renames a regular file (anything else is refused with 75). Never replaces an existing file
+// (58); falls back to a copy and delete across file systems, keeping the file's time and
+// permission bits, the copy carrying the new name only once it is complete. The new name keeps
+// the source's host letter case when it names the same file name.
 FileErrorCode RenameFile(std::string_view from, std::string_view to);
 
-// Puts a finished file in the place of another in one step (atomic); for the program's own
-// files only (scratch copies, trimmed logs).
+// Puts a finished regular file in the place of another in one step (atomic); for the
+// program's own files only (scratch copies, trimmed logs). A link in the place is replaced
+// itself.
 FileErrorCode ReplaceFile(std::string_view from, std::string_view to);
+
+// Copies regular file `from` to file `to` as COPY does: never through a link at either end,
+// keeping the modification time and permission bits (but a read-only source gives a copy that
+// its owner may write, as DOS COPY drops the read-only attribute), written under a scratch name
+// and renamed into place. With `replace`, an existing writable file (or a link) of that name is replaced;
+// without it, an existing `to` is refused with 58. Returns the cause of a failure: 53 or 76
+// for a missing source or directory, 61 disk full, 70 permission denied, 75 for a source or
+// destination that is no regular file, a directory, a read-only file or the source itself.
+FileErrorCode CopyFile(std::string_view from, std::string_view to, bool replace = false);
 
 // Bulk line work for big text files (log culling): the line rules of ReadLine and WriteLine,
 // applied to raw chunks instead of one line at a time.
@@ -234,18 +270,32 @@ FileErrorCode ScanLines(std::string_view dosPath, LineScan& scan, uint64_t mapLi
 // CR LF is copied in bulk; with SKAV_CRASH_AT set, every line is written on its own.
 FileErrorCode WriteLinesFrom(LineScan& scan, uint64_t first, std::string_view to);
 
-// A file counts as existing when it can be opened for reading.
+// True when the path names something other than a directory: a regular file, or a link, FIFO,
+// socket or device, which the file operations then refuse (75), so that a caller reports it
+// instead of taking the name for free. Opens nothing and follows no link.
 bool FileExists(std::string_view dosPath);
 
+// What a path names; a link is never followed, also not to a directory.
+enum class FileKind { Missing, Regular, Directory, Link, Other };  // Other: FIFO, socket, device
+
 struct FileInfo {
-  bool exists = false;
+  bool exists = false;  // anything at all, also a link or FIFO
+  FileKind kind = FileKind::Missing;
   bool isDirectory = false;
   bool readOnly = false;
-  uint64_t size = 0;
+  uint64_t size = 0;  // of a link: the link's own
   std::time_t modified = 0;
 };
 
 FileInfo GetFileInfo(std::string_view dosPath);
+
+// The CRC-32 of ZIP and TIC files over `bytes`, going on from the CRC of the bytes before them
+// (0 for none).
+uint32_t Crc32(std::string_view bytes, uint32_t crc = 0);
+
+// The CRC-32 of a regular file's bytes, read once in large blocks. A link, a directory, a FIFO
+// or a device is refused with 75 and never read.
+FileErrorCode FileCrc32(std::string_view dosPath, uint32_t& crc);
 
 // ---------------------------------------------------------------------------------------------
 // Files still arriving. These look at a regular file only: they never follow a link, never open

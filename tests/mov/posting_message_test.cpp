@@ -8,11 +8,11 @@ using Lines = std::vector<std::string>;
 class PostingMessageTest : public test::MovTest {
  protected:
   void Entry(const std::string& dataFile, const std::string& area, const Lines& description) {
-    ticInfo = TicInfo{};
-    ticInfo.dataFile = dataFile;
-    ticInfo.area = area;
-    std::copy(description.begin(), description.end(), ticInfo.description.begin());
-    AppendPostingEntry();
+    TicInfo tic;
+    tic.dataFile = dataFile;
+    tic.area = area;
+    std::copy(description.begin(), description.end(), tic.description.begin());
+    AppendPostingEntry(tic);
   }
   std::string Message() { return test::ReadFile(Path("IDX/STIC.MSG")); }
 };
@@ -42,6 +42,16 @@ TEST_F(PostingMessageTest, TwoEntriesAsWrittenByHand) {
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
   EXPECT_EQ(got[3].find("Area: "), 56u);
   EXPECT_EQ(got[6].find("Area: "), 42u);
+}
+
+// The message is shown to the BBS's callers: control characters arrive as "?", code page 437
+// text stays.
+TEST_F(PostingMessageTest, ControlCharactersAreQuestionMarks) {
+  Entry("A\x1B" "B.ZIP", "NET\x1B]0;X\x07", {"Desc: \x1B[2JBELL\x07 TAB\t DEL\x7F \xB0\xDB\xFF",
+                                             "      \x01\x1F END"});
+  EXPECT_EQ(Message(), "File: A?B.ZIP" + std::string(29, ' ') + "Area: NET?]0;X?\r\n"
+                       "Desc: ?[2JBELL? TAB? DEL? \xB0\xDB\xFF\r\n"
+                       "      ?? END\r\n" + std::string(70, '.') + "\r\n");
 }
 
 TEST_F(PostingMessageTest, FileLineZones) {

@@ -7,9 +7,9 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Description lines as the reader leaves them: the ones in use, in order.
-Lines DescriptionInUse() {
+Lines DescriptionInUse(const TicInfo& tic) {
   Lines lines;
-  for (const std::string& line : ticInfo.description)
+  for (const std::string& line : tic.description)
     if (!line.empty()) lines.push_back(line);
   return lines;
 }
@@ -31,6 +31,7 @@ struct TicCase {
 
 TEST_F(TicFileTest, ReadByTheRules) {
   const std::string kSkip = " 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: FILE ";
+  const std::string kNoFile = " 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: no FILE line";
   const std::string kLong(100000, 'X');
   std::string junk;
   for (int c = 0; c < 256; ++c)
@@ -41,7 +42,9 @@ TEST_F(TicFileTest, ReadByTheRules) {
       {"data file not arrived", "Area NODELIST\r\nFile NODELIST.A45\r\nDesc Weekly nodelist\r\n",
        {}, "", "NODELIST", {}, {}},
       {"no FILE line", "Area NODELIST\r\nDesc Weekly\r\n", {}, "", "NODELIST",
-       {"Desc: WEEKLY"}, {}},
+       {"Desc: WEEKLY"}, {kNoFile}},
+      {"an empty TIC file", "", {}, "", "", {}, {kNoFile}},
+      {"a TIC file of carriage returns", "\r\r\r\r", {}, "", "", {}, {kNoFile}},
       {"lower case, LF line ends, no end at the end",
        "area files\nfile nodelist.a45\ndesc x", {"NODELIST.A45"}, "NODELIST.A45", "FILES",
        {"Desc: X"}, {}},
@@ -51,7 +54,7 @@ TEST_F(TicFileTest, ReadByTheRules) {
        "Area  NET\r\nFile  NODELIST.A45\r\n", {"NODELIST.A45"}, "", " NET", {},
        {kSkip + "\" NODELIST.A45\" is no DOS file name"}},
       {"keywords without their blank are other lines", "AreaNET\r\nFileNODELIST.A45\r\n",
-       {"NODELIST.A45"}, "", "", {}, {}},
+       {"NODELIST.A45"}, "", "", {}, {kNoFile}},
       {"the last AREA and DESC count", "Area ONE\r\nDesc One\r\nArea TWO\r\nDesc Two\r\n"
        "File A.ZIP\r\n", {"A.ZIP"}, "A.ZIP", "TWO", {"Desc: TWO"}, {}},
       {"every FILE line must pass: the last counts", "File A.ZIP\r\nFile B.ZIP\r\n",
@@ -73,12 +76,110 @@ TEST_F(TicFileTest, ReadByTheRules) {
     Fresh();
     test::WriteFile(Path("HOLD/NODEDIFF.TIC"), c.tic);
     for (const std::string& name : c.dataFiles) Data(name);
-    ReadTicFile("NODEDIFF.TIC");
-    EXPECT_EQ(ticInfo.dataFile, c.dataFile);
-    EXPECT_EQ(ticInfo.area, c.area);
-    EXPECT_EQ(DescriptionInUse(), c.description);
+    TicInfo tic = ReadTicFile("NODEDIFF.TIC");
+    EXPECT_EQ(tic.dataFile, c.dataFile);
+    EXPECT_EQ(tic.area, c.area);
+    EXPECT_EQ(DescriptionInUse(tic), c.description);
     EXPECT_EQ(FileLines("SKAV.LOG"), c.systemLog);
   }
+}
+
+struct NamedFile {
+  std::string name;
+  std::string content;
+};
+
+struct IntegrityCase {
+  std::string title;
+  std::string lines;  // after "Area NODELIST\r\n" in HOLD\NODEDIFF.TIC
+  std::vector<NamedFile> files;  // present in HOLD
+  std::string dataFile;
+  Lines systemLog;
+};
+
+// "hello world\n": 12 bytes, CRC-32 AF083B2D. "nodelist 1349\n": 14 bytes, CRC-32 000A9AE5.
+TEST_F(TicFileTest, LongNamesSizesAndCrcs) {
+  const std::string kStays = " 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: ";
+  const std::string kCheck = " 02-12-94 14:05 Op=Check NODEDIFF.TIC: ";
+  const std::vector<NamedFile> hello = {{"NODELIST.A45", "hello world\n"}};
+  const std::vector<NamedFile> zeros = {{"NODELIST.A45", "nodelist 1349\n"}};
+  const IntegrityCase cases[] = {
+      {"size and CRC match", "File NODELIST.A45\r\nSize 12\r\nCrc AF083B2D\r\n", hello,
+       "NODELIST.A45", {}},
+      {"lower case keys and digits", "file nodelist.a45\nsize 12\ncrc af083b2d\n", hello,
+       "NODELIST.A45", {}},
+      {"CRC with leading zeros", "File NODELIST.A45\r\nCrc 000A9AE5\r\nSize 14\r\n", zeros,
+       "NODELIST.A45", {}},
+      {"CRC without leading zeros", "File NODELIST.A45\r\nCRC a9ae5\r\nSIZE 14\r\n", zeros,
+       "NODELIST.A45", {}},
+      {"CRC alone", "File NODELIST.A45\r\nCrc AF083B2D  \r\n", hello, "NODELIST.A45", {}},
+      {"wrong CRC", "File NODELIST.A45\r\nSize 12\r\nCrc AF083B2E\r\n", hello, "",
+       {kStays + "NODELIST.A45 has CRC-32 AF083B2D, expected AF083B2E"}},
+      {"wrong CRC, leading zeros shown", "File NODELIST.A45\r\nCrc A9AE6\r\n", zeros, "",
+       {kStays + "NODELIST.A45 has CRC-32 000A9AE5, expected 000A9AE6"}},
+      {"wrong size", "File NODELIST.A45\r\nSize 13\r\nCrc AF083B2D\r\n", hello, "",
+       {kStays + "NODELIST.A45 has size 12, expected 13"}},
+      {"still arriving", "File NODELIST.A45\r\nSize 12\r\nCrc AF083B2D\r\n",
+       {{"NODELIST.A45", "hello"}}, "", {kStays + "NODELIST.A45 has size 5, expected 12"}},
+      {"the last SIZE and CRC count", "File NODELIST.A45\r\nSize 1\r\nCrc 1\r\nSize 12\r\n"
+       "Crc AF083B2D\r\n", hello, "NODELIST.A45", {}},
+      {"not arrived: nothing checked, nothing said", "File NODELIST.A45\r\nSize X\r\nCrc 1\r\n",
+       {}, "", {}},
+      {"CRC no hexadecimal number", "File NODELIST.A45\r\nSize 12\r\nCrc AF08-3B2D\r\n", hello,
+       "NODELIST.A45", {kCheck + "CRC \"AF08-3B2D\" is no CRC-32, not checked"}},
+      {"CRC of nine digits", "File NODELIST.A45\r\nCrc 0AF083B2D\r\n", hello, "NODELIST.A45",
+       {kCheck + "CRC \"0AF083B2D\" is no CRC-32, not checked"}},
+      {"CRC empty", "File NODELIST.A45\r\nCrc \r\n", hello, "NODELIST.A45",
+       {kCheck + "CRC \"\" is no CRC-32, not checked"}},
+      {"size negative, the CRC still checked", "File NODELIST.A45\r\nSize -12\r\nCrc 1\r\n",
+       hello, "",
+       {kCheck + "SIZE \"-12\" is no size in bytes, not checked",
+        kStays + "NODELIST.A45 has CRC-32 AF083B2D, expected 00000001"}},
+      {"size no number", "File NODELIST.A45\r\nSize 12 bytes\r\n", hello, "NODELIST.A45",
+       {kCheck + "SIZE \"12 BYTES\" is no size in bytes, not checked"}},
+      {"size beyond any file", "File NODELIST.A45\r\nSize 99999999999999999999\r\n", hello,
+       "NODELIST.A45", {kCheck + "SIZE \"99999999999999999999\" is no size in bytes, not checked"}},
+      {"a long name in FILE", "File fsxnet_weekly_nodelist.zip\r\nSize 12\r\n",
+       {{"fsxnet_weekly_nodelist.zip", "hello world\n"}}, "FSXNET_WEEKLY_NODELIST.ZIP", {}},
+      {"LFILE names the data file, FILE its 8.3 name",
+       "File FSXNET.Z12\r\nLfile fsxnet_weekly_nodelist.zip\r\nCrc AF083B2D\r\n",
+       {{"fsxnet_weekly_nodelist.zip", "hello world\n"}}, "FSXNET_WEEKLY_NODELIST.ZIP", {}},
+      {"LFILE before FILE", "Lfile DUPE.ZIP.1\r\nFile DUPE.ZIP\r\n",
+       {{"DUPE.ZIP.1", "hello world\n"}}, "DUPE.ZIP.1", {}},
+      {"FULLNAME", "File FSXNET.Z12\r\nFullname fsxNet Weekly.zip\r\n",
+       {{"fsxNet Weekly.zip", "x"}}, "FSXNET WEEKLY.ZIP", {}},
+      {"the long name has not arrived, the 8.3 name has",
+       "File FSXNET.Z12\r\nLfile fsxnet_weekly_nodelist.zip\r\n", {{"FSXNET.Z12", "x"}}, "", {}},
+      {"the size of the case twin named", "Lfile games.zip\r\nSize 5\r\n",
+       {{"GAMES.ZIP", "upper"}, {"games.zip", "lower"}}, "GAMES.ZIP", {}},
+      {"a wrong size of a long name", "Lfile games.zip\r\nSize 4\r\n",
+       {{"games.zip", "lower"}}, "", {kStays + "GAMES.ZIP has size 5, expected 4"}},
+      {"LFILE with a path", "File X.ZIP\r\nLfile ../x.zip\r\n", {{"X.ZIP", "x"}}, "",
+       {kStays + "LFILE \"../x.zip\" is no DOS file name"}},
+      {"FULLNAME with a drive", "Fullname C:x.zip\r\n", {}, "",
+       {kStays + "FULLNAME \"C:x.zip\" is no DOS file name"}},
+      {"FILE with a path beside a long name", "File ..\\X.ZIP\r\nLfile x.zip\r\n",
+       {{"x.zip", "x"}}, "", {kStays + "FILE \"..\\X.ZIP\" is no DOS file name"}},
+  };
+  for (const IntegrityCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    Fresh();
+    test::WriteFile(Path("HOLD/NODEDIFF.TIC"), "Area NODELIST\r\n" + c.lines);
+    for (const NamedFile& file : c.files) test::WriteFile(Path("HOLD/" + file.name), file.content);
+    EXPECT_EQ(ReadTicFile("NODEDIFF.TIC").dataFile, c.dataFile);
+    EXPECT_EQ(FileLines("SKAV.LOG"), c.systemLog);
+  }
+}
+
+// A data file that is no regular file is never read for its CRC-32: a link could leak another
+// file, a FIFO would hang the run.
+TEST_F(TicFileTest, DataFileThatIsALinkIsNotRead) {
+  test::WriteFile(Path("SECRET"), "hello world\n");
+  std::filesystem::create_symlink(Path("SECRET"), Path("HOLD/A.ZIP"));
+  test::WriteFile(Path("HOLD/A.TIC"), "File A.ZIP\r\nCrc AF083B2D\r\n");
+  EXPECT_EQ(ReadTicFile("A.TIC").dataFile, "");
+  EXPECT_EQ(FileLines("SKAV.LOG"), Lines{" 02-12-94 14:05 Op=Skip A.TIC stays in C:\\HOLD\\: "
+                                         "A.ZIP cannot be read: Path/File access error (75)"});
 }
 
 TEST_F(TicFileTest, NamesWithADriveOrAPathAreNeverFollowed) {
@@ -95,20 +196,21 @@ TEST_F(TicFileTest, NamesWithADriveOrAPathAreNeverFollowed) {
     test::WriteFile(Path("SKAV.LOG"), "");
     ASSERT_EQ(platform::OpenForAppending(SystemLog, "C:\\SKAV.LOG"), platform::kOk);
     test::WriteFile(Path("HOLD/BAD.TIC"), "Area EVIL\r\nFile " + name + "\r\n");
-    ReadTicFile("BAD.TIC");
-    EXPECT_EQ(ticInfo.dataFile, "");
+    EXPECT_EQ(ReadTicFile("BAD.TIC").dataFile, "");
     EXPECT_EQ(FileLines("SKAV.LOG"),
               Lines{" 02-12-94 14:05 Op=Skip BAD.TIC stays in C:\\HOLD\\: FILE \"" +
                     UpperCase(name) + "\" is no DOS file name"});
   }
 }
 
+// Long host names are plain names too; what a path, a wildcard, a redirection or a control
+// character would need never is.
 TEST_F(TicFileTest, PlainFileNames) {
-  EXPECT_TRUE(IsPlainFileName("NODELIST.A45"));
-  EXPECT_TRUE(IsPlainFileName("README"));
-  EXPECT_TRUE(IsPlainFileName("$A~1.Z_P"));
-  for (const char* name : {"", "A.B.C", "TOOLONGNAME.ZIP", "A.ZIPX", "A B.ZIP", "A.", ".ZIP",
-                           "A\\B", "A/B", "A:B", "..", "A..B", "A*.ZIP", "A?.ZIP", "A>B"})
+  for (const std::string& name : Lines{"NODELIST.A45", "README", "$A~1.Z_P", "A.B.C", "TOOLONGNAME.ZIP", "A.ZIPX", "A B.ZIP", "A.",
+        "fsxnet_weekly_nodelist.zip", "DUPE.ZIP.1", "caf\xC3\xA9.zip", std::string(255, 'N')})
+    EXPECT_TRUE(IsPlainFileName(name)) << name;
+  for (const std::string& name : Lines{"", ".ZIP", ".skav-copy.tmp", " A.ZIP", "A\\B", "A/B", "A:B", "..", "A..B", "A*.ZIP",
+        "A?.ZIP", "A>B", "A<B", "A|B", "A\"B", "A\tB", "A\x7F", std::string(256, 'N')})
     EXPECT_FALSE(IsPlainFileName(name)) << name;
 }
 
@@ -117,26 +219,21 @@ TEST_F(TicFileTest, EachTicFileStartsClean) {
   Data("B.ZIP");
   test::WriteFile(Path("HOLD/A.TIC"), "Area FILES\r\nFile A.ZIP\r\nDesc About A\r\n");
   test::WriteFile(Path("HOLD/B.TIC"), "File B.ZIP\r\n");
-  ReadTicFile("A.TIC");
-  EXPECT_EQ(ticInfo.area, "FILES");
-  ReadTicFile("B.TIC");
-  EXPECT_EQ(ticInfo.dataFile, "B.ZIP");
-  EXPECT_EQ(ticInfo.area, "");
-  EXPECT_EQ(DescriptionInUse(), Lines{});
+  EXPECT_EQ(ReadTicFile("A.TIC").area, "FILES");
+  TicInfo b = ReadTicFile("B.TIC");
+  EXPECT_EQ(b.dataFile, "B.ZIP");
+  EXPECT_EQ(b.area, "");
+  EXPECT_EQ(DescriptionInUse(b), Lines{});
 }
 
 TEST_F(TicFileTest, UnreadableTicFileYieldsNoDataFile) {
   Data("A.ZIP");
-  ticInfo.dataFile = "A.ZIP";
-  ReadTicFile("GONE.TIC");
-  EXPECT_EQ(ticInfo.dataFile, "");
+  EXPECT_EQ(ReadTicFile("GONE.TIC").dataFile, "");
   test::MakeDirs(Path("HOLD/DIR.TIC"));
-  ReadTicFile("DIR.TIC");
-  EXPECT_EQ(ticInfo.dataFile, "");
+  EXPECT_EQ(ReadTicFile("DIR.TIC").dataFile, "");
   test::WriteFile(Path("HOLD/A.TIC"), "File SUBDIR\r\n");  // a directory is no data file
   test::MakeDirs(Path("HOLD/SUBDIR"));
-  ReadTicFile("A.TIC");
-  EXPECT_EQ(ticInfo.dataFile, "");
+  EXPECT_EQ(ReadTicFile("A.TIC").dataFile, "");
   EXPECT_EQ(FileLines("SKAV.LOG"), Lines{});
 }
 
@@ -188,20 +285,64 @@ TEST(BreakDescription, Examples) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    ticInfo.description.fill("left over");
-    BreakDescription(c.text);
+    DescriptionText got = BreakDescription(c.text);
     Lines expected = c.lines;
     expected.resize(kDescriptionLines);
-    EXPECT_EQ(Lines(ticInfo.description.begin(), ticInfo.description.end()), expected);
+    EXPECT_EQ(Lines(got.begin(), got.end()), expected);
+  }
+}
+
+// LDESC lines are the description when there are any: each starts a new line, each is broken
+// as DESC is, ten lines in all.
+TEST_F(TicFileTest, LongDescriptions) {
+  const std::string six(6, ' ');
+  const std::string t150 = Text(150, {60, 120});
+  std::string eight;
+  for (int i = 1; i <= 8; ++i) eight += "LDesc Line " + std::to_string(i) + "\r\n";
+  Lines eightLines = {"Desc: LINE 1"};
+  for (int i = 2; i <= 8; ++i) eightLines.push_back(six + "LINE " + std::to_string(i));
+  Lines ten = eightLines;
+  ten.insert(ten.end(), {six + Columns(t150, 1, 59), six + Columns(t150, 61, 119)});
+  const struct {
+    std::string title;
+    std::string lines;
+    Lines description;
+  } cases[] = {
+      {"three lines, one over 65 characters",
+       "Desc Short one\r\nLDesc The first line\r\nLDesc The second line is longer than "
+       "sixty-five characters and is broken at its last blank\r\nldesc the third\r\n",
+       {"Desc: THE FIRST LINE",
+        "      THE SECOND LINE IS LONGER THAN SIXTY-FIVE CHARACTERS AND IS",
+        "      BROKEN AT ITS LAST BLANK", "      THE THIRD"}},
+      {"LDESC before DESC still wins", "LDesc Long\r\nDesc Short\r\n", {"Desc: LONG"}},
+      {"an empty LDESC line keeps its place", "LDesc One\r\nLDesc \r\nLDesc Three\r\n",
+       {"Desc: ONE", six, six + "THREE"}},
+      {"more than ten lines in all: the end is dropped",
+       eight + "LDesc " + t150 + "\r\nLDesc Never shown\r\n", ten},
+      {"twelve short lines", eight + "LDesc Line 9\r\nLDesc Line 10\r\nLDesc Line 11\r\n"
+       "LDesc Line 12\r\n", [&] {
+         Lines lines = eightLines;
+         lines.insert(lines.end(), {six + "LINE 9", six + "LINE 10"});
+         return lines;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    Fresh();
+    Data("A.ZIP");
+    test::WriteFile(Path("HOLD/A.TIC"), "File A.ZIP\r\n" + c.lines);
+    TicInfo tic = ReadTicFile("A.TIC");
+    EXPECT_EQ(tic.dataFile, "A.ZIP");
+    EXPECT_EQ(DescriptionInUse(tic), c.description);
   }
 }
 
 TEST_F(TicFileTest, DescriptionOfTenThousandCharacters) {
   Data("A.ZIP");
   test::WriteFile(Path("HOLD/A.TIC"), "File A.ZIP\r\nDesc " + Text(10000, {3000, 7000}) + "\r\n");
-  ReadTicFile("A.TIC");
-  EXPECT_EQ(ticInfo.dataFile, "A.ZIP");
-  Lines lines = DescriptionInUse();
+  TicInfo tic = ReadTicFile("A.TIC");
+  EXPECT_EQ(tic.dataFile, "A.ZIP");
+  Lines lines = DescriptionInUse(tic);
   ASSERT_EQ(lines.size(), 10u);
   for (const std::string& line : lines) EXPECT_EQ(line.size(), 71u);
 }

@@ -44,6 +44,15 @@ class CommandTest : public test::PlatformTest {
     return entries;
   }
 
+  bool IsLink(const std::string& relative) {
+    struct stat st;
+    return lstat(Path(relative).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  }
+
+  std::string HostNameOf(const std::string& dosPath) {
+    return dosPath.substr(dosPath.find_last_of('\\') + 1);
+  }
+
   std::vector<std::string> Names(const std::string& command) {
     std::vector<std::string> names;
     for (const std::string& line : EntryLines(command))
@@ -206,6 +215,69 @@ TEST_F(CommandTest, CopyRefusals) {
     EXPECT_EQ(ReadFile(Path("OUT.TXT")), c.output) << c.command;
   }
   EXPECT_FALSE(Exists(Path("B.TXT")));
+}
+
+// A link planted under the scratch name that COPY once used, and under the names it would use
+// next, does nothing: the copy arrives and the link's target is untouched.
+TEST_F(CommandTest, CopyPassesOverPlantedScratchLinks) {
+  test::ScratchDir outside;
+  WriteFile(outside / "victim", "secret");
+  MakeDirs(Path("IN"));
+  MakeDirs(Path("HOLD"));
+  WriteFile(Path("IN/EVIL.ZIP"), "payload");
+  std::string probe;
+  ASSERT_EQ(CreateScratchFile("C:\\HOLD\\", probe), kOk);
+  std::string name = HostNameOf(probe);
+  unsigned long n = std::stoul(name.substr(name.rfind('-') + 1));
+  std::vector<std::string> planted = {".skav-copy.tmp"};
+  for (unsigned long next = n + 1; next <= n + 3; ++next)
+    planted.push_back(name.substr(0, name.rfind('-') + 1) + std::to_string(next) + ".tmp");
+  for (const std::string& link : planted)
+    ASSERT_EQ(symlink((outside / "victim").c_str(), Path("HOLD/" + link).c_str()), 0);
+  RunCommand("COPY C:\\IN\\EVIL.ZIP C:\\HOLD > OUT.TXT");
+  EXPECT_EQ(ReadFile(Path("OUT.TXT")), "        1 file(s) copied\r\n");
+  EXPECT_EQ(ReadFile(outside / "victim"), "secret");
+  EXPECT_EQ(ReadFile(Path("HOLD/EVIL.ZIP")), "payload");
+  EXPECT_FALSE(IsLink("HOLD/EVIL.ZIP"));
+  for (const std::string& link : planted) EXPECT_TRUE(IsLink("HOLD/" + link)) << link;
+}
+
+// Links and FIFOs at either end of COPY: a link or FIFO is no source (DOS has none), a FIFO
+// is never a destination, and a link as the destination is replaced itself. Nothing waits.
+TEST_F(CommandTest, CopyNeverFollowsALinkAtEitherEnd) {
+  test::ScratchDir outside;
+  WriteFile(outside / "victim", "secret");
+  MakeDirs(Path("IN"));
+  MakeDirs(Path("HOLD"));
+  WriteFile(Path("IN/A.ZIP"), "a");
+  ASSERT_EQ(symlink((outside / "victim").c_str(), Path("IN/LINK.ZIP").c_str()), 0);
+  ASSERT_EQ(mkfifo(Path("IN/FIFO.ZIP").c_str(), 0666), 0);
+  ASSERT_EQ(mkfifo(Path("HOLD/FIFO.ZIP").c_str(), 0666), 0);
+  ASSERT_EQ(symlink((outside / "victim").c_str(), Path("HOLD/LINK.ZIP").c_str()), 0);
+  const struct {
+    const char* command;
+    const char* output;
+  } cases[] = {
+      {"COPY C:\\IN\\LINK.ZIP C:\\HOLD",
+       "File not found - C:\\IN\\LINK.ZIP\r\n        0 file(s) copied\r\n"},
+      {"COPY C:\\IN\\FIFO.ZIP C:\\HOLD\\NEW.ZIP",
+       "File not found - C:\\IN\\FIFO.ZIP\r\n        0 file(s) copied\r\n"},
+      {"COPY C:\\IN\\A.ZIP C:\\HOLD\\FIFO.ZIP", "Access denied\r\n        0 file(s) copied\r\n"},
+      {"COPY C:\\IN\\A.ZIP C:\\HOLD\\LINK.ZIP", "        1 file(s) copied\r\n"},
+  };
+  alarm(60);  // a COPY that waits on a FIFO ends the test instead of hanging it
+  for (const auto& c : cases) {
+    RunCommand(std::string(c.command) + " > OUT.TXT");
+    EXPECT_EQ(ReadFile(Path("OUT.TXT")), c.output) << c.command;
+  }
+  alarm(0);
+  EXPECT_EQ(ReadFile(outside / "victim"), "secret");
+  EXPECT_EQ(ReadFile(Path("HOLD/LINK.ZIP")), "a");
+  EXPECT_FALSE(IsLink("HOLD/LINK.ZIP"));
+  struct stat st;
+  ASSERT_EQ(lstat(Path("HOLD/FIFO.ZIP").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(test::ListDir(Path("HOLD")), (std::vector<std::string>{"FIFO.ZIP", "LINK.ZIP"}));
 }
 
 TEST_F(CommandTest, EveryCommandChangeIsCounted) {

@@ -1,5 +1,15 @@
-#include <cerrno>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files_internal.h"
+#include "platform/isolation.h"
 #include "platform/platform.h"
 #include "support/support.h"
 
@@ -9,7 +19,25 @@ namespace {
 using test::ReadFile;
 using test::WriteFile;
 
-class FileTest : public test::PlatformTest {};
+class FileTest : public test::PlatformTest {
+ protected:
+  // The kind of the host file at `relative`, never following a link.
+  FileKind HostKind(const std::string& relative) {
+    struct stat st;
+    if (lstat(Path(relative).c_str(), &st) != 0) return FileKind::Missing;
+    return KindOf(st.st_mode);
+  }
+};
+
+// A scratch file's name, ".skav-<pid>-<n>.tmp", with its counter replaced by `n`.
+std::string ScratchNameWithCounter(const std::string& name, unsigned long n) {
+  size_t dash = name.rfind('-');
+  return name.substr(0, dash + 1) + std::to_string(n) + ".tmp";
+}
+
+unsigned long ScratchCounter(const std::string& name) {
+  return std::stoul(name.substr(name.rfind('-') + 1));
+}
 
 std::vector<std::string> ReadAll(const std::string& dosPath) {
   TextFile f;
@@ -100,6 +128,182 @@ TEST_F(FileTest, CreateNewFileOnlyWhenAbsent) {
   host.failCode = kDiskFull;
   EXPECT_EQ(CreateNewFile("OTHER.BSY"), kDiskFull);
   EXPECT_FALSE(test::Exists(Path("OTHER.BSY")));
+}
+
+// Links, FIFOs, sockets, devices and directories are never opened, written through, deleted,
+// moved or copied as files, and nothing waits on a FIFO.
+TEST_F(FileTest, OnlyRegularFilesAreFiles) {
+  test::ScratchDir outside;
+  WriteFile(outside / "victim", "secret");
+  ASSERT_EQ(symlink((outside / "victim").c_str(), Path("LINK.ZIP").c_str()), 0);
+  ASSERT_EQ(symlink((outside / "none").c_str(), Path("DANGLE.ZIP").c_str()), 0);
+  ASSERT_EQ(mkfifo(Path("FIFO.ZIP").c_str(), 0666), 0);
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, Path("SOCK.ZIP").c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  test::MakeDirs(Path("DIR.ZIP"));
+  bool device = mknod(Path("DEV.ZIP").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;  // null
+  WriteFile(Path("A.TXT"), "a");
+  const struct {
+    const char* name;
+    FileKind kind;
+  } cases[] = {
+      {"LINK.ZIP", FileKind::Link},  {"DANGLE.ZIP", FileKind::Link}, {"FIFO.ZIP", FileKind::Other},
+      {"SOCK.ZIP", FileKind::Other}, {"DIR.ZIP", FileKind::Directory}, {"DEV.ZIP", FileKind::Other},
+  };
+  alarm(60);  // a call that waits on the FIFO ends the test instead of hanging it
+  for (const auto& c : cases) {
+    if (std::string(c.name) == "DEV.ZIP" && !device) continue;
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FileExists(c.name), c.kind != FileKind::Directory);  // the name is taken
+    FileInfo info = GetFileInfo(c.name);
+    EXPECT_TRUE(info.exists);
+    EXPECT_EQ(info.kind, c.kind);
+    TextFile f;
+    EXPECT_EQ(OpenForReading(f, c.name), kAccessError);
+    EXPECT_EQ(OpenForWriting(f, c.name), kAccessError);
+    EXPECT_EQ(OpenForAppending(f, c.name), kAccessError);
+    EXPECT_FALSE(IsOpen(f));
+    EXPECT_EQ(DeleteFile(c.name), kAccessError);
+    EXPECT_EQ(RenameFile(c.name, "MOVED.ZIP"), kAccessError);
+    EXPECT_EQ(ReplaceFile(c.name, "MOVED.ZIP"), kAccessError);
+    EXPECT_EQ(CopyFile(c.name, "COPY.ZIP"), kAccessError);
+    EXPECT_EQ(CopyFile("A.TXT", c.name), kFileExists);
+    EXPECT_EQ(CopyFile("A.TXT", c.name, true), c.kind == FileKind::Link ? kOk : kAccessError);
+    // A link is replaced itself by a copy onto it: never written through.
+    EXPECT_EQ(HostKind(c.name), c.kind == FileKind::Link ? FileKind::Regular : c.kind);
+  }
+  alarm(0);
+  close(sock);
+  EXPECT_EQ(ReadFile(outside / "victim"), "secret");
+  EXPECT_EQ(test::ListDir(outside.root), std::vector<std::string>{"victim"});
+  EXPECT_FALSE(test::Exists(Path("MOVED.ZIP")));
+  EXPECT_FALSE(test::Exists(Path("COPY.ZIP")));
+  EXPECT_EQ(ReadFile(Path("LINK.ZIP")), "a");
+}
+
+TEST_F(FileTest, InfoOfARegularFile) {
+  WriteFile(Path("NODELIST.A45"), "12345");
+  test::SetTime(Path("NODELIST.A45"), "02-12-1994 14:05");
+  test::MakeReadOnly(Path("NODELIST.A45"));
+  FileInfo info = GetFileInfo("nodelist.a45");
+  EXPECT_TRUE(info.exists);
+  EXPECT_EQ(info.kind, FileKind::Regular);
+  EXPECT_FALSE(info.isDirectory);
+  EXPECT_TRUE(info.readOnly);
+  EXPECT_EQ(info.size, 5u);
+  std::tm t{};
+  localtime_r(&info.modified, &t);
+  EXPECT_EQ(t.tm_hour * 100 + t.tm_min, 1405);
+  EXPECT_TRUE(FileExists("NODELIST.A45"));
+  EXPECT_EQ(GetFileInfo("MISSING.A45").kind, FileKind::Missing);
+  EXPECT_FALSE(GetFileInfo("MISSING.A45").exists);
+}
+
+// A close that fails is an error: the pending lines that could not be written, or the close
+// itself (here a descriptor closed behind the file's back).
+TEST_F(FileTest, CloseReportsItsErrors) {
+  WriteFile(Path("IN.TXT"), "line\r\n");
+  TextFile in;
+  ASSERT_EQ(OpenForReading(in, "IN.TXT"), kOk);
+  close(in.fd);
+  EXPECT_EQ(Close(in), kAccessError);
+  EXPECT_FALSE(IsOpen(in));
+  TextFile out;
+  ASSERT_EQ(OpenForWriting(out, "OUT.TXT"), kOk);
+  ASSERT_EQ(WriteLine(out, "pending"), kOk);
+  close(out.fd);
+  EXPECT_EQ(Close(out), kAccessError);
+  EXPECT_EQ(Close(out), kOk);  // closed already
+
+  test::MakeDirs(Path("SMALL"));
+  std::string result = test::InChild([&] {
+    if (!test::MountSmallDisk(Path("SMALL"), "16k")) return std::string("no small disk");
+    TextFile log;
+    FileErrorCode opened = OpenForWriting(log, "C:\\SMALL\\LOG.TXT");
+    FileErrorCode written = WriteLine(log, std::string(40000, 'x'));  // held in the buffer
+    FileErrorCode closed = Close(log);
+    return std::to_string(opened) + " " + std::to_string(written) + " " + std::to_string(closed);
+  });
+  if (result == "no small disk") GTEST_SKIP() << "no tmpfs mount here";
+  EXPECT_EQ(result, "0 0 61");
+}
+
+TEST_F(FileTest, ScratchFilesBesideAFile) {
+  test::MakeDirs(Path("IDX"));
+  TextFile f;
+  std::string scratchPath;
+  ASSERT_EQ(OpenScratchFile(f, "C:\\IDX\\RECEIVED.NOT", scratchPath), kOk);
+  std::string name = scratchPath.substr(std::strlen("C:\\IDX\\"));
+  EXPECT_EQ(scratchPath.substr(0, 13), "C:\\IDX\\.skav-");
+  EXPECT_EQ(name, ".skav-" + std::to_string(getpid()) + "-" + std::to_string(ScratchCounter(name)) + ".tmp");
+  ASSERT_EQ(WriteLine(f, "one"), kOk);
+  ASSERT_EQ(Close(f), kOk);
+  RunCommand("DIR C:\\IDX > C:\\DIR.TXT");
+  EXPECT_EQ(ReadFile(Path("DIR.TXT")).find(".skav"), std::string::npos);  // DIR never lists it
+  ASSERT_EQ(ReplaceFile(scratchPath, "C:\\IDX\\RECEIVED.NOT"), kOk);
+  EXPECT_EQ(ReadFile(Path("IDX/RECEIVED.NOT")), "one\r\n");
+  EXPECT_EQ(test::ListDir(Path("IDX")), std::vector<std::string>{"RECEIVED.NOT"});
+
+  const struct {
+    const char* beside;
+    FileErrorCode code;
+    const char* directory;  // of the scratch file's DOS path
+  } cases[] = {
+      {"C:\\IDX\\", kOk, "C:\\IDX\\"},   {"C:\\IDX\\X", kOk, "C:\\IDX\\"},
+      {"SKAV.LOG", kOk, ""},             {"C:SKAV.LOG", kOk, "C:"},
+      {"C:\\NODIR\\X", kPathNotFound, ""}, {"", kBadFileName, ""},
+  };
+  std::string previous;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.beside);
+    std::string made;
+    ASSERT_EQ(CreateScratchFile(c.beside, made), c.code);
+    if (c.code != kOk) continue;
+    EXPECT_EQ(made.substr(0, made.find(".skav-")), c.directory);
+    EXPECT_EQ(GetFileInfo(made).kind, FileKind::Regular);
+    EXPECT_EQ(GetFileInfo(made).size, 0u);
+    EXPECT_NE(made.substr(made.find(".skav-")), previous);  // a name of its own each time
+    previous = made.substr(made.find(".skav-"));
+  }
+}
+
+// A name that is taken (left by a killed run, or a link planted where the next scratch file
+// would go) is passed over: nothing is ever written through it.
+TEST_F(FileTest, ScratchFilesPassOverPlantedLinks) {
+  test::ScratchDir outside;
+  WriteFile(outside / "victim", "secret");
+  test::MakeDirs(Path("HOLD"));
+  std::string first;
+  ASSERT_EQ(CreateScratchFile("C:\\HOLD\\", first), kOk);
+  std::string name = first.substr(first.find(".skav-"));
+  unsigned long n = ScratchCounter(name);
+  for (unsigned long next = n + 1; next <= n + 3; ++next)
+    ASSERT_EQ(symlink((outside / "victim").c_str(),
+                      Path("HOLD/" + ScratchNameWithCounter(name, next)).c_str()), 0);
+  TextFile f;
+  std::string scratchPath;
+  ASSERT_EQ(OpenScratchFile(f, "C:\\HOLD\\X.ZIP", scratchPath), kOk);
+  EXPECT_EQ(scratchPath, "C:\\HOLD\\" + ScratchNameWithCounter(name, n + 4));
+  ASSERT_EQ(WriteLine(f, "payload"), kOk);
+  ASSERT_EQ(Close(f), kOk);
+  EXPECT_EQ(ReadFile(outside / "victim"), "secret");
+  EXPECT_EQ(HostKind("HOLD/" + ScratchNameWithCounter(name, n + 1)), FileKind::Link);
+  EXPECT_EQ(ReadFile(Path("HOLD/" + ScratchNameWithCounter(name, n + 4))), "payload\r\n");
+}
+
+TEST(ErrorMapping, OpenFiles) {
+  const struct {
+    int err;
+    FileErrorCode code;
+  } cases[] = {
+      {ENOSPC, kDiskFull},     {EDQUOT, kDiskFull},     {EIO, kDeviceIoError},
+      {EACCES, kPermissionDenied}, {EPERM, kPermissionDenied}, {EINVAL, kAccessError},
+      {EBADF, kAccessError},   {EFBIG, kAccessError},   {ENXIO, kDeviceUnavailable},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CodeForOpenFile(c.err), c.code) << c.err;
 }
 
 TEST(ErrorMapping, EveryRow) {

@@ -1,3 +1,6 @@
+#include <limits>
+#include <new>
+
 #include "platform/platform.h"
 #include "support/support.h"
 
@@ -55,6 +58,28 @@ TEST_F(HostTest, HostSettingsAreRead) {
   EXPECT_EQ(host.settings.screenFile, "S.TXT");
   EXPECT_EQ(host.settings.crashAt, 12);
   EXPECT_TRUE(host.settings.pausesOff);
+}
+
+// An allocation that fails gives the reserve back and throws std::bad_alloc; what catches it
+// has a failure line to show. (AddressSanitizer's allocator ends the process on such a request
+// instead of failing it, so there the handler is called as operator new would call it.)
+TEST_F(HostTest, OutOfMemoryEndsWithAFailureLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool kRealAllocation = false;
+#else
+  constexpr bool kRealAllocation = true;
+#endif
+  ASSERT_NE(std::get_new_handler(), nullptr);
+  if (kRealAllocation) {
+    volatile size_t huge = std::numeric_limits<size_t>::max() / 2;
+    EXPECT_THROW(::operator delete(::operator new(huge)), std::bad_alloc);
+  } else {
+    EXPECT_THROW(std::get_new_handler()(), std::bad_alloc);
+  }
+  EXPECT_EQ(std::get_new_handler(), nullptr);  // the reserve is spent: the next one throws at once
+  EXPECT_EQ(FailureLine(OutOfMemoryFailure()), "SKAV: Out of memory (7)");
+  InitWith({});
+  EXPECT_NE(std::get_new_handler(), nullptr);
 }
 
 }  // namespace

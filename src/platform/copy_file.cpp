@@ -1,0 +1,124 @@
+// Copying a regular file: the bytes go to a scratch file beside the destination, which takes
+// the source's modification time and permission bits and is then renamed into place, so that
+// no half-written file ever carries the real name and nothing is ever written through a link.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "platform/files_internal.h"
+#include "platform/paths_internal.h"
+#include "platform/platform.h"
+
+namespace skav::platform {
+
+namespace {
+
+// Copies the bytes of `in` to `out`: in the kernel where it can, else through a buffer. Each
+// step that writes counts as one change.
+FileErrorCode CopyContents(int in, int out, uint64_t size) {
+  bool kernel = true;
+  static std::vector<char> buffer;
+  for (;;) {
+    ssize_t n = -1;
+    if (kernel) {
+      n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        kernel = false;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return CodeForOpenFile(errno);
+    } else {
+      if (buffer.empty()) buffer.resize(1 << 20);
+      size_t want = size > 0 && size < buffer.size() ? static_cast<size_t>(size) : buffer.size();
+      n = read(in, buffer.data(), want);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return CodeForOpenFile(errno);
+      for (ssize_t done = 0; done < n;) {
+        ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return CodeForOpenFile(errno);
+        done += w;
+      }
+    }
+    if (n == 0) return kOk;
+    // A refused write: the caller removes the partial copy.
+    if (FileErrorCode injected = ChangeAllowed()) return injected;
+    CountChange();
+  }
+}
+
+// The source's permission bits and times. A read-only source gives a writable copy, as DOS
+// COPY never copies the read-only attribute: the copy can be taken back or moved on. (A host
+// without modes keeps its own.)
+FileErrorCode KeepModeAndTimes(int out, const struct stat& st) {
+  (void)fchmod(out, (st.st_mode & 0777) | S_IWUSR);
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  return futimens(out, times) == 0 ? kOk : CodeForOpenFile(errno);
+}
+
+// Renames the finished scratch file to `to`, replacing what is there or never.
+FileErrorCode PutInPlace(const std::string& scratch, const std::string& to, bool replace) {
+  if (FileErrorCode injected = ChangeAllowed()) return injected;
+  int done = replace ? rename(scratch.c_str(), to.c_str()) : RenameNoReplace(scratch, to);
+  if (done != 0) return CodeForHostPath(errno, to);
+  NoteNameMoved(scratch, to);
+  CountChange();
+  return kOk;
+}
+
+}  // namespace
+
+FileErrorCode CopyOpenFile(int in, const struct stat& st, const std::string& to, bool replace) {
+  int out = -1;
+  std::string scratch;
+  // Private until complete; the source's bits come with the times.
+  if (FileErrorCode code = CreateScratch(HostDirectory(to), 0600, out, scratch)) return code;
+  FileErrorCode code = CopyContents(in, out, static_cast<uint64_t>(st.st_size));
+  if (code == kOk) code = KeepModeAndTimes(out, st);
+  FileErrorCode closed = CloseDescriptor(out);
+  if (code == kOk) code = closed;
+  if (code == kOk) code = PutInPlace(scratch, to, replace);
+  if (code != kOk && unlink(scratch.c_str()) == 0) NoteNameRemoved(scratch);
+  return code;
+}
+
+FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool replace) {
+  int in = -1;
+  struct stat st;
+  if (FileErrorCode code = OpenRegular(from, O_RDONLY, in, st)) return code;
+  FileErrorCode code = CopyOpenFile(in, st, to, replace);
+  close(in);
+  return code;
+}
+
+bool Replaceable(const struct stat& target) {
+  if (S_ISLNK(target.st_mode)) return true;
+  return S_ISREG(target.st_mode) && (target.st_mode & S_IWUSR) != 0;
+}
+
+FileErrorCode CopyFile(std::string_view fromDos, std::string_view toDos, bool replace) {
+  HostPath from = ResolvePath(fromDos);
+  if (from.error != kOk) return from.error;
+  HostPath to = ResolvePath(toDos);
+  if (to.error != kOk) return to.error;
+  if (to.endsInSeparator) return kBadName;
+  int in = -1;
+  struct stat st;
+  if (FileErrorCode code = OpenRegular(from.host, O_RDONLY, in, st)) return code;
+  FileErrorCode code = kOk;
+  struct stat there;
+  if (to.exists && lstat(to.host.c_str(), &there) == 0) {
+    if (!replace) code = kFileExists;
+    else if (SameFile(st, there) || !Replaceable(there)) code = kAccessError;
+  }
+  if (code == kOk) code = CopyOpenFile(in, st, DestinationFor(from, to), replace);
+  close(in);
+  return code;
+}
+
+}  // namespace skav::platform

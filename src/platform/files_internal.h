@@ -1,0 +1,60 @@
+// Inside the platform layer: the primitives that the file operations and COPY share. Only
+// regular files are files here: a link is never followed at the end of a path, and a FIFO,
+// socket or device is never opened, so nothing can hang on one or be read through one.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace skav::platform {
+
+// The code for an error of a read, write, close or other call on an open file.
+FileErrorCode CodeForOpenFile(int err);
+
+// The kind of a host file from its lstat mode.
+FileKind KindOf(mode_t mode);
+
+// Opens host path `hostPath` with `flags` (O_RDONLY, O_WRONLY, O_CREAT, ...) only when it is a
+// regular file: never through a link, never blocking on a FIFO; anything but a regular file is
+// refused with 75. `st` receives the open file's status; the descriptor blocks as usual.
+FileErrorCode OpenRegular(const std::string& hostPath, int flags, int& fd, struct stat& st,
+                          mode_t mode = 0666);
+
+// Makes `file` the open text file of descriptor `fd`, opened with `dosPath`.
+void StartTextFile(TextFile& file, TextFile::Mode mode, int fd, std::string_view dosPath);
+
+// Closes a descriptor: kOk, or the code of its error (EINTR leaves it closed: no error).
+FileErrorCode CloseDescriptor(int fd);
+
+// Creates a new empty scratch file in host directory `hostDir`, exclusively and never through
+// a link, under a name that no other run uses and that DIR never lists; counts the change.
+// `hostPath` receives its path, `fd` a descriptor open for writing.
+FileErrorCode CreateScratch(const std::string& hostDir, mode_t mode, int& fd,
+                            std::string& hostPath);
+
+// Moves host file `from` to `to` in one step, never replacing `to`; -1 with errno set on failure.
+int RenameNoReplace(const std::string& from, const std::string& to);
+
+// Copies the regular file open as `in` (status `st`) to host path `to` through a scratch file
+// beside it, keeping the modification time and permission bits, and renames the scratch into
+// place: replacing `to` (a link there is replaced itself, never written through) or, without
+// `replace`, never (58). The scratch is removed on every failure.
+FileErrorCode CopyOpenFile(int in, const struct stat& st, const std::string& to, bool replace);
+
+// CopyOpenFile from host path `from`, which must be a regular file (never a link).
+FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool replace);
+
+// True when a file of status `target` may be replaced by a copy: a writable regular file or a
+// link (replaced itself); never a directory, read-only file, FIFO, socket or device.
+bool Replaceable(const struct stat& target);
+
+// True when two statuses are of the same file.
+inline bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace skav::platform

@@ -1,0 +1,139 @@
+// The primitives under every file operation: only regular files are opened, a link at the end
+// of a path is never followed, and scratch files are created exclusively under names of their
+// own. Another process may be at work in the same directories at any moment.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/files_internal.h"
+#include "platform/paths_internal.h"
+#include "platform/platform.h"
+
+namespace skav::platform {
+
+namespace {
+
+// Tries before giving up on finding a free scratch name (names left by killed runs, or planted).
+constexpr int kScratchAttempts = 100;
+
+// ".skav-<pid>-<n>.tmp": no other process uses the pid while this run lives, and the counter
+// never repeats within the run. The leading dot keeps it out of every DIR listing.
+std::string NextScratchName() {
+  static unsigned long counter = 0;
+  return ".skav-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
+}
+
+// The directory part of a DOS path, up to and including its last separator or drive colon.
+std::string DosDirectoryPart(std::string_view dosPath) {
+  size_t end = dosPath.find_last_of("\\/:");
+  return std::string(end == std::string_view::npos ? std::string_view() : dosPath.substr(0, end + 1));
+}
+
+// The scratch file beside `besideDosPath`: created, with its DOS path.
+FileErrorCode CreateScratchBeside(std::string_view besideDosPath, int& fd,
+                                  std::string& scratchDosPath) {
+  if (besideDosPath.empty()) return kBadFileName;
+  std::string dosDirectory = DosDirectoryPart(besideDosPath);
+  std::string hostDirectory = ".";
+  if (!dosDirectory.empty()) {
+    HostPath directory = ResolvePath(dosDirectory);
+    if (directory.error != kOk) return directory.error;
+    hostDirectory = directory.host;
+  }
+  std::string hostPath;
+  if (FileErrorCode code = CreateScratch(hostDirectory, 0666, fd, hostPath)) return code;
+  scratchDosPath = dosDirectory + HostName(hostPath);
+  return kOk;
+}
+
+}  // namespace
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::Regular;
+  if (S_ISDIR(mode)) return FileKind::Directory;
+  if (S_ISLNK(mode)) return FileKind::Link;
+  return FileKind::Other;
+}
+
+FileErrorCode OpenRegular(const std::string& hostPath, int flags, int& fd, struct stat& st,
+                          mode_t mode) {
+  fd = open(hostPath.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) {
+    int err = errno;
+    struct stat there;
+    if (lstat(hostPath.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) return kAccessError;
+    return CodeForHostPath(err, hostPath);
+  }
+  FileErrorCode code = kOk;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    code = kAccessError;
+  } else {
+    int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) code = CodeForOpenFile(errno);
+  }
+  if (code != kOk) {
+    close(fd);
+    fd = -1;
+  }
+  return code;
+}
+
+FileErrorCode CloseDescriptor(int fd) {
+  if (close(fd) == 0 || errno == EINTR) return kOk;  // after EINTR, Linux has closed it
+  return CodeForOpenFile(errno);
+}
+
+FileErrorCode CreateScratch(const std::string& hostDir, mode_t mode, int& fd,
+                            std::string& hostPath) {
+  if (FileErrorCode injected = ChangeAllowed()) return injected;
+  std::string prefix = hostDir == "/" ? std::string("/") : hostDir + "/";
+  for (int attempt = 0; attempt < kScratchAttempts; ++attempt) {
+    std::string path = prefix + NextScratchName();
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      hostPath = std::move(path);
+      NoteNameAdded(hostPath);
+      CountChange();
+      return kOk;
+    }
+    if (errno != EEXIST) return CodeForHostPath(errno, path);
+  }
+  return kFileExists;
+}
+
+FileErrorCode OpenScratchFile(TextFile& file, std::string_view besideDosPath,
+                              std::string& scratchDosPath) {
+  Close(file);
+  int fd = -1;
+  if (FileErrorCode code = CreateScratchBeside(besideDosPath, fd, scratchDosPath)) return code;
+  StartTextFile(file, TextFile::Mode::Write, fd, scratchDosPath);
+  return kOk;
+}
+
+FileErrorCode CreateScratchFile(std::string_view besideDosPath, std::string& scratchDosPath) {
+  int fd = -1;
+  if (FileErrorCode code = CreateScratchBeside(besideDosPath, fd, scratchDosPath)) return code;
+  return CloseDescriptor(fd);
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+  // A file system without it: link() never replaces either.
+  if (link(from.c_str(), to.c_str()) != 0) return -1;
+  if (unlink(from.c_str()) != 0) {
+    int err = errno;
+    unlink(to.c_str());
+    errno = err;
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace skav::platform

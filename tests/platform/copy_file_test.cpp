@@ -1,0 +1,168 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <string>
+
+#include "platform/isolation.h"
+#include "platform/platform.h"
+#include "support/support.h"
+
+namespace skav::platform {
+namespace {
+
+using test::Exists;
+using test::ListDir;
+using test::MakeDirs;
+using test::ReadFile;
+using test::WriteFile;
+
+class CopyFileTest : public test::PlatformTest {
+ protected:
+  mode_t Mode(const std::string& relative) {
+    struct stat st;
+    return lstat(Path(relative).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+  }
+};
+
+TEST_F(CopyFileTest, CodesOfEachOutcome) {
+  MakeDirs(Path("IN"));
+  MakeDirs(Path("HOLD"));
+  WriteFile(Path("IN/A.ZIP"), "data");
+  WriteFile(Path("HOLD/TAKEN.ZIP"), "old");
+  WriteFile(Path("HOLD/RO.ZIP"), "old");
+  test::MakeReadOnly(Path("HOLD/RO.ZIP"));
+  const struct {
+    const char* from;
+    const char* to;
+    bool replace;
+    FileErrorCode code;
+    const char* file;     // host file that the destination names
+    const char* content;  // what it then holds; nullptr: absent
+  } cases[] = {
+      {"C:\\IN\\A.ZIP", "C:\\HOLD\\A.ZIP", false, kOk, "HOLD/A.ZIP", "data"},
+      {"C:\\IN\\MISSING.ZIP", "C:\\HOLD\\M.ZIP", false, kFileNotFound, "HOLD/M.ZIP", nullptr},
+      {"C:\\NODIR\\A.ZIP", "C:\\HOLD\\N.ZIP", false, kPathNotFound, "HOLD/N.ZIP", nullptr},
+      {"C:\\IN\\A.ZIP", "C:\\NODIR\\A.ZIP", false, kPathNotFound, "NODIR", nullptr},
+      {"C:\\IN\\A.ZIP", "C:\\HOLD\\TAKEN.ZIP", false, kFileExists, "HOLD/TAKEN.ZIP", "old"},
+      {"C:\\IN\\A.ZIP", "C:\\HOLD\\taken.zip", true, kOk, "HOLD/TAKEN.ZIP", "data"},
+      {"C:\\IN\\A.ZIP", "C:\\HOLD\\RO.ZIP", true, kAccessError, "HOLD/RO.ZIP", "old"},
+      {"C:\\IN\\A.ZIP", "C:\\HOLD", true, kAccessError, "HOLD/HOLD", nullptr},
+      {"C:\\IN\\A.ZIP", "C:\\IN\\a.zip", true, kAccessError, "IN/A.ZIP", "data"},
+      {"C:\\IN\\A.ZIP", "C:\\HOLD\\", false, kBadName, "HOLD/A.ZIP", "data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+    EXPECT_EQ(CopyFile(c.from, c.to, c.replace), c.code);
+    if (c.content)
+      EXPECT_EQ(ReadFile(Path(c.file)), c.content);
+    else
+      EXPECT_FALSE(Exists(Path(c.file)));
+  }
+  EXPECT_EQ(ListDir(Path("HOLD")), (std::vector<std::string>{"A.ZIP", "RO.ZIP", "TAKEN.ZIP"}));
+  EXPECT_EQ(ListDir(Path("IN")), std::vector<std::string>{"A.ZIP"});
+}
+
+// The copy has the source's permission bits whatever the umask, and its time; only a read-only
+// source gives a copy its owner can write, as DOS COPY drops the read-only attribute.
+TEST_F(CopyFileTest, KeepsPermissionBitsAndTime) {
+  MakeDirs(Path("IN"));
+  MakeDirs(Path("HOLD"));
+  mode_t saved = umask(022);
+  const struct {
+    mode_t source;
+    mode_t copy;
+  } cases[] = {
+      {0600, 0600}, {0640, 0640}, {0755, 0755}, {0666, 0666}, {0444, 0644}, {0400, 0600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    WriteFile(Path("IN/F.ZIP"), "f");
+    test::SetTime(Path("IN/F.ZIP"), "02-12-1994 14:05");
+    ASSERT_EQ(chmod(Path("IN/F.ZIP").c_str(), c.source), 0);
+    ASSERT_EQ(CopyFile("C:\\IN\\F.ZIP", "C:\\HOLD\\F.ZIP"), kOk);
+    EXPECT_EQ(Mode("HOLD/F.ZIP"), c.copy);
+    EXPECT_EQ(GetFileInfo("C:\\HOLD\\F.ZIP").modified, GetFileInfo("C:\\IN\\F.ZIP").modified);
+    ASSERT_EQ(unlink(Path("HOLD/F.ZIP").c_str()), 0);
+    RunCommand("COPY C:\\IN\\F.ZIP C:\\HOLD > NUL");
+    EXPECT_EQ(Mode("HOLD/F.ZIP"), c.copy);
+    ASSERT_EQ(unlink(Path("HOLD/F.ZIP").c_str()), 0);
+    ASSERT_EQ(unlink(Path("IN/F.ZIP").c_str()), 0);
+  }
+  umask(saved);
+}
+
+// A full disk and a directory that refuses the run: the copy, COPY and a rename across file
+// systems say why, and leave nothing behind, neither a scratch file nor a partial copy.
+TEST_F(CopyFileTest, DiskFullAndPermissionDeniedAreNamed) {
+  MakeDirs(Path("IN"));
+  MakeDirs(Path("SMALL"));
+  MakeDirs(Path("SHUT"));
+  WriteFile(Path("IN/BIG.ZIP"), std::string(100000, 'b'));
+  std::string result = test::InChild([&] {
+    if (!test::MountSmallDisk(Path("SMALL"), "16k") || !test::HonourFileModes())
+      return std::string("not here");
+    InitWith({"SKAV_DRIVE_E=" + Path("SMALL")});
+    chmod(Path("SHUT").c_str(), 0555);
+    std::string text;
+    text += std::to_string(CopyFile("C:\\IN\\BIG.ZIP", "E:\\BIG.ZIP")) + "\n";
+    RunCommand("COPY C:\\IN\\BIG.ZIP E:\\ > C:\\OUT.TXT");
+    text += ReadFile(Path("OUT.TXT"));
+    text += std::to_string(RenameFile("C:\\IN\\BIG.ZIP", "E:\\BIG.ZIP")) + "\n";
+    text += std::to_string(CopyFile("C:\\IN\\BIG.ZIP", "C:\\SHUT\\BIG.ZIP")) + "\n";
+    RunCommand("COPY C:\\IN\\BIG.ZIP C:\\SHUT > C:\\OUT.TXT");
+    text += ReadFile(Path("OUT.TXT"));
+    text += std::to_string(ListDir(Path("SMALL")).size() + ListDir(Path("SHUT")).size());
+    return text;
+  });
+  if (result == "not here") GTEST_SKIP() << "no tmpfs mount or capabilities here";
+  EXPECT_EQ(result,
+            "61\n"
+            "Insufficient disk space\r\n        0 file(s) copied\r\n"
+            "61\n"
+            "70\n"
+            "File creation error\r\n        0 file(s) copied\r\n"
+            "0");
+  EXPECT_EQ(ReadFile(Path("IN/BIG.ZIP")), std::string(100000, 'b'));
+}
+
+// Across file systems a rename is a copy and a delete: only of a regular file, with its bits
+// and time, and the copy carries the name only once complete. A source that cannot be deleted
+// takes its copy back.
+TEST_F(CopyFileTest, RenameAcrossFileSystems) {
+  MakeDirs(Path("IN"));
+  MakeDirs(Path("SHUT"));
+  MakeDirs(Path("OTHER"));
+  test::ScratchDir outside;
+  WriteFile(outside / "victim", "secret");
+  WriteFile(Path("IN/A.ZIP"), "a");
+  chmod(Path("IN/A.ZIP").c_str(), 0640);
+  test::SetTime(Path("IN/A.ZIP"), "02-12-1994 14:05");
+  WriteFile(Path("SHUT/B.ZIP"), "b");
+  symlink((outside / "victim").c_str(), Path("IN/LINK.ZIP").c_str());
+  std::string result = test::InChild([&] {
+    if (!test::MountSmallDisk(Path("OTHER"), "1m") || !test::HonourFileModes())
+      return std::string("not here");
+    InitWith({"SKAV_DRIVE_E=" + Path("OTHER")});
+    chmod(Path("SHUT").c_str(), 0555);
+    std::string text;
+    text += std::to_string(RenameFile("C:\\IN\\A.ZIP", "E:\\A.ZIP")) + " ";
+    text += std::to_string(Mode("OTHER/A.ZIP")) + " ";
+    std::time_t modified = GetFileInfo("E:\\A.ZIP").modified;
+    std::tm t{};
+    localtime_r(&modified, &t);
+    text += std::to_string(t.tm_hour * 100 + t.tm_min) + " " + ReadFile(Path("OTHER/A.ZIP")) + "\n";
+    text += std::to_string(RenameFile("C:\\IN\\LINK.ZIP", "E:\\LINK.ZIP")) + "\n";
+    text += std::to_string(RenameFile("C:\\SHUT\\B.ZIP", "E:\\B.ZIP")) + "\n";
+    for (const std::string& name : ListDir(Path("OTHER"))) text += name + "\n";
+    return text;
+  });
+  if (result == "not here") GTEST_SKIP() << "no tmpfs mount or capabilities here";
+  EXPECT_EQ(result, "0 " + std::to_string(0640) + " 1405 a\n75\n70\nA.ZIP\n");
+  EXPECT_FALSE(Exists(Path("IN/A.ZIP")));
+  EXPECT_EQ(ReadFile(Path("SHUT/B.ZIP")), "b");
+  EXPECT_EQ(ReadFile(outside / "victim"), "secret");
+}
+
+}  // namespace
+}  // namespace skav::platform
