@@ -169,51 +169,76 @@ TEST(Mailer, ATransferCutHalfWayIsResumedAfterADupRun) {
                 "BIG.ZIP         52,428,800 02-10-94  08:03   New  Saturday   02-12-94  21:05:09"});
 }
 
-// The exec line of the README's recipe, for this scratch tree.
-std::string ExecLine(const test::Bbs& bbs) {
-  return "exec \"/bin/sh -c 'cd " + bbs.Host("BBS") + " && SKAV_DRIVE_C=" + bbs.Host("") +
-         " SKAV_PAUSE=0 " + SKAV_BINARY + " DUP7 >>LOGS/exec.out 2>&1'\" *";
+// The receiving node's settings of the README's binkd recipe (examples/binkd.conf), with the
+// scratch root for its tree /var/spool/ftn and build/skav for /usr/bin/skav.
+void TakeRecipe(test::BinkdNode& node, const std::string& root) {
+  auto localised = [&](std::string text) {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"/var/spool/ftn", root},
+                                   {"/usr/bin/skav", SKAV_BINARY}})
+      for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+  };
+  std::string recipe = test::ReadFile(std::string(SKAV_SOURCE_DIR) + "/examples/binkd.conf");
+  for (std::string line : test::ScreenLines(recipe)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::string key = line.substr(0, line.find(' '));
+    std::string value = localised(line.substr(key.size() + 1));
+    if (key == "inbound") node.inbound = value;
+    else if (key == "temp-inbound") node.tempInbound = value;
+    else if (key != "inbound-nonsecure") node.extraLines.push_back(key + " " + value);
+  }
 }
 
 TEST(Mailer, BinkdsExecRunsSkavAfterEachMailSession) {
   SKIP_WITHOUT_BINKD();
   MailerBbs m("");
-  m.receiver.tempInbound = m.bbs.Host("MAILER/B/partial");
-  // Debian's binkd 1.1a knows only the postfix style (FILE.ZIP.1 beside FILE.ZIP).
-  m.receiver.extraLines = {"rename-style postfix", ExecLine(m.bbs)};
+  TakeRecipe(m.receiver, m.bbs.Host(""));
+  ASSERT_EQ(m.receiver.inbound, m.bbs.Host("FIDO/IN"));
+  std::vector<std::string> config = m.bbs.DefaultConfig();
+  config[1] = "SATELITE_IN=C:\\FIDO\\IN\\";
+  m.bbs.WriteConfig(config);
   test::LinkNodes(m.sender, m.receiver);
   test::BinkdProcess server = test::StartServer(m.receiver);
   ASSERT_TRUE(server.Running()) << test::ReadFile(m.receiver.root + "/binkd.out");
 
+  // The first session brings a nodelist, the second a TIC pair, which the exec's MOV tosses.
   const struct {
-    std::string name, content, when, record;
+    std::vector<std::string> names, contents, dates;
+    std::vector<std::string> hold, toss;
   } sessions[] = {
-      {"NODELIST.A45", std::string(1000, 'n'), "02-10-1994 08:00",
-       "NODELIST.A45         1,000 02-10-94  08:00   New  "},
-      {"FILES.ZIP", std::string(77, 'f'), "02-10-1994 09:30",
-       "FILES.ZIP               77 02-10-94  09:30   New  "},
+      {{"NODELIST.A45"}, {std::string(1000, 'n')}, {"02-10-1994 08:00"}, {"NODELIST.A45"}, {}},
+      {{"NODEDIFF.TIC", "NODEDIFF.A46"}, {kTic, std::string(2345, 'd')},
+       {"02-10-1994 09:30", "02-10-1994 09:29"}, {"NODELIST.A45"},
+       {"NODEDIFF.A46", "NODEDIFF.TIC"}},
   };
   size_t downs = 0;
   for (const auto& s : sessions) {
-    SCOPED_TRACE(s.name);
-    test::Attach(m.sender, m.receiver, {m.Outgoing(s.name, s.content, s.when)});
+    SCOPED_TRACE(s.names[0]);
+    std::vector<std::string> files;
+    for (size_t i = 0; i < s.names.size(); ++i)
+      files.push_back(m.Outgoing(s.names[i], s.contents[i], s.dates[i]));
+    test::Attach(m.sender, m.receiver, files);
     test::BinkdProcess poll = test::StartPoll(m.sender, m.receiver);
     ASSERT_TRUE(poll.WaitForExit(120)) << m.receiver.LogText();
-    // The exec's run is over once the log has its closing line.
-    ++downs;
+    // The exec's two runs are over once the log has the closing line of both.
+    downs += 2;
     ASSERT_TRUE(test::WaitFor([&] {
       size_t n = 0;
-      for (const std::string& line : m.bbs.LogLines())
-        n += line.starts_with("SKAV down at ");
+      for (const std::string& line : m.bbs.LogLines()) n += line.starts_with("SKAV down at ");
       return n == downs && !m.bbs.Exists("BBS/SEM/SKAV.BSY");
-    })) << test::ReadFile(m.bbs.Host("BBS/LOGS/exec.out")) << m.receiver.LogText();
-    EXPECT_TRUE(m.bbs.Exists("BBS/HOLD/" + s.name));
+    })) << test::ReadFile(m.bbs.Host("BBS/LOGS/binkd.out")) << m.receiver.LogText();
+    EXPECT_EQ(test::ListDir(m.bbs.Host("FIDO/IN")), std::vector<std::string>{});
+    EXPECT_EQ(test::ListDir(m.bbs.Host("BBS/HOLD")), s.hold);
+    EXPECT_EQ(test::ListDir(m.bbs.Host("BBS/TOSS")), s.toss);
   }
-  EXPECT_EQ(test::ListDir(m.bbs.Host("BBS/IN")), std::vector<std::string>{});
   std::vector<std::string> index = m.bbs.FileLines("BBS/IDX/SKAV.IDX");
-  ASSERT_EQ(index.size(), 2u);
-  EXPECT_EQ(index[0].substr(0, 50), sessions[1].record);  // the latest run's record first
-  EXPECT_EQ(index[1].substr(0, 50), sessions[0].record);
+  ASSERT_EQ(index.size(), 3u);
+  // The latest run's records first; the date and time of a record are the real clock's.
+  EXPECT_EQ(index[0].substr(0, 50), "NODEDIFF.A46         2,345 02-10-94  09:29   New  ");
+  EXPECT_EQ(index[1].substr(0, 50), "NODEDIFF.TIC            56 02-10-94  09:30   New  ");
+  EXPECT_EQ(index[2].substr(0, 50), "NODELIST.A45         1,000 02-10-94  08:00   New  ");
 }
 
 }  // namespace
