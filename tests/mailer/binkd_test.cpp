@@ -65,7 +65,7 @@ const std::string kTic = "Area NODEDIFF\r\nFile NODEDIFF.A46\r\nDesc Weekly node
 
 TEST(Mailer, DupDuringATransferLeavesThePartialPairAndTheTransferCompletes) {
   SKIP_WITHOUT_BINKD();
-  MailerBbs m("5M");
+  MailerBbs m("3M");  // some 17 seconds for the big file: DUP runs well inside them
   test::LinkNodes(m.sender, m.receiver);
   test::BinkdProcess server = test::StartServer(m.receiver);
   ASSERT_TRUE(server.Running()) << test::ReadFile(m.receiver.root + "/binkd.out");
