@@ -40,7 +40,8 @@ ArrivalCheck CheckArrival(std::string_view directory, std::string_view name,
     check.state = Arrival::PartialReceive;
   } else if (platform::IsOpenForWriting(path)) {
     check.state = Arrival::OpenForWriting;
-  } else if (double seconds = 0; settleSeconds > 0 && platform::SecondsSinceModified(path, seconds) &&
+  } else if (double seconds = 0; settleSeconds > 0 &&
+                                 platform::SecondsSinceModified(path, seconds) &&
                                  seconds < static_cast<double>(settleSeconds) &&
                                  -seconds < static_cast<double>(settleSeconds)) {
     check.state = Arrival::RecentlyChanged;

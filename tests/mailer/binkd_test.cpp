@@ -1,12 +1,13 @@
 // SKAV beside a real mailer: Debian's binkd receiving on loopback while DUP runs, a transfer cut
 // half-way and resumed, and binkd's exec running SKAV after each mail session. Skipped when
 // binkd is not installed. Every wait is for a condition, with generous bounds.
+#include "support/binkd.h"
+
 #include <sys/stat.h>
 
 #include <regex>
 
 #include "support/bbs.h"
-#include "support/binkd.h"
 
 namespace skav {
 namespace {
@@ -43,7 +44,8 @@ struct MailerBbs {
   }
   // A file to send, in the sender's own directory, dated `when` (binkd gives the received file
   // the sender's date).
-  std::string Outgoing(const std::string& name, const std::string& content, const std::string& when) {
+  std::string Outgoing(const std::string& name, const std::string& content,
+                       const std::string& when) {
     std::string path = bbs.Host("MAILER/FILES/" + name);
     test::MakeDirs(bbs.Host("MAILER/FILES"));
     test::WriteFile(path, content);
@@ -58,8 +60,9 @@ struct MailerBbs {
   std::string In(const std::string& name) const { return bbs.Host("BBS/IN/" + name); }
 };
 
-#define SKIP_WITHOUT_BINKD()                                                     \
-  if (test::BinkdProgram().empty()) GTEST_SKIP() << "binkd is not installed (Debian: apt-get install binkd)"
+#define SKIP_WITHOUT_BINKD()        \
+  if (test::BinkdProgram().empty()) \
+  GTEST_SKIP() << "binkd is not installed (Debian: apt-get install binkd)"
 
 const std::string kTic = "Area NODEDIFF\r\nFile NODEDIFF.A46\r\nDesc Weekly nodediff\r\n";
 
@@ -87,9 +90,11 @@ TEST(Mailer, DupDuringATransferLeavesThePartialPairAndTheTransferCompletes) {
   ASSERT_EQ(during.status, 0) << during.output;
   std::string dt = Upper(data), hr = Upper(base) + ".HR";
   std::vector<std::string> screen = test::ScreenLines(during.output);
-  EXPECT_EQ(test::CountOf(screen, dt + "   * Left alone: " + dt + " still arriving (partial receive)"), 1)
+  EXPECT_EQ(
+      test::CountOf(screen, dt + "   * Left alone: " + dt + " still arriving (partial receive)"), 1)
       << during.output;
-  EXPECT_EQ(test::CountOf(screen, hr + "   * Left alone: " + hr + " still arriving (partial receive)"), 1)
+  EXPECT_EQ(
+      test::CountOf(screen, hr + "   * Left alone: " + hr + " still arriving (partial receive)"), 1)
       << during.output;
   std::vector<std::string> log = m.bbs.LogLines();
   EXPECT_EQ(test::CountOf(log, "  * Left alone: " + dt + " still arriving (partial receive)"), 1);
@@ -139,7 +144,8 @@ TEST(Mailer, ATransferCutHalfWayIsResumedAfterADupRun) {
   ASSERT_LT(received, kBigSize);
   // The killed sender's own busy flags are stale; a sysop's restart clears them the same way.
   for (const std::string& name : test::ListDir(m.sender.Outbound()))
-    if (name.ends_with(".bsy") || name.ends_with(".csy")) unlink((m.sender.Outbound() + "/" + name).c_str());
+    if (name.ends_with(".bsy") || name.ends_with(".csy"))
+      unlink((m.sender.Outbound() + "/" + name).c_str());
 
   test::RunResult r = m.bbs.Run({"DUP7"});
   ASSERT_EQ(r.status, 0) << r.output;
@@ -155,7 +161,8 @@ TEST(Mailer, ATransferCutHalfWayIsResumedAfterADupRun) {
   std::vector<std::string> offsets;
   std::string receiverLog = m.receiver.LogText();
   std::regex receiving("receiving BIG\\.ZIP \\(52428800 byte\\(s\\), off ([0-9]+)\\)");
-  for (std::sregex_iterator i(receiverLog.begin(), receiverLog.end(), receiving), end; i != end; ++i)
+  for (std::sregex_iterator i(receiverLog.begin(), receiverLog.end(), receiving), end; i != end;
+       ++i)
     offsets.push_back((*i)[1]);
   ASSERT_EQ(offsets.size(), 2u) << receiverLog;
   EXPECT_EQ(offsets[0], "0");
@@ -175,7 +182,8 @@ void TakeRecipe(test::BinkdNode& node, const std::string& root) {
   auto localised = [&](std::string text) {
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"/var/spool/ftn", root},
                                    {"/usr/bin/skav", SKAV_BINARY}})
-      for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      for (size_t at = text.find(from); at != std::string::npos;
+           at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
   };
@@ -185,9 +193,12 @@ void TakeRecipe(test::BinkdNode& node, const std::string& root) {
     if (line.empty() || line[0] == '#') continue;
     std::string key = line.substr(0, line.find(' '));
     std::string value = localised(line.substr(key.size() + 1));
-    if (key == "inbound") node.inbound = value;
-    else if (key == "temp-inbound") node.tempInbound = value;
-    else if (key != "inbound-nonsecure") node.extraLines.push_back(key + " " + value);
+    if (key == "inbound")
+      node.inbound = value;
+    else if (key == "temp-inbound")
+      node.tempInbound = value;
+    else if (key != "inbound-nonsecure")
+      node.extraLines.push_back(key + " " + value);
   }
 }
 
@@ -209,8 +220,10 @@ TEST(Mailer, BinkdsExecRunsSkavAfterEachMailSession) {
     std::vector<std::string> hold, toss;
   } sessions[] = {
       {{"NODELIST.A45"}, {std::string(1000, 'n')}, {"02-10-1994 08:00"}, {"NODELIST.A45"}, {}},
-      {{"NODEDIFF.TIC", "NODEDIFF.A46"}, {kTic, std::string(2345, 'd')},
-       {"02-10-1994 09:30", "02-10-1994 09:29"}, {"NODELIST.A45"},
+      {{"NODEDIFF.TIC", "NODEDIFF.A46"},
+       {kTic, std::string(2345, 'd')},
+       {"02-10-1994 09:30", "02-10-1994 09:29"},
+       {"NODELIST.A45"},
        {"NODEDIFF.A46", "NODEDIFF.TIC"}},
   };
   size_t downs = 0;
@@ -228,7 +241,8 @@ TEST(Mailer, BinkdsExecRunsSkavAfterEachMailSession) {
       size_t n = 0;
       for (const std::string& line : m.bbs.LogLines()) n += line.starts_with("SKAV down at ");
       return n == downs && !m.bbs.Exists("BBS/SEM/SKAV.BSY");
-    })) << test::ReadFile(m.bbs.Host("BBS/LOGS/binkd.out")) << m.receiver.LogText();
+    })) << test::ReadFile(m.bbs.Host("BBS/LOGS/binkd.out"))
+        << m.receiver.LogText();
     EXPECT_EQ(test::ListDir(m.bbs.Host("FIDO/IN")), std::vector<std::string>{});
     EXPECT_EQ(test::ListDir(m.bbs.Host("BBS/HOLD")), s.hold);
     EXPECT_EQ(test::ListDir(m.bbs.Host("BBS/TOSS")), s.toss);

@@ -59,27 +59,28 @@ TEST(LeftAlone, DupLeavesEveryFileStillArrivingAndTakesItNextRun) {
   test::RunResult r = bbs.Run({"DUP7"});
   ASSERT_EQ(r.status, 0) << r.output;
   std::vector<std::string> screen = ScreenLines(r.output);
-  EXPECT_TRUE(HasLines(screen, {
-      "0123ABCD.DT   * Left alone: 0123ABCD.DT still arriving (partial receive)",
-      "0123ABCD.HR   * Left alone: 0123ABCD.HR still arriving (partial receive)",
-      "HELD.ZIP      * Left alone: HELD.ZIP still arriving (open for writing)",
-      "OLD.ZIP       + Moving file to C:\\BBS\\HOLD\\OLD.ZIP"})) << r.output;
+  EXPECT_TRUE(
+      HasLines(screen, {"0123ABCD.DT   * Left alone: 0123ABCD.DT still arriving (partial receive)",
+                        "0123ABCD.HR   * Left alone: 0123ABCD.HR still arriving (partial receive)",
+                        "HELD.ZIP      * Left alone: HELD.ZIP still arriving (open for writing)",
+                        "OLD.ZIP       + Moving file to C:\\BBS\\HOLD\\OLD.ZIP"}))
+      << r.output;
   auto fresh = std::find_if(screen.begin(), screen.end(),
                             [](const std::string& l) { return l.starts_with("FRESH.ZIP"); });
   ASSERT_NE(fresh, screen.end()) << r.output;
-  long ago = ChangedSecondsAgo(*fresh, "FRESH.ZIP     * Left alone: FRESH.ZIP still arriving (changed ");
+  long ago =
+      ChangedSecondsAgo(*fresh, "FRESH.ZIP     * Left alone: FRESH.ZIP still arriving (changed ");
   EXPECT_GE(ago, 120) << *fresh;
   EXPECT_LT(ago, 3600) << *fresh;
   std::vector<std::string> log = bbs.LogLines();
-  EXPECT_TRUE(HasLines(log, {
-      " ",
-      "  * Left alone: 0123ABCD.DT still arriving (partial receive)",
-      "  * Left alone: 0123ABCD.HR still arriving (partial receive)",
-      "  * Left alone: HELD.ZIP still arriving (open for writing)",
-      "  + Moving file to C:\\BBS\\HOLD\\OLD.ZIP",
-      "  * Left alone: FRESH.ZIP still arriving (changed " + std::to_string(ago) + " seconds ago)",
-      " ",
-      "  1            File(s) New"})) << r.output;
+  EXPECT_TRUE(HasLines(log, {" ", "  * Left alone: 0123ABCD.DT still arriving (partial receive)",
+                             "  * Left alone: 0123ABCD.HR still arriving (partial receive)",
+                             "  * Left alone: HELD.ZIP still arriving (open for writing)",
+                             "  + Moving file to C:\\BBS\\HOLD\\OLD.ZIP",
+                             "  * Left alone: FRESH.ZIP still arriving (changed " +
+                                 std::to_string(ago) + " seconds ago)",
+                             " ", "  1            File(s) New"}))
+      << r.output;
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")),
             (std::vector<std::string>{"0123abcd.dt", "0123abcd.hr", "FRESH.ZIP", "HELD.ZIP"}));
   EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"),
@@ -96,12 +97,13 @@ TEST(LeftAlone, DupLeavesEveryFileStillArrivingAndTakesItNextRun) {
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find("Left alone"), std::string::npos) << r.output;
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")), std::vector<std::string>{});
-  EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"),
-            (std::vector<std::string>{
-                "BIG.ZIP                  7 02-11-94  08:00   New  Saturday   02-12-94  21:05:09",
-                "HELD.ZIP                 4 02-11-94  08:02   New  Saturday   02-12-94  21:05:09",
-                "FRESH.ZIP                5 02-11-94  08:04   New  Saturday   02-12-94  21:05:09",
-                "OLD.ZIP                  3 02-11-94  08:03   New  Saturday   02-12-94  21:05:09"}));
+  EXPECT_EQ(
+      bbs.FileLines("BBS/IDX/SKAV.IDX"),
+      (std::vector<std::string>{
+          "BIG.ZIP                  7 02-11-94  08:00   New  Saturday   02-12-94  21:05:09",
+          "HELD.ZIP                 4 02-11-94  08:02   New  Saturday   02-12-94  21:05:09",
+          "FRESH.ZIP                5 02-11-94  08:04   New  Saturday   02-12-94  21:05:09",
+          "OLD.ZIP                  3 02-11-94  08:03   New  Saturday   02-12-94  21:05:09"}));
 }
 
 TEST(LeftAlone, MovLeavesAFileStillWrittenAndATicWhoseDataIsStillWritten) {
@@ -113,13 +115,17 @@ TEST(LeftAlone, MovLeavesAFileStillWrittenAndATicWhoseDataIsStillWritten) {
     std::vector<std::string> screen;
     std::vector<std::string> stays;
   } cases[] = {
-      {"files", {"MOV"}, {"0000FFFF.WE1", "02-01-1994 08:00", "0000FFFF.WE2", "02-01-1994 08:01"},
+      {"files",
+       {"MOV"},
+       {"0000FFFF.WE1", "02-01-1994 08:00", "0000FFFF.WE2", "02-01-1994 08:01"},
        "0000FFFF.WE1",
        {"* Left alone: 0000FFFF.WE1 still arriving (open for writing)",
         "Moving file to C:\\BBS\\TOSS\\0000FFFF.WE2", "", " 1 of 2 file(s) processed..."},
        {"0000FFFF.WE1"}},
-      {"a TIC pair", {"MOV", "-fTIC"},
-       {"NODEDIFF.TIC", "02-01-1994 08:00", "NODELIST.A45", "02-01-1994 07:00"}, "NODELIST.A45",
+      {"a TIC pair",
+       {"MOV", "-fTIC"},
+       {"NODEDIFF.TIC", "02-01-1994 08:00", "NODELIST.A45", "02-01-1994 07:00"},
+       "NODELIST.A45",
        {"* Left alone: NODELIST.A45 still arriving (open for writing)", "",
         " 0 of 2 TIC file(s) processed..."},
        {"NODEDIFF.TIC", "NODELIST.A45"}},
@@ -128,7 +134,8 @@ TEST(LeftAlone, MovLeavesAFileStillWrittenAndATicWhoseDataIsStillWritten) {
     SCOPED_TRACE(c.what);
     test::MovBbs bbs;
     for (size_t i = 0; i < c.hold.size(); i += 2)
-      bbs.Hold(c.hold[i], c.hold[i].ends_with(".TIC") ? "Area NODELIST\r\nFile NODELIST.A45\r\n" : "x",
+      bbs.Hold(c.hold[i],
+               c.hold[i].ends_with(".TIC") ? "Area NODELIST\r\nFile NODELIST.A45\r\n" : "x",
                c.hold[i + 1]);
     Writer writer(bbs.Host(std::string("BBS/HOLD/") + c.open));
     ASSERT_GE(writer.fd, 0);

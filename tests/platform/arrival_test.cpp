@@ -35,7 +35,8 @@ struct Holder {
     close(ready[1]);
     close(hold[0]);
     char c = 0;
-    if (read(ready[0], &c, 1) != 1 || c != 'y') ADD_FAILURE() << "the holder could not open " << path;
+    if (read(ready[0], &c, 1) != 1 || c != 'y')
+      ADD_FAILURE() << "the holder could not open " << path;
     close(ready[0]);
     stop = hold[1];
   }

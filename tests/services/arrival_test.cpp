@@ -34,9 +34,9 @@ TEST_F(ArrivalTest, PartialReceiveFilesAreKnownByTheirPartner) {
     const char* name;
     bool partial;
   } cases[] = {
-      {"0123ABCD.DT", true},   // binkd's pair, in lower case on the host
+      {"0123ABCD.DT", true},  // binkd's pair, in lower case on the host
       {"0123ABCD.HR", true},
-      {"NODE.DT", true},       // any pair of one base name
+      {"NODE.DT", true},  // any pair of one base name
       {"NODE.HR", true},
       {"FEEDF00D.HR", true},   // binkd's header whose data is not there (yet, or any more)
       {"README.HR", false},    // a lone header that is not binkd's name
@@ -46,15 +46,14 @@ TEST_F(ArrivalTest, PartialReceiveFilesAreKnownByTheirPartner) {
       {"0123ABCG.HR", false},  // G is no hex digit, and there is no 0123ABCG.DT
       {".HR", false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(IsPartialReceive("C:\\IN\\", c.name), c.partial) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(IsPartialReceive("C:\\IN\\", c.name), c.partial) << c.name;
 }
 
 TEST_F(ArrivalTest, TheFirstRuleThatHoldsGivesTheReason) {
   test::MakeDirs(Path("IN"));
   WriteAged("OLD.ZIP", 3 * 3600);
   WriteAged("NEW.ZIP", 60);
-  WriteAged("AHEAD.ZIP", -60);       // a clock a little off
+  WriteAged("AHEAD.ZIP", -60);         // a clock a little off
   WriteAged("FUTURE.ZIP", -7 * 3600);  // far ahead: it would never settle
   WriteAged("12345678.DT", 60);
   WriteAged("12345678.HR", 60);
@@ -98,9 +97,12 @@ TEST(ArrivalTexts, TheLineOfAFileLeftAlone) {
   } cases[] = {
       {{Arrival::PartialReceive, 0}, "* Left alone: 0123ABCD.DT still arriving (partial receive)"},
       {{Arrival::OpenForWriting, 0}, "* Left alone: 0123ABCD.DT still arriving (open for writing)"},
-      {{Arrival::RecentlyChanged, 0}, "* Left alone: 0123ABCD.DT still arriving (changed 0 seconds ago)"},
-      {{Arrival::RecentlyChanged, 1}, "* Left alone: 0123ABCD.DT still arriving (changed 1 second ago)"},
-      {{Arrival::RecentlyChanged, 12}, "* Left alone: 0123ABCD.DT still arriving (changed 12 seconds ago)"},
+      {{Arrival::RecentlyChanged, 0},
+       "* Left alone: 0123ABCD.DT still arriving (changed 0 seconds ago)"},
+      {{Arrival::RecentlyChanged, 1},
+       "* Left alone: 0123ABCD.DT still arriving (changed 1 second ago)"},
+      {{Arrival::RecentlyChanged, 12},
+       "* Left alone: 0123ABCD.DT still arriving (changed 12 seconds ago)"},
   };
   for (const auto& c : cases) EXPECT_EQ(LeftAloneText("0123ABCD.DT", c.check), c.line);
 }

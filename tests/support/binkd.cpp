@@ -43,15 +43,12 @@ std::string OutboundBase(const std::string& address) {
 }
 
 std::string NodeConfig(const BinkdNode& n, const BinkdNode& other) {
-  std::string text = "domain fidonet " + n.Outbound() + " 2\n" +
-                     "address " + n.address + "\n" +
+  std::string text = "domain fidonet " + n.Outbound() + " 2\n" + "address " + n.address + "\n" +
                      "sysname \"SKAV test node\"\nsysop \"Tester\"\nlocation \"Loopback\"\n"
                      "nodeinfo 115200,TCP,BINKP\n" +
-                     "log " + n.root + "/binkd.log\nloglevel 6\nconlog 0\n" +
-                     "pid-file " + n.root + "/binkd.pid\n" +
-                     "iport " + std::to_string(n.port) + "\n" +
-                     "inbound " + n.inbound + "\ninbound-nonsecure " + n.inbound + "\n" +
-                     "timeout 60\ntry 0\n" +
+                     "log " + n.root + "/binkd.log\nloglevel 6\nconlog 0\n" + "pid-file " + n.root +
+                     "/binkd.pid\n" + "iport " + std::to_string(n.port) + "\n" + "inbound " +
+                     n.inbound + "\ninbound-nonsecure " + n.inbound + "\n" + "timeout 60\ntry 0\n" +
                      "node " + other.address + " 127.0.0.1:" + std::to_string(other.port) +
                      " secret\n";
   if (!n.tempInbound.empty()) text += "temp-inbound " + n.tempInbound + "\n";

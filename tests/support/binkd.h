@@ -23,10 +23,10 @@ namespace skav::test {
 std::string BinkdProgram();
 
 struct BinkdNode {
-  std::string address;  // "2:5020/1@fidonet"
-  std::string root;     // binkd.conf, binkd.log, out/ (the outbound) and, unless set, in/
-  std::string inbound;  // received files (root/in unless set)
-  std::string tempInbound;              // partial files; empty: in the inbound, as binkd does
+  std::string address;      // "2:5020/1@fidonet"
+  std::string root;         // binkd.conf, binkd.log, out/ (the outbound) and, unless set, in/
+  std::string inbound;      // received files (root/in unless set)
+  std::string tempInbound;  // partial files; empty: in the inbound, as binkd does
   std::vector<std::string> extraLines;  // more lines of binkd.conf (exec, limit-rate, ...)
   int port = 0;                         // its listening port, free on loopback
 
