@@ -122,7 +122,10 @@ void AppendUploadRecord(const std::string& entry) {
 bool DetectUpload() {
   platform::Print("Searching for " + settings.UPLD_FILE);
   const std::string remembered = RememberedUploadEntry();
-  if (!UploadListOpens()) return false;
+  if (!UploadListOpens()) {
+    platform::EndTextLine();  // the screen line stays open; what follows is another line
+    return false;
+  }
   const std::string current = CurrentUploadEntry();
   if (current == remembered) {
     EraseSearchingLine();

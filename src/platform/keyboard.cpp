@@ -1,8 +1,6 @@
 // Pauses and key checks. A pause waits its seconds or until a key is pressed, and the key stays
 // waiting for the next key check. SKAV_KEYS presses a key during chosen pauses; SKAV_PAUSE=0
-// ends every pause at once.
-#include <time.h>
-
+// ends every pause at once; a pending stop signal ends it too, so that the run can end.
 #include <algorithm>
 
 #include "platform/platform.h"
@@ -19,13 +17,7 @@ void Pause(int seconds) {
     return;
   }
   if (host.settings.pausesOff || seconds <= 0 || host.keysWaiting > 0) return;
-  if (host.stdinTerminal) {
-    WaitForTerminalKey(seconds);
-    return;
-  }
-  struct timespec wait {seconds, 0};
-  while (nanosleep(&wait, &wait) != 0) {
-  }
+  WaitForKeyOrSignal(seconds, host.stdinTerminal && KeyboardWatched());
 }
 
 bool TakeKey() {

@@ -7,6 +7,7 @@
 //
 // State lives in one global, `host`, filled once by InitHost from the host settings
 // (SKAV_DRIVE_x, SKAV_DOSVER, SKAV_PAUSE, SKAV_CLOCK, SKAV_KEYS, SKAV_SCREEN, SKAV_CRASH_AT).
+// The stop signals are only recorded here; the program ends its run at its own safe points.
 #pragma once
 
 #include <array>
@@ -74,14 +75,23 @@ struct HostState {
   long failChangeAt = 0;
   FileErrorCode failCode = kDeviceIoError;
   bool writeOutput = true;  // false: nothing goes to standard output (unit tests)
+  // Test hook: what would go to standard output is collected in `capturedOutput` instead.
+  bool captureOutput = false;
+  std::string capturedOutput;
+  // The locked file of this run (CreateLockedFile, TakeOverStaleLock): its DOS path, and the
+  // descriptor that holds its lock (-1 when none is held).
+  std::string lockFile;
+  int lockFd = -1;
+  // Test hook: every lock is refused as on a file system without locks (ENOLCK).
+  bool refuseLocks = false;
 };
 
 extern HostState host;
 
 // Reads the host settings from environment entries ("NAME=value"), clears the screen model and
 // resets every counter. With `useTerminal`, a terminal on standard input or output is detected
-// and taken over (raw keyboard, ANSI screen, signal handlers); tests pass false and get the plain
-// screen model with no output at all.
+// and taken over (raw keyboard, ANSI screen) and the stop signals are caught (CatchStopSignals);
+// tests pass false and get the plain screen model with no output at all.
 void InitHost(const std::vector<std::string>& environment, bool useTerminal = true);
 void InitHost();  // from the process environment, with the terminal
 
@@ -127,8 +137,8 @@ void KeepMemoryReserve();
 // Writes the failure line on the screen (on a line of its own).
 void ShowFailure(const FileFailure& failure);
 
-// The last step of every run: dumps the screen to SKAV_SCREEN, flushes the output and puts the
-// terminal back. Returns `status` for main to return.
+// The last step of every run: dumps the screen to SKAV_SCREEN, ends the open line of plain
+// output, flushes the output and puts the terminal back. Returns `status` for main to return.
 int FinishRun(int status);
 
 // Counts one change to the file system; dies (exit status 137, no clean-up) right after the
@@ -137,6 +147,81 @@ void CountChange();
 
 // Called before a change is attempted: kOk, or the injected failure of the test hook.
 FileErrorCode ChangeAllowed();
+
+// ---------------------------------------------------------------------------------------------
+// Stop signals: SIGTERM, SIGINT and SIGHUP end a run cleanly. The handler only records the first
+// one (a later one is ignored: the run is already ending). System calls that it interrupts
+// restart, so the file operation under way finishes; a pause ends early. The program asks at its
+// safe points, between two file operations, and then ends through its shutdown with exit status
+// SignalStatus (143, 130, 129). The terminal is put back by FinishRun as at every end.
+
+// The end of a run by a stop signal, thrown by StopIfSignalled.
+struct RunSignalled {
+  int signal = 0;
+};
+
+// Installs the recording handlers (InitHost does, with the terminal) and forgets any signal
+// recorded before. SIGPIPE is ignored: a reader of standard output that goes away costs the
+// screen text, never the run.
+void CatchStopSignals();
+
+// The stop signal received so far: 0, or its number.
+int PendingSignal();
+
+// A safe point: throws RunSignalled when a stop signal is pending. It throws once; after that,
+// and after LetRunFinish, it returns, so that a shutdown that passes safe points runs to its end.
+void StopIfSignalled();
+
+// From here on the run finishes whatever comes (the shutdown has begun): StopIfSignalled no
+// longer throws. A signal is still recorded, and pauses still end early on it.
+void LetRunFinish();
+
+// The exit status of a run ended by `signal`: 128 + its number.
+int SignalStatus(int signal);
+
+// ---------------------------------------------------------------------------------------------
+// Locked files (the busy semaphore): an empty file whose presence counts, and that the run which
+// created it also holds an exclusive flock on for its whole life. The kernel releases the lock
+// however the run ends, so a file without a live holder is known to be stale. Nothing here ever
+// opens or follows a link, a directory, a FIFO or a device. A run holds at most one such file.
+
+enum class LockProbe {
+  Absent,           // no file of that name
+  HeldByLiveRun,    // a live run holds its lock
+  Stale,            // nobody holds it (left by a run that is gone)
+  NoLocks,          // the file system refuses locks (ENOLCK, EOPNOTSUPP): only presence counts
+  NotARegularFile,  // a directory, link, FIFO or device of that name; never opened or followed
+  Unreadable,       // it exists but cannot be opened (permissions)
+};
+
+// Creates the file only when no file of that name exists (one step, as CreateNewFile: kFileExists
+// otherwise) and locks it; the lock is held until ReleaseLock or the end of the process. Counts
+// one change. On a file system that refuses locks the file is still created and kOk returned,
+// with HoldsLock() false. kFileExists too when another run took the new file over between its
+// creation and its lock (that run goes on, this one does not).
+FileErrorCode CreateLockedFile(std::string_view dosPath);
+
+// Looks whether a live run holds the file's lock. Stale is found by taking the lock for an
+// instant, so a run that means to go on uses TakeOverStaleLock instead.
+LockProbe ProbeLock(std::string_view dosPath);
+
+// As ProbeLock, but a stale file is taken over in one step: this run then holds its lock, as if it
+// had created it, and Stale is returned. Of two runs that find the same stale file, exactly one
+// gets Stale; the other gets HeldByLiveRun. Absent also when the file went away meanwhile (its
+// run deleted it at its end): the caller then creates it anew. Changes nothing on disk.
+LockProbe TakeOverStaleLock(std::string_view dosPath);
+
+// True while this run holds the lock of its locked file.
+bool HoldsLock();
+
+// Deletes this run's locked file (DeleteFile, with its codes) and then releases the lock: the
+// file goes while still held, so that no run can take a file being deleted for stale. The lock is
+// released even when the delete fails (the file is then stale for the next run). kOk when this
+// run has no locked file.
+FileErrorCode RemoveLockedFile();
+
+// Releases the lock without deleting the file (the file stays, stale).
+void ReleaseLock();
 
 // ---------------------------------------------------------------------------------------------
 // DOS paths.
@@ -348,6 +433,14 @@ std::string TimeText();  // hh:mm:ss
 
 // ---------------------------------------------------------------------------------------------
 // The 80x25 text screen. Rows and columns count from 1.
+//
+// Without a terminal, standard output gets the screen's text as a log: each line once, in order,
+// ended by LF. The text written from one place onward is one line (a wrap at column 80 does not
+// end it); it ends at a line end, at a clear, or when the next text goes somewhere else. A line is
+// kept only when it shows a non-blank character that was not on the screen at its place before,
+// so rows blanked with blanks and text written again over itself leave nothing. Colours, cursor
+// placing, clearing and beeps leave no trace; characters are UTF-8 (205 as ═). A pause hands the
+// open line so far to the output; the end of the run ends it.
 
 constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
@@ -363,6 +456,9 @@ void PrintLine(std::string_view text = {});  // text, then a line end
 void PrintAtNextZone(std::string_view text);  // blanks to the next 14-column zone, then text
 void Locate(int row, int column);
 void Beep();
+// Without a terminal: ends the line left open, for text that follows it on the screen but does
+// not continue it. The screen (and a terminal) stay as they are.
+void EndTextLine();
 int CursorRow();
 int CursorColumn();
 
@@ -378,13 +474,14 @@ std::string GlyphOf(unsigned char c);
 // ---------------------------------------------------------------------------------------------
 // Keyboard and pauses.
 
-// Waits `seconds`, or until a key is pressed; the key stays waiting for the next TakeKey.
+// Waits `seconds`, or until a key is pressed; the key stays waiting for the next TakeKey. A stop
+// signal ends it early (also one that came before it began).
 void Pause(int seconds);
 
 // Takes a waiting key; false when none is waiting. Never waits.
 bool TakeKey();
 
-// Puts the terminal back as it was (also called from signal handlers).
+// Puts the terminal back as it was.
 void RestoreTerminal();
 
 }  // namespace skav::platform

@@ -1,5 +1,12 @@
 // The 80x25 text screen: a character and a colour per cell and a cursor, mirrored to standard
-// output as plain text, or as ANSI/VT sequences when standard output is a terminal.
+// output as ANSI/VT sequences when standard output is a terminal, and otherwise as plain text
+// that reads like a log.
+//
+// Plain text follows what newly appears on the screen. The text written from one place onward
+// is one line; it ends at a line end, or when the next text goes somewhere else (a line the
+// screen leaves open and then overwrites is ended first). A line is kept only when it shows a
+// character that was not on the screen before: rows blanked with blanks, and text written again
+// over itself, leave nothing behind. A wrap at column 80 does not end a line.
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +29,16 @@ struct Screen {
   int colour = kGrey;
   int beeps = 0;
 } screen;
+
+// The plain-text line being written (no terminal only).
+struct PlainLine {
+  std::string text;      // code page 437 characters written since the line began
+  bool open = false;
+  bool fresh = false;    // shows a non-blank character that its cell did not hold before
+  size_t sent = 0;       // characters of `text` already handed to the output (at a flush)
+  int row = 0;           // where the next character continues the line
+  int column = 0;
+} plain;
 
 // Code page 437 as UTF-8; control codes show their glyphs, so no byte of a file name or a
 // configuration line can ever reach the terminal as a control character.
@@ -52,6 +69,27 @@ const char* SgrOf(int colour) {
   }
 }
 
+bool PlainOutput() { return !host.stdoutTerminal; }
+
+bool IsBlank(unsigned char c) { return c == ' ' || c == 0; }
+
+void SendPlainText(size_t end) {
+  std::string utf8;
+  for (size_t i = plain.sent; i < end; ++i) utf8 += kGlyphs[static_cast<unsigned char>(plain.text[i])];
+  EmitText(utf8);
+  plain.sent = end;
+}
+
+bool AtLineContinuation() { return screen.row == plain.row && screen.column == plain.column; }
+
+// One character of plain text, written over `previous` at the cursor.
+void TakePlainCharacter(unsigned char c, unsigned char previous) {
+  if (plain.open && !AtLineContinuation()) EndPlainLine();
+  plain.open = true;
+  plain.text += static_cast<char>(c);
+  if (!IsBlank(c) && c != previous) plain.fresh = true;
+}
+
 void ScrollUp() {
   std::memmove(&screen.cells[0], &screen.cells[1], sizeof(Cell) * kScreenColumns * (kScreenRows - 1));
   for (Cell& c : screen.cells[kScreenRows - 1]) c = Cell{};
@@ -69,9 +107,27 @@ void NextRow() {
 }
 
 void PutCharacter(unsigned char c) {
-  screen.cells[screen.row][screen.column] = Cell{c, static_cast<unsigned char>(screen.colour)};
-  EmitText(kGlyphs[c]);
+  Cell& cell = screen.cells[screen.row][screen.column];
+  if (PlainOutput()) {
+    TakePlainCharacter(c, cell.character);
+  } else {
+    EmitText(kGlyphs[c]);
+  }
+  cell = Cell{c, static_cast<unsigned char>(screen.colour)};
   if (++screen.column == kScreenColumns) NextRow();  // wraps at column 80
+  plain.row = screen.row;
+  plain.column = screen.column;
+}
+
+// The line end of PrintLine in plain text: it ends the line it continues; anywhere else it is an
+// empty line of its own.
+void EndPlainLineHere() {
+  if (plain.open && AtLineContinuation()) {
+    EndPlainLine();
+    return;
+  }
+  EndPlainLine();
+  EmitText("\n");
 }
 
 }  // namespace
@@ -80,14 +136,33 @@ std::string GlyphOf(unsigned char c) { return kGlyphs[c]; }
 
 void ResetScreen() {
   screen = Screen{};
+  plain = PlainLine{};
+  DiscardOutput();
+}
+
+void EndPlainLine() {
+  if (plain.open && plain.fresh) {
+    SendPlainText(plain.text.size());
+    EmitText("\n");
+  }
+  plain = PlainLine{};
+}
+
+void SendOpenPlainLine() {
+  if (plain.open && plain.fresh) SendPlainText(plain.text.size());
 }
 
 void ClearScreen() {
+  EndPlainLine();
   for (auto& row : screen.cells)
     for (Cell& c : row) c = Cell{};
   screen.row = 0;
   screen.column = 0;
   EmitControl("\x1b[2J\x1b[H");
+}
+
+void EndTextLine() {
+  if (PlainOutput()) EndPlainLine();
 }
 
 void SetColour(int colour) {
@@ -101,8 +176,8 @@ void Print(std::string_view text) {
 
 void PrintLine(std::string_view text) {
   Print(text);
+  if (PlainOutput()) EndPlainLineHere();
   NextRow();
-  if (!host.stdoutTerminal) EmitText("\n");
 }
 
 void PrintAtNextZone(std::string_view text) {

@@ -1,9 +1,12 @@
 // Standard output and the terminal on a POSIX host: buffered output, raw keyboard mode, the
-// scroll region, and putting everything back at every end of the run, also on Ctrl-C and SIGTERM.
-#include <signal.h>
+// scroll region, waiting for a key, and putting everything back at every end of the run (a stop
+// signal ends the run through its shutdown, which ends here too).
+#include <sys/select.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/platform.h"
@@ -21,13 +24,13 @@ struct termios savedTermios;
 void WriteAll(const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = write(STDOUT_FILENO, data, size);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // a closed standard output loses the screen text, nothing else
     data += n;
     size -= static_cast<size_t>(n);
   }
 }
 
-// Async-signal-safe: only tcsetattr and write.
 void PutTerminalBack() {
   if (keyboardRaw) {
     tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
@@ -40,24 +43,41 @@ void PutTerminalBack() {
   }
 }
 
-extern "C" void OnSignal(int sig) {
-  PutTerminalBack();
-  _exit(sig == SIGINT ? 130 : 143);
+void WritePending() {
+  if (pending.empty()) return;
+  if (host.captureOutput)
+    host.capturedOutput += pending;
+  else
+    WriteAll(pending.data(), pending.size());
+  pending.clear();
+}
+
+// The time left until `deadline` (CLOCK_MONOTONIC); false when it has passed.
+bool TimeLeft(const struct timespec& deadline, struct timespec& left) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  left.tv_sec = deadline.tv_sec - now.tv_sec;
+  left.tv_nsec = deadline.tv_nsec - now.tv_nsec;
+  if (left.tv_nsec < 0) {
+    left.tv_nsec += 1000000000L;
+    --left.tv_sec;
+  }
+  return left.tv_sec >= 0;
 }
 
 }  // namespace
 
 void FlushOutput() {
-  if (!pending.empty()) {
-    WriteAll(pending.data(), pending.size());
-    pending.clear();
-  }
+  SendOpenPlainLine();
+  WritePending();
 }
+
+void DiscardOutput() { pending.clear(); }
 
 void EmitText(std::string_view utf8) {
   if (!host.writeOutput) return;
   pending.append(utf8);
-  if (pending.size() > 4096) FlushOutput();
+  if (pending.size() > 4096) WritePending();
 }
 
 void EmitControl(std::string_view sequence) {
@@ -65,11 +85,7 @@ void EmitControl(std::string_view sequence) {
 }
 
 void StartTerminal() {
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  CatchStopSignals();
   if (host.stdinTerminal && !keyboardRaw && tcgetattr(STDIN_FILENO, &savedTermios) == 0) {
     struct termios raw = savedTermios;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // ISIG stays: Ctrl-C still works
@@ -84,6 +100,7 @@ void StartTerminal() {
 }
 
 void StopTerminal() {
+  EndPlainLine();
   FlushOutput();
   PutTerminalBack();
 }
@@ -102,13 +119,37 @@ bool KeyFromTerminal(bool take) {
   return true;
 }
 
-bool WaitForTerminalKey(int seconds) {
-  // Polls in short steps so that a key ends the pause promptly.
-  for (int tenth = 0; tenth < seconds * 10; ++tenth) {
-    if (KeyFromTerminal(false)) return true;
-    usleep(100000);
+bool KeyboardWatched() { return keyboardRaw; }
+
+bool WaitForKeyOrSignal(int seconds, bool watchKeyboard) {
+  struct timespec deadline;
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += seconds;
+  // The stop signals stay blocked except inside pselect, so that one arriving just before the
+  // wait still ends it at once.
+  sigset_t stops = StopSignals(), saved;
+  sigprocmask(SIG_BLOCK, &stops, &saved);
+  bool key = false;
+  struct timespec left;
+  while (!key && PendingSignal() == 0 && TimeLeft(deadline, left)) {
+    if (watchKeyboard && KeyFromTerminal(false)) {
+      key = true;
+      break;
+    }
+    fd_set input;
+    FD_ZERO(&input);
+    if (watchKeyboard) FD_SET(STDIN_FILENO, &input);
+    int ready = pselect(watchKeyboard ? STDIN_FILENO + 1 : 0, &input, nullptr, nullptr, &left,
+                        &saved);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0) {
+      key = KeyFromTerminal(false);
+      // Readable without a key (the terminal hung up): the rest of the pause is only waited.
+      if (!key) watchKeyboard = false;
+    }
   }
-  return KeyFromTerminal(false);
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  return key;
 }
 
 }  // namespace skav::platform

@@ -43,7 +43,7 @@ TEST(Checks, AllPassThenTheLinesAreBlankedAndTheRunGoesOn) {
   expected.insert(expected.end(), {"RUNBBS.NOW will be created from 22:00 for 2 hours.",
                                    "RUNBBS.NOW will be created if all mail is received",
                                    "Log culling at 500 lines"});
-  for (int row = 21; row >= 3; --row) expected.push_back(std::string(78, ' '));
+  // The blanked rows leave nothing in the plain text: the run header follows.
   expected.push_back("SKAV  v1.99h beta                         02-12-94");
   EXPECT_EQ(LinesAfterBanner(r.output, expected.size()), expected);
   EXPECT_EQ(bbs.LogLines().size(), test::kEmptyDupLogLines);

@@ -17,15 +17,6 @@ std::string Entry(const std::string& size, const std::string& time = "20:00") {
   return "UPLOADS.LST " + std::string(14 - size.size(), ' ') + size + " 02-11-94  " + time + " ";
 }
 
-std::vector<std::string> ClearedWorkArea() {
-  return std::vector<std::string>(19, std::string(78, ' '));
-}
-
-std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 TEST(UploadRuns, FirstRunWithoutMasterLogTakesTheList) {
   test::Bbs bbs;
   test::WriteEventsConfig(bbs);
@@ -36,12 +27,17 @@ TEST(UploadRuns, FirstRunWithoutMasterLogTakesTheList) {
             (std::vector<std::string>{" ", Entry("33"), kSeparator, "FILE1.ZIP", "FILE2.ZIP",
                                       "FILE3.ZIP"}));
   EXPECT_TRUE(HasLines(bbs.LogLines(), {kFoundNew, " " + Entry("33")}));
-  std::vector<std::string> screen =
-      Joined(Joined({"Searching for C:\\BBS\\UPLOADS.LST  NEW", "Creating C:\\BBS\\IDX\\FREQTHEM.NOW",
-                     "Creating C:\\BBS\\IDX\\RECEIVED.NOT", ""},
-                    ClearedWorkArea()),
-             {"Processing C:\\BBS\\IDX\\RECEIVED.NOT", "Searching all known inbound directories", "",
-              "", "SEARCH_IN=C:\\BBS\\FILES", ""});
+  // The work area blanked after the lists leaves no lines in the plain text.
+  std::vector<std::string> screen = {"Searching for C:\\BBS\\UPLOADS.LST  NEW",
+                                     "Creating C:\\BBS\\IDX\\FREQTHEM.NOW",
+                                     "Creating C:\\BBS\\IDX\\RECEIVED.NOT",
+                                     "",
+                                     "Processing C:\\BBS\\IDX\\RECEIVED.NOT",
+                                     "Searching all known inbound directories",
+                                     "",
+                                     "",
+                                     "SEARCH_IN=C:\\BBS\\FILES",
+                                     ""};
   EXPECT_TRUE(HasLines(ScreenLines(r.output), screen)) << r.output;
   EXPECT_EQ(bbs.FileLines("BBS/IDX/RECEIVED.NOT"), test::Lines(kThreeNames));
   EXPECT_EQ(bbs.FileLines("BBS/IDX/S-UPLD.TMP"), test::Lines(kThreeNames));
@@ -58,10 +54,10 @@ TEST(UploadRuns, UnchangedListIsErasedAndNotLogged) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(bbs.LogLines("UPLDMSTR.LOG"), master);
   EXPECT_EQ(test::CountOf(bbs.LogLines(), kFoundNew), 1);
-  // The line is blanked and the search writes over it from its first column.
-  EXPECT_TRUE(HasLines(ScreenLines(r.output),
-                       {"Searching for C:\\BBS\\UPLOADS.LST" + std::string(75, ' ') +
-                        "Processing C:\\BBS\\IDX\\RECEIVED.NOT"}))
+  // The line is blanked and the search writes over it from its first column: in the plain text
+  // it stays a line of its own.
+  EXPECT_TRUE(HasLines(ScreenLines(r.output), {"Searching for C:\\BBS\\UPLOADS.LST",
+                                               "Processing C:\\BBS\\IDX\\RECEIVED.NOT"}))
       << r.output;
   EXPECT_EQ(r.output.find("Creating"), std::string::npos);
   EXPECT_EQ(r.output.find("Reprocess"), std::string::npos);  // -r needs a new list
@@ -114,11 +110,11 @@ TEST(UploadRuns, ReprocessRequestIsAnnouncedWithANewList) {
   test::RunResult r = bbs.Run({"DUP", "-r"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(HasLines(ScreenLines(r.output),
-                       Joined({"Creating C:\\BBS\\IDX\\RECEIVED.NOT", "",
-                               "Reprocess requested on C:\\BBS\\UNK\\",
-                               "Moving matching files back to C:\\BBS\\IN\\",
-                               "NOT IMPLIMENTED IN THIS VERSION", ""},
-                              ClearedWorkArea())))
+                       {"Creating C:\\BBS\\IDX\\RECEIVED.NOT", "",
+                        "Reprocess requested on C:\\BBS\\UNK\\",
+                        "Moving matching files back to C:\\BBS\\IN\\",
+                        "NOT IMPLIMENTED IN THIS VERSION", "",
+                        "Processing C:\\BBS\\IDX\\RECEIVED.NOT"}))
       << r.output;
   EXPECT_TRUE(bbs.Exists("BBS/UNK/LOST.ZIP"));
 }

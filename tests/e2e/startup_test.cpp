@@ -163,7 +163,7 @@ TEST(StartUp, ConfigurationHeldByAnotherCopy) {
               "SKAV  v1.99h beta                         02-12-94\n"
               "══════════════════════════════════════════════════\n"
               "SKAV is running somewhere..\n"
-              "..........");
+              "..........\n");  // the end of the run ends the open line
     EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
   }
 }

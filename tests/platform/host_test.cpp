@@ -1,3 +1,8 @@
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <limits>
 #include <new>
 
@@ -58,6 +63,92 @@ TEST_F(HostTest, HostSettingsAreRead) {
   EXPECT_EQ(host.settings.screenFile, "S.TXT");
   EXPECT_EQ(host.settings.crashAt, 12);
   EXPECT_TRUE(host.settings.pausesOff);
+}
+
+// One byte from `fd`, waiting at most a minute; 0 when none came (the other side is gone or hangs).
+char ReadByte(int fd) {
+  struct pollfd p {fd, POLLIN, 0};
+  char c = 0;
+  if (poll(&p, 1, 60000) == 1 && read(fd, &c, 1) == 1) return c;
+  return 0;
+}
+
+void WriteByte(int fd, char c) {
+  if (write(fd, &c, 1) != 1) _exit(120);
+}
+
+// The exit status of `pid`, waiting at most a minute; the child is killed when it has not ended.
+int ExitStatus(pid_t pid) {
+  int status = 0;
+  for (int tries = 0; tries < 6000; ++tries) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -2;
+}
+
+// A child that takes a stop signal during a ten-minute pause, then a second signal: the pause
+// ends early, the first signal stays the one recorded, the safe point throws for it once, and a
+// later pause ends at once. It exits with the number it recorded.
+TEST(StopSignals, EndAPauseAndAreRecorded) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      InitHost({}, false);  // pauses last their seconds
+      CatchStopSignals();
+      WriteByte(toParent[1], 'r');
+      Pause(600);
+      int first = PendingSignal();
+      bool thrownOnce = false;
+      try {
+        StopIfSignalled();
+      } catch (const RunSignalled& end) {
+        thrownOnce = end.signal == first;
+      }
+      try {
+        StopIfSignalled();
+      } catch (const RunSignalled&) {
+        thrownOnce = false;
+      }
+      WriteByte(toParent[1], 'p');
+      ReadByte(toChild[0]);  // the second signal has come
+      Pause(600);
+      _exit(thrownOnce && PendingSignal() == first ? first : 100);
+    }
+    EXPECT_EQ(ReadByte(toParent[0]), 'r');
+    kill(pid, sig);
+    EXPECT_EQ(ReadByte(toParent[0]), 'p') << sig;
+    kill(pid, sig == SIGINT ? SIGTERM : SIGINT);
+    WriteByte(toChild[1], 'k');
+    EXPECT_EQ(ExitStatus(pid), sig);
+    EXPECT_EQ(SignalStatus(sig), 128 + sig);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
+  }
+}
+
+TEST(StopSignals, NoSafePointThrowsOnceTheRunFinishes) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    InitHost({}, false);
+    CatchStopSignals();
+    StopIfSignalled();  // nothing pending: returns
+    LetRunFinish();
+    raise(SIGTERM);
+    try {
+      StopIfSignalled();
+    } catch (const RunSignalled&) {
+      _exit(100);
+    }
+    _exit(PendingSignal());
+  }
+  EXPECT_EQ(ExitStatus(pid), SIGTERM);
 }
 
 // An allocation that fails gives the reserve back and throws std::bad_alloc; what catches it
