@@ -1,13 +1,10 @@
 // SKAV beside a real mailer: Debian's binkd receiving on loopback while DUP runs, a transfer cut
 // half-way and resumed, and binkd's exec running SKAV after each mail session. Skipped when
 // binkd is not installed. Every wait is for a condition, with generous bounds.
-#include "support/binkd.h"
-
 #include <sys/stat.h>
 
-#include <regex>
-
 #include "support/bbs.h"
+#include "support/binkd.h"
 
 namespace skav {
 namespace {
@@ -160,10 +157,12 @@ TEST(Mailer, ATransferCutHalfWayIsResumedAfterADupRun) {
   // Two sessions received it: the first from the start, the second from where the cut left it.
   std::vector<std::string> offsets;
   std::string receiverLog = m.receiver.LogText();
-  std::regex receiving("receiving BIG\\.ZIP \\(52428800 byte\\(s\\), off ([0-9]+)\\)");
-  for (std::sregex_iterator i(receiverLog.begin(), receiverLog.end(), receiving), end; i != end;
-       ++i)
-    offsets.push_back((*i)[1]);
+  const std::string receiving = "receiving BIG.ZIP (52428800 byte(s), off ";
+  for (size_t at = receiverLog.find(receiving); at != std::string::npos;
+       at = receiverLog.find(receiving, at + 1)) {
+    size_t from = at + receiving.size();
+    offsets.push_back(receiverLog.substr(from, receiverLog.find(')', from) - from));
+  }
   ASSERT_EQ(offsets.size(), 2u) << receiverLog;
   EXPECT_EQ(offsets[0], "0");
   EXPECT_EQ(offsets[1], std::to_string(received));
