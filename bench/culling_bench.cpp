@@ -32,7 +32,7 @@ void BM_CullLog(benchmark::State& state) {
   std::string full = Root() + "/FULL.LOG";
   std::string log = Root() + "/SKAV.LOG";
   skav::platform::InitHost({"SKAV_DRIVE_C=" + Root()}, false);
-  skav::settings.LOG_SIZE = state.range(0);
+  skav::ctx.settings.LOG_SIZE = state.range(0);
   for (auto _ : state) {
     state.PauseTiming();
     unlink(log.c_str());

@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "services/calendar.h"
 #include "services/system_log.h"
+#include "support/fresh_run.h"
 
 extern char** environ;
 
@@ -67,15 +68,15 @@ uint64_t IndexSize() {
 void SetUpRun() {
   skav::platform::InitHost(
       {"SKAV_DRIVE_C=" + Root(), "SKAV_PAUSE=0", "SKAV_CLOCK=02-12-1994 21:05:09"}, false);
-  skav::ResetRunState();
-  skav::settings.CommandLine = "DUP";
-  skav::settings.DirLayout = "M62";
-  skav::settings.SATELITE_IN = "C:\\IN\\";
-  skav::settings.HOLD_DIR = "C:\\HOLD\\";
-  skav::settings.TOSS_DIR = "C:\\HOLD\\";
-  skav::settings.SAFE_DIR = "C:\\SAFE\\";
-  skav::settings.INDEX_DIR = "C:\\IDX\\";
-  skav::settings.IndexFile = "C:\\IDX\\SKAV.IDX";
+  skav::test::FreshRun();
+  skav::ctx.command = skav::ParseCommandLine("DUP");
+  skav::ctx.settings.DirLayout = "M62";
+  skav::ctx.settings.SATELITE_IN = "C:\\IN\\";
+  skav::ctx.settings.HOLD_DIR = "C:\\HOLD\\";
+  skav::ctx.settings.TOSS_DIR = "C:\\HOLD\\";
+  skav::ctx.settings.SAFE_DIR = "C:\\SAFE\\";
+  skav::ctx.settings.INDEX_DIR = "C:\\IDX\\";
+  skav::ctx.settings.IndexFile = "C:\\IDX\\SKAV.IDX";
   skav::ComputeToday();
 }
 
@@ -118,9 +119,11 @@ void BM_DupRun500Against1000000(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     ResetFiles();
-    skav::ResetDupState();
-    skav::platform::Must(skav::platform::OpenForAppending(skav::SystemLog, "C:\\LOGS\\SKAV.LOG"),
-                         "opening", "C:\\LOGS\\SKAV.LOG");
+    skav::ctx.dup = skav::DupState{};
+    skav::ctx.kept = skav::KeptRecords{};
+    skav::platform::Must(
+        skav::platform::OpenForAppending(skav::ctx.systemLog, "C:\\LOGS\\SKAV.LOG"), "opening",
+        "C:\\LOGS\\SKAV.LOG");
     ResetPeakMemory();
     state.ResumeTiming();
     skav::PrepareIndex();
@@ -128,11 +131,11 @@ void BM_DupRun500Against1000000(benchmark::State& state) {
     skav::ShowDupSummary();
     state.PauseTiming();
     peak = std::max(peak, PeakMemoryBytes());
-    skav::platform::Close(skav::SystemLog);
-    if (skav::dupState.counts.New != kNewFiles) state.SkipWithError("not every file was new");
+    skav::platform::Close(skav::ctx.systemLog);
+    if (skav::ctx.dup.counts.New != kNewFiles) state.SkipWithError("not every file was new");
     state.ResumeTiming();
   }
-  skav::ResetRunState();
+  skav::test::FreshRun();
   state.counters["peak_MiB"] = peak / (1024.0 * 1024.0);
   state.counters["peak_per_3x_index"] = peak / (3.0 * static_cast<double>(IndexSize()));
 }

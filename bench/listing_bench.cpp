@@ -40,8 +40,8 @@ const std::string& Root() {
 
 void SetUp() {
   skav::platform::InitHost({"SKAV_DRIVE_C=" + Root()}, false);
-  skav::settings.INDEX_DIR = "C:\\";
-  skav::settings.DirLayout = "M62";
+  skav::ctx.settings.INDEX_DIR = "C:\\";
+  skav::ctx.settings.DirLayout = "M62";
 }
 
 // The DIR output is a second name of the fixture: the listing renames and deletes that name only.

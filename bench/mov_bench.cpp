@@ -21,6 +21,7 @@ extern char** environ;
 #include "mov/mov.h"
 #include "platform/platform.h"
 #include "services/system_log.h"
+#include "support/fresh_run.h"
 
 namespace {
 
@@ -63,19 +64,19 @@ void MoveBack(const std::string& from) {
 }
 
 void StartRun(const std::string& toss) {
-  skav::ResetRunState();
+  skav::test::FreshRun();
   skav::platform::InitHost({"SKAV_DRIVE_C=" + Root(), "SKAV_DRIVE_D=" + Root() + "/D",
                             "SKAV_PAUSE=0", "SKAV_CLOCK=02-12-1994 14:05:00"},
                            false);
-  skav::settings.CommandLine = "MOV -F*.ZIP";
-  skav::settings.DirLayout = "M62";
-  skav::settings.HOLD_DIR = "C:\\HOLD\\";
-  skav::settings.TOSS_DIR = toss;
-  skav::settings.INDEX_DIR = "C:\\IDX\\";
-  skav::settings.MovLogPath = "C:\\IDX\\SMOV.LOG";
+  skav::ctx.command = skav::ParseCommandLine("MOV -F*.ZIP");
+  skav::ctx.settings.DirLayout = "M62";
+  skav::ctx.settings.HOLD_DIR = "C:\\HOLD\\";
+  skav::ctx.settings.TOSS_DIR = toss;
+  skav::ctx.settings.INDEX_DIR = "C:\\IDX\\";
+  skav::ctx.settings.MovLogPath = "C:\\IDX\\SMOV.LOG";
   unlink((Root() + "/IDX/SMOV.LOG").c_str());
   unlink((Root() + "/IDX/SKAV.LOG").c_str());
-  skav::platform::OpenForAppending(skav::SystemLog, "C:\\IDX\\SKAV.LOG");
+  skav::platform::OpenForAppending(skav::ctx.systemLog, "C:\\IDX\\SKAV.LOG");
 }
 
 void MovBench(benchmark::State& state, const std::string& toss, const std::string& hostToss) {
@@ -86,7 +87,7 @@ void MovBench(benchmark::State& state, const std::string& toss, const std::strin
     state.ResumeTiming();
     skav::RunMovPass();
     state.PauseTiming();
-    skav::platform::Close(skav::SystemLog);
+    skav::platform::Close(skav::ctx.systemLog);
     if (skav::MovFilesProcessed() != kFiles) state.SkipWithError("not every file was moved");
     state.ResumeTiming();
   }

@@ -14,13 +14,14 @@ bool IsDirectorySetting(const std::string& dir) {
 
 // What every configuration gives, whatever its lines.
 void CheckSettingsShape() {
-  for (const std::string* dir : {&settings.SATELITE_IN, &settings.HOLD_DIR, &settings.TOSS_DIR,
-                                 &settings.SAFE_DIR, &settings.INDEX_DIR, &settings.LOG_DIR,
-                                 &settings.SEM_DIR, &settings.UNK_DIR})
+  for (const std::string* dir :
+       {&ctx.settings.SATELITE_IN, &ctx.settings.HOLD_DIR, &ctx.settings.TOSS_DIR,
+        &ctx.settings.SAFE_DIR, &ctx.settings.INDEX_DIR, &ctx.settings.LOG_DIR,
+        &ctx.settings.SEM_DIR, &ctx.settings.UNK_DIR})
     fuzz::Require(IsDirectorySetting(*dir), "a directory setting ends in a separator");
-  fuzz::Require(!settings.HOLD_DIR.empty(), "HOLD_DIR is completed");
-  fuzz::Require(settings.BBS_NAME.size() <= 70, "BBS_NAME keeps at most 70 characters");
-  fuzz::Require(settings.LOG_SIZE >= 0, "LOG_SIZE is never negative");
+  fuzz::Require(!ctx.settings.HOLD_DIR.empty(), "HOLD_DIR is completed");
+  fuzz::Require(ctx.settings.BBS_NAME.size() <= 70, "BBS_NAME keeps at most 70 characters");
+  fuzz::Require(ctx.settings.LOG_SIZE >= 0, "LOG_SIZE is never negative");
 }
 
 }  // namespace
@@ -38,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InputRun run({"BBS/IN", "BBS/HOLD", "BBS/LOGS"});
   run.WriteFile("SKAV.CFG", file);
   ReadCommandLine(tail);
-  settings.DirLayout = "M62";
-  settings.ConfigPath = "SKAV.CFG";
+  ctx.settings.DirLayout = "M62";
+  ctx.settings.ConfigPath = "SKAV.CFG";
   platform::TextFile config;
   fuzz::Require(platform::OpenForReading(config, "SKAV.CFG") == platform::kOk,
                 "opening the configuration file");

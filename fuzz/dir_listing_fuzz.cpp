@@ -42,19 +42,13 @@ std::string ListingFileText() {
   return text;
 }
 
-void CheckListing(std::vector<std::string> accepted) {
-  std::vector<std::string> table;
-  for (int k = 1; k <= kListingSlots && !ListingTable[k].empty(); ++k)
-    table.push_back(ListingTable[k]);
-  fuzz::Require(static_cast<int>(table.size()) == ListingCount, "ListingCount counts the slots");
-  for (int k = ListingCount + 1; k <= kListingSlots; ++k)
-    fuzz::Require(ListingTable[k].empty(), "slots past the listing are empty");
+void CheckListing(const std::vector<std::string>& table, std::vector<std::string> accepted) {
   std::string text;
   for (const std::string& line : table) {
     fuzz::Require(line.size() == 43, "a listing line has 43 characters");
     text += line + "\n";
   }
-  fuzz::Require(ListingFileText() == text, "the file holds the slots, in order");
+  fuzz::Require(ListingFileText() == text, "the file holds the listing, in order");
   fuzz::Require(std::is_sorted(table.begin(), table.end(),
                                [](const std::string& a, const std::string& b) {
                                  return ListingKey(a) < ListingKey(b);
@@ -91,12 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input = fuzz::InputText(data, size);
   for (std::string_view layout : {"M62", "M50", "M30", "450"}) {
     fuzz::InputRun run({"IDX"});
-    settings.INDEX_DIR = "C:\\IDX\\";
-    settings.DirLayout = std::string(layout);
+    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    ctx.settings.DirLayout = std::string(layout);
     std::vector<std::string> accepted = AcceptedLines(run, input, layout);
     run.WriteFile("IDX/ASKAVDIR.TMP", input);
-    BuildDirListing();
-    CheckListing(std::move(accepted));
+    CheckListing(BuildDirListing(), std::move(accepted));
     CheckOnlyListingLeft();
   }
   return 0;

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "services/run_context.h"
 
 namespace skav::fuzz {
 
@@ -71,7 +73,8 @@ InputRun::InputRun(std::initializer_list<std::string_view> dirs) {
   if (chdir(Scratch().c_str()) != 0) Require(false, "entering the scratch directory");
   static const std::vector<std::string> settings = HostSettings();
   platform::InitHost(settings, false);
-  ResetRunState();
+  std::destroy_at(&ctx);  // a fresh run context
+  std::construct_at(&ctx);
 }
 
 InputRun::~InputRun() {

@@ -37,19 +37,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int age = data[0] % 10;
   fuzz::InputRun run({"IDX"});
   run.WriteFile("IDX/SKAV.IDX", fuzz::InputText(data + 1, size - 1));
-  settings.CommandLine = "DUP" + std::to_string(age);
-  settings.INDEX_DIR = "C:\\IDX\\";
-  settings.IndexFile = "C:\\IDX\\SKAV.IDX";
+  ctx.command = ParseCommandLine("DUP" + std::to_string(age));
+  ctx.settings.INDEX_DIR = "C:\\IDX\\";
+  ctx.settings.IndexFile = "C:\\IDX\\SKAV.IDX";
   ComputeToday();
   std::vector<std::string> index = LinesOf("C:\\IDX\\SKAV.IDX");
-  fuzz::Require(platform::OpenForAppending(SystemLog, "C:\\SKAV.LOG") == platform::kOk,
+  fuzz::Require(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG") == platform::kOk,
                 "opening the system log");
   bool prepared = false;
   fuzz::RunGuarded([&] {
     PrepareIndex();
     prepared = true;
   });
-  platform::Close(SystemLog);
+  platform::Close(ctx.systemLog);
   fuzz::Require(prepared, "the purge of a plain file ends normally");
   std::vector<std::string> kept = LinesOf("C:\\IDX\\BACKUP.IDX");
   fuzz::Require(IsSubsequence(kept, index), "the kept records are index lines in their order");

@@ -15,12 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.WriteFile("HOLD/X.TIC", input);
   run.WriteFile("HOLD/DATA.ZIP", "data");            // 4 bytes, CRC-32 ADF3F363
   run.WriteFile("HOLD/Long Data.zip", "long data");  // 9 bytes, CRC-32 D69BDF28
-  settings.HOLD_DIR = "C:\\HOLD\\";
-  fuzz::Require(platform::OpenForAppending(SystemLog, "C:\\SKAV.LOG") == platform::kOk,
+  ctx.settings.HOLD_DIR = "C:\\HOLD\\";
+  fuzz::Require(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG") == platform::kOk,
                 "opening the system log");
   TicInfo tic;
   fuzz::RunGuarded([&] { tic = ReadTicFile("X.TIC"); });
-  platform::Close(SystemLog);
+  platform::Close(ctx.systemLog);
   const std::string& found = tic.dataFile;
   fuzz::Require(found.empty() || (IsPlainFileName(found) &&
                                   (found == "DATA.ZIP" || found == "X.TIC" ||

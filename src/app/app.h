@@ -1,6 +1,7 @@
 // Run control: the entry, the command line and help screens, start-up, the busy semaphore, the
-// run header, the dispatch and the shutdown. A run goes StartUp -> TakeBusySemaphore ->
-// RunHeader -> (DUP or MOV work) -> Shutdown; each of them ends the run rather than returning.
+// run header, the command's work and the shutdown, which RunProgram calls in that order. A run
+// that ends early (help, a failure screen, a held semaphore, an unguarded failure) ends from
+// wherever it is, through platform::EndRun or a FileFailure.
 #pragma once
 
 #include <string>
@@ -17,10 +18,6 @@ int RunProgram(int argc, char** argv);
 // The command tail as DOS would hand it: the arguments joined by single blanks.
 std::string CommandTail(const std::vector<std::string>& arguments);
 
-// Empties the run's state (settings, today's values, check counts, the system log) so that the
-// pieces of a run can be run again, as tests do.
-void ResetRunState();
-
 // ---------------------------------------------------------------------------------------------
 // Command line and help screens.
 
@@ -29,7 +26,7 @@ enum class HelpScreen { None, General, Dup, Mov };
 // Which help screen a command line asks for; None for a DUP or MOV command.
 HelpScreen SelectHelp(std::string_view commandLine);
 
-// Shows the help screen that settings.CommandLine asks for and ends the run; returns when it
+// Shows the help screen that the command line asks for and ends the run; returns when it
 // asks for none.
 void AnswerHelpRequest();
 
@@ -41,13 +38,13 @@ void AnswerHelpRequest();
 
 // From the command tail to the busy semaphore: help, configuration location, DIR layout,
 // DIRCMD, configuration file and checks.
-[[noreturn]] void StartUp(std::string_view commandTail);
+void StartUp(std::string_view commandTail);
 
-// settings.CommandLine from the tail: leading blanks removed, a-z upper-cased.
+// ctx.command from the tail (see ParseCommandLine).
 void ReadCommandLine(std::string_view commandTail);
 
-// Walks "NAME=value" entries from the first to the first empty one: sets
-// settings.SavedDirCmd from "DIRCMD=" and returns the directory that "SKAV=" gives ("" if none).
+// Walks "NAME=value" entries from the first to the first empty one: sets SavedDirCmd from
+// "DIRCMD=" and returns the directory that "SKAV=" gives ("" if none).
 std::string ScanEnvironment(const std::vector<std::string>& entries);
 
 // The configuration path for the directory of "SKAV=": upper-cased, trimmed, "\" and
@@ -57,7 +54,7 @@ std::string ConfigPathFromEnvironment(std::string_view directory);
 // The -c switch, when given, replaces `path` with its value (possibly "").
 std::string ConfigPathFromSwitch(const std::string& path);
 
-// settings.DirLayout from the output of VER ("" when no line names a known DOS).
+// ctx.settings.DirLayout from the output of VER ("" when no line names a known DOS).
 void DetectDirLayout();
 
 // -dos gives the layout when VER gave none.
@@ -82,11 +79,15 @@ void ReadConfigurationFile(const std::string& path);
 // ---------------------------------------------------------------------------------------------
 // Busy semaphore, run header, work and shutdown.
 
-// Takes SEM_DIR\SKAV.BSY and goes on with the run header, or warns and offers a reset by key.
-[[noreturn]] void TakeBusySemaphore();
+// Takes SEM_DIR\SKAV.BSY, or warns and offers a reset by key; ends the run (status 0) when no
+// key is pressed.
+void TakeBusySemaphore();
 
-// Today's values, the system log opened with its header, the screen header, the dispatch.
-[[noreturn]] void RunHeader();
+// Today's values, the system log opened with its header, the screen header.
+void RunHeader();
+
+// The work of the command: the DUP sequence or the MOV pass.
+void RunWork();
 
 // The five header lines of the system log.
 void WriteLogHeader();
@@ -96,7 +97,8 @@ void RunDupSequence();
 void RunMovSequence();
 
 // The end of every run that gets past the header: footer, DIRCMD, BBS start, culling, the
-// semaphore removed. Every step runs even after a failed one; a failure gives status 1.
-[[noreturn]] void Shutdown();
+// semaphore removed. Every step runs even after a failed one. Returns the exit status: 1 when a
+// step failed, else 0.
+int Shutdown();
 
 }  // namespace skav

@@ -8,7 +8,7 @@ namespace skav {
 
 namespace {
 
-std::string SemaphorePath() { return settings.SEM_DIR + "SKAV.BSY"; }
+std::string SemaphorePath() { return ctx.settings.SEM_DIR + "SKAV.BSY"; }
 
 // Creates the semaphore when no file holds it; false when another run holds it. The creation
 // is one step, so of two runs that start together only one can win.
@@ -21,7 +21,7 @@ bool CreateSemaphore() {
 }
 
 void WarnOfSemaphore() {
-  PrintTitle(settings.SEM_DIR + "SKAV.BSY detected...");
+  PrintTitle(ctx.settings.SEM_DIR + "SKAV.BSY detected...");
   platform::PrintLine();
   platform::Print("Hit any Key to reset and run ");
 }
@@ -52,7 +52,6 @@ void TakeBusySemaphore() {
     if (!WaitForResetKey()) platform::EndRun(0);  // the other run goes on holding it
     ResetSemaphore();
   }
-  RunHeader();
 }
 
 }  // namespace skav

@@ -24,14 +24,14 @@ constexpr const char* kScratch = "SKAV.TMP";
 }  // namespace
 
 void DetectDirLayout() {
-  settings.DirLayout.clear();
+  ctx.settings.DirLayout.clear();
   platform::RunCommand("VER > SKAV.TMP");
   platform::TextFile file;
   if (platform::FileErrorCode code = platform::OpenForReading(file, kScratch))
     FailOnMissingScratch(code);
   std::string line;
   while (platform::ReadLine(file, line))
-    settings.DirLayout = platform::VerTableCode(UpperCase(line), settings.DirLayout);
+    ctx.settings.DirLayout = platform::VerTableCode(UpperCase(line), ctx.settings.DirLayout);
   platform::Must(file.error, "reading", kScratch);
   platform::Must(platform::Close(file), "closing", kScratch);
   platform::Must(platform::DeleteFile(kScratch), "deleting", kScratch);

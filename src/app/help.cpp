@@ -59,7 +59,7 @@ HelpScreen SelectHelp(std::string_view line) {
 }
 
 void AnswerHelpRequest() {
-  switch (SelectHelp(settings.CommandLine)) {
+  switch (SelectHelp(ctx.command.text)) {
     case HelpScreen::General: ShowGeneralHelp();
     case HelpScreen::Dup: ShowCommandHelp("DUP");
     case HelpScreen::Mov: ShowCommandHelp("MOV");

@@ -21,6 +21,10 @@ int RunProgram(int argc, char** argv) {
   int status = 0;
   try {
     StartUp(CommandTail(arguments));
+    TakeBusySemaphore();
+    RunHeader();
+    RunWork();
+    status = Shutdown();
   } catch (const platform::RunEnded& end) {
     status = end.status;
   } catch (const platform::FileFailure& failure) {
@@ -28,7 +32,7 @@ int RunProgram(int argc, char** argv) {
     status = 1;
   }
   // After an unguarded failure the lines logged so far still reach the system log.
-  platform::Close(SystemLog);
+  platform::Close(ctx.systemLog);
   return platform::FinishRun(status);
 }
 

@@ -1,5 +1,5 @@
-// The run header: today's values, the system log opened and headed, the screen header, and the
-// dispatch to the work of the command.
+// The run header: today's values, the system log opened and headed, the screen header; and the
+// work of the command.
 #include "app/app.h"
 #include "config/config.h"
 #include "dup/dup.h"
@@ -12,11 +12,11 @@
 namespace skav {
 
 void WriteLogHeader() {
-  WriteSystemLog("SKAV was fired up on " + today.DayName + " " + platform::DateText() + " at " +
+  WriteSystemLog("SKAV was fired up on " + ctx.today.DayName + " " + platform::DateText() + " at " +
                  platform::TimeText());
   WriteSystemLog(" ");
-  WriteSystemLog(" Using configuration file " + settings.ConfigPath);
-  WriteSystemLog(" Command line = SKAV " + settings.CommandLine);
+  WriteSystemLog(" Using configuration file " + ctx.settings.ConfigPath);
+  WriteSystemLog(" Command line = SKAV " + ctx.command.text);
   WriteSystemLog(" ");
 }
 
@@ -35,17 +35,19 @@ void RunHeader() {
   ShowBanner();
   ComputeToday();
   ShowDateLine();
-  platform::Must(platform::OpenForAppending(SystemLog, settings.SystemLogPath), "opening",
-                 settings.SystemLogPath);
+  platform::Must(platform::OpenForAppending(ctx.systemLog, ctx.settings.SystemLogPath), "opening",
+                 ctx.settings.SystemLogPath);
   WriteLogHeader();
   ShowScreenHeader();  // the first date line shows only for a moment
-  if (settings.CommandLine.starts_with("DUP")) {
+}
+
+void RunWork() {
+  if (ctx.command.word == "DUP") {
     platform::PrintLine();
     RunDupSequence();
   } else {
     RunMovSequence();
   }
-  Shutdown();
 }
 
 }  // namespace skav

@@ -5,10 +5,11 @@
 #include "config/config.h"
 #include "events/events.h"
 #include "mov/mov.h"
-#include "services/file_idioms.h"
 #include "services/culling.h"
-#include "services/text.h"
+#include "services/file_idioms.h"
+#include "services/listing.h"
 #include "services/system_log.h"
+#include "services/text.h"
 
 namespace skav {
 
@@ -26,9 +27,7 @@ void Guarded(Step step, bool& failed) {
 }
 
 // The scratch listing may or may not exist: opening it for appending makes sure it does.
-void RemoveScratchListing() {
-  DeleteMaybeMissing(settings.INDEX_DIR + "ASKAVDIR.TMP");
-}
+void RemoveScratchListing() { DeleteMaybeMissing(ListingPath()); }
 
 void WriteLogFooter() {
   WriteSystemLog(" ");
@@ -37,16 +36,17 @@ void WriteLogFooter() {
 }
 
 void CloseSystemLog() {
-  std::string path = SystemLog.path;
-  platform::Must(platform::Close(SystemLog), "closing", path);
+  std::string path = ctx.systemLog.path;
+  platform::Must(platform::Close(ctx.systemLog), "closing", path);
 }
 
 void RestoreDirCmd() {
-  if (!settings.SavedDirCmd.empty()) platform::SetChildVariable("DIRCMD", settings.SavedDirCmd);
+  if (!ctx.settings.SavedDirCmd.empty())
+    platform::SetChildVariable("DIRCMD", ctx.settings.SavedDirCmd);
 }
 
 void RemoveBusySemaphore() {
-  std::string path = settings.SEM_DIR + "SKAV.BSY";
+  std::string path = ctx.settings.SEM_DIR + "SKAV.BSY";
   platform::Must(platform::DeleteFile(path), "deleting", path);
 }
 
@@ -58,18 +58,18 @@ void SayGoodbye() {
 
 }  // namespace
 
-void Shutdown() {
+int Shutdown() {
   bool failed = false;
   Guarded(RemoveScratchListing, failed);
   Guarded(WriteLogFooter, failed);
   Guarded(CloseSystemLog, failed);
   RestoreDirCmd();
   Guarded(SignalBbsStart, failed);
-  Guarded([] { CullLogs(MovFilesProcessed() > 0, uploadFacts.newListFound); }, failed);
+  Guarded([] { CullLogs(MovFilesProcessed() > 0, ctx.upload.newListFound); }, failed);
   Guarded(RemoveBusySemaphore, failed);
   SayGoodbye();
   platform::Pause(1);
-  platform::EndRun(failed ? 1 : 0);
+  return failed ? 1 : 0;
 }
 
 }  // namespace skav

@@ -6,16 +6,14 @@
 
 namespace skav {
 
-void ReadCommandLine(std::string_view commandTail) {
-  settings.CommandLine = UpperCase(TrimLeadingBlanks(commandTail));
-}
+void ReadCommandLine(std::string_view commandTail) { ctx.command = ParseCommandLine(commandTail); }
 
 std::string ScanEnvironment(const std::vector<std::string>& entries) {
   std::string directory;
   for (const std::string& entry : entries) {
     if (entry.empty()) break;
     if (entry.starts_with("SKAV=")) directory = entry.substr(5);
-    if (entry.starts_with("DIRCMD=")) settings.SavedDirCmd = entry.substr(7);
+    if (entry.starts_with("DIRCMD=")) ctx.settings.SavedDirCmd = entry.substr(7);
   }
   return directory;
 }
@@ -27,25 +25,24 @@ std::string ConfigPathFromEnvironment(std::string_view directory) {
 
 std::string ConfigPathFromSwitch(const std::string& path) {
   // The value is the whole file path: nothing is added to it.
-  return HasSwitch(" -C") ? SwitchValue(" -C") : path;
+  return HasSwitch(ctx.command, 'C') ? SwitchValue(ctx.command, 'C') : path;
 }
 
 void ApplyDosSwitch() {
-  if (!settings.DirLayout.empty()) return;  // VER named a known DOS: the switch is ignored
-  size_t at = settings.CommandLine.find(" -DOS");
-  if (at != std::string::npos) settings.DirLayout = settings.CommandLine.substr(at + 5, 3);
+  if (!ctx.settings.DirLayout.empty()) return;  // VER named a known DOS: the switch is ignored
+  if (ctx.command.dosLayout) ctx.settings.DirLayout = *ctx.command.dosLayout;
 }
 
 void SetAsideDirCmd() {
-  settings.SavedDirCmd = UpperCase(settings.SavedDirCmd);
-  if (!settings.SavedDirCmd.empty()) platform::RemoveChildVariable("DIRCMD");
+  ctx.settings.SavedDirCmd = UpperCase(ctx.settings.SavedDirCmd);
+  if (!ctx.settings.SavedDirCmd.empty()) platform::RemoveChildVariable("DIRCMD");
 }
 
 platform::FileErrorCode ReadConfigurationAt(const std::string& path,
                                             const std::string& readingLine) {
   platform::TextFile file;
   if (platform::FileErrorCode code = platform::OpenForReading(file, path)) return code;
-  settings.ConfigPath = path;
+  ctx.settings.ConfigPath = path;
   platform::PrintLine(readingLine);
   platform::PrintLine();
   platform::FileErrorCode code = ReadConfiguration(file);
@@ -58,7 +55,7 @@ void ReadConfigurationFile(const std::string& path) {
     platform::FileErrorCode code = ReadConfigurationAt(path, "Reading " + path);
     if (code == platform::kOk) return;
     if (code == platform::kPermissionDenied) ShowBusyCopyScreen();  // another copy holds it
-    settings.TriedConfigPath = path;
+    ctx.settings.TriedConfigPath = path;
   }
   platform::FileErrorCode code =
       ReadConfigurationAt("SKAV.CFG", "Reading SKAV.CFG in current directory.");
@@ -76,10 +73,9 @@ void StartUp(std::string_view commandTail) {
   path = ConfigPathFromSwitch(path);
   DetectDirLayout();
   ApplyDosSwitch();
-  if (settings.DirLayout.empty()) ShowDosFailureScreen();
+  if (ctx.settings.DirLayout.empty()) ShowDosFailureScreen();
   SetAsideDirCmd();
   ReadConfigurationFile(path);
-  TakeBusySemaphore();
 }
 
 }  // namespace skav

@@ -36,10 +36,10 @@ void ShowFatalConfigurationScreen() {
   platform::PrintLine();
   platform::PrintLine();
   platform::Print("Could not locate ");
-  if (settings.TriedConfigPath.empty()) {
+  if (ctx.settings.TriedConfigPath.empty()) {
     platform::PrintLine("SKAV.CFG in current directory.");
   } else {
-    platform::PrintLine(settings.TriedConfigPath);
+    platform::PrintLine(ctx.settings.TriedConfigPath);
     platform::PrintLine();
     platform::PrintLine("or SKAV.CFG in current directory");
   }

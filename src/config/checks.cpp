@@ -6,8 +6,6 @@
 
 namespace skav {
 
-CheckState checkState;
-
 namespace {
 
 constexpr std::string_view kTestFile = "SKAV.TMP";
@@ -20,29 +18,30 @@ std::string DirectoryPart(std::string_view path) {
 }
 
 void RunEveryCheck() {
-  WriteCheck("SATELITE_DIR=", settings.SATELITE_IN, kTestFile);
-  WriteCheck("HOLD_DIR=", settings.HOLD_DIR, kTestFile);
-  WriteCheck("TOSS_DIR=", settings.TOSS_DIR, kTestFile);
-  WriteCheck("SAFE_DIR=", settings.SAFE_DIR, kTestFile);
-  WriteCheck("INDEX_DIR=", settings.INDEX_DIR, kTestFile);
-  if (settings.IndexFile != settings.INDEX_DIR + "SKAV.IDX")
-    WriteCheck("Alternate Index to: ", settings.IndexFile, "");
-  WriteCheck("SKAV.LOG=", settings.SystemLogPath, "");
-  WriteCheck("SMOV.LOG=", settings.MovLogPath, "");
-  WriteCheck("UPLDMSTR.LOG=", settings.UploadLogPath, "");
-  WriteCheck("SEM_DIR=", settings.SEM_DIR, kTestFile);
-  WriteCheck("UNK_DIR=", settings.UNK_DIR, kTestFile);
-  WriteCheck("UPLD_FILE=", DirectoryPart(settings.UPLD_FILE), kTestFile);
+  WriteCheck("SATELITE_DIR=", ctx.settings.SATELITE_IN, kTestFile);
+  WriteCheck("HOLD_DIR=", ctx.settings.HOLD_DIR, kTestFile);
+  WriteCheck("TOSS_DIR=", ctx.settings.TOSS_DIR, kTestFile);
+  WriteCheck("SAFE_DIR=", ctx.settings.SAFE_DIR, kTestFile);
+  WriteCheck("INDEX_DIR=", ctx.settings.INDEX_DIR, kTestFile);
+  if (ctx.settings.IndexFile != ctx.settings.INDEX_DIR + "SKAV.IDX")
+    WriteCheck("Alternate Index to: ", ctx.settings.IndexFile, "");
+  WriteCheck("SKAV.LOG=", ctx.settings.SystemLogPath, "");
+  WriteCheck("SMOV.LOG=", ctx.settings.MovLogPath, "");
+  WriteCheck("UPLDMSTR.LOG=", ctx.settings.UploadLogPath, "");
+  WriteCheck("SEM_DIR=", ctx.settings.SEM_DIR, kTestFile);
+  WriteCheck("UNK_DIR=", ctx.settings.UNK_DIR, kTestFile);
+  WriteCheck("UPLD_FILE=", DirectoryPart(ctx.settings.UPLD_FILE), kTestFile);
 }
 
 // What the BBS start decision and log culling will do with these settings.
 void ShowPlans() {
-  if (!settings.START_BBS.empty())
-    platform::PrintLine("RUNBBS.NOW will be created from " + settings.START_BBS + " for" +
-                        NumberText(settings.BBS_RUN) + " hours.");
-  if (settings.REC_ALL) platform::PrintLine("RUNBBS.NOW will be created if all mail is received");
-  if (settings.LOG_SIZE != 0)
-    platform::PrintLine("Log culling at" + NumberText(static_cast<double>(settings.LOG_SIZE)) +
+  if (!ctx.settings.START_BBS.empty())
+    platform::PrintLine("RUNBBS.NOW will be created from " + ctx.settings.START_BBS + " for" +
+                        NumberText(ctx.settings.BBS_RUN) + " hours.");
+  if (ctx.settings.REC_ALL)
+    platform::PrintLine("RUNBBS.NOW will be created if all mail is received");
+  if (ctx.settings.LOG_SIZE != 0)
+    platform::PrintLine("Log culling at" + NumberText(static_cast<double>(ctx.settings.LOG_SIZE)) +
                         " lines");
 }
 
@@ -57,7 +56,7 @@ void BlankCheckLines() {
 }  // namespace
 
 void WriteCheck(std::string_view label, std::string_view place, std::string_view testFile) {
-  checkState.FailedMark = false;
+  ctx.checks.FailedMark = false;
   std::string text = std::string(label) + std::string(place);
   if (testFile != kTestFile) text += testFile;
   platform::Print(text);
@@ -66,26 +65,26 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
   if (platform::FileErrorCode code = platform::OpenForAppending(file, path)) ReportFileError(code);
   // A file that cannot be closed, or a test file that cannot be deleted again, fails the check
   // too: the run would meet the same trouble in its work.
-  if (platform::FileErrorCode code = platform::Close(file); code && !checkState.FailedMark)
+  if (platform::FileErrorCode code = platform::Close(file); code && !ctx.checks.FailedMark)
     ReportFileError(code);
-  if (!checkState.FailedMark && testFile == kTestFile)
+  if (!ctx.checks.FailedMark && testFile == kTestFile)
     if (platform::FileErrorCode code = platform::DeleteFile(path)) ReportFileError(code);
-  if (checkState.FailedMark) {
-    ++checkState.CheckFailures;
+  if (ctx.checks.FailedMark) {
+    ++ctx.checks.CheckFailures;
     return;
   }
   platform::PrintLine(" ...OK");
 }
 
 void CheckSettings() {
-  bool verify = HasSwitch(" -V");
+  bool verify = HasSwitch(ctx.command, 'V');
   if (verify) {
     PrintTitle("Configuration Verification Requested.");
     platform::PrintLine();
   }
   RunEveryCheck();
   ShowPlans();
-  if (checkState.CheckFailures != 0) {
+  if (ctx.checks.CheckFailures != 0) {
     for (int i = 0; i < 10; ++i) {
       platform::Beep();
       platform::Pause(1);

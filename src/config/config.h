@@ -8,58 +8,21 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "services/run_context.h"
 
 namespace skav {
 
-// The settings of one run, named after their configuration keys, plus the derived settings.
-// Directory settings that come from a key end in "\"; an absent key leaves its setting empty,
-// which names the current directory.
-struct RunSettings {
-  // Derived at start-up.
-  std::string CommandLine;   // the command tail, leading blanks removed, a-z upper-cased
-  std::string ConfigPath;    // the configuration file in force ("SKAV.CFG" in the current dir)
-  std::string TriedConfigPath;  // tried before the fallback to the current directory
-  std::string SavedDirCmd;   // DIRCMD found at start, upper-cased
-  std::string DirLayout;     // "M30", "M50", "M62" or "450"
-
-  // From the configuration file (and switches).
-  std::string BBS_NAME;
-  std::string SATELITE_IN;
-  std::string HOLD_DIR;
-  std::string TOSS_DIR;
-  std::string SAFE_DIR;
-  std::string INDEX_DIR;
-  std::string LOG_DIR;
-  std::string SEM_DIR;
-  std::string UNK_DIR;
-  std::string UPLD_FILE;
-  long long LOG_SIZE = 0;
-  std::string START_BBS;
-  double BBS_RUN = 0;
-  bool REC_ALL = false;
-  // Seconds a listed file must have stood unchanged before a pass takes it; 0: no wait.
-  long long SETTLE_TIME = 10;
-
-  // Derived from the keys.
-  std::string IndexFile;
-  std::string SystemLogPath;
-  std::string MovLogPath;
-  std::string UploadLogPath;
-};
-
-extern RunSettings settings;
-
 // ---------------------------------------------------------------------------------------------
-// Switches. A switch is a blank, a hyphen and a letter anywhere in `settings.CommandLine`, such
-// as " -K"; a value follows the letter directly and ends at the next blank. Only the first
-// occurrence counts; a switch written as the first word is never seen.
+// The command line and its switches (the record CommandLine).
 
-// True when CommandLine contains `text` (" -K").
-bool HasSwitch(std::string_view text);
+// The command line of a command tail: leading blanks removed, a-z upper-cased, then the word,
+// the number after it and the switches read from that text.
+CommandLine ParseCommandLine(std::string_view commandTail);
 
-// The value of the switch `text` (" -O"): what follows its first occurrence up to the next blank.
-// "" when the switch is absent or has no value.
-std::string SwitchValue(std::string_view text);
+// Whether the switch " -`letter`" (an upper-case letter) is given, and its value ("" when it is
+// absent or has none).
+bool HasSwitch(const CommandLine& command, char letter);
+const std::string& SwitchValue(const CommandLine& command, char letter);
 
 // `text` unchanged when it ends in a separator ("\", or "/" of a host path), else `text` + "\"
 // (so "" gives "\").
@@ -88,13 +51,6 @@ void CompleteHoldDir();
 
 // ---------------------------------------------------------------------------------------------
 // Setting checks and verification mode.
-
-struct CheckState {
-  int CheckFailures = 0;    // failed checks in this run
-  bool FailedMark = false;  // the current check has failed
-};
-
-extern CheckState checkState;
 
 // Runs every write check and shows what BBS start and culling will do. Returns only when no
 // check failed and -v is not given; otherwise ends the run (status 0).

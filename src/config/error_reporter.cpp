@@ -26,7 +26,7 @@ std::string ReasonFor(platform::FileErrorCode code) {
 
 void ReportFileError(platform::FileErrorCode code) {
   platform::SetColour(platform::kYellow);
-  checkState.FailedMark = true;
+  ctx.checks.FailedMark = true;
   platform::Print(" ...");
   std::string reason = ReasonFor(code);
   if (reason.empty()) reason = NumberItem(code) + "Unknown Error Found";

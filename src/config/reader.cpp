@@ -9,8 +9,8 @@ namespace skav {
 
 namespace {
 
-bool IsDup() { return settings.CommandLine.starts_with("DUP"); }
-bool IsMov() { return settings.CommandLine.starts_with("MOV"); }
+bool IsDup() { return ctx.command.word == "DUP"; }
+bool IsMov() { return ctx.command.word == "MOV"; }
 
 std::string WithoutBlanks(std::string_view text) {
   std::string result;
@@ -20,13 +20,13 @@ std::string WithoutBlanks(std::string_view text) {
 }
 
 // `value`, or the switch's value when `applies` and the switch is given.
-std::string SwitchedValue(std::string value, bool applies, std::string_view switchText) {
-  return applies && HasSwitch(switchText) ? SwitchValue(switchText) : value;
+std::string SwitchedValue(std::string value, bool applies, char letter) {
+  return applies && HasSwitch(ctx.command, letter) ? SwitchValue(ctx.command, letter) : value;
 }
 
 std::string HoldDirFrom(const std::string& value) {
-  std::string v = SwitchedValue(value, IsMov(), " -O");
-  return WithTrailingBackslash(SwitchedValue(v, IsDup(), " -T"));
+  std::string v = SwitchedValue(value, IsMov(), 'O');
+  return WithTrailingBackslash(SwitchedValue(v, IsDup(), 'T'));
 }
 
 // The key part (up to and including the first "=") without blanks and upper-cased, in front of
@@ -40,29 +40,29 @@ std::string WithRebuiltKey(const std::string& text) {
 // The name keeps its case and its inner and leading blanks.
 void TakeBbsName(const std::string& text) {
   std::string trimmed = TrimTrailingBlanks(text);
-  settings.BBS_NAME = trimmed.substr(trimmed.find('=') + 1, 70);
+  ctx.settings.BBS_NAME = trimmed.substr(trimmed.find('=') + 1, 70);
 }
 
 void TakeDirectoryKeys(const std::string& line, const std::string& value) {
   if (Contains(line, "SATELITE_IN="))
-    settings.SATELITE_IN = WithTrailingBackslash(SwitchedValue(value, IsDup(), " -O"));
-  if (Contains(line, "HOLD_DIR=")) settings.HOLD_DIR = HoldDirFrom(value);
+    ctx.settings.SATELITE_IN = WithTrailingBackslash(SwitchedValue(value, IsDup(), 'O'));
+  if (Contains(line, "HOLD_DIR=")) ctx.settings.HOLD_DIR = HoldDirFrom(value);
   if (Contains(line, "TOSS_DIR="))
-    settings.TOSS_DIR = WithTrailingBackslash(SwitchedValue(value, IsMov(), " -T"));
+    ctx.settings.TOSS_DIR = WithTrailingBackslash(SwitchedValue(value, IsMov(), 'T'));
   if (Contains(line, "SAFE_DIR="))
-    settings.SAFE_DIR = WithTrailingBackslash(SwitchedValue(value, true, " -S"));
+    ctx.settings.SAFE_DIR = WithTrailingBackslash(SwitchedValue(value, true, 'S'));
   if (Contains(line, "INDEX_DIR=")) {
-    settings.INDEX_DIR = WithTrailingBackslash(value);
-    settings.IndexFile = SwitchedValue(settings.INDEX_DIR + "SKAV.IDX", true, " -X");
+    ctx.settings.INDEX_DIR = WithTrailingBackslash(value);
+    ctx.settings.IndexFile = SwitchedValue(ctx.settings.INDEX_DIR + "SKAV.IDX", true, 'X');
   }
   if (Contains(line, "LOG_DIR=")) {
-    settings.LOG_DIR = WithTrailingBackslash(value);
-    settings.SystemLogPath = SwitchedValue(settings.LOG_DIR + "SKAV.LOG", true, " -L");
-    settings.MovLogPath = SwitchedValue(settings.LOG_DIR + "SMOV.LOG", true, " -M");
-    settings.UploadLogPath = settings.LOG_DIR + "UPLDMSTR.LOG";
+    ctx.settings.LOG_DIR = WithTrailingBackslash(value);
+    ctx.settings.SystemLogPath = SwitchedValue(ctx.settings.LOG_DIR + "SKAV.LOG", true, 'L');
+    ctx.settings.MovLogPath = SwitchedValue(ctx.settings.LOG_DIR + "SMOV.LOG", true, 'M');
+    ctx.settings.UploadLogPath = ctx.settings.LOG_DIR + "UPLDMSTR.LOG";
   }
-  if (Contains(line, "SEM_DIR=")) settings.SEM_DIR = WithTrailingBackslash(value);
-  if (Contains(line, "UNK_DIR=")) settings.UNK_DIR = WithTrailingBackslash(value);
+  if (Contains(line, "SEM_DIR=")) ctx.settings.SEM_DIR = WithTrailingBackslash(value);
+  if (Contains(line, "UNK_DIR=")) ctx.settings.UNK_DIR = WithTrailingBackslash(value);
 }
 
 // "-SUBDATE" in the upload list's path stands for today's date as mm-dd-yy (same length).
@@ -75,29 +75,21 @@ std::string WithDatePutIn(std::string path) {
 // DOS= and VERIFY lines are left alone: the DIR layout is settled before the file is read, and
 // verification mode comes only from the -v switch.
 void TakeOtherKeys(const std::string& line, const std::string& value) {
-  if (Contains(line, "UPLD_FILE=")) settings.UPLD_FILE = WithDatePutIn(value);
+  if (Contains(line, "UPLD_FILE=")) ctx.settings.UPLD_FILE = WithDatePutIn(value);
   // A negative culling length would empty every log: it counts as no culling.
   if (Contains(line, "LOG_SIZE="))
-    settings.LOG_SIZE = std::max(0LL, WholeNumber(ReadNumber(value)));
-  if (Contains(line, "START_BBS=")) settings.START_BBS = value;
-  if (Contains(line, "BBS_RUN=")) settings.BBS_RUN = ReadNumber(value);
-  if (Contains(line, "REC_ALL")) settings.REC_ALL = true;
+    ctx.settings.LOG_SIZE = std::max(0LL, WholeNumber(ReadNumber(value)));
+  if (Contains(line, "START_BBS=")) ctx.settings.START_BBS = value;
+  if (Contains(line, "BBS_RUN=")) ctx.settings.BBS_RUN = ReadNumber(value);
+  if (Contains(line, "REC_ALL")) ctx.settings.REC_ALL = true;
   // A value that is no number keeps the default: a typing slip must not switch the wait off.
   if (Contains(line, "SETTLE_TIME=") && !value.empty() && value[0] >= '0' && value[0] <= '9')
-    settings.SETTLE_TIME = WholeNumber(ReadNumber(value));
+    ctx.settings.SETTLE_TIME = WholeNumber(ReadNumber(value));
 }
 
 }  // namespace
 
-void ClearKeySettings() {
-  RunSettings cleared;
-  cleared.CommandLine = settings.CommandLine;
-  cleared.ConfigPath = settings.ConfigPath;
-  cleared.TriedConfigPath = settings.TriedConfigPath;
-  cleared.SavedDirCmd = settings.SavedDirCmd;
-  cleared.DirLayout = settings.DirLayout;
-  settings = cleared;
-}
+void ClearKeySettings() { static_cast<KeySettings&>(ctx.settings) = KeySettings{}; }
 
 void ApplyConfigurationLine(std::string_view raw) {
   std::string text = TrimLeadingBlanks(raw);
@@ -112,7 +104,7 @@ void ApplyConfigurationLine(std::string_view raw) {
 }
 
 void CompleteHoldDir() {
-  if (settings.HOLD_DIR.empty()) settings.HOLD_DIR = HoldDirFrom(settings.TOSS_DIR);
+  if (ctx.settings.HOLD_DIR.empty()) ctx.settings.HOLD_DIR = HoldDirFrom(ctx.settings.TOSS_DIR);
 }
 
 platform::FileErrorCode ReadSettings(platform::TextFile& file) {

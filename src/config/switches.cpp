@@ -1,17 +1,44 @@
 // The switches of the command line and the trailing-backslash rule of directory settings.
 #include "config/config.h"
+#include "services/text.h"
 
 namespace skav {
 
-bool HasSwitch(std::string_view text) {
-  return settings.CommandLine.find(text) != std::string::npos;
+CommandLine ParseCommandLine(std::string_view commandTail) {
+  CommandLine command;
+  command.text = UpperCase(TrimLeadingBlanks(commandTail));
+  const std::string& text = command.text;
+  command.word = text.substr(0, 3);
+  command.number = WholeNumber(ReadNumber(std::string_view(text).substr(command.word.size())));
+  for (size_t at = 0; at + 2 < text.size(); ++at) {
+    char letter = text[at + 2];
+    if (text[at] != ' ' || text[at + 1] != '-' || letter < 'A' || letter > 'Z') continue;
+    Switch& found = command.switches[static_cast<size_t>(letter - 'A')];
+    if (found.given) continue;
+    found.given = true;
+    size_t start = at + 3;
+    found.value = text.substr(start, text.find(' ', start) - start);
+  }
+  size_t dos = text.find(" -DOS");
+  if (dos != std::string::npos) command.dosLayout = text.substr(dos + 5, 3);
+  return command;
 }
 
-std::string SwitchValue(std::string_view text) {
-  size_t at = settings.CommandLine.find(text);
-  if (at == std::string::npos) return {};
-  std::string_view rest = std::string_view(settings.CommandLine).substr(at + text.size());
-  return std::string(rest.substr(0, rest.find(' ')));
+namespace {
+
+// The switch of an upper-case letter; any other character names none.
+const Switch& SwitchOf(const CommandLine& command, char letter) {
+  static const Switch kNone;
+  if (letter < 'A' || letter > 'Z') return kNone;
+  return command.switches[static_cast<size_t>(letter - 'A')];
+}
+
+}  // namespace
+
+bool HasSwitch(const CommandLine& command, char letter) { return SwitchOf(command, letter).given; }
+
+const std::string& SwitchValue(const CommandLine& command, char letter) {
+  return SwitchOf(command, letter).value;
 }
 
 // A host path written with "/" already ends in a separator when it ends in "/".

@@ -11,7 +11,7 @@ namespace {
 
 enum class Diversion { Changed, OverwriteStopped };
 
-bool Keeping() { return HasSwitch(" -K"); }
+bool Keeping() { return HasSwitch(ctx.command, 'K'); }
 
 // The message of the file's screen line, from column 15.
 void Say(std::string_view message) {
@@ -25,27 +25,27 @@ void SayAndLog(const std::string& message) {
 }
 
 void HandleDuplicate(const std::string& name) {
-  ++dupState.counts.Duplicated;
+  ++ctx.dup.counts.Duplicated;
   if (Keeping()) {
     SayAndLog("(-k) Keeping duplicate file " + name);
     return;
   }
   Say("- Deleting duplicate file " + name);
-  DeleteForPass(name, "Not deleted", settings.SATELITE_IN + name);
+  DeleteForPass(name, "Not deleted", ctx.settings.SATELITE_IN + name);
 }
 
 // Diverts the file to SAFE_DIR: renamed on the same drive, else copied (the source deleted
 // unless kept). Returns true when it is there, with its alarm line.
 bool DivertToSafe(const std::string& name) {
   if (!HasSafeDirectory(name, "Not moved")) return false;
-  bool rename = platform::SameDrive(settings.SATELITE_IN, settings.SAFE_DIR) && !Keeping();
+  bool rename = platform::SameDrive(ctx.settings.SATELITE_IN, ctx.settings.SAFE_DIR) && !Keeping();
   std::string what = rename ? "Not moved" : "Not copied";
   if (!ClearSafeCopy(name, what)) return false;
-  std::string source = settings.SATELITE_IN + name;
+  std::string source = ctx.settings.SATELITE_IN + name;
   if (rename) {
-    if (!RenameForPass(name, what, source, settings.SAFE_DIR + name)) return false;
+    if (!RenameForPass(name, what, source, ctx.settings.SAFE_DIR + name)) return false;
   } else {
-    if (!CopyForPass(name, what, settings.SAFE_DIR)) return false;
+    if (!CopyForPass(name, what, ctx.settings.SAFE_DIR)) return false;
     if (!Keeping() && !DeleteForPass(name, "Not deleted", source)) {
       WriteSafeAlarm(name);  // the copy is in the safe directory all the same
       return false;
@@ -57,33 +57,33 @@ bool DivertToSafe(const std::string& name) {
 
 void Divert(const std::string& line, const std::string& name, Diversion kind) {
   if (kind == Diversion::Changed) {
-    ++dupState.counts.Changed;
-    SayAndLog("? Changed file to " + settings.SAFE_DIR + name);
+    ++ctx.dup.counts.Changed;
+    SayAndLog("? Changed file to " + ctx.settings.SAFE_DIR + name);
   } else {
-    ++dupState.counts.OverwritesStopped;
-    SayAndLog("! Stopped Overwrite of " + settings.HOLD_DIR + name);
+    ++ctx.dup.counts.OverwritesStopped;
+    SayAndLog("! Stopped Overwrite of " + ctx.settings.HOLD_DIR + name);
   }
-  if (!dupState.MovesDisabled && !DivertToSafe(name)) return;
+  if (!ctx.dup.MovesDisabled && !DivertToSafe(name)) return;
   AppendIndexRecord(line, kind == Diversion::Changed ? "  Chg  " : "  Saf  ");
 }
 
 // Moves or copies the file into HOLD_DIR. Returns true when it is there.
 bool PassToHold(const std::string& name, bool move) {
-  std::string source = settings.SATELITE_IN + name;
-  if (move) return RenameForPass(name, "Not moved", source, settings.HOLD_DIR + name);
-  if (!CopyForPass(name, "Not copied", settings.HOLD_DIR)) return false;
+  std::string source = ctx.settings.SATELITE_IN + name;
+  if (move) return RenameForPass(name, "Not moved", source, ctx.settings.HOLD_DIR + name);
+  if (!CopyForPass(name, "Not copied", ctx.settings.HOLD_DIR)) return false;
   return Keeping() || DeleteForPass(name, "Not deleted", source);
 }
 
 void HandleNewFile(const std::string& line, const std::string& name) {
-  ++dupState.counts.New;
-  bool move = platform::SameDrive(settings.SATELITE_IN, settings.HOLD_DIR) && !Keeping();
-  if (platform::FileExists(settings.HOLD_DIR + name)) {
+  ++ctx.dup.counts.New;
+  bool move = platform::SameDrive(ctx.settings.SATELITE_IN, ctx.settings.HOLD_DIR) && !Keeping();
+  if (platform::FileExists(ctx.settings.HOLD_DIR + name)) {
     Divert(line, name, Diversion::OverwriteStopped);
     return;
   }
-  SayAndLog((move ? "+ Moving file to " : "+ Copying file to ") + settings.HOLD_DIR + name);
-  if (!dupState.MovesDisabled && !PassToHold(name, move)) return;
+  SayAndLog((move ? "+ Moving file to " : "+ Copying file to ") + ctx.settings.HOLD_DIR + name);
+  if (!ctx.dup.MovesDisabled && !PassToHold(name, move)) return;
   AppendIndexRecord(line, "  New  ");
 }
 

@@ -1,5 +1,5 @@
 // Duplicate checking (DUP): the duplicate index, the check pass over the inbound directory, the
-// run summary, and the safe-directory alarm that the MOV file operations raise too.
+// run summary.
 //
 // The index (IndexFile) holds one 79-character record per file that a DUP run let through,
 // changed or diverted: the listing line, the kind, the day name, the date and the time. At the
@@ -18,50 +18,13 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "services/placement.h"
+#include "services/run_context.h"
 
 namespace skav {
 
 // ---------------------------------------------------------------------------------------------
 // The state of a DUP run.
-
-struct DupCounts {
-  long long New = 0;
-  long long Duplicated = 0;
-  long long Changed = 0;
-  long long OverwritesStopped = 0;
-};
-
-struct DupState {
-  long long PurgeAge = 0;
-  std::string FileSpec;
-  bool MovesDisabled = false;
-  DupCounts counts;
-};
-
-extern DupState dupState;
-
-// The listing of the inbound directory, open from the pass until the summary closes it.
-extern platform::TextFile DupListing;
-
-// Hashes names as text of any kind, so that a name can be looked up without a copy.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-
-// The records kept from earlier runs, in their order, with the lookups prepared for the names
-// of the inbound listing.
-struct KeptRecords {
-  std::string text;            // the records one after another, each followed by CR LF
-  std::vector<uint64_t> ends;  // record k (from 0) ends in `text` at ends[k], before its CR LF
-  // Prepared names: the number of the first record with that name, -1 when there is none.
-  std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>> firstRecord;
-};
-
-extern KeptRecords keptRecords;
-
-// Empties the state of the DUP run.
-void ResetDupState();
 
 // ---------------------------------------------------------------------------------------------
 // The duplicate index.
@@ -72,7 +35,7 @@ enum class LookUpResult { NotFound, Duplicate, Changed };
 void PrepareIndex();
 
 // The purge age of a command line: the number after "DUP" (5 when none), 0 for "DUP0"/"DUP 0".
-long long ReadPurgeAge(std::string_view commandLine);
+long long ReadPurgeAge(const CommandLine& command);
 
 // The record's date field (columns 62-69) with its century: "02-12-94" gives "02-12-1994",
 // "03-01-05" gives "03-01-2005"; years 90 to 99 belong to the 1900s.
@@ -164,8 +127,6 @@ bool CopyForPass(std::string_view name, std::string_view what, const std::string
 bool ClearSafeCopy(std::string_view name, std::string_view what);
 // False (shown and logged) when there is no SAFE_DIR, or it is the inbound directory itself.
 bool HasSafeDirectory(std::string_view name, std::string_view what);
-// A directory as COPY's destination: without its trailing separator unless it is a root.
-std::string CopyDestination(std::string_view directory);
 
 // ---------------------------------------------------------------------------------------------
 // The summary.
@@ -177,12 +138,5 @@ void ShowDupSummary();
 // blank and its label with another.
 std::string ScreenCountLine(long long count, std::string_view label);
 std::string LogCountLine(long long count, std::string_view label);
-
-// ---------------------------------------------------------------------------------------------
-// The safe-directory alarm.
-
-// Appends one line for a file placed in the safe directory to INDEX_DIR + "S-ALARM.MSG".
-// A failure to write it is shown and logged, and the run goes on.
-void WriteSafeAlarm(std::string_view fileName);
 
 }  // namespace skav

@@ -13,36 +13,26 @@ namespace {
 using platform::Must;
 
 void ShowOpeningLines() {
-  std::string checking = "Duplicate checking " + settings.SATELITE_IN + dupState.FileSpec;
+  std::string checking = "Duplicate checking " + ctx.settings.SATELITE_IN + ctx.dup.FileSpec;
   WriteSystemLog(" " + checking);
   platform::PrintLine();
   platform::PrintLine(checking);
-  WriteSystemLog(" Using " + settings.IndexFile);
-  platform::PrintLine("Using " + settings.IndexFile);
+  WriteSystemLog(" Using " + ctx.settings.IndexFile);
+  platform::PrintLine("Using " + ctx.settings.IndexFile);
   platform::PrintLine();
 }
 
-void ListInbound() {
-  platform::RunCommand("DIR " + settings.SATELITE_IN + dupState.FileSpec + " > " +
-                       settings.INDEX_DIR + "ASKAVDIR.TMP");
-  BuildDirListing();
+std::vector<std::string> ListInbound() {
+  RunListingDir(ctx.settings.SATELITE_IN + ctx.dup.FileSpec);
+  return BuildDirListing();
 }
 
-// The listing's lines, read from the listing file, which stays open for the summary.
-std::vector<std::string> ReadListing() {
-  const std::string path = settings.INDEX_DIR + "ASKAVDIR.TMP";
-  Must(platform::OpenForReading(DupListing, path), "opening", path);
-  std::vector<std::string> lines;
-  std::string line;
-  while (platform::ReadLine(DupListing, line)) lines.push_back(line);
-  Must(DupListing.error, "reading", path);
-  return lines;
-}
+}  // namespace
 
 // A file still arriving keeps its place and gets no record; the next run looks at it again.
 bool LeftAlone(const std::string& line) {
   std::string name(NameField(line));
-  ArrivalCheck check = CheckArrival(settings.SATELITE_IN, name, settings.SETTLE_TIME);
+  ArrivalCheck check = CheckArrival(ctx.settings.SATELITE_IN, name, ctx.settings.SETTLE_TIME);
   if (check.state == Arrival::Arrived) return false;
   std::string message = LeftAloneText(name, check);
   platform::Print(name);
@@ -54,11 +44,9 @@ bool LeftAlone(const std::string& line) {
   return true;
 }
 
-}  // namespace
-
 std::string ChooseFileSpec() {
   std::string pattern = "*.*";
-  if (HasSwitch(" -F")) pattern = SwitchValue(" -F");
+  if (HasSwitch(ctx.command, 'F')) pattern = SwitchValue(ctx.command, 'F');
   if (pattern != "TIC") return pattern;
   platform::Beep();
   platform::PrintLine();
@@ -70,21 +58,21 @@ std::string ChooseFileSpec() {
 }
 
 bool MovesAreDisabled() {
-  return (settings.HOLD_DIR == "\\" && settings.TOSS_DIR.empty()) ||
-         settings.SATELITE_IN == settings.HOLD_DIR || settings.SATELITE_IN == settings.TOSS_DIR;
+  return (ctx.settings.HOLD_DIR == "\\" && ctx.settings.TOSS_DIR.empty()) ||
+         ctx.settings.SATELITE_IN == ctx.settings.HOLD_DIR ||
+         ctx.settings.SATELITE_IN == ctx.settings.TOSS_DIR;
 }
 
 void RunDupPass() {
-  dupState.FileSpec = ChooseFileSpec();
+  ctx.dup.FileSpec = ChooseFileSpec();
   ShowOpeningLines();
-  dupState.MovesDisabled = MovesAreDisabled();
-  ListInbound();
-  dupState.counts = DupCounts{};
+  ctx.dup.MovesDisabled = MovesAreDisabled();
+  std::vector<std::string> lines = ListInbound();
+  ctx.dup.counts = DupCounts{};
   WriteSystemLog(" ");
-  std::vector<std::string> lines = ReadListing();
   std::vector<std::string> names;
   for (const std::string& line : lines) names.emplace_back(NameField(line));
-  PrepareLookUps(keptRecords, names);
+  PrepareLookUps(ctx.kept, names);
   for (const std::string& line : lines)
     if (!LeftAlone(line)) CheckFile(line);
 }

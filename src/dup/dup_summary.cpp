@@ -2,6 +2,7 @@
 // kept records merged back, and the loud warning when no file could be moved.
 #include "config/config.h"
 #include "dup/dup.h"
+#include "services/listing.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -15,7 +16,7 @@ struct CountLine {
 };
 
 std::vector<CountLine> CountLines() {
-  const DupCounts& c = dupState.counts;
+  const DupCounts& c = ctx.dup.counts;
   return {{c.New, "File(s) New"},
           {c.Duplicated, "File(s) Duplicated"},
           {c.Changed, "File(s) Changed"},
@@ -29,18 +30,17 @@ void ShowCounts() {
   platform::PrintLine();
   for (const CountLine& line : CountLines())
     platform::PrintLine(ScreenCountLine(line.count, line.label));
-  if (dupState.MovesDisabled) platform::PrintLine(kNothingMoved);
+  if (ctx.dup.MovesDisabled) platform::PrintLine(kNothingMoved);
 }
 
 void LogCounts() {
   WriteSystemLog(" ");
   for (const CountLine& line : CountLines()) WriteSystemLog(LogCountLine(line.count, line.label));
-  if (dupState.MovesDisabled) WriteSystemLog("  " + std::string(kNothingMoved));
+  if (ctx.dup.MovesDisabled) WriteSystemLog("  " + std::string(kNothingMoved));
 }
 
 void RemoveListing() {
-  const std::string path = settings.INDEX_DIR + "ASKAVDIR.TMP";
-  platform::Close(DupListing);
+  const std::string path = ListingPath();
   platform::Must(platform::DeleteFile(path), "deleting", path);
 }
 
@@ -89,7 +89,7 @@ void ShowDupSummary() {
   RemoveListing();
   platform::PrintLine();
   MergeKeptRecords();
-  if (dupState.MovesDisabled) WarnNothingMoved();
+  if (ctx.dup.MovesDisabled) WarnNothingMoved();
 }
 
 }  // namespace skav

@@ -24,13 +24,13 @@ std::string_view NameField(std::string_view line) {
 std::string IndexRecord(std::string_view listingLine, std::string_view kind) {
   std::string record(listingLine);
   record += kind;
-  record += today.PaddedDayName;
+  record += ctx.today.PaddedDayName;
   record += "  " + ShortDate(platform::DateText()) + "  " + platform::TimeText();
   return record;
 }
 
 void AppendIndexRecord(std::string_view listingLine, std::string_view kind) {
-  const std::string& path = settings.IndexFile;
+  const std::string& path = ctx.settings.IndexFile;
   platform::TextFile index;
   platform::Must(platform::OpenForAppending(index, path), "opening", path);
   platform::Must(platform::WriteLine(index, IndexRecord(listingLine, kind)), "writing", path);

@@ -14,8 +14,8 @@ namespace {
 
 using platform::Must;
 
-std::string NotePath() { return settings.INDEX_DIR + "BACKUP.OWN"; }
-std::string NoteScratchPath() { return settings.INDEX_DIR + "XBACKUP.TMP"; }
+std::string NotePath() { return ctx.settings.INDEX_DIR + "BACKUP.OWN"; }
+std::string NoteScratchPath() { return ctx.settings.INDEX_DIR + "XBACKUP.TMP"; }
 
 // The directory part of a path ("C:\BBS\IDX\", "D:"), "" for a bare name.
 std::string DirectoryPart(std::string_view path) {
@@ -67,7 +67,7 @@ bool MergeNeeded(const BackupNote& note) {
 
 }  // namespace
 
-std::string BackupIndexPath() { return settings.INDEX_DIR + "BACKUP.IDX"; }
+std::string BackupIndexPath() { return ctx.settings.INDEX_DIR + "BACKUP.IDX"; }
 
 BackupNote ReadBackupNote() {
   BackupNote note;
@@ -111,8 +111,8 @@ void CommitMerge(const std::string& index, const KeptRecords& kept) {
 }
 
 void MergeKeptRecords() {
-  platform::PrintLine("Processing " + settings.IndexFile);
-  CommitMerge(settings.IndexFile, keptRecords);
+  platform::PrintLine("Processing " + ctx.settings.IndexFile);
+  CommitMerge(ctx.settings.IndexFile, ctx.kept);
 }
 
 void RecoverKeptRecords() {

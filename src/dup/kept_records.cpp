@@ -81,11 +81,11 @@ void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names) {
 }
 
 LookUpResult LookUpFile(std::string_view listingLine, std::string_view name) {
-  auto prepared = keptRecords.firstRecord.find(name);
-  int64_t k = prepared != keptRecords.firstRecord.end() ? prepared->second
-                                                        : FirstRecordNamed(keptRecords, name);
+  auto prepared = ctx.kept.firstRecord.find(name);
+  int64_t k =
+      prepared != ctx.kept.firstRecord.end() ? prepared->second : FirstRecordNamed(ctx.kept, name);
   if (k < 0) return LookUpResult::NotFound;
-  std::string_view record = KeptRecord(keptRecords, static_cast<size_t>(k));
+  std::string_view record = KeptRecord(ctx.kept, static_cast<size_t>(k));
   return record.substr(0, kListingWidth) == listingLine ? LookUpResult::Duplicate
                                                         : LookUpResult::Changed;
 }

@@ -3,6 +3,7 @@
 // looks at the file again. A copy counts as done only when it has arrived with the source's size.
 #include "config/config.h"
 #include "dup/dup.h"
+#include "services/placement.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -33,22 +34,12 @@ bool DeleteForPass(std::string_view name, std::string_view what, const std::stri
   return false;
 }
 
-// A directory as the destination of COPY: without its trailing separator, except for a root
-// ("C:\", "\"), which without it would name the current directory.
-std::string CopyDestination(std::string_view directory) {
-  std::string_view shorter = directory;
-  if (!shorter.empty() && (shorter.back() == '\\' || shorter.back() == '/'))
-    shorter.remove_suffix(1);
-  if (shorter.empty() || shorter.back() == ':') return std::string(directory);
-  return std::string(shorter);
-}
-
 bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory) {
-  std::string from = settings.SATELITE_IN + std::string(name);
+  std::string from = ctx.settings.SATELITE_IN + std::string(name);
   std::string to = directory + std::string(name);
-  platform::FileInfo source = platform::GetFileInfo(from);
-  platform::RunCommand("COPY " + from + " " + CopyDestination(directory) + " > NUL");
-  platform::FileInfo copy = platform::GetFileInfo(to);
+  CopyOutcome outcome = CopyChecked(from, CopyDestination(directory), to);
+  const platform::FileInfo& source = outcome.source;
+  const platform::FileInfo& copy = outcome.copy;
   if (!copy.exists || copy.isDirectory) {
     ReportPassFailure(name, what, "no copy arrived", "at " + to);
     return false;
@@ -64,20 +55,20 @@ bool CopyForPass(std::string_view name, std::string_view what, const std::string
 }
 
 bool ClearSafeCopy(std::string_view name, std::string_view what) {
-  std::string path = settings.SAFE_DIR + std::string(name);
+  std::string path = ctx.settings.SAFE_DIR + std::string(name);
   if (!platform::GetFileInfo(path).exists) return true;
   return DeleteForPass(name, what, path);
 }
 
 bool HasSafeDirectory(std::string_view name, std::string_view what) {
-  if (settings.SAFE_DIR.empty()) {
+  if (ctx.settings.SAFE_DIR.empty()) {
     ReportPassFailure(name, what, "no SAFE_DIR= line", "in the configuration");
     return false;
   }
-  platform::HostPath safe = platform::ResolvePath(settings.SAFE_DIR + std::string(name));
-  platform::HostPath inbound = platform::ResolvePath(settings.SATELITE_IN + std::string(name));
-  if (settings.SAFE_DIR == settings.SATELITE_IN || safe.host == inbound.host) {
-    ReportPassFailure(name, what, "SAFE_DIR is the inbound directory", settings.SAFE_DIR);
+  platform::HostPath safe = platform::ResolvePath(ctx.settings.SAFE_DIR + std::string(name));
+  platform::HostPath inbound = platform::ResolvePath(ctx.settings.SATELITE_IN + std::string(name));
+  if (ctx.settings.SAFE_DIR == ctx.settings.SATELITE_IN || safe.host == inbound.host) {
+    ReportPassFailure(name, what, "SAFE_DIR is the inbound directory", ctx.settings.SAFE_DIR);
     return false;
   }
   return true;

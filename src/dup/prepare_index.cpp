@@ -17,7 +17,7 @@ namespace {
 
 using platform::Must;
 
-void CreateIndexIfMissing() { MakeSureExists(settings.IndexFile); }
+void CreateIndexIfMissing() { MakeSureExists(ctx.settings.IndexFile); }
 
 void DeleteOldBackup() {
   platform::FileErrorCode code = platform::DeleteFile(BackupIndexPath());
@@ -25,7 +25,7 @@ void DeleteOldBackup() {
 }
 
 void ShowPurgeLine(long long purgeAge) {
-  std::string line = "Deleting " + settings.IndexFile + " entries over" +
+  std::string line = "Deleting " + ctx.settings.IndexFile + " entries over" +
                      NumberText(static_cast<double>(purgeAge)) + " days old.";
   WriteSystemLog(" " + line);
   platform::Locate(5, 1);
@@ -52,25 +52,25 @@ bool Keeps(const std::string& record, long long purgeAge, long long limit, AgeDe
   return last.keep;
 }
 
-// Reads the records to keep into keptRecords, in their order. True when every record was kept
+// Reads the records to keep into ctx.kept, in their order. True when every record was kept
 // and the index already holds exactly their lines (each ended by CR LF, nothing after a
 // Ctrl-Z): then the index file itself can become BACKUP.IDX.
 bool ReadKeptRecords(long long purgeAge, long long limit) {
-  const std::string& indexPath = settings.IndexFile;
+  const std::string& indexPath = ctx.settings.IndexFile;
   platform::TextFile index;
   Must(platform::OpenForReading(index, indexPath), "opening", indexPath);
-  keptRecords = KeptRecords{};
+  ctx.kept = KeptRecords{};
   // The kept records take about the index's size: reserved once, not moved while growing.
   uint64_t size = platform::GetFileInfo(indexPath).size;
-  keptRecords.text.reserve(size + size / 32 + 2);  // LF-only lines gain a CR
+  ctx.kept.text.reserve(size + size / 32 + 2);  // LF-only lines gain a CR
   AgeDecision last;
   uint64_t lines = 0;
   std::string record;
   for (; platform::ReadLine(index, record); ++lines)
-    if (Keeps(record, purgeAge, limit, last)) AddKeptRecord(keptRecords, record);
+    if (Keeps(record, purgeAge, limit, last)) AddKeptRecord(ctx.kept, record);
   Must(index.error, "reading", indexPath);
   platform::Close(index);
-  if (keptRecords.ends.size() != lines || keptRecords.text.size() != size) return false;
+  if (ctx.kept.ends.size() != lines || ctx.kept.text.size() != size) return false;
   platform::LineScan scan;
   return platform::ScanLines(indexPath, scan) == platform::kOk && scan.lines == lines &&
          scan.lineEnds == lines && scan.bareEndsUntil == 0 && scan.textEnd == size;
@@ -80,17 +80,15 @@ void WriteBackup() {
   const std::string backupPath = BackupIndexPath();
   platform::TextFile backup;
   Must(platform::OpenForWriting(backup, backupPath), "opening", backupPath);
-  WriteKeptRecords(keptRecords, backup, backupPath);
+  WriteKeptRecords(ctx.kept, backup, backupPath);
   Must(platform::Close(backup), "closing", backupPath);
 }
 
 }  // namespace
 
-long long ReadPurgeAge(std::string_view commandLine) {
-  long long age =
-      WholeNumber(ReadNumber(commandLine.substr(std::min<size_t>(3, commandLine.size()))));
-  if (age == 0) age = 5;
-  if (Contains(commandLine, "DUP0") || Contains(commandLine, "DUP 0")) age = 0;
+long long ReadPurgeAge(const CommandLine& command) {
+  long long age = command.number == 0 ? 5 : command.number;
+  if (Contains(command.text, "DUP0") || Contains(command.text, "DUP 0")) age = 0;
   // A negative age would purge every record, today's too: it keeps them all, as 0 does.
   return age < 0 ? 0 : age;
 }
@@ -100,18 +98,18 @@ void PrepareIndex() {
   RecoverKeptRecords();
   CreateIndexIfMissing();
   DeleteOldBackup();
-  dupState.PurgeAge = ReadPurgeAge(settings.CommandLine);
-  ShowPurgeLine(dupState.PurgeAge);
-  bool indexIsBackup = ReadKeptRecords(dupState.PurgeAge, today.JulianDay - dupState.PurgeAge);
+  ctx.dup.PurgeAge = ReadPurgeAge(ctx.command);
+  ShowPurgeLine(ctx.dup.PurgeAge);
+  bool indexIsBackup = ReadKeptRecords(ctx.dup.PurgeAge, ctx.today.JulianDay - ctx.dup.PurgeAge);
   if (!indexIsBackup) WriteBackup();
-  WriteBackupNote(settings.IndexFile, "PURGED");
+  WriteBackupNote(ctx.settings.IndexFile, "PURGED");
   if (indexIsBackup) {
-    Must(platform::RenameFile(settings.IndexFile, BackupIndexPath()), "renaming",
-         settings.IndexFile);
+    Must(platform::RenameFile(ctx.settings.IndexFile, BackupIndexPath()), "renaming",
+         ctx.settings.IndexFile);
   } else {
-    Must(platform::DeleteFile(settings.IndexFile), "deleting", settings.IndexFile);
+    Must(platform::DeleteFile(ctx.settings.IndexFile), "deleting", ctx.settings.IndexFile);
   }
-  WriteBackupNote(settings.IndexFile, "CHECKING");
+  WriteBackupNote(ctx.settings.IndexFile, "CHECKING");
 }
 
 }  // namespace skav

@@ -15,7 +15,7 @@ std::string_view Columns(std::string_view text, size_t first, size_t width) {
 }
 
 bool StartSettingsUsed() {
-  return settings.REC_ALL || !settings.START_BBS.empty() || settings.BBS_RUN != 0;
+  return ctx.settings.REC_ALL || !ctx.settings.START_BBS.empty() || ctx.settings.BBS_RUN != 0;
 }
 
 }  // namespace
@@ -25,9 +25,9 @@ double MinutesOf(std::string_view timeText) {
 }
 
 bool InsideStartWindow() {
-  if (settings.START_BBS.empty() || !(settings.BBS_RUN > 0)) return false;
-  double start = MinutesOf(settings.START_BBS);
-  double end = start + 60 * settings.BBS_RUN;
+  if (ctx.settings.START_BBS.empty() || !(ctx.settings.BBS_RUN > 0)) return false;
+  double start = MinutesOf(ctx.settings.START_BBS);
+  double end = start + 60 * ctx.settings.BBS_RUN;
   double now = MinutesOf(platform::TimeText());
   return start <= now && now <= end;
 }
@@ -39,9 +39,9 @@ bool AllMailReceived() {
 
 void SignalBbsStart() {
   if (!StartSettingsUsed()) return;
-  const std::string semaphore = settings.SEM_DIR + "RUNBBS.NOW";
+  const std::string semaphore = ctx.settings.SEM_DIR + "RUNBBS.NOW";
   DeleteMaybeMissing(semaphore);
-  if ((settings.REC_ALL && AllMailReceived()) || InsideStartWindow())
+  if ((ctx.settings.REC_ALL && AllMailReceived()) || InsideStartWindow())
     MakeSureExists(semaphore);  // an empty file
 }
 

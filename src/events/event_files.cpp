@@ -42,9 +42,9 @@ void ReplaceWithLines(std::string_view path, const std::vector<std::string>& lin
   Must(platform::ReplaceFile(scratch, path), "renaming", scratch);
 }
 
-std::string ReceivedNotPath() { return settings.INDEX_DIR + "RECEIVED.NOT"; }
+std::string ReceivedNotPath() { return ctx.settings.INDEX_DIR + "RECEIVED.NOT"; }
 
-std::string FreqThemNowPath() { return settings.INDEX_DIR + "FREQTHEM.NOW"; }
+std::string FreqThemNowPath() { return ctx.settings.INDEX_DIR + "FREQTHEM.NOW"; }
 
 std::vector<std::string> ReadAwaitedNames() {
   const std::string path = ReceivedNotPath();

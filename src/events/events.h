@@ -16,16 +16,9 @@
 
 #include "platform/platform.h"
 #include "services/file_idioms.h"
+#include "services/run_context.h"
 
 namespace skav {
-
-// What upload detection learned in this run; log culling reads it.
-struct UploadFacts {
-  bool newListFound = false;     // a new upload list was found, accepted or refused
-  bool newListAccepted = false;  // ... and accepted
-};
-
-extern UploadFacts uploadFacts;
 
 // Notices a new upload list and records it; true when a new, acceptable list was recorded.
 bool DetectUpload();
@@ -47,9 +40,6 @@ extern const std::string kUploadSeparator;
 
 // The copy of a new upload list: INDEX_DIR + "S-UPLD.TMP".
 std::string UploadCopyPath();
-
-// The upload list in force: UPLD_FILE, or its copy once a new list has been found in this run.
-std::string UploadListPath();
 
 // The listing line of the latest record of the master log: the line just before its last
 // separator line; empty when there is none. The master log is created empty when missing.

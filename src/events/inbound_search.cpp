@@ -21,7 +21,7 @@ const std::string kMarker = "THISISIT";
 // The configuration file is only read here: it is created (empty) only when it is missing, so
 // that a read-only configuration file does no harm.
 void MakeSureConfigurationExists() {
-  if (!platform::FileExists(settings.ConfigPath)) MakeSureExists(settings.ConfigPath);
+  if (!platform::FileExists(ctx.settings.ConfigPath)) MakeSureExists(ctx.settings.ConfigPath);
 }
 
 // The file names of a listing, one after another in the print zones, wrapping at the screen's
@@ -45,11 +45,8 @@ std::vector<std::string> ListSearchDirectory(const std::string& searchLine) {
   platform::PrintLine();
   platform::PrintLine(searchLine);
   platform::PrintLine();
-  platform::RunCommand("DIR " + SearchDirectory(searchLine) + "\\*.*  > " + settings.INDEX_DIR +
-                       "ASKAVDIR.TMP");
-  BuildDirListing();
-  return std::vector<std::string>(ListingTable.begin() + 1,
-                                  ListingTable.begin() + 1 + ListingCount);
+  RunListingDir(SearchDirectory(searchLine) + "\\*.*");
+  return BuildDirListing();
 }
 
 }  // namespace
@@ -69,12 +66,13 @@ std::vector<std::string> ReadSearchLines() {
   MakeSureConfigurationExists();
   std::vector<std::string> searchLines;
   platform::TextFile config;
-  Must(platform::OpenForReading(config, settings.ConfigPath), "opening", settings.ConfigPath);
+  Must(platform::OpenForReading(config, ctx.settings.ConfigPath), "opening",
+       ctx.settings.ConfigPath);
   std::string line;
   while (platform::ReadLine(config, line))
     if (std::string searchLine = SearchLineOf(line); !searchLine.empty())
       searchLines.push_back(std::move(searchLine));
-  Must(config.error, "reading", settings.ConfigPath);
+  Must(config.error, "reading", ctx.settings.ConfigPath);
   platform::Close(config);
   return searchLines;
 }
@@ -98,7 +96,7 @@ void SearchInbound() {
   platform::PrintLine("Processing " + ReceivedNotPath());
   platform::PrintLine("Searching all known inbound directories");
   if (ReadAwaitedNames().empty()) return;
-  const std::string scratchListing = settings.INDEX_DIR + "ASKAVDIR.TMP";
+  const std::string scratchListing = ListingPath();
   for (const std::string& searchLine : searchLines) {
     std::vector<std::string> listing = ListSearchDirectory(searchLine);
     std::vector<std::string> names = ReadAwaitedNames();

@@ -37,8 +37,8 @@ void RequestOutstandingAgain() {
 void AwaitNewList() { ReplaceWithLines(ReceivedNotPath(), ReadTextLines(UploadCopyPath())); }
 
 void AnnounceReprocess() {
-  platform::PrintLine("Reprocess requested on " + settings.UNK_DIR);
-  platform::PrintLine("Moving matching files back to " + settings.SATELITE_IN);
+  platform::PrintLine("Reprocess requested on " + ctx.settings.UNK_DIR);
+  platform::PrintLine("Moving matching files back to " + ctx.settings.SATELITE_IN);
   platform::Beep();
   platform::PrintLine("NOT IMPLIMENTED IN THIS VERSION");
   platform::Pause(5);
@@ -63,7 +63,7 @@ void RotateReceiptLists() {
   platform::PrintLine("Creating " + ReceivedNotPath());
   platform::PrintLine();
   AwaitNewList();
-  if (HasSwitch(" -R")) AnnounceReprocess();
+  if (HasSwitch(ctx.command, 'R')) AnnounceReprocess();
   ClearWorkArea();
 }
 

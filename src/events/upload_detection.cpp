@@ -11,8 +11,6 @@ namespace skav {
 
 using platform::Must;
 
-UploadFacts uploadFacts;
-
 const std::string kUploadSeparator = std::string(43, '=') + "   ";
 
 namespace {
@@ -22,7 +20,7 @@ constexpr size_t kLongestFirstLine = 13;
 // The trial opening: any failure (no file, an empty or bad path, no drive) means no list.
 bool UploadListOpens() {
   platform::TextFile file;
-  if (platform::OpenForReading(file, settings.UPLD_FILE) != platform::kOk) return false;
+  if (platform::OpenForReading(file, ctx.settings.UPLD_FILE) != platform::kOk) return false;
   platform::Close(file);
   return true;
 }
@@ -43,8 +41,8 @@ void RefuseUploadList() {
 
 // A new list was found: logged, announced, copied, and then recorded or refused.
 bool TakeNewList(const std::string& entry) {
-  uploadFacts.newListFound = true;
-  WriteSystemLog(" Found new " + settings.UPLD_FILE);
+  ctx.upload.newListFound = true;
+  WriteSystemLog(" Found new " + ctx.settings.UPLD_FILE);
   WriteSystemLog(" " + entry);
   platform::PrintLine("  NEW");
   CopyUploadList();
@@ -53,20 +51,16 @@ bool TakeNewList(const std::string& entry) {
     return false;
   }
   AppendUploadRecord(entry);
-  uploadFacts.newListAccepted = true;
+  ctx.upload.newListAccepted = true;
   return true;
 }
 
 }  // namespace
 
-std::string UploadCopyPath() { return settings.INDEX_DIR + "S-UPLD.TMP"; }
-
-std::string UploadListPath() {
-  return uploadFacts.newListFound ? UploadCopyPath() : settings.UPLD_FILE;
-}
+std::string UploadCopyPath() { return ctx.settings.INDEX_DIR + "S-UPLD.TMP"; }
 
 std::string RememberedUploadEntry() {
-  const std::string& path = settings.UploadLogPath;
+  const std::string& path = ctx.settings.UploadLogPath;
   MakeSureExists(path);
   platform::TextFile log;
   Must(platform::OpenForReading(log, path), "opening", path);
@@ -81,16 +75,16 @@ std::string RememberedUploadEntry() {
 }
 
 std::string CurrentUploadEntry() {
-  const std::string listing = settings.INDEX_DIR + "ASKAVDIR.TMP";
-  platform::RunCommand("DIR " + settings.UPLD_FILE + " > " + listing);
-  BuildDirListing();
-  std::string entry = ListingCount > 0 ? ListingTable[ListingCount] : std::string();
+  RunListingDir(ctx.settings.UPLD_FILE);
+  const std::vector<std::string> lines = BuildDirListing();
+  std::string entry = lines.empty() ? std::string() : lines.back();
+  const std::string listing = ListingPath();
   Must(platform::DeleteFile(listing), "deleting", listing);
   return entry;
 }
 
 void CopyUploadList() {
-  platform::RunCommand("COPY " + settings.UPLD_FILE + " " + UploadCopyPath() + " > NUL");
+  platform::RunCommand("COPY " + ctx.settings.UPLD_FILE + " " + UploadCopyPath() + " > NUL");
 }
 
 bool UploadListAcceptable() {
@@ -105,7 +99,7 @@ bool UploadListAcceptable() {
 }
 
 void AppendUploadRecord(const std::string& entry) {
-  const std::string& path = settings.UploadLogPath;
+  const std::string& path = ctx.settings.UploadLogPath;
   const std::string copy = UploadCopyPath();
   platform::TextFile log, list;
   Must(platform::OpenForReading(list, copy), "opening", copy);
@@ -120,7 +114,7 @@ void AppendUploadRecord(const std::string& entry) {
 }
 
 bool DetectUpload() {
-  platform::Print("Searching for " + settings.UPLD_FILE);
+  platform::Print("Searching for " + ctx.settings.UPLD_FILE);
   const std::string remembered = RememberedUploadEntry();
   if (!UploadListOpens()) {
     platform::EndTextLine();  // the screen line stays open; what follows is another line

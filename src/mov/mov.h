@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "services/run_context.h"
 
 namespace skav {
 
@@ -26,21 +27,8 @@ void RunMovPass();
 // The files the MOV pass processed in this run (in TIC mode: TIC files); log culling reads it.
 long MovFilesProcessed();
 
-// The state of one pass; nothing of it survives the run.
-struct MovPassState {
-  long long countLimit = 500;           // most files to handle (in TIC mode: TIC files)
-  std::string countText;                // " 25", or " all" for 500
-  std::string fileSpec = "0000FFFF.*";  // what the listing asks for
-  bool ticMode = false;                 // the -F value was exactly "TIC"
-  long processed = 0;                   // TransferFile gave 1 to 4 (in TIC mode: TIC files)
-  bool headerWritten = false;           // the posting message was begun in this run
-  long posted = 0;                      // entries appended to the posting message in this run
-};
-
-extern MovPassState movPass;
-
 // The number after "MOV" on the command line, read the tolerant way; 0 (or none) gives 500.
-long long CountLimit(std::string_view commandLine);
+long long CountLimit(const CommandLine& command);
 
 // The limit as shown: a blank and the number, " all" for 500.
 std::string CountText(long long countLimit);
@@ -50,15 +38,12 @@ void ChooseFileSpecification();
 
 // Steps of the pass: the loop over the listing, with the MOV log open (every line upper-cased,
 // its name handed on while fewer than the limit are processed), and the summary lines.
-void MoveListedFiles();
-void ShowMovSummary();
+void MoveListedFiles(const std::vector<std::string>& listing);
+void ShowMovSummary(size_t listed);
 
 // The MOV log text of a TIC file's data file: the name over the start of 15 blanks and
 // "Match File for ", then the TIC file's name.
 std::string MatchFileText(std::string_view dataFile, std::string_view ticFile);
-
-// Empties the pass's state and closes the MOV log (a fresh run, as tests need).
-void ResetMovState();
 
 // ---------------------------------------------------------------------------------------------
 // File operations.
@@ -77,9 +62,6 @@ enum class TransferResult {
 
 // Results 1 to 4: the file went somewhere, and the MOV pass counts it.
 bool FileWasPlaced(TransferResult result);
-
-// The MOV log (MovLogPath), open for appending while the MOV pass runs its file loop.
-extern platform::TextFile MovLog;
 
 // Carries `name` from `origination` into `destination` (both ending in a backslash): renamed on
 // one drive, copied across drives or with -K, never over a file of the same name (that diverts

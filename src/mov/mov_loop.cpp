@@ -14,7 +14,7 @@ using platform::Must;
 
 // A file still arriving stays in HOLD_DIR for a later run, with a line that says why.
 bool LeftAlone(const std::string& name) {
-  ArrivalCheck check = CheckArrival(settings.HOLD_DIR, name, settings.SETTLE_TIME);
+  ArrivalCheck check = CheckArrival(ctx.settings.HOLD_DIR, name, ctx.settings.SETTLE_TIME);
   if (check.state == Arrival::Arrived) return false;
   platform::SetColour(platform::kYellow);
   platform::PrintLine(LeftAloneText(name, check));
@@ -29,18 +29,19 @@ void MoveTicPair(const std::string& ticName, const std::string& listingLine) {
   TicInfo tic = ReadTicFile(ticName);
   if (tic.dataFile.empty()) return;  // left in HOLD_DIR for a later run
   if (LeftAlone(tic.dataFile)) return;  // the TIC file waits with it
-  bool posting = HasSwitch(" -P");
-  if (posting && !movPass.headerWritten) {
+  bool posting = HasSwitch(ctx.command, 'P');
+  if (posting && !ctx.mov.headerWritten) {
     BeginPostingMessage();
-    movPass.headerWritten = true;
+    ctx.mov.headerWritten = true;
   }
-  if (FileWasPlaced(TransferFile(settings.HOLD_DIR, settings.TOSS_DIR, ticName, listingLine)))
-    ++movPass.processed;
-  TransferFile(settings.HOLD_DIR, settings.TOSS_DIR, tic.dataFile,
+  if (FileWasPlaced(
+          TransferFile(ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, ticName, listingLine)))
+    ++ctx.mov.processed;
+  TransferFile(ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, tic.dataFile,
                MatchFileText(tic.dataFile, ticName));
   if (posting) {
     AppendPostingEntry(tic);
-    ++movPass.posted;
+    ++ctx.mov.posted;
   }
 }
 
@@ -48,38 +49,33 @@ void MoveTicPair(const std::string& ticName, const std::string& listingLine) {
 void MoveListedFile(const std::string& line) {
   std::string listingLine = UpperCase(line);
   std::string name = listingLine.substr(0, listingLine.find(' '));
-  if (movPass.processed >= movPass.countLimit) return;
+  if (ctx.mov.processed >= ctx.mov.countLimit) return;
   if (LeftAlone(name)) return;
-  if (movPass.ticMode) return MoveTicPair(name, listingLine);
-  if (FileWasPlaced(TransferFile(settings.HOLD_DIR, settings.TOSS_DIR, name, listingLine)))
-    ++movPass.processed;
+  if (ctx.mov.ticMode) return MoveTicPair(name, listingLine);
+  if (FileWasPlaced(TransferFile(ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, name, listingLine)))
+    ++ctx.mov.processed;
 }
 
 }  // namespace
 
-void MoveListedFiles() {
-  Must(platform::OpenForAppending(MovLog, settings.MovLogPath), "opening", settings.MovLogPath);
-  const std::string path = settings.INDEX_DIR + "ASKAVDIR.TMP";
-  platform::TextFile listing;
-  Must(platform::OpenForReading(listing, path), "opening", path);
-  std::string line;
-  while (platform::ReadLine(listing, line)) MoveListedFile(line);
-  Must(listing.error, "reading", path);
-  platform::Close(listing);
-  Must(platform::Close(MovLog), "closing", settings.MovLogPath);
+void MoveListedFiles(const std::vector<std::string>& listing) {
+  Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening",
+       ctx.settings.MovLogPath);
+  for (const std::string& line : listing) MoveListedFile(line);
+  Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
 }
 
 // In TIC mode each TIC file stands for two files, and the counts are shown doubled.
-void ShowMovSummary() {
-  long factor = movPass.ticMode ? 2 : 1;
-  std::string line = NumberItem(static_cast<double>(movPass.processed * factor)) + "of" +
-                     NumberItem(static_cast<double>(ListingCount * factor)) +
-                     (movPass.ticMode ? "TIC file(s) processed..." : "file(s) processed...");
+void ShowMovSummary(size_t listed) {
+  long factor = ctx.mov.ticMode ? 2 : 1;
+  std::string line = NumberItem(static_cast<double>(ctx.mov.processed * factor)) + "of" +
+                     NumberItem(static_cast<double>(static_cast<long>(listed) * factor)) +
+                     (ctx.mov.ticMode ? "TIC file(s) processed..." : "file(s) processed...");
   platform::PrintLine();
   platform::PrintLine(line);
   WriteSystemLog(" ");
   WriteSystemLog(line);
-  if (movPass.ticMode && movPass.posted > 0) EndPostingMessage(movPass.posted);
+  if (ctx.mov.ticMode && ctx.mov.posted > 0) EndPostingMessage(ctx.mov.posted);
 }
 
 }  // namespace skav

@@ -9,18 +9,18 @@
 
 namespace skav {
 
-MovPassState movPass;
-
 namespace {
 
 constexpr long long kMostFiles = 500;
 constexpr int kWorkingRow = 8;
 
 std::string TryingText() {
-  return "Trying to move" + movPass.countText + " file(s) matching filespec " + movPass.fileSpec;
+  return "Trying to move" + ctx.mov.countText + " file(s) matching filespec " + ctx.mov.fileSpec;
 }
 
-std::string FromToText() { return "From: " + settings.HOLD_DIR + "  To: " + settings.TOSS_DIR; }
+std::string FromToText() {
+  return "From: " + ctx.settings.HOLD_DIR + "  To: " + ctx.settings.TOSS_DIR;
+}
 
 void LogPassStart() {
   WriteSystemLog(" " + TryingText());
@@ -38,14 +38,13 @@ void ShowPassStart() {
 
 // DIR writes where the cursor stands; "Working..." is written again over whatever it left, and
 // everything after starts on its row.
-void ListOrigination() {
+std::vector<std::string> ListOrigination() {
   platform::Locate(kWorkingRow, 1);
-  platform::RunCommand("DIR " + settings.HOLD_DIR + movPass.fileSpec + " > " + settings.INDEX_DIR +
-                       "ASKAVDIR.TMP");
+  RunListingDir(ctx.settings.HOLD_DIR + ctx.mov.fileSpec);
   platform::Locate(kWorkingRow, 1);
   platform::Print("Working..." + std::string(38, ' '));
   platform::Locate(kWorkingRow, 1);
-  BuildDirListing();
+  return BuildDirListing();
 }
 
 void ReportNothingToMove() {
@@ -55,10 +54,8 @@ void ReportNothingToMove() {
 
 }  // namespace
 
-long long CountLimit(std::string_view commandLine) {
-  long long limit =
-      WholeNumber(ReadNumber(commandLine.substr(std::min<size_t>(3, commandLine.size()))));
-  return limit == 0 ? kMostFiles : limit;
+long long CountLimit(const CommandLine& command) {
+  return command.number == 0 ? kMostFiles : command.number;
 }
 
 std::string CountText(long long countLimit) {
@@ -67,13 +64,13 @@ std::string CountText(long long countLimit) {
 }
 
 void ChooseFileSpecification() {
-  movPass.fileSpec = "0000FFFF.*";
-  movPass.ticMode = false;
-  if (!HasSwitch(" -F")) return;
-  movPass.fileSpec = SwitchValue(" -F");
-  if (movPass.fileSpec == "TIC") {
-    movPass.fileSpec = "*.TIC";
-    movPass.ticMode = true;
+  ctx.mov.fileSpec = "0000FFFF.*";
+  ctx.mov.ticMode = false;
+  if (!HasSwitch(ctx.command, 'F')) return;
+  ctx.mov.fileSpec = SwitchValue(ctx.command, 'F');
+  if (ctx.mov.fileSpec == "TIC") {
+    ctx.mov.fileSpec = "*.TIC";
+    ctx.mov.ticMode = true;
   }
 }
 
@@ -84,25 +81,19 @@ std::string MatchFileText(std::string_view dataFile, std::string_view ticFile) {
 }
 
 void RunMovPass() {
-  movPass = MovPassState{};
+  ctx.mov = MovPassState{};
   ShowScreenHeader();
-  movPass.countLimit = CountLimit(settings.CommandLine);
-  movPass.countText = CountText(movPass.countLimit);
+  ctx.mov.countLimit = CountLimit(ctx.command);
+  ctx.mov.countText = CountText(ctx.mov.countLimit);
   ChooseFileSpecification();
   LogPassStart();
   ShowPassStart();
-  ListOrigination();
-  if (ListingTable[1].empty()) return ReportNothingToMove();
-  MoveListedFiles();
-  ShowMovSummary();
+  const std::vector<std::string> listing = ListOrigination();
+  if (listing.empty()) return ReportNothingToMove();
+  MoveListedFiles(listing);
+  ShowMovSummary(listing.size());
 }
 
-long MovFilesProcessed() { return movPass.processed; }
-
-void ResetMovState() {
-  movPass = MovPassState{};
-  platform::Close(MovLog);
-  MovLog.path.clear();
-}
+long MovFilesProcessed() { return ctx.mov.processed; }
 
 }  // namespace skav

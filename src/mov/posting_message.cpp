@@ -22,7 +22,7 @@ std::string Printable(std::string_view text) {
 }
 
 void WritePostingLines(bool anew, const std::vector<std::string>& lines) {
-  const std::string path = settings.INDEX_DIR + "STIC.MSG";
+  const std::string path = ctx.settings.INDEX_DIR + "STIC.MSG";
   platform::TextFile file;
   platform::Must(
       anew ? platform::OpenForWriting(file, path) : platform::OpenForAppending(file, path),
@@ -36,7 +36,7 @@ void WritePostingLines(bool anew, const std::vector<std::string>& lines) {
 
 void BeginPostingMessage() {
   std::vector<std::string> lines;
-  const std::string& name = settings.BBS_NAME;
+  const std::string& name = ctx.settings.BBS_NAME;
   if (!name.empty())
     lines.push_back(std::string((kMessageWidth - std::min(name.size(), kMessageWidth)) / 2, ' ') +
                     name);

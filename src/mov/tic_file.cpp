@@ -44,7 +44,7 @@ std::string Stamp() {
 // The TIC file and its data file stay in HOLD_DIR for a later run, for `reason`.
 void LogStays(std::string_view ticName, std::string_view reason) {
   WriteSystemLog(Stamp() + " Op=Skip " + std::string(ticName) + " stays in " +
-                 settings.HOLD_DIR + ": " + std::string(reason));
+                 ctx.settings.HOLD_DIR + ": " + std::string(reason));
 }
 
 // A SIZE or CRC line that cannot be understood: the pair moves without that check.
@@ -81,7 +81,7 @@ void TakeFileLine(TicLines& tic, std::string_view keyword, std::string_view valu
     return;
   }
   if (tic.longNamed) return;
-  if (!platform::FileExists(settings.HOLD_DIR + name)) {
+  if (!platform::FileExists(ctx.settings.HOLD_DIR + name)) {
     tic.unusable = true;  // not arrived yet
     return;
   }
@@ -119,7 +119,7 @@ void TakeTicLine(TicLines& tic, std::string_view line, std::string_view original
 template <typename Take>
 bool ReadTicLines(std::string_view ticName, Take take) {
   platform::TextFile file;
-  if (platform::OpenForReading(file, settings.HOLD_DIR + std::string(ticName)) != platform::kOk)
+  if (platform::OpenForReading(file, ctx.settings.HOLD_DIR + std::string(ticName)) != platform::kOk)
     return false;
   std::string line;
   while (platform::ReadLine(file, line))
@@ -174,7 +174,7 @@ std::string Hex8(uint32_t value) {
 // mismatch leaves the pair for a later run, with one log line.
 bool DataFileIntact(const TicLines& tic, const std::string& hostName, const std::string& name,
                     std::string_view ticName) {
-  const std::string path = settings.HOLD_DIR + hostName;
+  const std::string path = ctx.settings.HOLD_DIR + hostName;
   uint64_t size = 0;
   uint32_t crc = 0;
   bool checkSize = tic.size && ParseSize(*tic.size, size);
@@ -212,7 +212,7 @@ void ChooseDataFile(TicLines& tic, std::string_view ticName) {
     return;
   }
   const std::string hostName = tic.longNamed ? tic.longName : tic.info.dataFile;
-  if (tic.longNamed && !platform::FileExists(settings.HOLD_DIR + hostName)) {
+  if (tic.longNamed && !platform::FileExists(ctx.settings.HOLD_DIR + hostName)) {
     tic.unusable = true;  // not arrived yet
     return;
   }

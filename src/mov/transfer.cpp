@@ -5,14 +5,12 @@
 #include <optional>
 
 #include "config/config.h"
-#include "dup/dup.h"
 #include "mov/mov.h"
+#include "services/placement.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
 namespace skav {
-
-platform::TextFile MovLog;
 
 namespace {
 
@@ -24,11 +22,11 @@ std::string D5() { return MonthDay(platform::DateText()); }
 std::string T5() { return HourMinute(platform::TimeText()); }
 
 // -K copies instead of renaming and keeps the source after every copy.
-bool KeepSource() { return HasSwitch(" -K"); }
+bool KeepSource() { return HasSwitch(ctx.command, 'K'); }
 
 void WriteMovLog(const std::string& line) {
-  if (platform::IsOpen(MovLog))
-    platform::Must(platform::WriteLine(MovLog, line), "writing", MovLog.path);
+  if (platform::IsOpen(ctx.movLog))
+    platform::Must(platform::WriteLine(ctx.movLog, line), "writing", ctx.movLog.path);
 }
 
 std::string Reason(FileErrorCode code, std::string_view operation, std::string_view path) {
@@ -77,9 +75,9 @@ Why Copy(const std::string& from, const std::string& to, bool destinationTaken) 
   platform::FileInfo source = platform::GetFileInfo(from);
   if (!source.exists || source.isDirectory)
     return Reason(platform::kFileNotFound, "copying", paths);
-  platform::RunCommand("COPY " + from + " " + to + " > NUL");
-  platform::FileInfo copy = platform::GetFileInfo(to);
-  if (copy.exists && !copy.isDirectory && copy.size == source.size) return {};
+  CopyOutcome outcome = CopyChecked(from, to, to);
+  if (CopyArrived(outcome)) return {};
+  const platform::FileInfo& copy = outcome.copy;
   std::string why = "Copy missing or incomplete copying " + paths;
   if (copy.exists && !copy.isDirectory) why += TakeBackCopy(to);
   return why;
@@ -154,7 +152,7 @@ TransferResult SafeCopyInto(const std::string& origination, const std::string& s
 
 TransferResult DivertToSafeDirectory(const std::string& origination, const std::string& name,
                                      std::string_view logText) {
-  const std::string& safe = settings.SAFE_DIR;
+  const std::string& safe = ctx.settings.SAFE_DIR;
   if (origination == safe) {
     ShowSameDirectories(origination, safe, name);
     return TransferResult::SafeIsOrigin;
@@ -183,7 +181,7 @@ TransferResult TransferFile(std::string_view originationText, std::string_view d
     platform::PrintLine();
     return TransferResult::SameDirectory;
   }
-  bool copy = HasSwitch(" -K") || !platform::SameDrive(origination, destination);
+  bool copy = HasSwitch(ctx.command, 'K') || !platform::SameDrive(origination, destination);
   // The existence test: a file that can be opened for reading. A collision always diverts the
   // incoming file; the destination's file is never touched.
   std::string target = destination + name;

@@ -233,7 +233,7 @@ FileErrorCode WriteLinesFrom(LineScan& scan, uint64_t first, std::string_view to
     // nothing to write
   } else if (!bulk) {
     code = CopyLineByLine(scan.file, start, out);
-  } else if ((code = ChangeAllowed()) == kOk) {
+  } else if ((code = ChangeAllowed(Change::Write, to)) == kOk) {
     code = CopyBytes(scan, start, scan.textEnd, out.fd);
     if (scan.lines > scan.lineEnds) out.buffer = "\r\n";  // the last line had no line end
     CountChange();

@@ -19,7 +19,7 @@ namespace {
 
 // Copies the bytes of `in` to `out`: in the kernel where it can, else through a buffer. Each
 // step that writes counts as one change.
-FileErrorCode CopyContents(int in, int out, uint64_t size) {
+FileErrorCode CopyContents(int in, int out, uint64_t size, const std::string& to) {
   bool kernel = true;
   static std::vector<char> buffer;
   for (;;) {
@@ -47,7 +47,7 @@ FileErrorCode CopyContents(int in, int out, uint64_t size) {
     }
     if (n == 0) return kOk;
     // A refused write: the caller removes the partial copy.
-    if (FileErrorCode injected = ChangeAllowed()) return injected;
+    if (FileErrorCode injected = HostChangeAllowed(Change::Write, to)) return injected;
     CountChange();
   }
 }
@@ -63,7 +63,7 @@ FileErrorCode KeepModeAndTimes(int out, const struct stat& st) {
 
 // Renames the finished scratch file to `to`, replacing what is there or never.
 FileErrorCode PutInPlace(const std::string& scratch, const std::string& to, bool replace) {
-  if (FileErrorCode injected = ChangeAllowed()) return injected;
+  if (FileErrorCode injected = HostChangeAllowed(Change::Rename, to)) return injected;
   int done = replace ? rename(scratch.c_str(), to.c_str()) : RenameNoReplace(scratch, to);
   if (done != 0) return CodeForHostPath(errno, to);
   NoteNameMoved(scratch, to);
@@ -78,7 +78,7 @@ FileErrorCode CopyOpenFile(int in, const struct stat& st, const std::string& to,
   std::string scratch;
   // Private until complete; the source's bits come with the times.
   if (FileErrorCode code = CreateScratch(HostDirectory(to), 0600, out, scratch)) return code;
-  FileErrorCode code = CopyContents(in, out, static_cast<uint64_t>(st.st_size));
+  FileErrorCode code = CopyContents(in, out, static_cast<uint64_t>(st.st_size), to);
   if (code == kOk) code = KeepModeAndTimes(out, st);
   FileErrorCode closed = CloseDescriptor(out);
   if (code == kOk) code = closed;

@@ -4,8 +4,6 @@
 
 namespace skav::platform {
 
-namespace {
-
 bool IsDosCharacter(char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   switch (c) {
@@ -16,6 +14,8 @@ bool IsDosCharacter(char c) {
       return false;
   }
 }
+
+namespace {
 
 // An 8.3 field template: the text filled with blanks to `width`; "*" fills the rest with "?".
 std::string Field(std::string_view text, size_t width) {
@@ -72,10 +72,6 @@ bool MatchesCompiled(std::string_view name, const std::string& want) {
   }
   // Characters beyond the 8.3 fields never match.
   return base.size() <= 8 && ext.size() <= 3;
-}
-
-bool MatchesPattern(std::string_view name, std::string_view pattern) {
-  return MatchesCompiled(name, CompilePattern(pattern));
 }
 
 }  // namespace skav::platform

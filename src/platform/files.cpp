@@ -76,7 +76,7 @@ FileErrorCode OpenOutput(TextFile& file, std::string_view dosPath, bool append) 
     }
     if (code != kFileNotFound) return code;
   }
-  if (FileErrorCode injected = ChangeAllowed()) return injected;
+  if (FileErrorCode injected = HostChangeAllowed(Change::Create, p.host)) return injected;
   int flags = O_WRONLY | O_CREAT | (append ? O_APPEND | O_EXCL : 0);
   if (FileErrorCode code = OpenRegular(p.host, flags, fd, st)) return code;
   // Emptied only once it is known to be a regular file.
@@ -172,7 +172,7 @@ bool ReadLine(TextFile& file, std::string& line) {
 
 FileErrorCode WriteLine(TextFile& file, std::string_view text) {
   if (file.mode != TextFile::Mode::Write) return kBadFileName;
-  if (FileErrorCode injected = ChangeAllowed()) return injected;
+  if (FileErrorCode injected = ChangeAllowed(Change::Write, file.path)) return injected;
   file.buffer.append(text);
   file.buffer.append("\r\n");
   FileErrorCode code = kOk;
@@ -198,7 +198,7 @@ FileErrorCode CreateNewFile(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;
   if (p.endsInSeparator) return kBadName;
-  if (FileErrorCode injected = ChangeAllowed()) return injected;
+  if (FileErrorCode injected = HostChangeAllowed(Change::Create, p.host)) return injected;
   int fd = open(p.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return CodeForHostPath(errno, p.host);
   NoteNameAdded(p.host);
@@ -212,18 +212,21 @@ FileErrorCode DeleteFile(std::string_view dosPath) {
   struct stat st;
   if (lstat(p.host.c_str(), &st) != 0) return CodeForHostPath(errno, p.host);
   if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return kAccessError;
-  if (FileErrorCode injected = ChangeAllowed()) return injected;
+  if (FileErrorCode injected = HostChangeAllowed(Change::Delete, p.host)) return injected;
   if (unlink(p.host.c_str()) != 0) return CodeForHostPath(errno, p.host);
   NoteNameRemoved(p.host);
   CountChange();
   return kOk;
 }
 
-// The destination's host path: it keeps the source's letter case when it names the same file.
+// The destination's host path: it keeps the source's host name when it names the same file
+// (in another letter case, or by the source's DOS alias).
 std::string DestinationFor(const HostPath& from, const HostPath& to) {
   if (to.exists) return to.host;
   std::string fromName = HostName(from.host);
-  if (!EqualIgnoringCase(fromName, HostName(to.host))) return to.host;
+  std::string toName = HostName(to.host);
+  if (!EqualIgnoringCase(fromName, toName) && !EqualIgnoringCase(from.alias, toName))
+    return to.host;
   size_t slash = to.host.find_last_of('/');
   return slash == std::string::npos ? fromName : to.host.substr(0, slash + 1) + fromName;
 }
@@ -239,7 +242,7 @@ FileErrorCode RenameFile(std::string_view fromDos, std::string_view toDos) {
   if (!S_ISREG(st.st_mode)) return kAccessError;
   if (to.exists) return kFileExists;  // never replaces
   std::string target = DestinationFor(from, to);
-  if (FileErrorCode injected = ChangeAllowed()) return injected;
+  if (FileErrorCode injected = HostChangeAllowed(Change::Rename, target)) return injected;
   if (RenameNoReplace(from.host, target) == 0) {
     NoteNameMoved(from.host, target);
     CountChange();
@@ -270,7 +273,7 @@ FileErrorCode ReplaceFile(std::string_view fromDos, std::string_view toDos) {
   struct stat st;
   if (lstat(from.host.c_str(), &st) != 0) return CodeForHostPath(errno, from.host);
   if (!S_ISREG(st.st_mode)) return kAccessError;
-  if (FileErrorCode injected = ChangeAllowed()) return injected;
+  if (FileErrorCode injected = HostChangeAllowed(Change::Rename, to.host)) return injected;
   if (rename(from.host.c_str(), to.host.c_str()) != 0) return CodeForHostPath(errno, from.host);
   NoteNameMoved(from.host, to.host);
   CountChange();

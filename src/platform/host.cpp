@@ -146,12 +146,48 @@ int FinishRun(int status) {
   return status;
 }
 
-FileErrorCode ChangeAllowed() {
-  if (host.failChangeAt > 0 && host.changes + 1 == host.failChangeAt) {
-    host.failChangeAt = 0;
-    return host.failCode;
+namespace {
+
+// A host path as an absolute path without a trailing "/", so that a relative and an absolute
+// path to the same file compare equal.
+std::string Absolute(std::string_view path) {
+  std::string result(path);
+  if (!result.starts_with('/')) {
+    char buffer[4096];
+    if (getcwd(buffer, sizeof buffer) == nullptr) return result;
+    result = std::string(buffer) + "/" + result;
   }
-  return kOk;
+  while (result.size() > 1 && result.back() == '/') result.pop_back();
+  return result;
+}
+
+// The rule's path names `hostPath`: the file itself, or the directory it lies in.
+bool RuleNames(const FaultRule& rule, std::string_view hostPath) {
+  if (rule.path.empty()) return true;
+  HostPath named = ResolvePath(rule.path);
+  if (named.error != kOk) return false;
+  std::string target = Absolute(named.host);
+  std::string path = Absolute(hostPath);
+  bool directory = rule.path.back() == '\\' || rule.path.back() == '/';
+  if (!directory) return path == target;
+  return path.size() > target.size() && path.starts_with(target) &&
+         (target == "/" || path[target.size()] == '/');
+}
+
+}  // namespace
+
+FileErrorCode HostChangeAllowed(Change change, std::string_view hostPath) {
+  if (!host.fault || host.fault->change != change || !RuleNames(*host.fault, hostPath)) return kOk;
+  if (--host.fault->nth > 0) return kOk;
+  FileErrorCode code = host.fault->code;
+  host.fault.reset();
+  return code;
+}
+
+FileErrorCode ChangeAllowed(Change change, std::string_view dosPath) {
+  if (!host.fault) return kOk;
+  HostPath p = ResolvePath(dosPath);
+  return HostChangeAllowed(change, p.error == kOk ? p.host : std::string(dosPath));
 }
 
 void CountChange() {

@@ -105,7 +105,7 @@ FileErrorCode CreateLockedFile(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;
   if (p.endsInSeparator) return kBadName;
-  if (FileErrorCode injected = ChangeAllowed()) return injected;
+  if (FileErrorCode injected = HostChangeAllowed(Change::Create, p.host)) return injected;
   int fd = open(p.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return CodeForHostPath(errno, p.host);
   NoteNameAdded(p.host);

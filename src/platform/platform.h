@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +45,7 @@ std::string ErrorName(FileErrorCode code);
 // The name and the code: "Path not found (76)".
 std::string ErrorText(FileErrorCode code);
 
-// The code for a host errno, as HOST.md maps it. `itemExists`, `itemReadOnlyOrDir` and
+// The code for a host errno. `itemExists`, `itemReadOnlyOrDir` and
 // `parentExists` describe the path the failed operation was about.
 FileErrorCode CodeFromErrno(int err, bool itemExists, bool itemReadOnlyOrDir, bool parentExists);
 
@@ -63,6 +64,21 @@ struct HostSettings {
   long crashAt = 0;             // die right after this change to the file system; 0 = never
 };
 
+// The kinds of change to the file system, as the test hook names them.
+enum class Change { Create, Write, Rename, Delete };
+
+// Test hook: the `nth` change of kind `change` to `path` is refused with `code` instead of being
+// made. `path` is a DOS path; one that ends in "\" names every file in that directory, an empty
+// one every file. A rename is a change to its destination; a write is one line of a text file
+// or one chunk of a copy; a copy creates a scratch file in the destination's directory (a change
+// to a new file of that directory), writes it and renames it into its place.
+struct FaultRule {
+  Change change = Change::Write;
+  std::string path;
+  int nth = 1;
+  FileErrorCode code = kDeviceIoError;
+};
+
 struct HostState {
   HostSettings settings;
   bool stdoutTerminal = false;
@@ -70,10 +86,7 @@ struct HostState {
   long changes = 0;      // changes made to the file system in this run
   long pauses = 0;       // pauses begun in this run
   int keysWaiting = 0;   // keys pressed (by SKAV_KEYS) and not yet taken
-  // Test hook: the change numbered `failChangeAt` is refused with `failCode` instead of being
-  // made (0 = never). Lets tests make one rename, write or delete fail on demand.
-  long failChangeAt = 0;
-  FileErrorCode failCode = kDeviceIoError;
+  std::optional<FaultRule> fault;  // the test hook; cleared once it has refused its change
   bool writeOutput = true;  // false: nothing goes to standard output (unit tests)
   // Test hook: what would go to standard output is collected in `capturedOutput` instead.
   bool captureOutput = false;
@@ -145,8 +158,10 @@ int FinishRun(int status);
 // change numbered SKAV_CRASH_AT. Called by every create, write, rename and delete.
 void CountChange();
 
-// Called before a change is attempted: kOk, or the injected failure of the test hook.
-FileErrorCode ChangeAllowed();
+// Called before a change to the file `dosPath` (or `hostPath`) is attempted: kOk, or the
+// injected failure of the test hook.
+FileErrorCode ChangeAllowed(Change change, std::string_view dosPath);
+FileErrorCode HostChangeAllowed(Change change, std::string_view hostPath);
 
 // ---------------------------------------------------------------------------------------------
 // Stop signals: SIGTERM, SIGINT and SIGHUP end a run cleanly. The handler only records the first
@@ -233,12 +248,46 @@ struct HostPath {
   FileErrorCode error = kOk;
   bool endsInSeparator = false;  // the DOS path ended in \ or /
   bool exists = false;           // the path names something that exists (in any letter case)
+  std::string alias;             // the DOS alias the last component was found by; empty if none
 };
 
 // Turns a DOS path into a host path: drives, both separators, the current drive, and a
 // case-insensitive lookup of every component (exact match first, else the first match in byte
-// order; a component that matches nothing keeps the spelling given).
+// order, else the host name whose DOS alias it is; a component that matches nothing keeps the
+// spelling given).
 HostPath ResolvePath(std::string_view dosPath);
+
+// Every regular file and directory has a DOS name: its host name upper-cased when that is a
+// valid 8.3 name and no other spelling of it sorts before it in byte order, else a DOS alias
+// ("FSXN~476.ZIP" for fsxnet_weekly_nodelist.zip): the first characters of the base, "~" and a
+// number taken from the host name, the first three characters of the last extension. Host names
+// that begin with "." are hidden files: they have no DOS name.
+
+// The DOS name that DIR lists the file reached by `dosPath` under; empty when the path reaches
+// nothing, a hidden file, or a file no alias can be formed for.
+std::string DosName(std::string_view dosPath);
+
+// The host name of the file that `dosPath` reaches through a DOS alias in its last component
+// ("fsxnet_weekly_nodelist.zip" for C:\IN\FSXN~476.ZIP); empty when that component is no alias.
+std::string AliasedHostName(std::string_view dosPath);
+
+// Why an entry of a directory is never listed by DIR.
+enum class UnlistedReason {
+  Hidden,      // its host name begins with "."
+  NoDosName,   // no alias can be formed (a name of blanks and dots only) or none is free
+  NotRegular,  // a symbolic link, FIFO, socket or device
+};
+
+struct UnlistedName {
+  std::string hostName;
+  UnlistedReason reason = UnlistedReason::Hidden;
+};
+
+// The entries of a DOS directory that DIR never lists, in byte order of their host names.
+std::vector<UnlistedName> UnlistedNames(std::string_view dosDirectory);
+
+// "a hidden host file", "no DOS name can be formed", "not a regular file".
+std::string UnlistedReasonText(UnlistedReason reason);
 
 // True when the two DOS paths lie on the same drive (their first three characters agree).
 bool SameDrive(std::string_view a, std::string_view b);
@@ -417,9 +466,6 @@ std::string DirPrintLayout();
 // DOS set, at most one ".").
 bool IsDosName(std::string_view name);
 
-// True when the 8.3 name matches the DOS wildcard pattern (* and ?, by fields).
-bool MatchesPattern(std::string_view name, std::string_view pattern);
-
 // ---------------------------------------------------------------------------------------------
 // Environment (for the child commands) and clock.
 
@@ -467,9 +513,6 @@ std::string ScreenDump();
 std::string ScreenRow(int row);  // one row, trailing blanks removed, UTF-8
 int ScreenColour(int row, int column);
 int ScreenBeeps();  // beeps sounded since InitHost
-
-// UTF-8 text of one screen character (code page 437).
-std::string GlyphOf(unsigned char c);
 
 // ---------------------------------------------------------------------------------------------
 // Keyboard and pauses.

@@ -89,8 +89,9 @@ FileErrorCode CloseDescriptor(int fd) {
 
 FileErrorCode CreateScratch(const std::string& hostDir, mode_t mode, int& fd,
                             std::string& hostPath) {
-  if (FileErrorCode injected = ChangeAllowed()) return injected;
   std::string prefix = hostDir == "/" ? std::string("/") : hostDir + "/";
+  // A scratch file not yet named is a new file of its directory.
+  if (FileErrorCode injected = HostChangeAllowed(Change::Create, prefix + "*")) return injected;
   for (int attempt = 0; attempt < kScratchAttempts; ++attempt) {
     std::string path = prefix + NextScratchName();
     fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);

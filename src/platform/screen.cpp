@@ -132,8 +132,6 @@ void EndPlainLineHere() {
 
 }  // namespace
 
-std::string GlyphOf(unsigned char c) { return kGlyphs[c]; }
-
 void ResetScreen() {
   screen = Screen{};
   plain = PlainLine{};

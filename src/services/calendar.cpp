@@ -6,11 +6,10 @@
 #include <climits>
 
 #include "platform/platform.h"
+#include "services/run_context.h"
 #include "services/text.h"
 
 namespace skav {
-
-TodayValues today;
 
 namespace {
 
@@ -85,10 +84,10 @@ long DateToJulianDay(std::string_view dateText) {
 
 void ComputeToday() {
   DateFields date = ReadDateFields(platform::DateText());
-  today.JulianDay = JulianDay(date.month, date.day, date.year);
-  today.DayOfYearText = DayOfYearText(DayOfYear(date));
-  today.DayName = DayNameOf(today.JulianDay);
-  today.PaddedDayName = (today.DayName + std::string(9, ' ')).substr(0, 9);
+  ctx.today.JulianDay = JulianDay(date.month, date.day, date.year);
+  ctx.today.DayOfYearText = DayOfYearText(DayOfYear(date));
+  ctx.today.DayName = DayNameOf(ctx.today.JulianDay);
+  ctx.today.PaddedDayName = (ctx.today.DayName + std::string(9, ' ')).substr(0, 9);
 }
 
 }  // namespace skav

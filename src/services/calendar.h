@@ -7,16 +7,6 @@
 
 namespace skav {
 
-struct TodayValues {
-  long JulianDay = 0;
-  std::string DayOfYearText;  // a blank and three digits: " 043"
-  std::string DayName;        // "Saturday"
-  std::string PaddedDayName;  // the name in exactly nine characters: "Saturday "
-};
-
-// Set by ComputeToday at the start of the run header; fixed for the rest of the run.
-extern TodayValues today;
-
 // Today's values from the clock's date text.
 void ComputeToday();
 

@@ -1,10 +1,10 @@
 // Log culling over the bulk line functions of the platform: one scan counts the lines, and the
 // kept ones are copied to the backup, which then replaces the log.
 #include "services/culling.h"
-#include "services/file_idioms.h"
 
-#include "config/config.h"
 #include "platform/platform.h"
+#include "services/file_idioms.h"
+#include "services/run_context.h"
 #include "services/text.h"
 
 namespace skav {
@@ -13,10 +13,10 @@ namespace {
 
 using platform::Must;
 
-bool CullingOn() { return settings.LOG_SIZE > 0; }
+bool CullingOn() { return ctx.settings.LOG_SIZE > 0; }
 
 bool OverSize(const platform::LineScan& scan) {
-  return scan.lines > static_cast<unsigned long long>(settings.LOG_SIZE);
+  return scan.lines > static_cast<unsigned long long>(ctx.settings.LOG_SIZE);
 }
 
 // Creates a missing log empty, then counts its lines.
@@ -28,7 +28,7 @@ void ScanLog(std::string_view logPath, platform::LineScan& scan) {
 // Writes the newest LOG_SIZE lines to the backup and puts the backup in the log's place.
 void TrimLog(std::string_view logPath, platform::LineScan& scan) {
   std::string backup = BackupPath(logPath);
-  uint64_t drop = scan.lines - static_cast<uint64_t>(settings.LOG_SIZE);
+  uint64_t drop = scan.lines - static_cast<uint64_t>(ctx.settings.LOG_SIZE);
   Must(platform::WriteLinesFrom(scan, drop, backup), "writing", backup);
   Must(platform::ReplaceFile(backup, logPath), "renaming", backup);
 }
@@ -41,10 +41,10 @@ void ShowCulling(std::string_view logPath) {
 // The system log is announced only when it is trimmed: after the count, before the trimming.
 void CullSystemLog() {
   platform::LineScan scan;
-  ScanLog(settings.SystemLogPath, scan);
+  ScanLog(ctx.settings.SystemLogPath, scan);
   if (!OverSize(scan)) return;
-  ShowCulling(settings.SystemLogPath);
-  TrimLog(settings.SystemLogPath, scan);
+  ShowCulling(ctx.settings.SystemLogPath);
+  TrimLog(ctx.settings.SystemLogPath, scan);
 }
 
 }  // namespace
@@ -69,14 +69,14 @@ void CullLog(std::string_view logPath) {
 void CullLogs(bool movProcessedFiles, bool newUploadListFound) {
   if (!CullingOn()) return;
   CullSystemLog();
-  std::string_view command = std::string_view(settings.CommandLine).substr(0, 3);
+  const std::string& command = ctx.command.word;
   if (command == "MOV" && movProcessedFiles) {
-    ShowCulling(settings.MovLogPath);
-    CullLog(settings.MovLogPath);
+    ShowCulling(ctx.settings.MovLogPath);
+    CullLog(ctx.settings.MovLogPath);
   }
   if (command == "DUP" && newUploadListFound) {
-    ShowCulling(settings.UploadLogPath);
-    CullLog(settings.UploadLogPath);
+    ShowCulling(ctx.settings.UploadLogPath);
+    CullLog(ctx.settings.UploadLogPath);
   }
 }
 

@@ -1,16 +1,14 @@
 // BuildDirListing: the raw DIR output is moved aside to "XSKAVDIR.TMP", converted line by line
 // into "ASKAVDIR.TMP", read back, sorted, and written again as the listing.
+#include "services/listing.h"
+
 #include <algorithm>
 
-#include "config/config.h"
 #include "platform/platform.h"
-#include "services/listing.h"
+#include "services/run_context.h"
 #include "services/text.h"
 
 namespace skav {
-
-std::array<std::string, kListingSlots + 1> ListingTable;
-int ListingCount = 0;
 
 namespace {
 
@@ -28,7 +26,7 @@ void ConvertDirOutput(const std::string& from, const std::string& to) {
   Must(platform::OpenForWriting(out, to), "opening", to);
   std::string line;
   while (platform::ReadLine(in, line))
-    if (std::optional<std::string> listingLine = ListingLineFor(line, settings.DirLayout))
+    if (std::optional<std::string> listingLine = ListingLineFor(line, ctx.settings.DirLayout))
       Must(platform::WriteLine(out, *listingLine), "writing", to);
   Must(in.error, "reading", from);
   platform::Close(in);
@@ -48,35 +46,35 @@ std::vector<std::string> ReadListingLines(const std::string& path) {
   return lines;
 }
 
-// The first 500 sorted lines into the slots and the file.
-void WriteListing(const std::vector<std::string>& sorted, const std::string& path) {
-  size_t count = std::min(sorted.size(), static_cast<size_t>(kListingSlots));
-  std::copy_n(sorted.begin(), count, ListingTable.begin() + 1);
+// The listing into its file.
+void WriteListing(const std::vector<std::string>& listing, const std::string& path) {
   Must(platform::DeleteFile(path), "deleting", path);
   platform::TextFile out;
   Must(platform::OpenForWriting(out, path), "opening", path);
-  ListingCount = 0;
-  for (int k = 1; k <= kListingSlots; ++k) {
-    if (ListingTable[k].empty()) continue;
-    Must(platform::WriteLine(out, ListingTable[k]), "writing", path);
-    ++ListingCount;
-  }
+  for (const std::string& line : listing) Must(platform::WriteLine(out, line), "writing", path);
   Must(platform::Close(out), "closing", path);
 }
 
 }  // namespace
 
-void BuildDirListing() {
-  const std::string listing = settings.INDEX_DIR + "ASKAVDIR.TMP";
-  const std::string scratch = settings.INDEX_DIR + "XSKAVDIR.TMP";
+std::string ListingPath() { return ctx.settings.INDEX_DIR + "ASKAVDIR.TMP"; }
+
+void RunListingDir(std::string_view what) {
+  platform::RunCommand("DIR " + std::string(what) + " > " + ListingPath());
+}
+
+std::vector<std::string> BuildDirListing() {
+  const std::string listing = ListingPath();
+  const std::string scratch = ctx.settings.INDEX_DIR + "XSKAVDIR.TMP";
   DeleteIfPresent(scratch);
   Must(platform::RenameFile(listing, scratch), "renaming", listing);
   ConvertDirOutput(scratch, listing);
   Must(platform::DeleteFile(scratch), "deleting", scratch);
-  for (std::string& slot : ListingTable) slot.clear();
   std::vector<std::string> lines = ReadListingLines(listing);
   ShellSortListing(lines);
+  if (lines.size() > static_cast<size_t>(kListingSlots)) lines.resize(kListingSlots);
   WriteListing(lines, listing);
+  return lines;
 }
 
 }  // namespace skav

@@ -1,6 +1,6 @@
 // The directory listing: the output of a DIR into INDEX_DIR "ASKAVDIR.TMP", whatever the DOS
-// layout, turned into uniform 43-character listing lines sorted by file date and time, left in
-// the same file and in ListingTable.
+// layout, turned into uniform 43-character listing lines sorted by file date and time, returned
+// and left in the same file.
 //
 // A listing line: the name in dotted form (columns 1-12), the size grouped with "," (13-26), a
 // blank, the date mm-dd-yy as DIR printed it (28-35), two blanks, the time HH:MM on the 24-hour
@@ -16,19 +16,19 @@
 
 namespace skav {
 
-constexpr int kListingSlots = 500;
+constexpr int kListingSlots = 500;  // the most lines one listing holds
 
-// Slot k (1..500) at index k; index 0 is unused. Slots past the listing hold empty text, so an
-// empty slot 1 means an empty listing. Other parts may use the slots between listings.
-extern std::array<std::string, kListingSlots + 1> ListingTable;
-// The lines in the last listing written.
-extern int ListingCount;
+// INDEX_DIR + "ASKAVDIR.TMP": the listing file, which a DIR fills and BuildDirListing rewrites.
+std::string ListingPath();
 
-// Turns the raw DIR output in INDEX_DIR "ASKAVDIR.TMP" into the sorted listing, in that file and
-// in ListingTable (through the scratch file "XSKAVDIR.TMP"). Of more than 500 file lines, the
+// Runs "DIR `what` > " the listing file (`what` is the directory and file specification).
+void RunListingDir(std::string_view what);
+
+// Turns the raw DIR output in the listing file into the sorted listing, returned and left in
+// that file (through the scratch file INDEX_DIR "XSKAVDIR.TMP"). Of more than 500 file lines, the
 // 500 that sort first make the listing; the others are left for a later run. Failures of the
 // file operations end the run.
-void BuildDirListing();
+std::vector<std::string> BuildDirListing();
 
 // --- The steps, one line at a time -----------------------------------------------------------
 

@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "services/calendar.h"
+#include "services/run_context.h"
 
 namespace skav {
 
@@ -16,8 +17,8 @@ void ShowBanner() {
 }
 
 void ShowDateLine() {
-  platform::PrintLine("Today is " + today.DayName + " " + platform::DateText() +
-                      " the Julian Date is" + today.DayOfYearText);
+  platform::PrintLine("Today is " + ctx.today.DayName + " " + platform::DateText() +
+                      " the Julian Date is" + ctx.today.DayOfYearText);
 }
 
 void PrintTitle(std::string_view text, bool lineEnd) {

@@ -3,10 +3,8 @@
 
 namespace skav {
 
-platform::TextFile SystemLog;
-
 void WriteSystemLog(std::string_view line) {
-  platform::Must(platform::WriteLine(SystemLog, line), "writing", SystemLog.path);
+  platform::Must(platform::WriteLine(ctx.systemLog, line), "writing", ctx.systemLog.path);
 }
 
 }  // namespace skav

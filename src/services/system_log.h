@@ -5,10 +5,9 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "services/run_context.h"
 
 namespace skav {
-
-extern platform::TextFile SystemLog;
 
 // Appends one line to the open system log; a failure ends the run with the failure line.
 void WriteSystemLog(std::string_view line);

@@ -3,6 +3,7 @@
 #include "config/config.h"
 #include "services/calendar.h"
 #include "services/system_log.h"
+#include "support/fresh_run.h"
 #include "support/run_state.h"
 
 namespace skav {
@@ -13,6 +14,14 @@ using test::Exists;
 using test::MakeDirs;
 using test::ReadFile;
 
+// The run from the busy semaphore on, as RunProgram goes on after start-up.
+void FromTheSemaphore() {
+  TakeBusySemaphore();
+  RunHeader();
+  RunWork();
+  platform::EndRun(Shutdown());
+}
+
 class RunFrameTest : public test::RunStateTest {
  protected:
   void SetUp() override {
@@ -21,15 +30,15 @@ class RunFrameTest : public test::RunStateTest {
   }
   // A run of MOV with a configuration in the scratch directory, up to the semaphore.
   void Prepare() {
-    ResetRunState();
+    test::FreshRun();
     InitWith({"SKAV_CLOCK=02-12-1994 21:05:09"});
     for (const char* dir : {"IDX", "LOGS", "SEM"}) MakeDirs(Path(dir));
     test::WriteFile(Path("LOGS/SKAV.LOG"), "");  // as its check leaves it
     ReadCommandLine("MOV");
-    settings.ConfigPath = "SKAV.CFG";
-    settings.INDEX_DIR = "IDX\\";
-    settings.SEM_DIR = "SEM\\";
-    settings.SystemLogPath = "LOGS\\SKAV.LOG";
+    ctx.settings.ConfigPath = "SKAV.CFG";
+    ctx.settings.INDEX_DIR = "IDX\\";
+    ctx.settings.SEM_DIR = "SEM\\";
+    ctx.settings.SystemLogPath = "LOGS\\SKAV.LOG";
   }
   template <typename Part>
   int StatusOf(Part part) {
@@ -38,16 +47,16 @@ class RunFrameTest : public test::RunStateTest {
   // The shutdown of a run whose header ran.
   int ShutdownStatus() {
     ComputeToday();
-    EXPECT_EQ(platform::OpenForAppending(SystemLog, settings.SystemLogPath), platform::kOk);
+    EXPECT_EQ(platform::OpenForAppending(ctx.systemLog, ctx.settings.SystemLogPath), platform::kOk);
     platform::ClearScreen();
-    return StatusOf([] { Shutdown(); });
+    return StatusOf([] { platform::EndRun(Shutdown()); });
   }
   std::string lastFailure;
 };
 
 TEST_F(RunFrameTest, SemaphoreIsTakenBeforeTheHeader) {
-  settings.SystemLogPath = "NODIR\\SKAV.LOG";  // the header fails at once
-  EXPECT_EQ(StatusOf([] { TakeBusySemaphore(); }), 1);
+  ctx.settings.SystemLogPath = "NODIR\\SKAV.LOG";  // the header fails at once
+  EXPECT_EQ(StatusOf(FromTheSemaphore), 1);
   EXPECT_EQ(lastFailure, "SKAV: Path not found (76) opening NODIR\\SKAV.LOG");
   EXPECT_TRUE(Exists(Path("SEM/SKAV.BSY")));  // left held, as after any unguarded failure
   EXPECT_EQ(ReadFile(Path("SEM/SKAV.BSY")), "");
@@ -56,7 +65,7 @@ TEST_F(RunFrameTest, SemaphoreIsTakenBeforeTheHeader) {
 TEST_F(RunFrameTest, ResetKeyIsTaken) {
   InitWith({"SKAV_CLOCK=02-12-1994 21:05:09", "SKAV_KEYS=5"});
   test::WriteFile(Path("SEM/SKAV.BSY"), "");
-  EXPECT_EQ(StatusOf([] { TakeBusySemaphore(); }), 0);
+  EXPECT_EQ(StatusOf(FromTheSemaphore), 0);
   EXPECT_EQ(platform::host.keysWaiting, 0);
   EXPECT_EQ(platform::host.pauses, 5 + 1);  // five dots and the pause of the shutdown
   EXPECT_FALSE(Exists(Path("SEM/SKAV.BSY")));
@@ -68,18 +77,18 @@ TEST_F(RunFrameTest, StaleSemaphoreThatCannotBeDeletedIsAFailure) {
   InitWith({"SKAV_CLOCK=02-12-1994 21:05:09", "SKAV_KEYS=1"});
   test::WriteFile(Path("SEM/SKAV.BSY"), "");
   test::MakeReadOnly(Path("SEM/SKAV.BSY"));
-  EXPECT_EQ(StatusOf([] { TakeBusySemaphore(); }), 1);
+  EXPECT_EQ(StatusOf(FromTheSemaphore), 1);
   EXPECT_EQ(lastFailure, "SKAV: Path/File access error (75) deleting SEM\\SKAV.BSY");
 }
 
 TEST_F(RunFrameTest, ShutdownInOrder) {
-  settings.SavedDirCmd = "/O/P";
+  ctx.settings.SavedDirCmd = "/O/P";
   unsetenv("DIRCMD");
   test::WriteFile(Path("SEM/SKAV.BSY"), "");
   EXPECT_EQ(ShutdownStatus(), 0);
   EXPECT_EQ(test::Lines(ReadFile(Path("LOGS/SKAV.LOG"))),
             (std::vector<std::string>{" ", "SKAV down at 21:05:09", std::string(78, '-') + " "}));
-  EXPECT_FALSE(platform::IsOpen(SystemLog));
+  EXPECT_FALSE(platform::IsOpen(ctx.systemLog));
   std::string dirCmd;
   EXPECT_TRUE(platform::ChildVariable("DIRCMD", dirCmd));
   EXPECT_EQ(dirCmd, "/O/P");
@@ -100,8 +109,8 @@ TEST_F(RunFrameTest, ShutdownInOrder) {
 
 TEST_F(RunFrameTest, FailedStepsAreShownAndTheOthersRun) {
   test::WriteFile(Path("SEM/SKAV.BSY"), "");
-  platform::host.failChangeAt = platform::host.changes + 1;  // creating ASKAVDIR.TMP
-  platform::host.failCode = platform::kDiskFull;
+  platform::host.fault =
+      platform::FaultRule{platform::Change::Create, "IDX\\ASKAVDIR.TMP", 1, platform::kDiskFull};
   EXPECT_EQ(ShutdownStatus(), 1);
   EXPECT_EQ(ScreenRow(1), "SKAV: Disk full (61) opening IDX\\ASKAVDIR.TMP");
   EXPECT_EQ(ScreenRow(3), "SKAV down at 21:05...");
@@ -117,17 +126,17 @@ TEST_F(RunFrameTest, FailedStepsAreShownAndTheOthersRun) {
 }
 
 TEST_F(RunFrameTest, ResetEmptiesTheRunState) {
-  settings.HOLD_DIR = "X\\";
-  checkState.CheckFailures = 3;
+  ctx.settings.HOLD_DIR = "X\\";
+  ctx.checks.CheckFailures = 3;
   ComputeToday();
-  ASSERT_EQ(platform::OpenForAppending(SystemLog, "LOGS\\SKAV.LOG"), platform::kOk);
-  ResetRunState();
-  EXPECT_EQ(settings.HOLD_DIR, "");
-  EXPECT_EQ(settings.CommandLine, "");
-  EXPECT_EQ(checkState.CheckFailures, 0);
-  EXPECT_EQ(today.JulianDay, 0);
-  EXPECT_EQ(today.DayName, "");
-  EXPECT_FALSE(platform::IsOpen(SystemLog));
+  ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "LOGS\\SKAV.LOG"), platform::kOk);
+  test::FreshRun();
+  EXPECT_EQ(ctx.settings.HOLD_DIR, "");
+  EXPECT_EQ(ctx.command.text, "");
+  EXPECT_EQ(ctx.checks.CheckFailures, 0);
+  EXPECT_EQ(ctx.today.JulianDay, 0);
+  EXPECT_EQ(ctx.today.DayName, "");
+  EXPECT_FALSE(platform::IsOpen(ctx.systemLog));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "config/config.h"
+#include "support/fresh_run.h"
 #include "support/run_state.h"
 
 namespace skav {
@@ -24,9 +25,9 @@ TEST_F(StartUpTest, EnvironmentScan) {
       {{"SKAV==C:\\A"}, "=C:\\A", ""},
   };
   for (const auto& c : cases) {
-    ResetRunState();
+    test::FreshRun();
     EXPECT_EQ(ScanEnvironment(c.entries), c.directory);
-    EXPECT_EQ(settings.SavedDirCmd, c.dirCmd);
+    EXPECT_EQ(ctx.settings.SavedDirCmd, c.dirCmd);
   }
 }
 
@@ -80,15 +81,15 @@ TEST_F(StartUpTest, DirLayoutFromVerAndTheSwitch) {
     ReadCommandLine(c.tail);
     DetectDirLayout();
     ApplyDosSwitch();
-    EXPECT_EQ(settings.DirLayout, c.layout) << c.version << " " << c.tail;
+    EXPECT_EQ(ctx.settings.DirLayout, c.layout) << c.version << " " << c.tail;
     EXPECT_FALSE(Exists(Path("SKAV.TMP")));
   }
 }
 
 TEST_F(StartUpTest, ScratchFileThatCannotBeDeletedIsAFailure) {
-  // VER > SKAV.TMP creates the file and writes three lines; the fifth change deletes it.
-  platform::host.failChangeAt = platform::host.changes + 5;
-  platform::host.failCode = platform::kDeviceIoError;
+  // VER > SKAV.TMP creates the file and writes three lines; then it is deleted.
+  platform::host.fault =
+      platform::FaultRule{platform::Change::Delete, "SKAV.TMP", 1, platform::kDeviceIoError};
   try {
     DetectDirLayout();
     ADD_FAILURE() << "no failure";
@@ -99,9 +100,9 @@ TEST_F(StartUpTest, ScratchFileThatCannotBeDeletedIsAFailure) {
 
 TEST_F(StartUpTest, DirCmdSetAsideAndPutBack) {
   setenv("DIRCMD", "/o/p", 1);
-  settings.SavedDirCmd = "/o/p";
+  ctx.settings.SavedDirCmd = "/o/p";
   SetAsideDirCmd();
-  EXPECT_EQ(settings.SavedDirCmd, "/O/P");
+  EXPECT_EQ(ctx.settings.SavedDirCmd, "/O/P");
   std::string value;
   EXPECT_FALSE(platform::ChildVariable("DIRCMD", value));
   unsetenv("DIRCMD");

@@ -13,14 +13,14 @@ class CheckTest : public test::RunStateTest {
   // Settings that pass every check, in the scratch directory.
   void PassingSettings() {
     for (const char* dir : {"IN", "HOLD", "IDX", "LOGS", "SEM"}) MakeDirs(Path(dir));
-    settings.SATELITE_IN = "IN\\";
-    settings.HOLD_DIR = "HOLD\\";
-    settings.INDEX_DIR = "IDX\\";
-    settings.IndexFile = "IDX\\SKAV.IDX";
-    settings.SystemLogPath = "LOGS\\SKAV.LOG";
-    settings.MovLogPath = "LOGS\\SMOV.LOG";
-    settings.UploadLogPath = "LOGS\\UPLDMSTR.LOG";
-    settings.SEM_DIR = "SEM\\";
+    ctx.settings.SATELITE_IN = "IN\\";
+    ctx.settings.HOLD_DIR = "HOLD\\";
+    ctx.settings.INDEX_DIR = "IDX\\";
+    ctx.settings.IndexFile = "IDX\\SKAV.IDX";
+    ctx.settings.SystemLogPath = "LOGS\\SKAV.LOG";
+    ctx.settings.MovLogPath = "LOGS\\SMOV.LOG";
+    ctx.settings.UploadLogPath = "LOGS\\UPLDMSTR.LOG";
+    ctx.settings.SEM_DIR = "SEM\\";
   }
   // Runs CheckSettings; true when it ended the run (with status 0).
   bool EndsTheRun() {
@@ -42,7 +42,7 @@ TEST_F(CheckTest, ReporterReasons) {
   };
   for (const auto& c : cases) {
     platform::ClearScreen();
-    checkState.FailedMark = false;
+    ctx.checks.FailedMark = false;
     int beeps = platform::ScreenBeeps();
     long pauses = platform::host.pauses;
     platform::Print("LABEL=");
@@ -52,7 +52,7 @@ TEST_F(CheckTest, ReporterReasons) {
     EXPECT_EQ(platform::ScreenColour(1, 7), platform::kYellow);  // from the blank before "..."
     EXPECT_EQ(platform::ScreenColour(1, 11), platform::kYellow);
     EXPECT_EQ(platform::CursorRow(), 2);  // the line is ended
-    EXPECT_TRUE(checkState.FailedMark);
+    EXPECT_TRUE(ctx.checks.FailedMark);
     EXPECT_EQ(platform::ScreenBeeps(), beeps + 1);
     EXPECT_EQ(platform::host.pauses, pauses + 1);
     platform::Print("x");
@@ -78,10 +78,10 @@ TEST_F(CheckTest, OneCheck) {
   };
   for (const auto& c : cases) {
     platform::ClearScreen();
-    checkState.CheckFailures = 0;
+    ctx.checks.CheckFailures = 0;
     WriteCheck(c.label, c.place, c.testFile);
     EXPECT_EQ(ScreenRow(1), c.line);
-    EXPECT_EQ(checkState.CheckFailures, c.fails ? 1 : 0) << c.line;
+    EXPECT_EQ(ctx.checks.CheckFailures, c.fails ? 1 : 0) << c.line;
   }
   EXPECT_FALSE(Exists(Path("DIR/SKAV.TMP")));
   EXPECT_FALSE(Exists(Path("SKAV.TMP")));
@@ -90,11 +90,11 @@ TEST_F(CheckTest, OneCheck) {
 
 TEST_F(CheckTest, TestFileThatCannotBeDeletedFailsTheCheck) {
   MakeDirs(Path("DIR"));
-  platform::host.failChangeAt = platform::host.changes + 2;  // 1 creates SKAV.TMP, 2 deletes it
-  platform::host.failCode = platform::kDeviceIoError;
+  platform::host.fault =
+      platform::FaultRule{platform::Change::Delete, "DIR\\SKAV.TMP", 1, platform::kDeviceIoError};
   WriteCheck("HOLD_DIR=", "DIR\\", "SKAV.TMP");
   EXPECT_EQ(ScreenRow(1), "HOLD_DIR=DIR\\ ...Device I\\O error");
-  EXPECT_EQ(checkState.CheckFailures, 1);
+  EXPECT_EQ(ctx.checks.CheckFailures, 1);
 }
 
 TEST_F(CheckTest, AllPassBlanksRowsThreeToTwentyOne) {
@@ -107,15 +107,15 @@ TEST_F(CheckTest, AllPassBlanksRowsThreeToTwentyOne) {
   for (int row = 3; row <= 21; ++row) EXPECT_EQ(ScreenRow(row), "") << row;
   EXPECT_EQ(ScreenRow(22), "row 22");
   EXPECT_EQ(platform::ScreenBeeps(), 0);
-  EXPECT_EQ(checkState.CheckFailures, 0);
+  EXPECT_EQ(ctx.checks.CheckFailures, 0);
   EXPECT_TRUE(Exists(Path("LOGS/UPLDMSTR.LOG")));
 }
 
 TEST_F(CheckTest, FailuresEndTheRunAfterTenBeeps) {
   PassingSettings();
-  settings.SystemLogPath = settings.MovLogPath = settings.UploadLogPath = "";
+  ctx.settings.SystemLogPath = ctx.settings.MovLogPath = ctx.settings.UploadLogPath = "";
   EXPECT_TRUE(EndsTheRun());
-  EXPECT_EQ(checkState.CheckFailures, 3);
+  EXPECT_EQ(ctx.checks.CheckFailures, 3);
   EXPECT_EQ(platform::ScreenBeeps(), 3 + 10);
   EXPECT_EQ(platform::host.pauses, 3 + 10);
   EXPECT_EQ(ScreenRow(11), "UPLD_FILE= ...OK");  // the last line written
@@ -137,8 +137,8 @@ TEST_F(CheckTest, UploadListDirectory) {
   };
   for (const auto& c : cases) {
     platform::ClearScreen();
-    checkState = {};
-    settings.UPLD_FILE = c.uploadFile;
+    ctx.checks = {};
+    ctx.settings.UPLD_FILE = c.uploadFile;
     EXPECT_TRUE(EndsTheRun());
     EXPECT_EQ(ScreenRow(13), c.line);
   }
@@ -148,10 +148,10 @@ TEST_F(CheckTest, UploadListDirectory) {
 TEST_F(CheckTest, PlansAndVerification) {
   PassingSettings();
   ReadCommandLine("DUP -v");
-  settings.START_BBS = "22:00";
-  settings.BBS_RUN = 0.5;
-  settings.REC_ALL = true;
-  settings.LOG_SIZE = 500;
+  ctx.settings.START_BBS = "22:00";
+  ctx.settings.BBS_RUN = 0.5;
+  ctx.settings.REC_ALL = true;
+  ctx.settings.LOG_SIZE = 500;
   EXPECT_TRUE(EndsTheRun());
   EXPECT_EQ(ScreenRow(1), "Configuration Verification Requested.");
   EXPECT_EQ(platform::ScreenColour(1, 1), platform::kBrightWhite);

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "config/config.h"
+#include "support/fresh_run.h"
 #include "support/run_state.h"
 
 namespace skav {
@@ -17,9 +18,9 @@ class ReaderTest : public test::RunStateTest {
   }
   // Reads `content` as the configuration file, for the command tail `tail`.
   void Read(const std::string& tail, const std::string& content) {
-    ResetRunState();
+    test::FreshRun();
     ReadCommandLine(tail);
-    settings.DirLayout = "M62";
+    ctx.settings.DirLayout = "M62";
     WriteFile(Path("T.CFG"), content);
     platform::TextFile file;
     ASSERT_EQ(platform::OpenForReading(file, "T.CFG"), platform::kOk);
@@ -30,18 +31,26 @@ class ReaderTest : public test::RunStateTest {
 // Every setting as text, by its name.
 std::map<std::string, std::string> Described(const RunSettings& s) {
   return {
-      {"BBS_NAME", s.BBS_NAME},       {"SATELITE_IN", s.SATELITE_IN},
-      {"HOLD_DIR", s.HOLD_DIR},       {"TOSS_DIR", s.TOSS_DIR},
-      {"SAFE_DIR", s.SAFE_DIR},       {"INDEX_DIR", s.INDEX_DIR},
-      {"LOG_DIR", s.LOG_DIR},         {"SEM_DIR", s.SEM_DIR},
-      {"UNK_DIR", s.UNK_DIR},         {"UPLD_FILE", s.UPLD_FILE},
+      {"BBS_NAME", s.BBS_NAME},
+      {"SATELITE_IN", s.SATELITE_IN},
+      {"HOLD_DIR", s.HOLD_DIR},
+      {"TOSS_DIR", s.TOSS_DIR},
+      {"SAFE_DIR", s.SAFE_DIR},
+      {"INDEX_DIR", s.INDEX_DIR},
+      {"LOG_DIR", s.LOG_DIR},
+      {"SEM_DIR", s.SEM_DIR},
+      {"UNK_DIR", s.UNK_DIR},
+      {"UPLD_FILE", s.UPLD_FILE},
       {"LOG_SIZE", std::to_string(s.LOG_SIZE)},
-      {"START_BBS", s.START_BBS},     {"BBS_RUN", std::to_string(s.BBS_RUN)},
+      {"START_BBS", s.START_BBS},
+      {"BBS_RUN", std::to_string(s.BBS_RUN)},
       {"REC_ALL", s.REC_ALL ? "on" : "off"},
       {"SETTLE_TIME", std::to_string(s.SETTLE_TIME)},
-      {"IndexFile", s.IndexFile},     {"SystemLogPath", s.SystemLogPath},
-      {"MovLogPath", s.MovLogPath},   {"UploadLogPath", s.UploadLogPath},
-      {"DirLayout", s.DirLayout},     {"CommandLine", s.CommandLine},
+      {"IndexFile", s.IndexFile},
+      {"SystemLogPath", s.SystemLogPath},
+      {"MovLogPath", s.MovLogPath},
+      {"UploadLogPath", s.UploadLogPath},
+      {"DirLayout", s.DirLayout},
   };
 }
 
@@ -127,7 +136,7 @@ TEST_F(ReaderTest, LinesAndSwitches) {
   };
   for (const auto& c : cases) {
     Read(c.tail, Joined(c.lines));
-    std::map<std::string, std::string> actual = Described(settings);
+    std::map<std::string, std::string> actual = Described(ctx.settings);
     for (const auto& [name, value] : c.expected)
       EXPECT_EQ(actual[name], value) << name << " after " << c.tail << " / "
                                      << (c.lines.empty() ? "" : c.lines[0]);
@@ -137,7 +146,7 @@ TEST_F(ReaderTest, LinesAndSwitches) {
 TEST_F(ReaderTest, LinesWithoutEffect) {
   const std::vector<std::string> base = {"HOLD_DIR=C:\\H", "LOG_DIR=C:\\L", "LOG_SIZE=10"};
   Read("DUP", Joined(base));
-  std::map<std::string, std::string> plain = Described(settings);
+  std::map<std::string, std::string> plain = Described(ctx.settings);
   const std::vector<std::string> extra[] = {
       {"", "   ", "; LOG_SIZE=99", "UNKNOWN=1", "just words", "DOS=M30", "VERIFY"},
       {"SEARCH_IN=C:\\X", "=", "==", "\x01\x02\xff\xfe"},
@@ -146,7 +155,7 @@ TEST_F(ReaderTest, LinesWithoutEffect) {
     std::vector<std::string> all = base;
     all.insert(all.end(), lines.begin(), lines.end());
     Read("DUP", Joined(all));
-    EXPECT_EQ(Described(settings), plain);
+    EXPECT_EQ(Described(ctx.settings), plain);
   }
 }
 
@@ -168,20 +177,20 @@ TEST_F(ReaderTest, FilesOfAnyShape) {
   for (const auto& c : cases) {
     Read("DUP", c.content);
     if (c.hold)
-      EXPECT_EQ(settings.HOLD_DIR, c.hold);
+      EXPECT_EQ(ctx.settings.HOLD_DIR, c.hold);
     else
-      EXPECT_EQ(settings.HOLD_DIR, std::string(100000, 'A') + "\\");
+      EXPECT_EQ(ctx.settings.HOLD_DIR, std::string(100000, 'A') + "\\");
   }
 }
 
 TEST_F(ReaderTest, ReadingStartsAfresh) {
   Read("DUP", "HOLD_DIR=C:\\FIRST\r\nREC_ALL\r\nLOG_SIZE=9\r\n");
   Read("DUP", "TOSS_DIR=C:\\T\r\n");
-  EXPECT_EQ(settings.HOLD_DIR, "C:\\T\\");
-  EXPECT_FALSE(settings.REC_ALL);
-  EXPECT_EQ(settings.LOG_SIZE, 0);
-  EXPECT_EQ(settings.CommandLine, "DUP");
-  EXPECT_EQ(settings.DirLayout, "M62");
+  EXPECT_EQ(ctx.settings.HOLD_DIR, "C:\\T\\");
+  EXPECT_FALSE(ctx.settings.REC_ALL);
+  EXPECT_EQ(ctx.settings.LOG_SIZE, 0);
+  EXPECT_EQ(ctx.command.text, "DUP");
+  EXPECT_EQ(ctx.settings.DirLayout, "M62");
 }
 
 }  // namespace

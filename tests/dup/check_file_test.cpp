@@ -18,7 +18,7 @@ class CheckFileTest : public test::DupTest {
 
   // The kept records of earlier runs, as PrepareIndex leaves them.
   void Keep(const std::vector<std::string>& records) {
-    for (const std::string& record : records) AddKeptRecord(keptRecords, record);
+    for (const std::string& record : records) AddKeptRecord(ctx.kept, record);
   }
 
   // Checks one file as the pass does, with the screen cleared before.
@@ -73,9 +73,9 @@ TEST_F(CheckFileTest, AFailedOperationLeavesTheFileAndWritesNoRecord) {
   test::MakeDirs(Path("D/HOLD/BLOCKED.ZIP"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    settings.HOLD_DIR = c.holdDir;
-    settings.SAFE_DIR = c.safeDir;
-    keptRecords = KeptRecords{};
+    ctx.settings.HOLD_DIR = c.holdDir;
+    ctx.settings.SAFE_DIR = c.safeDir;
+    ctx.kept = KeptRecords{};
     if (c.known) Keep({RecordOn(ListingLine(c.name, "999"), "02-10-94")});
     if (c.name != "GONE.ZIP") test::WriteFile(Path("IN/" + c.name), "incoming");
     size_t logged = LogLines().size();
@@ -95,9 +95,10 @@ TEST_F(CheckFileTest, AFailedOperationLeavesTheFileAndWritesNoRecord) {
 }
 
 TEST_F(CheckFileTest, ACopyThatDidNotArriveKeepsItsSource) {
-  settings.HOLD_DIR = "D:\\HOLD\\";
+  ctx.settings.HOLD_DIR = "D:\\HOLD\\";
   test::WriteFile(Path("IN/NODELIST.A45"), "nodelist");
-  platform::host.failChangeAt = platform::host.changes + 2;  // the log line, then the copy
+  // COPY begins with its scratch file in the destination's directory.
+  platform::host.fault = platform::FaultRule{platform::Change::Create, "D:\\HOLD\\"};
   Check(ListingLine("NODELIST.A45", "8"));
   EXPECT_EQ(platform::ScreenRow(2), "NODELIST.A45  * Not copied: no copy arrived");
   EXPECT_EQ(test::ReadFile(Path("IN/NODELIST.A45")), "nodelist");
@@ -106,7 +107,7 @@ TEST_F(CheckFileTest, ACopyThatDidNotArriveKeepsItsSource) {
 }
 
 TEST_F(CheckFileTest, ASourceThatCannotBeDeletedAfterItsCopyIsNotRecorded) {
-  settings.HOLD_DIR = "D:\\HOLD\\";
+  ctx.settings.HOLD_DIR = "D:\\HOLD\\";
   test::WriteFile(Path("IN/FILES.ZIP"), "files");
   test::MakeReadOnly(Path("IN/FILES.ZIP"));
   Check(ListingLine("FILES.ZIP", "5"));
@@ -132,20 +133,20 @@ TEST_F(CheckFileTest, ADuplicateThatCannotBeDeletedIsShownAndLogged) {
   EXPECT_EQ(LogLines(),
             (std::vector<std::string>{
                 "  * Not deleted: Path/File access error (75) deleting C:\\IN\\FILES.ZIP"}));
-  EXPECT_EQ(dupState.counts.Duplicated, 1);
+  EXPECT_EQ(ctx.dup.counts.Duplicated, 1);
 }
 
 TEST_F(CheckFileTest, OnlyTheSwitchKeepsSources) {
   // "-K" inside another argument is no -k: the copied source is deleted.
-  settings.CommandLine = "DUP -OC:\\IN-KEEP\\";
-  settings.HOLD_DIR = "D:\\HOLD\\";
+  ctx.command = ParseCommandLine("DUP -OC:\\IN-KEEP\\");
+  ctx.settings.HOLD_DIR = "D:\\HOLD\\";
   test::WriteFile(Path("IN/NEW.ZIP"), "new");
   Check(ListingLine("NEW.ZIP", "3"));
   EXPECT_EQ(test::ReadFile(Path("D/HOLD/NEW.ZIP")), "new");
   EXPECT_FALSE(test::Exists(Path("IN/NEW.ZIP")));
   EXPECT_EQ(IndexLines().size(), 1u);
 
-  settings.CommandLine = "DUP -K";
+  ctx.command = ParseCommandLine("DUP -K");
   test::WriteFile(Path("IN/KEPT.ZIP"), "kept");
   Check(ListingLine("KEPT.ZIP", "4"));
   EXPECT_EQ(test::ReadFile(Path("D/HOLD/KEPT.ZIP")), "kept");
@@ -169,7 +170,7 @@ TEST_F(DupPassTest, FileSpecAndTheRefusedTic) {
       {"DUP -FTIC", "*.*"}, {"DUP -F", ""},
   };
   for (const auto& [commandLine, pattern] : cases) {
-    settings.CommandLine = commandLine;
+    ctx.command = ParseCommandLine(commandLine);
     platform::ClearScreen();
     int beeps = platform::ScreenBeeps();
     long pauses = platform::host.pauses;
@@ -200,9 +201,9 @@ TEST_F(DupPassTest, MovesDisabledByAnyOfThreeConditions) {
       {"C:\\IN\\", "c:\\in\\", "", false},
   };
   for (const Case& c : cases) {
-    settings.SATELITE_IN = c.in;
-    settings.HOLD_DIR = c.hold;
-    settings.TOSS_DIR = c.toss;
+    ctx.settings.SATELITE_IN = c.in;
+    ctx.settings.HOLD_DIR = c.hold;
+    ctx.settings.TOSS_DIR = c.toss;
     EXPECT_EQ(MovesAreDisabled(), c.disabled) << c.hold << " " << c.toss;
   }
 }

@@ -20,15 +20,15 @@ class DupTest : public RunStateTest {
     RunStateTest::SetUp();
     StartDay("02-12-1994 14:05:09");
     for (const char* dir : {"IN", "HOLD", "SAFE", "IDX"}) MakeDirs(Path(dir));
-    settings.CommandLine = "DUP";
-    settings.DirLayout = "M62";
-    settings.SATELITE_IN = "C:\\IN\\";
-    settings.HOLD_DIR = "C:\\HOLD\\";
-    settings.TOSS_DIR = "C:\\HOLD\\";
-    settings.SAFE_DIR = "C:\\SAFE\\";
-    settings.INDEX_DIR = "C:\\IDX\\";
-    settings.IndexFile = "C:\\IDX\\SKAV.IDX";
-    ASSERT_EQ(platform::OpenForAppending(SystemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ctx.command = ParseCommandLine("DUP");
+    ctx.settings.DirLayout = "M62";
+    ctx.settings.SATELITE_IN = "C:\\IN\\";
+    ctx.settings.HOLD_DIR = "C:\\HOLD\\";
+    ctx.settings.TOSS_DIR = "C:\\HOLD\\";
+    ctx.settings.SAFE_DIR = "C:\\SAFE\\";
+    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    ctx.settings.IndexFile = "C:\\IDX\\SKAV.IDX";
+    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
   }
 
   // The platform's clock set to `clock` (the files stay) and today's values computed from it.
@@ -50,9 +50,9 @@ class DupTest : public RunStateTest {
 
   // The system log so far.
   std::vector<std::string> LogLines() {
-    platform::Close(SystemLog);
+    platform::Close(ctx.systemLog);
     std::vector<std::string> lines = FileLines("SKAV.LOG");
-    platform::OpenForAppending(SystemLog, "C:\\SKAV.LOG");
+    platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG");
     return lines;
   }
 

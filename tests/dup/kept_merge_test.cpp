@@ -132,13 +132,14 @@ TEST_F(KeptMergeTest, AFailedMergeStopsTheRunAndLeavesTheRecordsForTheNext) {
   WriteLines("IDX/SKAV.IDX", kept);
   PrepareIndex();
   WriteLines("IDX/SKAV.IDX", {fresh1});
-  platform::host.failChangeAt = platform::host.changes + 2;  // a line of the merged index
-  platform::host.failCode = platform::kDiskFull;
+  // A line of the merged index.
+  platform::host.fault =
+      platform::FaultRule{platform::Change::Write, "C:\\IDX\\XSKAVIDX.TMP", 1, platform::kDiskFull};
   std::string failure;
   EXPECT_EQ(test::EndStatus([] { MergeKeptRecords(); }, &failure), 1);
   EXPECT_EQ(failure, "SKAV: Disk full (61) writing C:\\IDX\\XSKAVIDX.TMP");
   EXPECT_EQ(FileLines("IDX/SKAV.IDX"), (std::vector<std::string>{fresh1}));
-  platform::host.failChangeAt = 0;
+  platform::host.fault.reset();
   RecoverKeptRecords();
   EXPECT_EQ(FileLines("IDX/SKAV.IDX"), Join({fresh1}, kept));
 }

@@ -13,8 +13,9 @@ class PrepareIndexTest : public test::DupTest {
   std::vector<std::string> Purge(const std::string& commandLine,
                                  const std::vector<std::string>& lines) {
     std::remove(Path("IDX/BACKUP.OWN").c_str());
-    ResetDupState();
-    settings.CommandLine = commandLine;
+    ctx.dup = DupState{};
+    ctx.kept = KeptRecords{};
+    ctx.command = ParseCommandLine(commandLine);
     WriteLines("IDX/SKAV.IDX", lines);
     PrepareIndex();
     return FileLines("IDX/BACKUP.IDX");
@@ -31,7 +32,7 @@ TEST(PurgeAge, FromTheCommandLine) {
           {"DUP-3", 0},    {"DUP -2 -K", 0},  // a negative age keeps every record
       };
   for (const auto& [commandLine, age] : cases)
-    EXPECT_EQ(ReadPurgeAge(commandLine), age) << commandLine;
+    EXPECT_EQ(ReadPurgeAge(ParseCommandLine(commandLine)), age) << commandLine;
 }
 
 TEST_F(PrepareIndexTest, KeepsRecordsYoungerThanThePurgeAgeInTheirOrder) {
@@ -43,8 +44,8 @@ TEST_F(PrepareIndexTest, KeepsRecordsYoungerThanThePurgeAgeInTheirOrder) {
   };
   EXPECT_EQ(Purge("DUP", index), (std::vector<std::string>{index[0], index[1], index[4]}));
   EXPECT_FALSE(test::Exists(Path("IDX/SKAV.IDX")));
-  EXPECT_EQ(keptRecords.ends.size(), 3u);
-  EXPECT_EQ(KeptRecord(keptRecords, 2), index[4]);
+  EXPECT_EQ(ctx.kept.ends.size(), 3u);
+  EXPECT_EQ(KeptRecord(ctx.kept, 2), index[4]);
   EXPECT_EQ(LogLines(),
             (std::vector<std::string>{" Deleting C:\\IDX\\SKAV.IDX entries over 5 days old."}));
   EXPECT_EQ(Rows(3, 6),
@@ -90,9 +91,10 @@ TEST_F(PrepareIndexTest, LinesOfAnyShape) {
   PrepareIndex();
   EXPECT_TRUE(FileLines("IDX/BACKUP.IDX") == (std::vector<std::string>{young, longLine, young}));
 
-  ResetDupState();
+  ctx.dup = DupState{};
+  ctx.kept = KeptRecords{};
   std::remove(Path("IDX/BACKUP.OWN").c_str());
-  settings.CommandLine = "DUP0";
+  ctx.command = ParseCommandLine("DUP0");
   test::WriteFile(Path("IDX/SKAV.IDX"), text);
   PrepareIndex();
   EXPECT_TRUE(test::ReadFile(Path("IDX/BACKUP.IDX")) ==
@@ -113,8 +115,9 @@ TEST_F(PrepareIndexTest, NothingPurgedGivesTheSameLinesWhateverTheLineEnds) {
   };
   for (const auto& [index, backup] : cases) {
     std::remove(Path("IDX/BACKUP.OWN").c_str());
-    ResetDupState();
-    settings.CommandLine = "DUP0";
+    ctx.dup = DupState{};
+    ctx.kept = KeptRecords{};
+    ctx.command = ParseCommandLine("DUP0");
     test::WriteFile(Path("IDX/SKAV.IDX"), index);
     PrepareIndex();
     EXPECT_EQ(test::ReadFile(Path("IDX/BACKUP.IDX")), backup);

@@ -5,12 +5,11 @@ namespace {
 
 class SummaryTest : public test::DupTest {
  protected:
-  // The summary after a pass with these counts; the listing is open as the pass leaves it.
+  // The summary after a pass with these counts; the listing file as the pass leaves it.
   void Summarise(DupCounts counts, bool movesDisabled) {
-    dupState.counts = counts;
-    dupState.MovesDisabled = movesDisabled;
+    ctx.dup.counts = counts;
+    ctx.dup.MovesDisabled = movesDisabled;
     WriteLines("IDX/ASKAVDIR.TMP", {});
-    ASSERT_EQ(platform::OpenForReading(DupListing, "C:\\IDX\\ASKAVDIR.TMP"), platform::kOk);
     platform::ClearScreen();
     ShowDupSummary();
   }

@@ -27,8 +27,8 @@ class BbsStartTest : public test::RunStateTest {
     RunStateTest::SetUp();
     test::MakeDirs(Path("IDX"));
     test::MakeDirs(Path("SEM"));
-    settings.INDEX_DIR = "C:\\IDX\\";
-    settings.SEM_DIR = "C:\\SEM\\";
+    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    ctx.settings.SEM_DIR = "C:\\SEM\\";
   }
 
   void At(const std::string& time) { InitWith({"SKAV_CLOCK=02-12-1994 " + time}); }
@@ -43,7 +43,7 @@ TEST_F(BbsStartTest, UnusedSettingsLeaveEverythingAlone) {
 }
 
 TEST_F(BbsStartTest, AllMailReceivedStartsTheBbsAtAnyHour) {
-  settings.REC_ALL = true;
+  ctx.settings.REC_ALL = true;
   const char* const states[] = {nullptr, "", "\r\n  \r\n"};  // nullptr: missing
   for (const char* received : states) {
     SCOPED_TRACE(received ? received : "missing");
@@ -58,14 +58,14 @@ TEST_F(BbsStartTest, AllMailReceivedStartsTheBbsAtAnyHour) {
 }
 
 TEST_F(BbsStartTest, MailStillAwaitedLeavesTheDecisionToTheWindow) {
-  settings.REC_ALL = true;
+  ctx.settings.REC_ALL = true;
   test::WriteFile(Path("IDX/RECEIVED.NOT"), "\r\nA.ZIP\r\n");
   test::WriteFile(Path("SEM/RUNBBS.NOW"), "");
   At("08:30:00");
   SignalBbsStart();
   EXPECT_FALSE(Signalled());
-  settings.START_BBS = "08:00";
-  settings.BBS_RUN = 1;
+  ctx.settings.START_BBS = "08:00";
+  ctx.settings.BBS_RUN = 1;
   SignalBbsStart();
   EXPECT_TRUE(Signalled());
   EXPECT_EQ(test::ReadFile(Path("SEM/RUNBBS.NOW")), "");
@@ -93,8 +93,8 @@ TEST_F(BbsStartTest, TimeWindowIncludesBothEndsAndStopsAtMidnight) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start + " for " + std::to_string(c.hours) + " hours at " + c.now);
     test::WriteFile(Path("SEM/RUNBBS.NOW"), "");  // left by an earlier run
-    settings.START_BBS = c.start;
-    settings.BBS_RUN = c.hours;
+    ctx.settings.START_BBS = c.start;
+    ctx.settings.BBS_RUN = c.hours;
     At(c.now);
     SignalBbsStart();
     EXPECT_EQ(Signalled(), c.signalled);
@@ -117,15 +117,15 @@ TEST_F(BbsStartTest, DirectoryThatCannotBeWrittenIsAFailure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.blocked);
     test::MakeDirs(Path(c.blocked));
-    settings.REC_ALL = c.recAll;
-    settings.START_BBS = "00:00";
-    settings.BBS_RUN = 24;
+    ctx.settings.REC_ALL = c.recAll;
+    ctx.settings.START_BBS = "00:00";
+    ctx.settings.BBS_RUN = 24;
     std::string failure;
     EXPECT_EQ(test::EndStatus([] { SignalBbsStart(); }, &failure), 1);
     EXPECT_EQ(failure, c.failure);
     std::remove(Path(c.blocked).c_str());
   }
-  settings.SEM_DIR = "C:\\NOSUCH\\";
+  ctx.settings.SEM_DIR = "C:\\NOSUCH\\";
   std::string failure;
   EXPECT_EQ(test::EndStatus([] { SignalBbsStart(); }, &failure), 1);
   EXPECT_EQ(failure, "SKAV: Path not found (76) opening C:\\NOSUCH\\RUNBBS.NOW");

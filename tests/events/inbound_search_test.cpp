@@ -61,9 +61,9 @@ class SearchTest : public test::RunStateTest {
   void SetUp() override {
     RunStateTest::SetUp();
     test::MakeDirs(Path("IDX"));
-    settings.DirLayout = "M62";
-    settings.INDEX_DIR = "C:\\IDX\\";
-    settings.ConfigPath = "C:\\SKAV.CFG";
+    ctx.settings.DirLayout = "M62";
+    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    ctx.settings.ConfigPath = "C:\\SKAV.CFG";
   }
 
   void WriteConfig(const std::string& text) { test::WriteFile(Path("SKAV.CFG"), text); }

@@ -11,10 +11,10 @@ class ReceiptTest : public test::RunStateTest {
   void SetUp() override {
     RunStateTest::SetUp();
     test::MakeDirs(Path("IDX"));
-    settings.INDEX_DIR = "C:\\IDX\\";
-    settings.UNK_DIR = "C:\\UNK\\";
-    settings.SATELITE_IN = "C:\\IN\\";
-    settings.CommandLine = "DUP";
+    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    ctx.settings.UNK_DIR = "C:\\UNK\\";
+    ctx.settings.SATELITE_IN = "C:\\IN\\";
+    ctx.command = ParseCommandLine("DUP");
   }
 
   void WriteCopy(const std::string& content) { test::WriteFile(Path("IDX/S-UPLD.TMP"), content); }
@@ -124,7 +124,7 @@ TEST_F(ReceiptTest, MessagesAboveTheWorkingArea) {
 }
 
 TEST_F(ReceiptTest, ReprocessRequestIsOnlyAnnounced) {
-  settings.CommandLine = "DUP5 -R";
+  ctx.command = ParseCommandLine("DUP5 -R");
   test::MakeDirs(Path("UNK"));
   test::WriteFile(Path("UNK/LOST.ZIP"), "x");
   WriteCopy("A.ZIP\r\n");

@@ -23,11 +23,11 @@ class UploadTest : public test::RunStateTest {
     InitWith({"SKAV_CLOCK=02-12-1994 21:05:09"});
     test::MakeDirs(Path("IDX"));
     test::MakeDirs(Path("LOGS"));
-    settings.DirLayout = "M62";
-    settings.INDEX_DIR = "C:\\IDX\\";
-    settings.UploadLogPath = "C:\\LOGS\\UPLDMSTR.LOG";
-    settings.UPLD_FILE = "C:\\UPLOADS.LST";
-    ASSERT_EQ(platform::OpenForAppending(SystemLog, "C:\\LOGS\\SKAV.LOG"), platform::kOk);
+    ctx.settings.DirLayout = "M62";
+    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    ctx.settings.UploadLogPath = "C:\\LOGS\\UPLDMSTR.LOG";
+    ctx.settings.UPLD_FILE = "C:\\UPLOADS.LST";
+    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\LOGS\\SKAV.LOG"), platform::kOk);
   }
 
   void WriteList(const std::string& content, const std::string& when = "02-10-1994 13:45") {
@@ -38,13 +38,13 @@ class UploadTest : public test::RunStateTest {
   // What the next run starts from: a fresh screen and no facts.
   void NextRun() {
     platform::ClearScreen();
-    uploadFacts = UploadFacts{};
+    ctx.upload = UploadFacts{};
   }
 
   std::vector<std::string> SystemLogLines() {
-    platform::Close(SystemLog);
+    platform::Close(ctx.systemLog);
     std::vector<std::string> lines = test::Lines(test::ReadFile(Path("LOGS/SKAV.LOG")));
-    EXPECT_EQ(platform::OpenForAppending(SystemLog, "C:\\LOGS\\SKAV.LOG"), platform::kOk);
+    EXPECT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\LOGS\\SKAV.LOG"), platform::kOk);
     return lines;
   }
 
@@ -62,9 +62,8 @@ TEST_F(UploadTest, FirstRunWithoutMasterLogRecordsTheList) {
   EXPECT_EQ(platform::ScreenRow(1), "Searching for C:\\UPLOADS.LST  NEW");
   EXPECT_EQ(platform::CursorRow(), 2);
   EXPECT_EQ(platform::CursorColumn(), 1);
-  EXPECT_TRUE(uploadFacts.newListFound);
-  EXPECT_TRUE(uploadFacts.newListAccepted);
-  EXPECT_EQ(UploadListPath(), "C:\\IDX\\S-UPLD.TMP");
+  EXPECT_TRUE(ctx.upload.newListFound);
+  EXPECT_TRUE(ctx.upload.newListAccepted);
 }
 
 TEST_F(UploadTest, UnchangedListErasesItsLineAndLogsNothing) {
@@ -80,9 +79,8 @@ TEST_F(UploadTest, UnchangedListErasesItsLineAndLogsNothing) {
   EXPECT_EQ(platform::CursorColumn(), 1);
   EXPECT_EQ(MasterLog(), master);
   EXPECT_EQ(SystemLogLines().size(), logged);
-  EXPECT_FALSE(uploadFacts.newListFound);
-  EXPECT_FALSE(uploadFacts.newListAccepted);
-  EXPECT_EQ(UploadListPath(), "C:\\UPLOADS.LST");
+  EXPECT_FALSE(ctx.upload.newListFound);
+  EXPECT_FALSE(ctx.upload.newListAccepted);
   EXPECT_FALSE(test::Exists(Path("IDX/ASKAVDIR.TMP")));
 }
 
@@ -110,8 +108,8 @@ TEST_F(UploadTest, FirstLineOfThirteenIsAcceptedOfFourteenRefused) {
     NextRun();
     WriteList(c.firstLine + "\r\nNEXT.ZIP\r\n");
     EXPECT_EQ(DetectUpload(), c.accepted);
-    EXPECT_TRUE(uploadFacts.newListFound);
-    EXPECT_EQ(uploadFacts.newListAccepted, c.accepted);
+    EXPECT_TRUE(ctx.upload.newListFound);
+    EXPECT_EQ(ctx.upload.newListAccepted, c.accepted);
     EXPECT_EQ(MasterLog().empty(), !c.accepted);
   }
 }
@@ -129,9 +127,8 @@ TEST_F(UploadTest, RefusedListIsFoundNewAndRefusedOnEveryRun) {
     EXPECT_EQ(platform::ScreenRow(2), "");
     EXPECT_EQ(platform::ScreenRow(3), "C:\\IDX\\S-UPLD.TMP Bad - Will not log...");
     EXPECT_EQ(platform::CursorRow(), 4);
-    EXPECT_TRUE(uploadFacts.newListFound);
-    EXPECT_FALSE(uploadFacts.newListAccepted);
-    EXPECT_EQ(UploadListPath(), "C:\\IDX\\S-UPLD.TMP");
+    EXPECT_TRUE(ctx.upload.newListFound);
+    EXPECT_FALSE(ctx.upload.newListAccepted);
     EXPECT_EQ(MasterLog(), "");
     EXPECT_EQ(test::ReadFile(Path("IDX/S-UPLD.TMP")), list);
   }
@@ -144,7 +141,7 @@ TEST_F(UploadTest, EmptyListIsAcceptedWithNoListLines) {
   WriteList("");
   EXPECT_TRUE(DetectUpload());
   EXPECT_EQ(MasterLog(), " \r\n" + Entry("0") + "\r\n" + kSeparator + "\r\n");
-  EXPECT_TRUE(uploadFacts.newListAccepted);
+  EXPECT_TRUE(ctx.upload.newListAccepted);
 }
 
 TEST_F(UploadTest, ListThatCannotBeOpenedEndsTheSearchQuietly) {
@@ -153,7 +150,7 @@ TEST_F(UploadTest, ListThatCannotBeOpenedEndsTheSearchQuietly) {
        {std::string(), std::string("C:\\MISSING.LST"), std::string("C:\\NODIR\\UPLOADS.LST"),
         std::string("C:\\LIST.DIR"), std::string("C:\\*.LST")}) {
     SCOPED_TRACE(path);
-    settings.UPLD_FILE = path;
+    ctx.settings.UPLD_FILE = path;
     test::WriteFile(Path("UPLOADS.LST"), kThreeNames);
     std::remove(Path("LOGS/UPLDMSTR.LOG").c_str());
     NextRun();
@@ -164,7 +161,7 @@ TEST_F(UploadTest, ListThatCannotBeOpenedEndsTheSearchQuietly) {
     EXPECT_EQ(platform::CursorColumn(), static_cast<int>(line.size()) + 1);
     EXPECT_EQ(MasterLog(), "");
     EXPECT_TRUE(test::Exists(Path("LOGS/UPLDMSTR.LOG")));
-    EXPECT_FALSE(uploadFacts.newListFound);
+    EXPECT_FALSE(ctx.upload.newListFound);
     EXPECT_FALSE(test::Exists(Path("IDX/ASKAVDIR.TMP")));
     EXPECT_FALSE(test::Exists(Path("IDX/S-UPLD.TMP")));
   }
@@ -179,7 +176,7 @@ TEST_F(UploadTest, ListHoldingAListingSizedLineIsNotNewAgain) {
   ASSERT_TRUE(DetectUpload());
   NextRun();
   EXPECT_FALSE(DetectUpload());
-  EXPECT_FALSE(uploadFacts.newListFound);
+  EXPECT_FALSE(ctx.upload.newListFound);
   EXPECT_EQ(RememberedUploadEntry(), Entry("56"));
 }
 

@@ -15,8 +15,8 @@ TEST(MovPass, CountLimitAndCountText) {
       {"MOV2.5", 2, " 2"},          {"MOV-2", -2, "-2"},       {"MOV -K7", 500, " all"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CountLimit(c.commandLine), c.limit) << c.commandLine;
-    EXPECT_EQ(CountText(CountLimit(c.commandLine)), c.text) << c.commandLine;
+    EXPECT_EQ(CountLimit(ParseCommandLine(c.commandLine)), c.limit) << c.commandLine;
+    EXPECT_EQ(CountText(CountLimit(ParseCommandLine(c.commandLine))), c.text) << c.commandLine;
   }
 }
 
@@ -32,12 +32,12 @@ TEST(MovPass, FileSpecificationAndTicMode) {
       {"MOV -F -P", "", false},          {"MOV-FTIC", "0000FFFF.*", false},
   };
   for (const auto& c : cases) {
-    settings.CommandLine = c.commandLine;
+    ctx.command = ParseCommandLine(c.commandLine);
     ChooseFileSpecification();
-    EXPECT_EQ(movPass.fileSpec, c.fileSpec) << c.commandLine;
-    EXPECT_EQ(movPass.ticMode, c.ticMode) << c.commandLine;
+    EXPECT_EQ(ctx.mov.fileSpec, c.fileSpec) << c.commandLine;
+    EXPECT_EQ(ctx.mov.ticMode, c.ticMode) << c.commandLine;
   }
-  settings.CommandLine.clear();
+  ctx.command = CommandLine{};
 }
 
 TEST(MovPass, MatchFileText) {

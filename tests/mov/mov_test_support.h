@@ -20,14 +20,14 @@ class MovTest : public RunStateTest {
     RunStateTest::SetUp();
     for (const char* dir : {"HOLD", "TOSS", "SAFE", "IDX", "D/TOSS", "D/SAFE"}) MakeDirs(Path(dir));
     InitWith({"SKAV_CLOCK=02-12-1994 14:05:00", "SKAV_DRIVE_D=" + Path("D")});
-    settings.CommandLine = "MOV";
-    settings.HOLD_DIR = "C:\\HOLD\\";
-    settings.TOSS_DIR = "C:\\TOSS\\";
-    settings.SAFE_DIR = "C:\\SAFE\\";
-    settings.INDEX_DIR = "C:\\IDX\\";
-    settings.MovLogPath = "C:\\SMOV.LOG";
-    ASSERT_EQ(platform::OpenForAppending(SystemLog, "C:\\SKAV.LOG"), platform::kOk);
-    ASSERT_EQ(platform::OpenForAppending(MovLog, "C:\\SMOV.LOG"), platform::kOk);
+    ctx.command = ParseCommandLine("MOV");
+    ctx.settings.HOLD_DIR = "C:\\HOLD\\";
+    ctx.settings.TOSS_DIR = "C:\\TOSS\\";
+    ctx.settings.SAFE_DIR = "C:\\SAFE\\";
+    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    ctx.settings.MovLogPath = "C:\\SMOV.LOG";
+    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::OpenForAppending(ctx.movLog, "C:\\SMOV.LOG"), platform::kOk);
   }
   // A fresh start for the next case of a table: the scratch tree emptied and set up again.
   void Fresh() {
@@ -38,8 +38,8 @@ class MovTest : public RunStateTest {
   }
   // The lines of a file of the scratch tree, with the logs closed first.
   std::vector<std::string> FileLines(const std::string& relative) {
-    platform::Close(SystemLog);
-    platform::Close(MovLog);
+    platform::Close(ctx.systemLog);
+    platform::Close(ctx.movLog);
     return Exists(Path(relative)) ? Lines(ReadFile(Path(relative))) : std::vector<std::string>{};
   }
   // The screen rows up to the last one written, trailing blanks removed.

@@ -192,9 +192,9 @@ TEST_F(TicFileTest, NamesWithADriveOrAPathAreNeverFollowed) {
                                "/etc/passwd", "SUB\\X.ZIP", "SUB/X.ZIP", "..", "X..ZIP"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    platform::Close(SystemLog);
+    platform::Close(ctx.systemLog);
     test::WriteFile(Path("SKAV.LOG"), "");
-    ASSERT_EQ(platform::OpenForAppending(SystemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
     test::WriteFile(Path("HOLD/BAD.TIC"), "Area EVIL\r\nFile " + name + "\r\n");
     EXPECT_EQ(ReadTicFile("BAD.TIC").dataFile, "");
     EXPECT_EQ(FileLines("SKAV.LOG"),

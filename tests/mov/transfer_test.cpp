@@ -125,8 +125,8 @@ TEST_F(TransferTest, EveryResultWithItsLines) {
   for (const ResultCase& c : cases) {
     SCOPED_TRACE(c.title);
     Fresh();
-    settings.CommandLine = c.commandLine;
-    settings.SAFE_DIR = c.safe;
+    ctx.command = ParseCommandLine(c.commandLine);
+    ctx.settings.SAFE_DIR = c.safe;
     c.setUp();
     EXPECT_EQ(TransferFile("C:\\HOLD\\", c.destination, "NODELIST.A45", kListing), c.result);
     EXPECT_EQ(ScreenRows(), c.screen);
@@ -147,7 +147,7 @@ TEST_F(TransferTest, SameDirectoriesEndWithAnEmptyLine) {
 
 TEST_F(TransferTest, OnlyTheSwitchMakesACopyOrKeepsTheSource) {
   // "-K" inside a path is no switch: the file is renamed and not kept.
-  settings.CommandLine = "MOV -OC:\\HOLD-K\\";
+  ctx.command = ParseCommandLine("MOV -OC:\\HOLD-K\\");
   Incoming();
   EXPECT_EQ(TransferFile("C:\\HOLD\\", "C:\\TOSS\\", "NODELIST.A45", kListing),
             TransferResult::Moved);
@@ -162,7 +162,7 @@ TEST_F(TransferTest, RelativeDirectoriesCountAsDifferentDrives) {
 }
 
 TEST_F(TransferTest, NothingIsLoggedToAClosedMovLog) {
-  platform::Close(MovLog);
+  platform::Close(ctx.movLog);
   Incoming();
   EXPECT_EQ(TransferFile("C:\\HOLD\\", "C:\\TOSS\\", "NODELIST.A45", kListing),
             TransferResult::Moved);
@@ -194,8 +194,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
       {"rename refused by the disk", "MOV", "C:\\TOSS\\", "C:\\SAFE\\",
        [this] {
          Incoming();
-         // The system log line is the first change, the rename the second.
-         platform::host.failChangeAt = platform::host.changes + 2;
+         platform::host.fault =
+             platform::FaultRule{platform::Change::Rename, "C:\\TOSS\\NODELIST.A45"};
        },
        "Moving file to C:\\TOSS\\NODELIST.A45",
        " 02-12-94 14:05 Op=Move NODELIST.A45 to C:\\TOSS\\",
@@ -258,8 +258,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
       {"diversion by rename refused by the disk", "MOV", "C:\\TOSS\\", "C:\\SAFE\\",
        [this, collision] {
          collision();
-         // Clearing creates and deletes (two changes), the log line is the third.
-         platform::host.failChangeAt = platform::host.changes + 4;
+         // Clearing the safe directory goes through; the rename into it does not.
+         platform::host.fault = platform::FaultRule{platform::Change::Rename, "C:\\SAFE\\"};
        },
        "File exits moving file to C:\\SAFE\\NODELIST.A45",
        " 02-12-94 14:05 Op=Safe NODELIST.A45 to C:\\SAFE\\",
@@ -269,8 +269,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.title);
     Fresh();
-    settings.CommandLine = c.commandLine;
-    settings.SAFE_DIR = c.safe;
+    ctx.command = ParseCommandLine(c.commandLine);
+    ctx.settings.SAFE_DIR = c.safe;
     c.setUp();
     EXPECT_EQ(TransferFile("C:\\HOLD\\", c.destination, "NODELIST.A45", kListing),
               TransferResult::Failed);

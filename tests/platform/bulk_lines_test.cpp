@@ -141,8 +141,7 @@ TEST_F(BulkLinesTest, Failures) {
   WriteFile(Path("IN.TXT"), "A\r\nB\r\n");
   ASSERT_EQ(ScanLines("IN.TXT", scan), kOk);
   EXPECT_EQ(WriteLinesFrom(scan, 1, "C:\\NODIR\\OUT.TXT"), kPathNotFound);
-  host.failChangeAt = host.changes + 2;  // the copy after the creation
-  host.failCode = kDiskFull;
+  host.fault = FaultRule{Change::Write, "OUT.TXT", 1, kDiskFull};  // the copy after the creation
   EXPECT_EQ(WriteLinesFrom(scan, 1, "OUT.TXT"), kDiskFull);
   ASSERT_EQ(ScanLines("IN.TXT", scan, 0), kOk);
   ASSERT_EQ(truncate(Path("IN.TXT").c_str(), 3), 0);  // shorter than scanned

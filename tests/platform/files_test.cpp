@@ -124,8 +124,7 @@ TEST_F(FileTest, CreateNewFileOnlyWhenAbsent) {
   EXPECT_EQ(CreateNewFile(""), kBadFileName);
   EXPECT_EQ(CreateNewFile("C:\\NODIR\\X.BSY"), kPathNotFound);
   EXPECT_EQ(host.changes, before + 1);
-  host.failChangeAt = host.changes + 1;
-  host.failCode = kDiskFull;
+  host.fault = FaultRule{Change::Create, "OTHER.BSY", 1, kDiskFull};
   EXPECT_EQ(CreateNewFile("OTHER.BSY"), kDiskFull);
   EXPECT_FALSE(test::Exists(Path("OTHER.BSY")));
 }
@@ -333,8 +332,7 @@ TEST_F(FileTest, FailureLineNamesErrorCodeOperationAndPath) {
 
 TEST_F(FileTest, InjectedFailureRefusesOneChange) {
   WriteFile(Path("A.TXT"), "a");
-  host.failChangeAt = host.changes + 1;
-  host.failCode = kDiskFull;
+  host.fault = FaultRule{Change::Rename, "B.TXT", 1, kDiskFull};
   EXPECT_EQ(RenameFile("A.TXT", "B.TXT"), kDiskFull);
   EXPECT_TRUE(test::Exists(Path("A.TXT")));
   EXPECT_EQ(RenameFile("A.TXT", "B.TXT"), kOk);

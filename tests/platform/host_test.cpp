@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <limits>
 #include <new>
 
@@ -26,6 +27,37 @@ TEST_F(HostTest, KeysPressedDuringChosenPauses) {
   Pause(1);  // a waiting key ends this pause at once and is still there
   EXPECT_TRUE(TakeKey());
   EXPECT_EQ(host.pauses, 5);
+}
+
+TEST_F(HostTest, FaultRuleRefusesTheChangeItNames) {
+  test::MakeDirs(Path("SAFE"));
+  test::MakeDirs(Path("SAFEKEEP"));
+  const struct {
+    FaultRule rule;
+    bool refusedFirst;   // the rename of A.TXT into SAFE\A.TXT
+    bool refusedSecond;  // then that of B.TXT into SAFE\B.TXT
+  } cases[] = {
+      {{Change::Rename, "C:\\SAFE\\", 1, kDiskFull}, true, false},   // the next into the directory
+      {{Change::Rename, "C:\\SAFE\\", 2, kDiskFull}, false, true},   // the second
+      {{Change::Rename, "SAFE\\B.TXT", 1, kDiskFull}, false, true},  // one file
+      {{Change::Rename, "", 1, kDiskFull}, true, false},             // any file
+      {{Change::Rename, "C:\\SAFEKEEP\\", 1, kDiskFull}, false, false},
+      {{Change::Rename, "C:\\SAFE", 1, kDiskFull}, false, false},  // the directory itself
+      {{Change::Delete, "C:\\SAFE\\", 1, kDiskFull}, false, false},
+      {{Change::Create, "C:\\SAFE\\", 1, kDiskFull}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule.path + " " + std::to_string(c.rule.nth));
+    for (const char* name : {"A.TXT", "B.TXT"}) {
+      std::remove(Path(std::string("SAFE/") + name).c_str());
+      test::WriteFile(Path(name), name);
+    }
+    host.fault = c.rule;
+    EXPECT_EQ(RenameFile("A.TXT", "SAFE\\A.TXT"), c.refusedFirst ? kDiskFull : kOk);
+    EXPECT_EQ(RenameFile("B.TXT", "SAFE\\B.TXT"), c.refusedSecond ? kDiskFull : kOk);
+    EXPECT_EQ(host.fault.has_value(), !c.refusedFirst && !c.refusedSecond);
+    host.fault.reset();
+  }
 }
 
 TEST_F(HostTest, FixedClock) {

@@ -201,8 +201,7 @@ TEST_F(LockTest, WithoutLocksOnlyPresenceCounts) {
 }
 
 TEST_F(LockTest, TheCreationIsAChangeOfTheFileSystem) {
-  host.failChangeAt = 1;
-  host.failCode = kDiskFull;
+  host.fault = FaultRule{Change::Create, kSemaphore, 1, kDiskFull};
   EXPECT_EQ(CreateLockedFile(kSemaphore), kDiskFull);  // the test hook refuses it
   EXPECT_FALSE(test::Exists(Path("SEM/SKAV.BSY")));
   EXPECT_EQ(CreateLockedFile("GONE\\SKAV.BSY"), kPathNotFound);

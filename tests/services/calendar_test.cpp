@@ -32,10 +32,10 @@ TEST_F(CalendarTest, TodayFromTheClock) {
   for (const auto& c : cases) {
     InitWith({std::string("SKAV_CLOCK=") + c.date + " 12:00:00"});
     ComputeToday();
-    EXPECT_EQ(today.JulianDay, c.julianDay) << c.date;
-    EXPECT_EQ(today.DayOfYearText, c.dayOfYear) << c.date;
-    EXPECT_EQ(today.DayName, c.dayName) << c.date;
-    EXPECT_EQ(today.PaddedDayName, c.padded) << c.date;
+    EXPECT_EQ(ctx.today.JulianDay, c.julianDay) << c.date;
+    EXPECT_EQ(ctx.today.DayOfYearText, c.dayOfYear) << c.date;
+    EXPECT_EQ(ctx.today.DayName, c.dayName) << c.date;
+    EXPECT_EQ(ctx.today.PaddedDayName, c.padded) << c.date;
   }
 }
 
@@ -65,8 +65,8 @@ TEST_F(CalendarTest, DateToJulianDayLeavesTodayAlone) {
   InitWith({"SKAV_CLOCK=02-12-1994 12:00:00"});
   ComputeToday();
   DateToJulianDay("01-01-2000");
-  EXPECT_EQ(today.JulianDay, 34377);
-  EXPECT_EQ(today.DayName, "Saturday");
+  EXPECT_EQ(ctx.today.JulianDay, 34377);
+  EXPECT_EQ(ctx.today.DayName, "Saturday");
 }
 
 TEST_F(CalendarTest, AnyTextGivesSomeNumber) {

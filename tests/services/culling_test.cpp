@@ -24,11 +24,11 @@ class CullingTest : public test::PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     test::MakeDirs(Path("LOGS"));
-    settings = RunSettings{};
-    settings.LOG_SIZE = 1000;
-    settings.SystemLogPath = "C:\\LOGS\\SKAV.LOG";
-    settings.MovLogPath = "C:\\LOGS\\SMOV.LOG";
-    settings.UploadLogPath = "C:\\LOGS\\UPLDMSTR.LOG";
+    ctx.settings = RunSettings{};
+    ctx.settings.LOG_SIZE = 1000;
+    ctx.settings.SystemLogPath = "C:\\LOGS\\SKAV.LOG";
+    ctx.settings.MovLogPath = "C:\\LOGS\\SMOV.LOG";
+    ctx.settings.UploadLogPath = "C:\\LOGS\\UPLDMSTR.LOG";
   }
 
   std::string Log(const std::string& name) const { return ReadFile(Path("LOGS/" + name)); }
@@ -78,7 +78,7 @@ TEST_F(CullingTest, KeepsTheNewestLines) {
 TEST_F(CullingTest, LogWithinSizeIsLeftAsItWas) {
   const std::string text = "a\nb\r\nc";  // not rewritten, so not even the line ends change
   WriteFile(Path("LOGS/SKAV.LOG"), text);
-  settings.LOG_SIZE = 3;
+  ctx.settings.LOG_SIZE = 3;
   CullLog("C:\\LOGS\\SKAV.LOG");
   EXPECT_EQ(Log("SKAV.LOG"), text);
 }
@@ -103,7 +103,7 @@ TEST_F(CullingTest, LineRulesOfTheTrimmedLog) {
        longLine + "x\r\n" + longLine + "y\r\n"},
       {"empty lines", "\r\n\r\n\r\n", "\r\n\r\n"},
   };
-  settings.LOG_SIZE = 2;
+  ctx.settings.LOG_SIZE = 2;
   for (const auto& c : cases) {
     WriteFile(Path("LOGS/SKAV.LOG"), c.log);
     CullLog("C:\\LOGS\\SKAV.LOG");
@@ -128,9 +128,9 @@ TEST_F(CullingTest, LogNamedLikeABackup) {
 
 TEST_F(CullingTest, SizeZeroOrBelowCullsNothing) {
   for (long long size : {0LL, -5LL}) {
-    settings.LOG_SIZE = size;
+    ctx.settings.LOG_SIZE = size;
     WriteFile(Path("LOGS/SMOV.LOG"), NumberedLines(1, 10));
-    settings.CommandLine = "MOV";
+    ctx.command = ParseCommandLine("MOV");
     CullLogs(true, true);
     CullLog("C:\\LOGS\\SMOV.LOG");
     EXPECT_FALSE(Exists(Path("LOGS/SKAV.LOG"))) << size;  // not even opened
@@ -142,7 +142,7 @@ TEST_F(CullingTest, SizeZeroOrBelowCullsNothing) {
 // A culling stopped right after any of its changes to the disk loses no line: the log is
 // either the old one, whole, or the culled one. The next culling finishes the work.
 TEST_F(CullingTest, StoppedAtAnyChangeLosesNoLine) {
-  settings.LOG_SIZE = 3;
+  ctx.settings.LOG_SIZE = 3;
   const std::string old = NumberedLines(1, 6);
   const std::string culled = NumberedLines(4, 6);
   bool finished = false;
@@ -173,8 +173,8 @@ TEST_F(CullingTest, StoppedAtAnyChangeLosesNoLine) {
 
 TEST_F(CullingTest, FailedReplaceLeavesTheLog) {
   WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1001));
-  // The changes: the backup created, its lines written in one piece, the replace.
-  platform::host.failChangeAt = platform::host.changes + 3;
+  // The backup is complete; putting it in the place of the log is refused.
+  platform::host.fault = platform::FaultRule{platform::Change::Rename, "C:\\LOGS\\SKAV.LOG"};
   try {
     CullLog("C:\\LOGS\\SKAV.LOG");
     ADD_FAILURE() << "no failure";
@@ -197,7 +197,7 @@ TEST_F(CullingTest, LogThatCannotBeOpenedEndsTheRun) {
 }
 
 TEST_F(CullingTest, SystemLogShowsCullingOnlyWhenTrimmed) {
-  settings.CommandLine = "DUP7";
+  ctx.command = ParseCommandLine("DUP7");
   WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1000));
   CullLogs(false, false);
   EXPECT_TRUE(Screen().empty());
@@ -222,7 +222,7 @@ TEST_F(CullingTest, WhichLogsEachRunCulls) {
   };
   for (const auto& c : cases) {
     InitWith({});
-    settings.CommandLine = c.command;
+    ctx.command = ParseCommandLine(c.command);
     WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1001));
     WriteFile(Path("LOGS/SMOV.LOG"), NumberedLines(1, 1002));
     WriteFile(Path("LOGS/UPLDMSTR.LOG"), NumberedLines(1, 1003));
@@ -241,12 +241,12 @@ TEST_F(CullingTest, WhichLogsEachRunCulls) {
 
 // The MOV log and the upload master log are announced before they are counted.
 TEST_F(CullingTest, OtherLogsAreShownEvenWithinSize) {
-  settings.CommandLine = "MOV";
+  ctx.command = ParseCommandLine("MOV");
   CullLogs(true, false);
   EXPECT_EQ(Screen(), (std::vector<std::string>{"", "Culling C:\\LOGS\\SMOV.LOG"}));
   EXPECT_EQ(Log("SMOV.LOG"), "");  // a missing log is created
   InitWith({});
-  settings.CommandLine = "DUP";
+  ctx.command = ParseCommandLine("DUP");
   WriteFile(Path("LOGS/UPLDMSTR.LOG"), NumberedLines(1, 5));
   CullLogs(false, true);
   EXPECT_EQ(Screen(), (std::vector<std::string>{"", "Culling C:\\LOGS\\UPLDMSTR.LOG"}));
@@ -254,9 +254,9 @@ TEST_F(CullingTest, OtherLogsAreShownEvenWithinSize) {
 }
 
 TEST_F(CullingTest, LogsNotDueAreNotTouched) {
-  settings.CommandLine = "MOV";
+  ctx.command = ParseCommandLine("MOV");
   CullLogs(false, true);
-  settings.CommandLine = "DUP";
+  ctx.command = ParseCommandLine("DUP");
   CullLogs(true, false);
   EXPECT_EQ(test::ListDir(Path("LOGS")), (std::vector<std::string>{"SKAV.LOG"}));
 }

@@ -22,16 +22,9 @@ class ListingTest : public test::PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     test::MakeDirs(Path("IDX"));
-    settings = RunSettings{};
-    settings.INDEX_DIR = "C:\\IDX\\";
-    settings.DirLayout = "M62";
-  }
-
-  std::vector<std::string> Table() const {
-    std::vector<std::string> filled;
-    for (int k = 1; k <= kListingSlots && !ListingTable[k].empty(); ++k)
-      filled.push_back(ListingTable[k]);
-    return filled;
+    ctx.settings = RunSettings{};
+    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    ctx.settings.DirLayout = "M62";
   }
 
   std::string Listing() const { return ReadFile(Path("IDX/ASKAVDIR.TMP")); }
@@ -60,17 +53,14 @@ TEST_F(ListingTest, DirOutputBecomesTheSortedListing) {
             "        4 file(s)         48,091 bytes\r\n"
             "                 12,345,678 bytes free\r\n");
   WriteFile(Path("IDX/XSKAVDIR.TMP"), "left over\r\n");
-  ListingTable[7] = "left from another use";
-  BuildDirListing();
+  std::vector<std::string> listing = BuildDirListing();
   std::vector<std::string> expected = {
       "EMPTY.TXT   " "             0" " 01-02-94  00:05 ",
       "NODELIST.A45" "        47,845" " 02-12-94  12:05 ",
       "README      " "           123" " 09-30-93  06:20 ",
   };
   EXPECT_EQ(Listing(), Joined(expected));
-  EXPECT_EQ(Table(), expected);
-  EXPECT_EQ(ListingCount, 3);
-  EXPECT_TRUE(ListingTable[7].empty());
+  EXPECT_EQ(listing, expected);
   EXPECT_FALSE(Exists(Path("IDX/XSKAVDIR.TMP")));
 }
 
@@ -78,12 +68,8 @@ TEST_F(ListingTest, NothingMatched) {
   WriteFile(Path("IDX/ASKAVDIR.TMP"),
             "\r\n Volume in drive C has no label\r\n Directory of C:\\BBS\\IN\r\n\r\n"
             "File not found\r\n");
-  ListingTable[1] = "stale";
-  ListingCount = 9;
-  BuildDirListing();
+  EXPECT_TRUE(BuildDirListing().empty());
   EXPECT_EQ(Listing(), "");
-  EXPECT_TRUE(ListingTable[1].empty());
-  EXPECT_EQ(ListingCount, 0);
 }
 
 TEST_F(ListingTest, MissingDirOutputEndsTheRun) {
@@ -117,11 +103,10 @@ TEST_F(ListingTest, AtMost500Lines) {
     std::vector<std::string> dir;
     for (int i = n - 1; i >= 0; --i) dir.push_back(DirLine(i));  // newest first
     WriteFile(Path("IDX/ASKAVDIR.TMP"), Joined(dir));
-    BuildDirListing();
+    std::vector<std::string> listing = BuildDirListing();
     std::vector<std::string> expected;
     for (int i = 0; i < 500; ++i) expected.push_back(ListingLine(i));
-    EXPECT_EQ(ListingCount, 500) << n;
-    EXPECT_EQ(Table(), expected) << n;
+    EXPECT_EQ(listing, expected) << n;
     EXPECT_EQ(Listing(), Joined(expected)) << n;
   }
 }
@@ -160,10 +145,9 @@ TEST_F(ListingTest, RoundTripThroughDir) {
   };
   for (const auto& v : versions) {
     InitWith({std::string("SKAV_DOSVER=") + v.dosVersion});
-    settings.DirLayout = v.layout;
-    platform::RunCommand("DIR C:\\FIX\\*.* > C:\\IDX\\ASKAVDIR.TMP");
-    BuildDirListing();
-    EXPECT_EQ(Table(), expected) << v.layout;
+    ctx.settings.DirLayout = v.layout;
+    RunListingDir("C:\\FIX\\*.*");
+    EXPECT_EQ(BuildDirListing(), expected) << v.layout;
     EXPECT_EQ(Lines(Listing()), expected) << v.layout;
   }
 }
@@ -196,10 +180,9 @@ TEST_F(ListingTest, SizesThatFillTheirColumn) {
   };
   for (const auto& v : versions) {
     InitWith({std::string("SKAV_DOSVER=") + v.dosVersion});
-    settings.DirLayout = v.layout;
-    platform::RunCommand("DIR C:\\BIG\\*.* > C:\\IDX\\ASKAVDIR.TMP");
-    BuildDirListing();
-    EXPECT_EQ(Table(), v.expected) << v.layout;
+    ctx.settings.DirLayout = v.layout;
+    RunListingDir("C:\\BIG\\*.*");
+    EXPECT_EQ(BuildDirListing(), v.expected) << v.layout;
   }
 }
 
@@ -215,10 +198,12 @@ TEST_F(ListingTest, BadDirOutput) {
                 "CR ONLY  TXT             1 01-02-94  12:05a\r"
                 "CR ONLY  TXT             2 01-02-94  12:05a\r" +
                 "\r\nNOEND    TXT             3 01-02-94  12:05a");
-  BuildDirListing();
-  EXPECT_EQ(Lines(Listing()),
-            (std::vector<std::string>{"NOEND.TXT   " "             3" " 01-02-94  00:05 "}));
-  EXPECT_EQ(ListingCount, 1);
+  const std::vector<std::string> expected = {
+      "NOEND.TXT   "
+      "             3"
+      " 01-02-94  00:05 "};
+  EXPECT_EQ(BuildDirListing(), expected);
+  EXPECT_EQ(Lines(Listing()), expected);
 }
 
 }  // namespace

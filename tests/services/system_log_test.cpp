@@ -9,18 +9,18 @@ class SystemLogTest : public test::RunStateTest {};
 
 TEST_F(SystemLogTest, AppendsLinesAndFailsTheRunOnAWriteError) {
   test::WriteFile(Path("SKAV.LOG"), "old\r\n");
-  ASSERT_EQ(platform::OpenForAppending(SystemLog, "SKAV.LOG"), platform::kOk);
+  ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "SKAV.LOG"), platform::kOk);
   WriteSystemLog("one");
   WriteSystemLog(" ");
-  platform::host.failChangeAt = platform::host.changes + 1;
-  platform::host.failCode = platform::kDiskFull;
+  platform::host.fault =
+      platform::FaultRule{platform::Change::Write, "SKAV.LOG", 1, platform::kDiskFull};
   try {
     WriteSystemLog("lost");
     ADD_FAILURE() << "no failure";
   } catch (const platform::FileFailure& f) {
     EXPECT_EQ(platform::FailureLine(f), "SKAV: Disk full (61) writing SKAV.LOG");
   }
-  platform::Close(SystemLog);
+  platform::Close(ctx.systemLog);
   EXPECT_EQ(test::ReadFile(Path("SKAV.LOG")), "old\r\none\r\n \r\n");
 }
 

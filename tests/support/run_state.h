@@ -1,10 +1,11 @@
-// Unit tests of the run's pieces: the platform set up as for every unit test, and the run's
-// state (settings, today's values, check counts, system log) emptied before and after.
+// Unit tests of the run's pieces: the platform set up as for every unit test, and the run
+// context fresh before and after.
 #pragma once
 
 #include <string>
 
 #include "app/app.h"
+#include "support/fresh_run.h"
 #include "support/support.h"
 
 namespace skav::test {
@@ -13,10 +14,10 @@ class RunStateTest : public PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    ResetRunState();
+    FreshRun();
   }
   void TearDown() override {
-    ResetRunState();
+    FreshRun();
     PlatformTest::TearDown();
   }
 };

@@ -1,5 +1,6 @@
+#include "services/placement.h"
+
 #include "config/config.h"
-#include "dup/dup.h"
 #include "platform/platform.h"
 #include "services/system_log.h"
 #include "support/run_state.h"
@@ -13,8 +14,8 @@ class AlarmTest : public test::RunStateTest {
     RunStateTest::SetUp();
     InitWith({"SKAV_CLOCK=02-12-1994 14:05:09"});
     test::MakeDirs(Path("IDX"));
-    settings.INDEX_DIR = "C:\\IDX\\";
-    ASSERT_EQ(platform::OpenForAppending(SystemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
   }
 };
 
@@ -27,9 +28,9 @@ TEST_F(AlarmTest, OneLinePerPlacedFileInCallOrder) {
 }
 
 TEST_F(AlarmTest, FailureIsShownAndLoggedAndTheRunGoesOn) {
-  settings.INDEX_DIR = "C:\\NOWHERE\\";
+  ctx.settings.INDEX_DIR = "C:\\NOWHERE\\";
   EXPECT_EQ(test::EndStatus([] { WriteSafeAlarm("INFO.TXT"); }), -1);
-  platform::Close(SystemLog);
+  platform::Close(ctx.systemLog);
   EXPECT_EQ(platform::ScreenRow(1), "SKAV: Path not found (76) opening C:\\NOWHERE\\S-ALARM.MSG");
   EXPECT_EQ(test::ReadFile(Path("SKAV.LOG")),
             "  SKAV: Path not found (76) opening C:\\NOWHERE\\S-ALARM.MSG\r\n");

@@ -1,0 +1,8 @@
+// The one run context of the program.
+#include "services/run_context.h"
+
+namespace skav {
+
+RunContext ctx;
+
+}  // namespace skav

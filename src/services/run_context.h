@@ -1,0 +1,155 @@
+// The run context: one record of everything a run knows, from the settings that start-up fills
+// (read-only afterwards) to what each pass keeps while it works and what it leaves for the
+// shutdown. Every part of the program reads and writes the run through `ctx`; tests start each
+// case from a fresh `RunContext{}` and fill in the settings they need.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace skav {
+
+// The command line, parsed once at start-up.
+//
+// A switch is a blank, a hyphen and a letter anywhere in the text, such as " -K"; a value follows
+// the letter directly and ends at the next blank. Only the first occurrence of each letter
+// counts; a switch written as the first word is never seen.
+struct Switch {
+  bool given = false;
+  std::string value;
+};
+
+struct CommandLine {
+  std::string text;      // the command tail, leading blanks removed, a-z upper-cased
+  std::string word;      // its first three characters: "DUP", "MOV" for a run
+  long long number = 0;  // the whole number read after the word ("DUP7" gives 7), 0 for none
+  std::array<Switch, 26> switches;       // " -A" to " -Z"
+  std::optional<std::string> dosLayout;  // the three characters after the first " -DOS"
+};
+
+// The settings that come from the configuration file's keys (and the switches that replace
+// them), named after their keys, plus those derived from them. Directory settings that come from
+// a key end in "\"; an absent key leaves its setting empty, which names the current directory.
+struct KeySettings {
+  std::string BBS_NAME;
+  std::string SATELITE_IN;
+  std::string HOLD_DIR;
+  std::string TOSS_DIR;
+  std::string SAFE_DIR;
+  std::string INDEX_DIR;
+  std::string LOG_DIR;
+  std::string SEM_DIR;
+  std::string UNK_DIR;
+  std::string UPLD_FILE;
+  long long LOG_SIZE = 0;
+  std::string START_BBS;
+  double BBS_RUN = 0;
+  bool REC_ALL = false;
+  // Seconds a listed file must have stood unchanged before a pass takes it; 0: no wait.
+  long long SETTLE_TIME = 10;
+
+  // Derived from the keys.
+  std::string IndexFile;
+  std::string SystemLogPath;
+  std::string MovLogPath;
+  std::string UploadLogPath;
+};
+
+// The key settings and those that start-up works out before the configuration file is read.
+// The keys are a part of their own, so that a reading of the file can start from none.
+struct RunSettings : KeySettings {
+  std::string ConfigPath;       // the configuration file in force ("SKAV.CFG" in the current dir)
+  std::string TriedConfigPath;  // tried before the fallback to the current directory
+  std::string SavedDirCmd;      // DIRCMD found at start, upper-cased
+  std::string DirLayout;        // "M30", "M50", "M62" or "450"
+};
+
+// Today's values, worked out once at the start of the run header (ComputeToday).
+struct TodayValues {
+  long JulianDay = 0;
+  std::string DayOfYearText;  // a blank and three digits: " 043"
+  std::string DayName;        // "Saturday"
+  std::string PaddedDayName;  // the name in exactly nine characters: "Saturday "
+};
+
+struct CheckState {
+  int CheckFailures = 0;    // failed checks in this run
+  bool FailedMark = false;  // the current check has failed
+};
+
+// What upload detection learned in this run; log culling reads it.
+struct UploadFacts {
+  bool newListFound = false;     // a new upload list was found, accepted or refused
+  bool newListAccepted = false;  // ... and accepted
+};
+
+// ---------------------------------------------------------------------------------------------
+// The DUP pass.
+
+struct DupCounts {
+  long long New = 0;
+  long long Duplicated = 0;
+  long long Changed = 0;
+  long long OverwritesStopped = 0;
+};
+
+struct DupState {
+  long long PurgeAge = 0;
+  std::string FileSpec;
+  bool MovesDisabled = false;
+  DupCounts counts;
+};
+
+// Hashes names as text of any kind, so that a name can be looked up without a copy.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+// The records kept from earlier runs, in their order, with the lookups prepared for the names
+// of the inbound listing.
+struct KeptRecords {
+  std::string text;            // the records one after another, each followed by CR LF
+  std::vector<uint64_t> ends;  // record k (from 0) ends in `text` at ends[k], before its CR LF
+  // Prepared names: the number of the first record with that name, -1 when there is none.
+  std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>> firstRecord;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The MOV pass.
+
+// The state of one pass; nothing of it survives the run.
+struct MovPassState {
+  long long countLimit = 500;           // most files to handle (in TIC mode: TIC files)
+  std::string countText;                // " 25", or " all" for 500
+  std::string fileSpec = "0000FFFF.*";  // what the listing asks for
+  bool ticMode = false;                 // the -F value was exactly "TIC"
+  long processed = 0;                   // TransferFile gave 1 to 4 (in TIC mode: TIC files)
+  bool headerWritten = false;           // the posting message was begun in this run
+  long posted = 0;                      // entries appended to the posting message in this run
+};
+
+struct RunContext {
+  CommandLine command;
+  RunSettings settings;
+  TodayValues today;
+  platform::TextFile systemLog;  // open for appending from the run header to the shutdown
+  CheckState checks;
+  UploadFacts upload;
+  DupState dup;
+  KeptRecords kept;
+  MovPassState mov;
+  platform::TextFile movLog;  // MovLogPath, open while the MOV pass runs its file loop
+};
+
+extern RunContext ctx;
+
+}  // namespace skav
