@@ -1,7 +1,8 @@
 // The whole way of a directory listing, in each of the four layouts: files with the names,
-// sizes, dates and times that the input spells are listed by the built-in DIR as the DOS of
-// that layout prints them, and BuildDirListing must give each file the one listing line its
-// facts call for, the same listing whatever the layout.
+// sizes, dates and times that the input spells (8.3 names, and long names of any bytes that get
+// DOS aliases) are listed by the built-in DIR as the DOS of that layout prints them, and
+// BuildDirListing must give each file the one listing line its facts call for, under its own
+// DOS name, the same listing whatever the layout; each name listed reaches its own file.
 #include <fcntl.h>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/config.h"
@@ -31,6 +33,14 @@ std::string DosName(FuzzedDataProvider& input) {
   std::string base = part(1, 8);
   std::string ext = part(0, 3);
   return ext.empty() ? base : base + "." + ext;
+}
+
+// A host name that is no DOS name: lower case, blanks, dots, "~", UTF-8 and control bytes.
+std::string LongName(FuzzedDataProvider& input) {
+  static constexpr char kBytes[] = "abcXYZ019 .~_+,;[\xC3\xA9\x01\n\xFF";
+  std::string name(input.ConsumeIntegralInRange<size_t>(1, 40), ' ');
+  for (char& c : name) c = kBytes[input.ConsumeIntegralInRange<size_t>(0, sizeof kBytes - 2)];
+  return name;
 }
 
 // A file's modification time from the input, in local time; years 1980 to 2079 have distinct
@@ -86,16 +96,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ctx.settings.DirLayout = platform::DirPrintLayout();
     std::set<std::string> names;
     expected.clear();
+    std::vector<std::pair<std::string, uint64_t>> made;  // host name, size
+    std::vector<std::time_t> times;
     while (files.remaining_bytes() > 0 && names.size() < 40) {
-      std::string name = DosName(files);
+      bool isLong = files.ConsumeBool();
+      std::string name = isLong ? LongName(files) : DosName(files);
       uint64_t length = files.ConsumeIntegralInRange<uint64_t>(0, 999999999);
       std::time_t modified = FileTime(files);
-      if (!platform::IsDosName(name) || !names.insert(name).second) continue;
+      if (!isLong && !platform::IsDosName(name)) continue;
+      if (name.front() == '.' || name.find('/') != std::string::npos) continue;
+      if (!names.insert(name).second) continue;
       MakeFile("IN/" + name, length, modified);
-      expected.push_back(ExpectedLine(name, length, modified));
+      made.emplace_back(name, length);
+      times.push_back(modified);
     }
-    MakeFile("IN/long file name.txt", 1, 0);  // no DOS name: never listed
+    MakeFile("IN/.hidden file", 1, 0);  // a hidden host file: never listed
     platform::RunCommand("DIR C:\\IN\\ > C:\\IDX\\ASKAVDIR.TMP");
+    std::set<std::string> dosNames;
+    for (size_t i = 0; i < made.size(); ++i) {
+      std::string dosName = platform::DosName("C:\\IN\\" + made[i].first);
+      if (dosName.empty()) continue;  // no alias can be formed: never listed
+      fuzz::Require(platform::IsDosName(dosName), "a DOS name is a valid 8.3 name");
+      fuzz::Require(dosNames.insert(dosName).second, "no two files share one DOS name");
+      std::string reached = platform::ResolvePath("C:\\IN\\" + dosName).host;
+      std::string own = "/IN/" + made[i].first;
+      fuzz::Require(reached.size() >= own.size() &&
+                        reached.compare(reached.size() - own.size(), own.size(), own) == 0,
+                    "a DOS name reaches its own file");
+      expected.push_back(ExpectedLine(dosName, made[i].second, times[i]));
+    }
     std::vector<std::string> table = BuildDirListing();
     std::vector<std::string> listed = table;
     std::sort(listed.begin(), listed.end());

@@ -3,8 +3,9 @@
 // entries that match are looked at further.
 //
 // Deviations from MS-DOS DIR: entries are listed in byte order of their DOS names (after "." and
-// ".."), not in directory order; no switches; host names that are no DOS 8.3 name are not seen,
-// and of host names that differ only in letter case only the one that path lookup picks is seen.
+// ".."), not in directory order; no switches. Host names that are no DOS 8.3 name, and case
+// twins after the first in byte order, are listed under their DOS aliases; hidden host files
+// (names beginning with ".") are never listed, as DOS's DIR leaves out hidden files.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <unordered_map>
 
 #include "platform/commands.h"
 #include "platform/paths_internal.h"
@@ -141,41 +141,25 @@ char DriveOf(const std::string& dir) {
   return CurrentDrive();
 }
 
-// Reads the directory once: the matching DOS names, each with the host name lookup would pick.
+// Reads the directory once: the entries whose DOS names match, with their facts. Only
+// directories and regular files are listed; a link is never followed.
 std::vector<Entry> MatchingEntries(const std::string& hostDir, const std::string& pattern) {
-  std::vector<Entry> entries;
-  DIR* d = opendir(hostDir.c_str());
-  if (!d) return entries;
-  std::unordered_map<std::string, size_t> byName;
-  std::string compiled = CompilePattern(pattern);
-  while (struct dirent* e = readdir(d)) {
-    std::string_view name(e->d_name);
-    if (!MatchesCompiled(name, compiled)) continue;
-    std::string hostName(name);
-    bool dotEntry = hostName == "." || hostName == "..";
-    if (!dotEntry && !IsDosName(hostName)) continue;
-    std::string dosName = UpperText(hostName);
-    auto [it, fresh] = byName.try_emplace(dosName, entries.size());
-    if (fresh) {
-      entries.push_back(Entry{dosName, hostName});
-      continue;
-    }
-    // Path lookup picks the exact spelling first, else the first in byte order.
-    std::string& kept = entries[it->second].hostName;
-    if (kept != dosName && (hostName == dosName || hostName < kept)) kept = hostName;
-  }
-  int fd = dirfd(d);
   std::vector<Entry> found;
-  for (Entry& e : entries) {
+  std::vector<DosEntry> names;
+  if (!ReadDosEntries(hostDir, CompilePattern(pattern), names)) return found;
+  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return found;
+  for (DosEntry& name : names) {
     struct stat st;
-    if (fstatat(fd, e.hostName.c_str(), &st, 0) != 0) continue;
+    if (fstatat(fd, name.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    Entry e{std::move(name.dosName), std::move(name.hostName)};
     e.directory = S_ISDIR(st.st_mode);
     if (!e.directory && !S_ISREG(st.st_mode)) continue;
     e.size = static_cast<uint64_t>(st.st_size);
     e.modified = st.st_mtime;
     found.push_back(std::move(e));
   }
-  closedir(d);
+  close(fd);
   auto rank = [](const Entry& e) { return e.dosName == "." ? 0 : e.dosName == ".." ? 1 : 2; };
   std::sort(found.begin(), found.end(), [&](const Entry& a, const Entry& b) {
     if (rank(a) != rank(b)) return rank(a) < rank(b);
@@ -211,7 +195,7 @@ void DirCommand(const std::vector<std::string>& args, CommandOutput& out) {
   Emit(out, " Volume Serial Number is " + SerialNumber(drive));
   Emit(out, " Directory of " + DosDirectoryName(dir));
   Emit(out, "");
-  HostPath p = dir.empty() ? HostPath{".", kOk, false} : ResolvePath(dir);
+  HostPath p = dir.empty() ? HostPath{".", kOk, false, false, {}} : ResolvePath(dir);
   std::vector<Entry> entries;
   if (p.error == kOk) entries = MatchingEntries(p.host, pattern);
   if (entries.empty()) {
@@ -231,6 +215,43 @@ void DirCommand(const std::vector<std::string>& args, CommandOutput& out) {
   std::snprintf(count, sizeof count, "%9llu", static_cast<unsigned long long>(files));
   Emit(out, std::string(count) + " file(s)" + RightAlign(GroupedDigits(bytes), 14) + " bytes");
   Emit(out, RightAlign(GroupedDigits(BytesFree(p.host)), 27) + " bytes free");
+}
+
+std::vector<UnlistedName> UnlistedNames(std::string_view dosDirectory) {
+  std::vector<UnlistedName> unlisted;
+  HostPath p = ResolvePath(dosDirectory);
+  std::vector<DosEntry> named;
+  std::vector<std::string> unnamed;
+  if (p.error != kOk || !ReadDosEntries(p.host, CompilePattern("*.*"), named, &unnamed))
+    return unlisted;
+  for (std::string& name : unnamed) {
+    UnlistedReason reason = IsHiddenHostName(name) ? UnlistedReason::Hidden : UnlistedReason::NoDosName;
+    unlisted.push_back({std::move(name), reason});
+  }
+  int fd = open(p.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (DosEntry& name : named) {
+    struct stat st;
+    if (fd < 0 || name.dosName == "." || name.dosName == "..") continue;
+    if (fstatat(fd, name.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
+      unlisted.push_back({std::move(name.hostName), UnlistedReason::NotRegular});
+  }
+  if (fd >= 0) close(fd);
+  std::sort(unlisted.begin(), unlisted.end(),
+            [](const UnlistedName& a, const UnlistedName& b) { return a.hostName < b.hostName; });
+  return unlisted;
+}
+
+std::string UnlistedReasonText(UnlistedReason reason) {
+  switch (reason) {
+    case UnlistedReason::Hidden:
+      return "a hidden host file";
+    case UnlistedReason::NoDosName:
+      return "no DOS name can be formed";
+    case UnlistedReason::NotRegular:
+      return "not a regular file";
+  }
+  return {};
 }
 
 }  // namespace skav::platform

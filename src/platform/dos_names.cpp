@@ -4,8 +4,6 @@
 
 namespace skav::platform {
 
-namespace {
-
 bool IsDosCharacter(char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   switch (c) {
@@ -16,6 +14,8 @@ bool IsDosCharacter(char c) {
       return false;
   }
 }
+
+namespace {
 
 // An 8.3 field template: the text filled with blanks to `width`; "*" fills the rest with "?".
 std::string Field(std::string_view text, size_t width) {

@@ -219,11 +219,14 @@ FileErrorCode DeleteFile(std::string_view dosPath) {
   return kOk;
 }
 
-// The destination's host path: it keeps the source's letter case when it names the same file.
+// The destination's host path: it keeps the source's host name when it names the same file
+// (in another letter case, or by the source's DOS alias).
 std::string DestinationFor(const HostPath& from, const HostPath& to) {
   if (to.exists) return to.host;
   std::string fromName = HostName(from.host);
-  if (!EqualIgnoringCase(fromName, HostName(to.host))) return to.host;
+  std::string toName = HostName(to.host);
+  if (!EqualIgnoringCase(fromName, toName) && !EqualIgnoringCase(from.alias, toName))
+    return to.host;
   size_t slash = to.host.find_last_of('/');
   return slash == std::string::npos ? fromName : to.host.substr(0, slash + 1) + fromName;
 }

@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/commands.h"
 #include "platform/paths_internal.h"
+#include "platform/platform.h"
 
 namespace skav::platform {
 
@@ -91,16 +95,37 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 
 namespace {
 
-// The names of one host directory by their upper-case form, each with its host spellings in
-// byte order, and the directory's stamp when they were read. The program's own changes keep the
-// names current (NoteNameAdded/NoteNameRemoved); any other change to the directory changes its
-// modification or status-change time, and the names are read again.
+bool HasLowerCase(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
+
+// A valid DOS name with "~" could pass for an alias: no alias may equal one.
+bool IsTildeDosName(std::string_view name) {
+  return name.find('~') != std::string_view::npos && IsDosName(name);
+}
+
+// The spellings with lower-case letters of one upper-case form, in byte order, and whether the
+// upper-case form itself is a host name too (it then comes first in byte order).
+struct CaseTwins {
+  std::vector<std::string> spellings;
+  bool upperExists = false;
+};
+
+// What one host directory holds beyond the names that are simply their own DOS name, and the
+// directory's stamp when it was read. A name without lower-case letters is found by looking for
+// its upper-case spelling, so only names with lower-case letters are kept for the
+// case-insensitive lookup: a directory of upper-case 8.3 names costs nothing here. The
+// program's own changes keep it current (NoteNameAdded/NoteNameRemoved); any other change to
+// the directory changes its modification or status-change time, and it is read again.
 struct DirectoryNames {
   dev_t device = 0;
   ino_t inode = 0;
   struct timespec modified {};
   struct timespec changed {};
-  std::unordered_map<std::string, std::vector<std::string>> byUpper;
+  std::unordered_map<std::string, CaseTwins> lowerCase;  // by upper-case form
+  AliasTable aliases;
 };
 
 std::unordered_map<std::string, DirectoryNames> directoryNames;
@@ -124,36 +149,165 @@ bool SameStamp(const DirectoryNames& names, const struct stat& st) {
          names.changed.tv_sec == st.st_ctim.tv_sec && names.changed.tv_nsec == st.st_ctim.tv_nsec;
 }
 
+// A valid DOS name is its own DOS name unless a spelling before it in byte order has the same
+// upper-case form (the one that lookup picks keeps it); every other name needs an alias, hidden
+// names aside.
+bool NeedsAlias(const DirectoryNames& names, const std::string& name) {
+  if (IsDotEntry(name) || IsHiddenHostName(name)) return false;
+  if (!IsDosName(name)) return true;
+  if (!HasLowerCase(name)) return false;
+  auto it = names.lowerCase.find(UpperText(name));
+  if (it == names.lowerCase.end() || it->second.spellings.empty()) return false;
+  return it->second.upperExists || it->second.spellings.front() != name;
+}
+
+std::string DosNameFor(const DirectoryNames& names, const std::string& name) {
+  if (IsDotEntry(name)) return name;
+  if (IsHiddenHostName(name)) return {};
+  if (!NeedsAlias(names, name)) return UpperText(name);
+  const std::string* alias = AliasOf(names.aliases, name);
+  return alias ? *alias : std::string();
+}
+
+// Reads the names of host directory `key`, stamped `st`. The aliases handed out before in this
+// run (`previous`) stay with their names; the other names get theirs in byte order of their
+// host names. `all` receives every entry, and `aliasOf` for each the alias it was given here
+// (nullptr: none, or to be looked up).
+bool ReadNames(const std::string& key, const struct stat& st, const DirectoryNames* previous,
+               DirectoryNames& names, std::vector<std::string>& all,
+               std::vector<const std::string*>& aliasOf) {
+  DIR* d = opendir(key.c_str());
+  if (!d) return false;
+  Stamp(names, st);  // taken before reading: a change while reading shows next time
+  all.clear();
+  while (struct dirent* e = readdir(d)) all.emplace_back(e->d_name);
+  closedir(d);
+  aliasOf.assign(all.size(), nullptr);
+  // The names that need an alias, each with its place in `all` (kNoPlace for a case twin,
+  // which is looked up later).
+  constexpr size_t kNoPlace = SIZE_MAX;
+  std::vector<std::pair<const std::string*, size_t>> needing;
+  for (const std::string& name : all) {
+    if (IsDotEntry(name)) continue;
+    if (HasLowerCase(name)) names.lowerCase[UpperText(name)].spellings.push_back(name);
+    if (IsTildeDosName(name)) names.aliases.realNames.insert(UpperText(name));
+    if (!IsHiddenHostName(name) && !IsDosName(name))
+      needing.emplace_back(&name, static_cast<size_t>(&name - all.data()));
+  }
+  if (!names.lowerCase.empty()) {
+    for (const std::string& name : all) {
+      if (HasLowerCase(name)) continue;
+      auto it = names.lowerCase.find(name);
+      if (it != names.lowerCase.end()) it->second.upperExists = true;
+    }
+  }
+  for (auto& [upper, twins] : names.lowerCase) {
+    std::sort(twins.spellings.begin(), twins.spellings.end());
+    if (!IsDosName(upper)) continue;
+    for (size_t i = twins.upperExists ? 0 : 1; i < twins.spellings.size(); ++i)
+      needing.emplace_back(&twins.spellings[i], kNoPlace);
+  }
+  std::sort(needing.begin(), needing.end(),
+            [](const auto& a, const auto& b) { return *a.first < *b.first; });
+  names.aliases.aliasOf.reserve(needing.size());
+  names.aliases.byAlias.reserve(needing.size());
+  std::vector<const std::string*> given(needing.size());
+  if (previous && !previous->aliases.aliasOf.empty())
+    for (size_t i = 0; i < needing.size(); ++i)
+      if (const std::string* alias = AliasOf(previous->aliases, *needing[i].first))
+        given[i] = KeepAlias(names.aliases, *needing[i].first, *alias);
+  for (size_t i = 0; i < needing.size(); ++i) {
+    if (!given[i]) given[i] = GiveAlias(names.aliases, *needing[i].first);
+    if (needing[i].second != kNoPlace) aliasOf[needing[i].second] = given[i];
+  }
+  return true;
+}
+
+DirectoryNames* Reread(const std::string& key, const struct stat& st,
+                       std::vector<std::string>& all, std::vector<const std::string*>& aliasOf) {
+  auto it = directoryNames.find(key);
+  const DirectoryNames* previous = it == directoryNames.end() ? nullptr : &it->second;
+  if (previous && (previous->device != st.st_dev || previous->inode != st.st_ino))
+    previous = nullptr;  // another directory now: its names start afresh
+  DirectoryNames names;
+  if (!ReadNames(key, st, previous, names, all, aliasOf)) return nullptr;
+  return &(directoryNames[key] = std::move(names));
+}
+
+bool StatDirectory(const std::string& key, struct stat& st) {
+  if (stat(key.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  directoryNames.erase(key);
+  return false;
+}
+
 const DirectoryNames* NamesOf(const std::string& dir) {
   std::string key = DirectoryKey(dir);
   struct stat st;
-  if (stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    directoryNames.erase(key);
-    return nullptr;
-  }
+  if (!StatDirectory(key, st)) return nullptr;
   auto it = directoryNames.find(key);
   if (it != directoryNames.end() && SameStamp(it->second, st)) return &it->second;
-  DIR* d = opendir(key.c_str());
-  if (!d) return nullptr;
-  DirectoryNames names;
-  Stamp(names, st);  // taken before reading: a change while reading shows next time
-  while (struct dirent* e = readdir(d)) names.byUpper[UpperText(e->d_name)].emplace_back(e->d_name);
-  closedir(d);
-  for (auto& [upper, spellings] : names.byUpper) std::sort(spellings.begin(), spellings.end());
-  return &(directoryNames[key] = std::move(names));
+  std::vector<std::string> all;
+  std::vector<const std::string*> aliasOf;
+  return Reread(key, st, all, aliasOf);
+}
+
+// A name the program added to directory `key`: the names whose DOS name it may change (its
+// case twins, and the holder of an alias that it is the real name of) get aliases as needed.
+void AddName(DirectoryNames& names, const std::string& key, const std::string& name) {
+  if (IsDotEntry(name)) return;
+  std::string upper = UpperText(name);
+  std::vector<std::string> affected = {name};
+  if (IsTildeDosName(name)) {
+    std::string holder = AddRealName(names.aliases, upper);
+    if (!holder.empty()) affected.push_back(holder);
+  }
+  CaseTwins* twins = nullptr;
+  if (HasLowerCase(name)) {
+    auto [it, fresh] = names.lowerCase.try_emplace(upper);
+    twins = &it->second;
+    struct stat st;
+    if (fresh) twins->upperExists = lstat(Join(key, upper).c_str(), &st) == 0;
+    auto at = std::lower_bound(twins->spellings.begin(), twins->spellings.end(), name);
+    if (at == twins->spellings.end() || *at != name) twins->spellings.insert(at, name);
+  } else if (auto it = names.lowerCase.find(upper); it != names.lowerCase.end()) {
+    twins = &it->second;
+    twins->upperExists = true;
+  }
+  if (twins && IsDosName(upper))
+    affected.insert(affected.end(), twins->spellings.begin(), twins->spellings.end());
+  for (const std::string& n : affected)
+    if (NeedsAlias(names, n) && !AliasOf(names.aliases, n)) GiveAlias(names.aliases, n);
+}
+
+void RemoveName(DirectoryNames& names, const std::string& name) {
+  if (IsDotEntry(name)) return;
+  std::string upper = UpperText(name);
+  DropAlias(names.aliases, name);
+  bool spellingLeft = false;  // another host name with the same upper-case form
+  auto it = names.lowerCase.find(upper);
+  if (it != names.lowerCase.end()) {
+    CaseTwins& twins = it->second;
+    if (HasLowerCase(name)) {
+      auto at = std::lower_bound(twins.spellings.begin(), twins.spellings.end(), name);
+      if (at != twins.spellings.end() && *at == name) twins.spellings.erase(at);
+    } else {
+      twins.upperExists = false;
+    }
+    spellingLeft = twins.upperExists || !twins.spellings.empty();
+    if (twins.spellings.empty()) names.lowerCase.erase(it);
+  }
+  if (IsTildeDosName(name) && !spellingLeft) RemoveRealName(names.aliases, upper);
 }
 
 // Keeps the remembered names of a host directory current after the program's own change.
 void NoteName(const std::string& hostPath, bool added, bool restamp) {
-  auto it = directoryNames.find(DirectoryKey(HostDirectory(hostPath)));
+  std::string key = DirectoryKey(HostDirectory(hostPath));
+  auto it = directoryNames.find(key);
   if (it == directoryNames.end()) return;
-  std::string name = HostName(hostPath);
-  std::string upper = UpperText(name);
-  std::vector<std::string>& spellings = it->second.byUpper[upper];
-  auto at = std::lower_bound(spellings.begin(), spellings.end(), name);
-  if (added && (at == spellings.end() || *at != name)) spellings.insert(at, name);
-  if (!added && at != spellings.end() && *at == name) spellings.erase(at);
-  if (spellings.empty()) it->second.byUpper.erase(upper);
+  if (added)
+    AddName(it->second, key, HostName(hostPath));
+  else
+    RemoveName(it->second, HostName(hostPath));
   if (!restamp) return;
   struct stat st;
   if (stat(it->first.c_str(), &st) != 0 || st.st_ino != it->second.inode)
@@ -176,17 +330,61 @@ void ForgetDirectoryNames() {
   resolvedDirectories.clear();
 }
 
-std::string LookUpComponent(const std::string& dir, std::string_view name, bool& exists) {
-  std::string exact = Join(dir, name);
+std::string LookUpComponent(const std::string& dir, std::string_view name, bool& exists,
+                            bool& viaAlias) {
+  viaAlias = false;
   struct stat st;
-  exists = lstat(exact.c_str(), &st) == 0;
+  exists = lstat(Join(dir, name).c_str(), &st) == 0;
   if (exists) return std::string(name);
+  // The upper-case spelling comes first in byte order of all spellings of a name.
+  std::string upper = UpperText(name);
+  if (upper != name && lstat(Join(dir, upper).c_str(), &st) == 0) {
+    exists = true;
+    return upper;
+  }
   const DirectoryNames* names = NamesOf(dir);
   if (!names) return std::string(name);
-  auto it = names->byUpper.find(UpperText(name));
-  if (it == names->byUpper.end() || it->second.empty()) return std::string(name);
-  exists = true;
-  return it->second.front();
+  auto twins = names->lowerCase.find(upper);
+  if (twins != names->lowerCase.end() && !twins->second.spellings.empty()) {
+    exists = true;
+    return twins->second.spellings.front();
+  }
+  if (const std::string* owner = NameWithAlias(names->aliases, upper)) {
+    exists = true;
+    viaAlias = true;
+    return *owner;
+  }
+  return std::string(name);
+}
+
+bool ReadDosEntries(const std::string& dir, const std::string& compiledPattern,
+                    std::vector<DosEntry>& entries, std::vector<std::string>* unnamed) {
+  std::string key = DirectoryKey(dir);
+  struct stat st;
+  if (!StatDirectory(key, st)) return false;
+  std::vector<std::string> all;
+  std::vector<const std::string*> aliasOf;
+  const DirectoryNames* names = Reread(key, st, all, aliasOf);
+  if (!names) return false;
+  entries.clear();
+  for (size_t i = 0; i < all.size(); ++i) {
+    std::string& name = all[i];
+    if (IsDotEntry(name) || (!HasLowerCase(name) && IsDosName(name))) {
+      // Its own DOS name: by far the most common entry, worth its short way.
+      if (MatchesCompiled(name, compiledPattern)) entries.push_back(DosEntry{name, name});
+      continue;
+    }
+    std::string dosName = aliasOf[i] ? *aliasOf[i] : DosNameFor(*names, name);
+    if (dosName.empty() && unnamed) unnamed->push_back(name);
+    if (dosName.empty() || !MatchesCompiled(dosName, compiledPattern)) continue;
+    entries.push_back(DosEntry{std::move(name), std::move(dosName)});
+  }
+  return true;
+}
+
+std::string DosNameIn(const std::string& dir, const std::string& name) {
+  const DirectoryNames* names = NamesOf(dir);
+  return names ? DosNameFor(*names, name) : std::string();
 }
 
 char CurrentDrive() {
@@ -270,8 +468,9 @@ HostPath ResolvePath(std::string_view dos) {
       path = Join(path, part);
       continue;
     }
-    bool exists = false;
-    path = Join(path, LookUpComponent(path, part, exists));
+    bool exists = false, viaAlias = false;
+    path = Join(path, LookUpComponent(path, part, exists, viaAlias));
+    if (viaAlias && i + 1 == parts.size()) result.alias = UpperText(part);
     lookUp = exists;  // nothing below a missing component
   }
   result.exists = lookUp;
@@ -280,5 +479,17 @@ HostPath ResolvePath(std::string_view dos) {
 }
 
 bool SameDrive(std::string_view a, std::string_view b) { return a.substr(0, 3) == b.substr(0, 3); }
+
+std::string DosName(std::string_view dosPath) {
+  HostPath p = ResolvePath(dosPath);
+  if (p.error != kOk || !p.exists) return {};
+  if (!p.alias.empty()) return p.alias;
+  return DosNameIn(HostDirectory(p.host), HostName(p.host));
+}
+
+std::string AliasedHostName(std::string_view dosPath) {
+  HostPath p = ResolvePath(dosPath);
+  return p.error == kOk && !p.alias.empty() ? HostName(p.host) : std::string();
+}
 
 }  // namespace skav::platform

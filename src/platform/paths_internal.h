@@ -3,6 +3,9 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -18,9 +21,82 @@ inline std::string UpperText(std::string_view text) {
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
+// A character of the DOS set: letters, digits and !#$%&'()-@^_`{}~.
+bool IsDosCharacter(char c);
+
 // The host spelling of `name` in host directory `dir`: the exact name when it exists, else the
-// first case-insensitive match in byte order, else `name` as given (`exists` false).
-std::string LookUpComponent(const std::string& dir, std::string_view name, bool& exists);
+// first case-insensitive match in byte order, else the host name whose DOS alias `name` is
+// (`viaAlias` true), else `name` as given (`exists` false).
+std::string LookUpComponent(const std::string& dir, std::string_view name, bool& exists,
+                            bool& viaAlias);
+
+// DOS aliases (aliases.cpp). A host name that begins with "." is one of the host's hidden files
+// (scratch files of SKAV's COPY and of other programs among them): like a DOS file with the
+// hidden attribute it is never listed by DIR, and it gets no alias.
+bool IsHiddenHostName(std::string_view name);
+
+// What the alias of a host name is made of: the base before the last "." and the extension
+// after it, blanks and leading dots dropped first, in DOS characters (letters upper-cased, dots
+// dropped, "_" for every other character or UTF-8 sequence), the base cut to six characters
+// (the most an alias holds) and the extension to three. An empty base: no alias can be formed.
+struct AliasBasis {
+  std::string base;
+  std::string ext;
+};
+AliasBasis AliasBasisOf(std::string_view hostName);
+
+// The alias numbers tried for a host name: the preferred one (1-999, from a hash of the host
+// name), the next ones up to 999, then from 1 on, then 1000 to 999999. NextAliasNumber gives
+// the number after `number`, 0 when every number has been tried.
+long PreferredAliasNumber(std::string_view hostName);
+long NextAliasNumber(long number, long preferred);
+
+// The alias with that number: the base cut so that it and "~number" fill at most eight
+// characters, then "." and the extension when there is one ("FSXN~476.ZIP").
+std::string AliasWithNumber(const AliasBasis& basis, long number);
+
+// The aliases of one directory in this run. A name's alias is the first of its numbers whose
+// alias is neither a real name of the directory nor another name's alias; once given, it stays
+// with that name for the run, while the name is there and no real file takes it.
+struct AliasTable {
+  struct Counts {
+    long preferredTaken = 0;  // names of this basis holding a number of 1-999
+    long nextLong = 1000;     // every number from 1000 up to this one is taken
+  };
+  std::unordered_set<std::string> realNames;  // valid DOS names with "~", upper-cased
+  std::unordered_map<std::string, std::string> aliasOf;  // host name -> alias
+  std::unordered_map<std::string, std::string> byAlias;  // alias -> host name
+  std::unordered_map<std::string, Counts> byBasis;
+};
+
+// Gives `name`, which has no alias yet, its alias; nullptr when none can be formed or every
+// number is taken.
+const std::string* GiveAlias(AliasTable& table, const std::string& name);
+// Gives `name`, which has no alias yet, this alias kept from before, when it is still free.
+const std::string* KeepAlias(AliasTable& table, const std::string& name, const std::string& alias);
+void DropAlias(AliasTable& table, const std::string& name);
+// A real name with "~" came or went. AddRealName gives the name that lost its alias to it.
+std::string AddRealName(AliasTable& table, const std::string& upperName);
+void RemoveRealName(AliasTable& table, const std::string& upperName);
+const std::string* AliasOf(const AliasTable& table, const std::string& name);
+const std::string* NameWithAlias(const AliasTable& table, const std::string& alias);
+
+// One entry of a directory and the name DOS programs see for it: its own name upper-cased or
+// its alias.
+struct DosEntry {
+  std::string hostName;
+  std::string dosName;
+};
+
+// Reads host directory `dir` afresh (the remembered names are brought up to date from it) and
+// gives the entries whose DOS names match the compiled wildcard pattern (CompilePattern), "."
+// and ".." included, in directory order; hidden files and names without an alias never (they go
+// to `unnamed` when given). False when the directory cannot be read.
+bool ReadDosEntries(const std::string& dir, const std::string& compiledPattern,
+                    std::vector<DosEntry>& entries, std::vector<std::string>* unnamed = nullptr);
+
+// The DOS name of host name `name` in host directory `dir`, as ReadDosEntries gives it.
+std::string DosNameIn(const std::string& dir, const std::string& name);
 
 // The names of each directory looked into are kept for the run. Every create, rename and
 // delete of the program tells them; InitHost forgets them all.
@@ -32,8 +108,9 @@ void ForgetDirectoryNames();
 // The code for the errno of a failed operation on host path `hostPath`.
 FileErrorCode CodeForHostPath(int err, const std::string& hostPath);
 
-// The destination's host path for a rename or copy of `from`: it keeps the source's host letter
-// case when the new name is the same file name and no such file exists yet.
+// The destination's host path for a rename or copy of `from`: it keeps the source's host name
+// when the new name is the same file name (in any letter case, or the source's DOS alias) and no
+// such file exists yet.
 std::string DestinationFor(const HostPath& from, const HostPath& to);
 
 // Host directory part and last component of a host path.

@@ -248,12 +248,46 @@ struct HostPath {
   FileErrorCode error = kOk;
   bool endsInSeparator = false;  // the DOS path ended in \ or /
   bool exists = false;           // the path names something that exists (in any letter case)
+  std::string alias;             // the DOS alias the last component was found by; empty if none
 };
 
 // Turns a DOS path into a host path: drives, both separators, the current drive, and a
 // case-insensitive lookup of every component (exact match first, else the first match in byte
-// order; a component that matches nothing keeps the spelling given).
+// order, else the host name whose DOS alias it is; a component that matches nothing keeps the
+// spelling given).
 HostPath ResolvePath(std::string_view dosPath);
+
+// Every regular file and directory has a DOS name: its host name upper-cased when that is a
+// valid 8.3 name and no other spelling of it sorts before it in byte order, else a DOS alias
+// ("FSXN~476.ZIP" for fsxnet_weekly_nodelist.zip): the first characters of the base, "~" and a
+// number taken from the host name, the first three characters of the last extension. Host names
+// that begin with "." are hidden files: they have no DOS name.
+
+// The DOS name that DIR lists the file reached by `dosPath` under; empty when the path reaches
+// nothing, a hidden file, or a file no alias can be formed for.
+std::string DosName(std::string_view dosPath);
+
+// The host name of the file that `dosPath` reaches through a DOS alias in its last component
+// ("fsxnet_weekly_nodelist.zip" for C:\IN\FSXN~476.ZIP); empty when that component is no alias.
+std::string AliasedHostName(std::string_view dosPath);
+
+// Why an entry of a directory is never listed by DIR.
+enum class UnlistedReason {
+  Hidden,      // its host name begins with "."
+  NoDosName,   // no alias can be formed (a name of blanks and dots only) or none is free
+  NotRegular,  // a symbolic link, FIFO, socket or device
+};
+
+struct UnlistedName {
+  std::string hostName;
+  UnlistedReason reason = UnlistedReason::Hidden;
+};
+
+// The entries of a DOS directory that DIR never lists, in byte order of their host names.
+std::vector<UnlistedName> UnlistedNames(std::string_view dosDirectory);
+
+// "a hidden host file", "no DOS name can be formed", "not a regular file".
+std::string UnlistedReasonText(UnlistedReason reason);
 
 // True when the two DOS paths lie on the same drive (their first three characters agree).
 bool SameDrive(std::string_view a, std::string_view b);
@@ -446,6 +480,24 @@ uint32_t Crc32(std::string_view bytes, uint32_t crc = 0);
 // The CRC-32 of a regular file's bytes, read once in large blocks. A link, a directory, a FIFO
 // or a device is refused with 75 and never read.
 FileErrorCode FileCrc32(std::string_view dosPath, uint32_t& crc);
+
+// ---------------------------------------------------------------------------------------------
+// Files still arriving. These look at a regular file only: they never follow a link, never open
+// anything else and never wait.
+
+// True when another process holds the regular file open for writing: Linux refuses a read lease
+// on it; where leases are refused (not the file's owner, no CAP_LEASE, a file system without
+// them) the descriptors of the other processes in /proc are looked through instead.
+bool IsOpenForWriting(std::string_view dosPath);
+
+// The /proc look alone (what IsOpenForWriting falls back to). Processes of other users whose
+// descriptors cannot be read are not seen.
+bool FoundOpenForWriting(std::string_view dosPath);
+
+// Seconds from the file's last modification to now on the host's real clock, never the fixed
+// clock of SKAV_CLOCK; negative for a modification time in the future. False when the path is no
+// regular file.
+bool SecondsSinceModified(std::string_view dosPath, double& seconds);
 
 // ---------------------------------------------------------------------------------------------
 // The built-in command interpreter: VER, DIR and COPY, with an optional "> target" (a file

@@ -53,6 +53,8 @@ struct KeySettings {
   std::string START_BBS;
   double BBS_RUN = 0;
   bool REC_ALL = false;
+  // Seconds a listed file must have stood unchanged before a pass takes it; 0: no wait.
+  long long SETTLE_TIME = 10;
 
   // Derived from the keys.
   std::string IndexFile;

@@ -89,6 +89,8 @@ TEST(DupCases, TheTicFileSpecificationIsRefused) {
   test::Bbs bbs;
   bbs.WriteFile("BBS/IN/NEW.ZIP", "zip");
   bbs.WriteFile("BBS/IN/NEW.TIC", "tic");
+  for (const char* name : {"BBS/IN/NEW.ZIP", "BBS/IN/NEW.TIC"})
+    test::SetTime(bbs.Host(name), "02-11-1994 09:00");  // settled
   test::RunResult r = bbs.Run({"DUP", "-fTIC"});
   ASSERT_EQ(r.status, 0);
   EXPECT_TRUE(HasBlock(
@@ -102,6 +104,8 @@ TEST(DupCases, TheTicFileSpecificationIsRefused) {
   test::Bbs only;
   only.WriteFile("BBS/IN/NEW.ZIP", "zip");
   only.WriteFile("BBS/IN/NEW.TIC", "tic");
+  for (const char* name : {"BBS/IN/NEW.ZIP", "BBS/IN/NEW.TIC"})
+    test::SetTime(only.Host(name), "02-11-1994 09:00");  // settled
   r = only.Run({"DUP", "-f*.TIC"});
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.output.find("not allowed"), std::string::npos);
@@ -128,16 +132,33 @@ TEST(DupCases, AnEmptyInboundDirectoryStillMergesTheKeptRecords) {
                      "  0            File(s) Overwrites Stopped !"}));
 }
 
+// Long names go on under their DOS aliases and keep their host names in HOLD; a hidden file and
+// a name no alias can be formed for stay where they are.
 TEST(DupCases, NamesDosCannotHoldAreLeftAlone) {
   test::Bbs bbs;
-  for (const char* name : {"longer-than-eight.zip", "two.dots.zip", "NEW.ZIP"})
-    bbs.WriteFile(std::string("BBS/IN/") + name, name);
+  const struct {
+    const char* name;
+    const char* when;
+  } files[] = {{"longer-than-eight.zip", "02-11-1994 09:00"},
+               {"two.dots.zip", "02-11-1994 09:01"},
+               {"NEW.ZIP", "02-11-1994 09:02"},
+               {".partial.zip", "02-11-1994 09:03"},
+               {"   ", "02-11-1994 09:04"}};
+  for (const auto& f : files) {
+    bbs.WriteFile(std::string("BBS/IN/") + f.name, f.name);
+    test::SetTime(bbs.Host(std::string("BBS/IN/") + f.name), f.when);
+  }
   test::RunResult r = bbs.Run({"DUP"});
   ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")),
-            (std::vector<std::string>{"longer-than-eight.zip", "two.dots.zip"}));
-  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), std::vector<std::string>{"NEW.ZIP"});
-  EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX").size(), 1u);
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")), (std::vector<std::string>{"   ", ".partial.zip"}));
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")),
+            (std::vector<std::string>{"NEW.ZIP", "longer-than-eight.zip", "two.dots.zip"}));
+  std::vector<std::string> listed;
+  for (const std::string& record : bbs.FileLines("BBS/IDX/SKAV.IDX"))
+    listed.push_back(record.substr(0, 43));
+  EXPECT_EQ(listed, (std::vector<std::string>{"LONG~357.ZIP            21 02-11-94  09:00 ",
+                                              "TWOD~848.ZIP            12 02-11-94  09:01 ",
+                                              "NEW.ZIP                  7 02-11-94  09:02 "}));
 }
 
 }  // namespace

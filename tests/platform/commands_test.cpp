@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <utility>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -32,7 +34,7 @@ class CommandTest : public test::PlatformTest {
     SetTime(Path("FIX/big.zip"), "12-31-1999 13:05");
     WriteFile(Path("FIX/LAST.TIC"), std::string(123, 't'));
     SetTime(Path("FIX/LAST.TIC"), "01-01-2000 23:59");
-    WriteFile(Path("FIX/long file name.txt"), "not a DOS name");
+    WriteFile(Path("FIX/.hidden file.txt"), "never listed");
   }
 
   // The lines of a DIR output that are neither header, summary nor empty.
@@ -131,6 +133,7 @@ TEST_F(CommandTest, DirHeaderAndSummaryLinesBeginWithABlank) {
 
 TEST_F(CommandTest, DirWildcards) {
   MakeDirs(Path("W/SUB"));
+  // "x" is a case twin of "X": it is listed under its alias.
   for (const char* name : {"0000FFFF.A01", "0000FFFF", "A.TIC", "B.ZIP", "AB.TIC", "X", "x"})
     WriteFile(Path(std::string("W/") + name), "");
   using V = std::vector<std::string>;
@@ -139,19 +142,138 @@ TEST_F(CommandTest, DirWildcards) {
     V names;
   } cases[] = {
       {"C:\\W\\*.*", {".           ", "..          ", "0000FFFF    ", "0000FFFF A01",
-                      "A        TIC", "AB       TIC", "B        ZIP", "SUB         ", "X           "}},
+                      "A        TIC", "AB       TIC", "B        ZIP", "SUB         ", "X           ",
+                      "X~388       "}},
       {"C:\\W\\*.TIC", {"A        TIC", "AB       TIC"}},
       {"C:\\W\\0000FFFF.*", {"0000FFFF    ", "0000FFFF A01"}},
       {"C:\\W\\?", {"A        TIC", "B        ZIP", "X           "}},
       {"C:\\W\\A*", {"A        TIC", "AB       TIC"}},
       {"C:\\W\\b.zip", {"B        ZIP"}},
       {"C:\\W\\", {".           ", "..          ", "0000FFFF    ", "0000FFFF A01",
-                   "A        TIC", "AB       TIC", "B        ZIP", "SUB         ", "X           "}},
-      {"C:\\W\\*.", {"0000FFFF    ", "SUB         ", "X           "}},
+                   "A        TIC", "AB       TIC", "B        ZIP", "SUB         ", "X           ",
+                   "X~388       "}},
+      {"C:\\W\\*.", {"0000FFFF    ", "SUB         ", "X           ", "X~388       "}},
+      {"C:\\W\\X~*", {"X~388       "}},
       {"C:\\W\\*.ARC", {}},
       {"C:\\NOWHERE\\*.*", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(Names(std::string("DIR ") + c.target), c.names) << c.target;
+}
+
+// Names that are no DOS names, and a case twin, listed under their aliases in every layout;
+// a hidden file, a name of blanks, a link and a FIFO never.
+class AliasDirTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    MakeDirs(Path("AL"));
+    const struct {
+      const char* name;
+      size_t size;
+      const char* when;
+    } files[] = {
+        {"caf\xC3\xA9 men\xC3\xBC.txt", 7, "12-23-2026 23:59"},
+        {"DUPE.ZIP", 100, "12-21-2026 13:00"},
+        {"DUPE.ZIP.1", 101, "12-21-2026 13:01"},
+        {"fsxnet_weekly_nodelist.zip", 123456, "12-20-2026 08:15"},
+        {"GAMES.ZIP", 21, "12-22-2026 12:30"},
+        {"games.zip", 20, "12-22-2026 00:30"},
+        {"my file.zip", 0, "12-24-2026 09:05"},
+        {"new\nline.txt", 5, "12-24-2026 10:10"},
+        {".partial.zip", 3, "12-24-2026 11:00"},
+        {"   ", 3, "12-24-2026 11:00"},
+    };
+    for (const auto& f : files) {
+      WriteFile(Path("AL/") + f.name, std::string(f.size, 'x'));
+      SetTime(Path("AL/") + f.name, f.when);
+    }
+    ASSERT_EQ(symlink("DUPE.ZIP", Path("AL/link.zip").c_str()), 0);
+    ASSERT_EQ(mkfifo(Path("AL/pipe").c_str(), 0644), 0);
+  }
+};
+
+TEST_F(AliasDirTest, ListedInEveryLayout) {
+  using V = std::vector<std::string>;
+  const struct {
+    const char* version;
+    V files;
+  } cases[] = {
+      {"MS-DOS Version 6.20",
+       {"CAF_~362 TXT" "             7" " 12-23-26  11:59p",
+        "DUPE     ZIP" "           100" " 12-21-26   1:00p",
+        "DUPE~431 1  " "           101" " 12-21-26   1:01p",
+        "FSXN~476 ZIP" "       123,456" " 12-20-26   8:15a",
+        "GAMES    ZIP" "            21" " 12-22-26  12:30p",
+        "GAME~464 ZIP" "            20" " 12-22-26  12:30a",
+        "MYFI~675 ZIP" "             0" " 12-24-26   9:05a",
+        "NEW_~447 TXT" "             5" " 12-24-26  10:10a"}},
+      {"MS-DOS Version 5.00",
+       {"CAF_~362 TXT" "         7" " 12-23-26  11:59p",
+        "DUPE     ZIP" "       100" " 12-21-26   1:00p",
+        "DUPE~431 1  " "       101" " 12-21-26   1:01p",
+        "FSXN~476 ZIP" "    123456" " 12-20-26   8:15a",
+        "GAMES    ZIP" "        21" " 12-22-26  12:30p",
+        "GAME~464 ZIP" "        20" " 12-22-26  12:30a",
+        "MYFI~675 ZIP" "         0" " 12-24-26   9:05a",
+        "NEW_~447 TXT" "         5" " 12-24-26  10:10a"}},
+      {"MS-DOS Version 3.30",
+       {"CAF_~362 TXT" "        7" " 12-23-26   11:59p",
+        "DUPE     ZIP" "      100" " 12-21-26    1:00p",
+        "DUPE~431 1  " "      101" " 12-21-26    1:01p",
+        "FSXN~476 ZIP" "   123456" " 12-20-26    8:15a",
+        "GAMES    ZIP" "       21" " 12-22-26   12:30p",
+        "GAME~464 ZIP" "       20" " 12-22-26   12:30a",
+        "MYFI~675 ZIP" "        0" " 12-24-26    9:05a",
+        "NEW_~447 TXT" "        5" " 12-24-26   10:10a"}},
+      {"4DOS 4.01",
+       {"CAF_~362.TXT" "        7" "  12-23-26  23:59 ",
+        "DUPE.ZIP    " "      100" "  12-21-26  13:00 ",
+        "DUPE~431.1  " "      101" "  12-21-26  13:01 ",
+        "FSXN~476.ZIP" "   123456" "  12-20-26  08:15 ",
+        "GAMES.ZIP   " "       21" "  12-22-26  12:30 ",
+        "GAME~464.ZIP" "       20" "  12-22-26  00:30 ",
+        "MYFI~675.ZIP" "        0" "  12-24-26  09:05 ",
+        "NEW_~447.TXT" "        5" "  12-24-26  10:10 "}},
+  };
+  for (const auto& c : cases) {
+    InitWith({std::string("SKAV_DOSVER=") + c.version});
+    RunCommand("DIR C:\\AL\\*.* > OUT.TXT");
+    std::vector<std::string> lines = Lines(ReadFile(Path("OUT.TXT")));
+    std::vector<std::string> files;
+    for (const std::string& line : lines)
+      if (!line.empty() && line[0] != ' ' && line.find("<DIR>") == std::string::npos)
+        files.push_back(line);
+    EXPECT_EQ(files, c.files) << c.version;
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "        8 file(s)       123,710 bytes") << c.version;
+  }
+}
+
+TEST_F(AliasDirTest, PatternsMatchTheAliases) {
+  using V = std::vector<std::string>;
+  const struct {
+    const char* target;
+    V names;
+  } cases[] = {
+      {"C:\\AL\\GAME*.ZIP", {"GAMES    ZIP", "GAME~464 ZIP"}},
+      {"C:\\AL\\*.1", {"DUPE~431 1  "}},
+      {"C:\\AL\\fsxn~476.zip", {"FSXN~476 ZIP"}},
+      {"C:\\AL\\*.TXT", {"CAF_~362 TXT", "NEW_~447 TXT"}},
+      {"C:\\AL\\LINK.ZIP", {}},
+      {"C:\\AL\\PIPE", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Names(std::string("DIR ") + c.target), c.names) << c.target;
+}
+
+TEST_F(AliasDirTest, UnlistedNamesWithTheirReasons) {
+  std::vector<std::pair<std::string, std::string>> unlisted;
+  for (const UnlistedName& u : UnlistedNames("C:\\AL\\"))
+    unlisted.emplace_back(u.hostName, UnlistedReasonText(u.reason));
+  EXPECT_EQ(unlisted, (std::vector<std::pair<std::string, std::string>>{
+                          {"   ", "no DOS name can be formed"},
+                          {".partial.zip", "a hidden host file"},
+                          {"link.zip", "not a regular file"},
+                          {"pipe", "not a regular file"}}));
 }
 
 TEST_F(CommandTest, DirWithNoMatchStillWritesItsOutput) {

@@ -1,9 +1,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
+#include <set>
 #include <unistd.h>
 
+#include "platform/paths_internal.h"
 #include "platform/platform.h"
 #include "support/support.h"
 
@@ -121,6 +124,132 @@ TEST_F(PathTest, OwnChangesAreSeenAtOnce) {
   ASSERT_EQ(OpenForWriting(f, "C:\\D\\new.log"), kOk);
   Close(f);
   EXPECT_EQ(ResolvePath("C:\\D\\NEW.LOG").host, Path("D/new.log"));
+}
+
+// Each name that is no DOS name gets its alias; the number comes from a hash of the host name.
+TEST_F(PathTest, AliasesOfNamesThatAreNoDosNames) {
+  MakeDirs(Path("N"));
+  const struct {
+    std::string host;
+    std::string alias;  // empty: no DOS name at all
+  } cases[] = {
+      {"fsxnet_weekly_nodelist.zip", "FSXN~476.ZIP"},
+      {"archive.tar.gz", "ARCH~125.GZ"},          // the last extension; dots of the base dropped
+      {"README.markdown", "READ~391.MAR"},       // an extension of more than three
+      {"a+b,c;d=e[f]g.txt", "A_B_~141.TXT"},     // characters outside the DOS set
+      {"\xC3\x84\xC3\x96\xC3\x9C.txt", "___~260.TXT"},  // one "_" for each UTF-8 character
+      {"\xFF\xFE.bin", "__~405.BIN"},            // one for each byte of no UTF-8 character
+      {"tab\tname", "TAB_~642"},
+      {"name.", "NAME~691"},
+      {"x.y.z.w", "XYZ~847.W"},
+      {"UPPER.LONGEXT", "UPPE~930.LON"},
+      {" .profile", "PROFI~29"},                 // blanks and leading dots do not count
+      {"nodelist_monday.zip", "NODE~640.ZIP"},   // alike in their first eight characters
+      {"nodelist_tuesday.zip", "NODE~789.ZIP"},
+      {"   ", ""},                               // nothing to form an alias of
+      {".profile", ""},                          // a hidden file
+  };
+  for (const auto& c : cases) WriteFile(Path("N/" + c.host), c.host);
+  for (const auto& c : cases) {
+    EXPECT_EQ(DosName("C:\\N\\" + c.host), c.alias) << c.host;
+    if (c.alias.empty()) continue;
+    HostPath p = ResolvePath("C:\\N\\" + c.alias);
+    EXPECT_EQ(p.host, Path("N/" + c.host)) << c.alias;
+    EXPECT_EQ(p.alias, c.alias);
+    EXPECT_EQ(AliasedHostName("c:\\n\\" + UpperText(c.alias)), c.host);  // any letter case
+  }
+  EXPECT_EQ(AliasedHostName("C:\\N\\fsxnet_weekly_nodelist.zip"), "");  // the host name itself
+  EXPECT_EQ(DosName("C:\\N\\MISSING~1.ZIP"), "");
+}
+
+// A real file wins over an alias, which then moves to the next number; directories have
+// aliases too; a case twin after the first in byte order has one.
+TEST_F(PathTest, PathsThroughAliases) {
+  MakeDirs(Path("IN/long directory"));
+  WriteFile(Path("IN/fsxnet_weekly_nodelist.zip"), "long");
+  WriteFile(Path("IN/FSXN~476.ZIP"), "real");
+  WriteFile(Path("IN/long directory/file.txt"), "inside");
+  WriteFile(Path("IN/GAMES.ZIP"), "upper");
+  WriteFile(Path("IN/games.zip"), "lower");
+  EXPECT_EQ(ResolvePath("C:\\IN\\FSXN~476.ZIP").host, Path("IN/FSXN~476.ZIP"));
+  EXPECT_EQ(ResolvePath("C:\\IN\\FSXN~477.ZIP").host, Path("IN/fsxnet_weekly_nodelist.zip"));
+  EXPECT_EQ(ResolvePath("C:\\IN\\LONG~263\\FILE.TXT").host, Path("IN/long directory/file.txt"));
+  EXPECT_EQ(ResolvePath("C:\\IN\\GAMES.ZIP").host, Path("IN/GAMES.ZIP"));
+  EXPECT_EQ(ResolvePath("C:\\IN\\GAME~464.ZIP").host, Path("IN/games.zip"));
+  EXPECT_EQ(DosName("C:\\IN\\games.zip"), "GAME~464.ZIP");
+  EXPECT_EQ(DosName("C:\\IN\\Games.Zip"), "GAMES.ZIP");  // the upper-case twin
+  EXPECT_FALSE(ResolvePath("C:\\IN\\FSXN~478.ZIP").exists);
+}
+
+// Numbers come from the names themselves: a new name that sorts first leaves the others'
+// aliases alone. Two names that want the same number: the first in byte order gets it, the
+// other the next one; within a run an alias once given stays with its file.
+TEST_F(PathTest, AliasesStayWhenNamesAreAdded) {
+  MakeDirs(Path("IN"));
+  WriteFile(Path("IN/fsxnet_weekly_nodelist.zip"), "w");
+  EXPECT_EQ(DosName("C:\\IN\\fsxnet_weekly_nodelist.zip"), "FSXN~476.ZIP");
+  WriteFile(Path("IN/fsxnet_daily_nodelist.zip"), "d");
+  InitWith({});  // the next run
+  EXPECT_EQ(DosName("C:\\IN\\fsxnet_daily_nodelist.zip"), "FSXN~205.ZIP");
+  EXPECT_EQ(DosName("C:\\IN\\fsxnet_weekly_nodelist.zip"), "FSXN~476.ZIP");
+  // fsxnet_aala_nodelist.zip wants 476 too; made by this run, it takes the next number.
+  TextFile f;
+  ASSERT_EQ(OpenForWriting(f, "C:\\IN\\fsxnet_aala_nodelist.zip"), kOk);
+  Close(f);
+  EXPECT_EQ(DosName("C:\\IN\\fsxnet_aala_nodelist.zip"), "FSXN~477.ZIP");
+  EXPECT_EQ(DosName("C:\\IN\\fsxnet_weekly_nodelist.zip"), "FSXN~476.ZIP");
+  InitWith({});  // a later run: byte order settles the two, still never one alias for both
+  EXPECT_EQ(DosName("C:\\IN\\fsxnet_aala_nodelist.zip"), "FSXN~476.ZIP");
+  EXPECT_EQ(DosName("C:\\IN\\fsxnet_weekly_nodelist.zip"), "FSXN~477.ZIP");
+  EXPECT_EQ(DosName("C:\\IN\\fsxnet_daily_nodelist.zip"), "FSXN~205.ZIP");
+}
+
+TEST_F(PathTest, AliasesHoldForTheRun) {
+  MakeDirs(Path("IN"));
+  WriteFile(Path("IN/GAMES.ZIP"), "upper");
+  WriteFile(Path("IN/games.zip"), "lower");
+  EXPECT_EQ(DosName("C:\\IN\\games.zip"), "GAME~464.ZIP");
+  ASSERT_EQ(DeleteFile("C:\\IN\\GAMES.ZIP"), kOk);
+  EXPECT_EQ(DosName("C:\\IN\\games.zip"), "GAMES.ZIP");  // its own name now
+  EXPECT_EQ(ResolvePath("C:\\IN\\GAME~464.ZIP").host, Path("IN/games.zip"));  // still reached
+}
+
+TEST_F(PathTest, RenameAndCopyThroughAnAliasKeepTheHostName) {
+  for (const char* dir : {"IN", "HOLD", "TOSS", "TOSS2", "SAFE"}) MakeDirs(Path(dir));
+  WriteFile(Path("IN/fsxnet_weekly_nodelist.zip"), "nodelist");
+  WriteFile(Path("SAFE/fsxnet_weekly_nodelist.zip"), "older");
+  ASSERT_EQ(RenameFile("C:\\IN\\FSXN~476.ZIP", "C:\\HOLD\\FSXN~476.ZIP"), kOk);
+  EXPECT_EQ(test::ListDir(Path("IN")), std::vector<std::string>{});
+  EXPECT_EQ(test::ListDir(Path("HOLD")), std::vector<std::string>{"fsxnet_weekly_nodelist.zip"});
+  EXPECT_EQ(AliasedHostName("C:\\HOLD\\FSXN~476.ZIP"), "fsxnet_weekly_nodelist.zip");
+  RunCommand("COPY C:\\HOLD\\FSXN~476.ZIP C:\\TOSS > NUL");
+  RunCommand("COPY C:\\HOLD\\FSXN~476.ZIP C:\\TOSS2\\FSXN~476.ZIP > NUL");
+  EXPECT_EQ(ReadFile(Path("TOSS/fsxnet_weekly_nodelist.zip")), "nodelist");
+  EXPECT_EQ(ReadFile(Path("TOSS2/fsxnet_weekly_nodelist.zip")), "nodelist");
+  // The destination's alias names a file already there: never replaced.
+  EXPECT_EQ(RenameFile("C:\\TOSS\\FSXN~476.ZIP", "C:\\SAFE\\FSXN~476.ZIP"), kFileExists);
+  EXPECT_EQ(ReadFile(Path("SAFE/fsxnet_weekly_nodelist.zip")), "older");
+  // Another name takes the spelling given.
+  ASSERT_EQ(RenameFile("C:\\TOSS\\FSXN~476.ZIP", "C:\\TOSS\\NODELIST.ZIP"), kOk);
+  EXPECT_EQ(test::ListDir(Path("TOSS")), std::vector<std::string>{"NODELIST.ZIP"});
+}
+
+// Thousands of long names of one basis: every one has its own alias, which reaches it.
+TEST_F(PathTest, ThousandsOfLongNamesOfOneBasis) {
+  MakeDirs(Path("MANY"));
+  char name[64];
+  for (int i = 0; i < 3000; ++i) {
+    std::snprintf(name, sizeof name, "MANY/nodelist_%04d.zip", i);
+    WriteFile(Path(name), "");
+  }
+  std::set<std::string> aliases;
+  for (int i = 0; i < 3000; ++i) {
+    std::snprintf(name, sizeof name, "C:\\MANY\\nodelist_%04d.zip", i);
+    std::string alias = DosName(name);
+    EXPECT_TRUE(aliases.insert(alias).second) << alias;
+    std::snprintf(name, sizeof name, "MANY/nodelist_%04d.zip", i);
+    EXPECT_EQ(ResolvePath("C:\\MANY\\" + alias).host, Path(name));
+  }
 }
 
 TEST_F(PathTest, SameDriveComparesFirstThreeCharacters) {

@@ -73,12 +73,13 @@ TEST(Scenario, ALinuxConfigurationWithHostPaths) {
                             .written = test::kFirstSessionWrites});
 }
 
-// A Linux mailer may leave names that DOS cannot hold: DOS would not see them, so DIR does not
+// A Linux mailer may leave names that DOS programs never see: hidden files (a partial file
+// under a name that begins with ".") and a name no DOS alias can be formed for. DIR does not
 // list them, and the run leaves them where they are.
-TEST(Scenario, LongInboundNamesAreLeftAlone) {
+TEST(Scenario, InboundNamesDosNeverSeesAreLeftAlone) {
   test::SampleBbs bbs;
-  const Texts longNames = {"FIDO/IN/Weekly nodelist for zone 1.txt", "FIDO/IN/FILES.ZIP.part",
-                           "FIDO/IN/newsletter-february.zip"};
+  const Texts longNames = {"FIDO/IN/.Weekly nodelist for zone 1.txt", "FIDO/IN/.FILES.ZIP.part",
+                           "FIDO/IN/ . . "};
   for (const std::string& name : longNames) bbs.Put(name, "kept as it is", "02-11-1994 03:00");
 
   test::ScenarioRun run = bbs.Run({"DUP7"});
