@@ -2,6 +2,7 @@
 // checked in listing order against the records kept from earlier runs.
 #include "config/config.h"
 #include "dup/dup.h"
+#include "services/arrival.h"
 #include "services/listing.h"
 #include "services/system_log.h"
 
@@ -26,13 +27,23 @@ std::vector<std::string> ListInbound() {
   return BuildDirListing();
 }
 
-// One of the program's own files (the inbound directory may be where they are, as the current
-// directory is when SATELITE_IN is missing) keeps its place and gets no record.
-bool LeftAsOwnFile(const std::vector<OwnFile>& own, const std::string& line) {
-  std::string name(NameField(line));
+// Why a listed file keeps its place in this run, empty when it is checked: one of the program's
+// own files (the inbound directory may be where they are, as the current directory is when
+// SATELITE_IN is missing), or a file still arriving, which the next run looks at again.
+std::string WhyLeftAlone(const std::vector<OwnFile>& own, const std::string& name) {
   std::string what = OwnFileWhat(own, ctx.settings.SATELITE_IN, name);
-  if (what.empty()) return false;
-  std::string message = "* Left alone: " + OwnFileText(name, what);
+  if (!what.empty()) return OwnFileText(name, what);
+  ArrivalCheck check = CheckArrival(ctx.settings.SATELITE_IN, name, ctx.settings.SETTLE_TIME);
+  if (check.state == Arrival::Arrived) return "";
+  return name + " still arriving " + ArrivalReason(check);
+}
+
+// A file left alone gets its line and no record.
+bool LeftAlone(const std::vector<OwnFile>& own, const std::string& line) {
+  std::string name(NameField(line));
+  std::string why = WhyLeftAlone(own, name);
+  if (why.empty()) return false;
+  std::string message = "* Left alone: " + why;
   platform::Print(name);
   platform::SetColour(platform::kYellow);
   platform::PrintAtNextZone(message);
@@ -75,7 +86,7 @@ void RunDupPass() {
   PrepareLookUps(ctx.kept, names);
   std::vector<OwnFile> own = FindOwnFiles(ctx.settings.SATELITE_IN);
   for (const std::string& line : lines)
-    if (!LeftAsOwnFile(own, line)) CheckFile(line);
+    if (!LeftAlone(own, line)) CheckFile(line);
 }
 
 }  // namespace skav

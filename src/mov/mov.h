@@ -69,10 +69,6 @@ bool FileWasPlaced(TransferResult result);
 TransferResult TransferFile(std::string_view origination, std::string_view destination,
                             std::string_view name, std::string_view logText);
 
-// True when `name` in HOLD_DIR is one of the program's own files (ctx.mov.ownFiles): it stays
-// where it is, with a screen and a system log line that say so.
-bool LeftAsOwnFile(std::string_view name);
-
 // ---------------------------------------------------------------------------------------------
 // TIC files and the posting message.
 

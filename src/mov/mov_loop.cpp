@@ -1,6 +1,7 @@
 // The MOV pass's file loop over the listing, one line at a time, and its summary.
 #include "config/config.h"
 #include "mov/mov.h"
+#include "services/arrival.h"
 #include "services/listing.h"
 #include "services/system_log.h"
 #include "services/text.h"
@@ -11,11 +12,33 @@ namespace {
 
 using platform::Must;
 
+// Why a file stays in HOLD_DIR for now, empty when it goes on: one of the program's own files,
+// or a file still arriving, which a later run moves.
+std::string WhyLeftAlone(const std::string& name) {
+  std::string what = OwnFileWhat(ctx.mov.ownFiles, ctx.settings.HOLD_DIR, name);
+  if (!what.empty()) return OwnFileText(name, what);
+  ArrivalCheck check = CheckArrival(ctx.settings.HOLD_DIR, name, ctx.settings.SETTLE_TIME);
+  if (check.state == Arrival::Arrived) return "";
+  return name + " still arriving " + ArrivalReason(check);
+}
+
+// A file left alone gets a line that says why.
+bool LeftAlone(const std::string& name) {
+  std::string why = WhyLeftAlone(name);
+  if (why.empty()) return false;
+  platform::SetColour(platform::kYellow);
+  platform::PrintLine("* Left alone: " + why);
+  platform::SetColour(platform::kGrey);
+  WriteSystemLog(" " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText()) +
+                 " Op=Left " + why);
+  return true;
+}
+
 // A TIC file and the data file it names are moved as a pair; only the TIC file counts.
 void MoveTicPair(const std::string& ticName, const std::string& listingLine) {
   TicInfo tic = ReadTicFile(ticName);
   if (tic.dataFile.empty()) return;  // left in HOLD_DIR for a later run
-  if (LeftAsOwnFile(tic.dataFile)) return;  // the TIC file stays with it
+  if (LeftAlone(tic.dataFile)) return;  // the TIC file waits with it
   bool posting = HasSwitch(ctx.command, 'P');
   if (posting && !ctx.mov.headerWritten) {
     BeginPostingMessage();
@@ -37,7 +60,7 @@ void MoveListedFile(const std::string& line) {
   std::string listingLine = UpperCase(line);
   std::string name = listingLine.substr(0, listingLine.find(' '));
   if (ctx.mov.processed >= ctx.mov.countLimit) return;
-  if (LeftAsOwnFile(name)) return;
+  if (LeftAlone(name)) return;
   if (ctx.mov.ticMode) return MoveTicPair(name, listingLine);
   if (FileWasPlaced(TransferFile(ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, name, listingLine)))
     ++ctx.mov.processed;

@@ -168,17 +168,6 @@ TransferResult DivertToSafeDirectory(const std::string& origination, const std::
 
 }  // namespace
 
-bool LeftAsOwnFile(std::string_view name) {
-  std::string what = OwnFileWhat(ctx.mov.ownFiles, ctx.settings.HOLD_DIR, name);
-  if (what.empty()) return false;
-  std::string text = OwnFileText(name, what);
-  platform::SetColour(platform::kYellow);
-  platform::PrintLine("* Left alone: " + text);
-  platform::SetColour(platform::kGrey);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Left " + text);
-  return true;
-}
-
 bool FileWasPlaced(TransferResult result) {
   return result >= TransferResult::Moved && result <= TransferResult::SafeCopied;
 }

@@ -36,6 +36,7 @@ TEST(OwnFiles, AMissingInboundDirectoryIsTheCurrentOneAndItsOwnFilesStay) {
   test::Bbs bbs;
   bbs.WriteConfig(OwnConfig("SATELLITE_IN=C:\\BBS\\IN\\", "C:\\BBS\\HOLD\\"));
   bbs.WriteFile("BBS/NEW.ZIP", "new arrival");
+  test::SetTime(bbs.Host("BBS/NEW.ZIP"), "02-11-1994 10:00");  // long since arrived
   test::RunResult r = bbs.Run({"DUP7"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), Lines{"NEW.ZIP"});
@@ -68,6 +69,7 @@ TEST(OwnFiles, MovOverTheDirectoryOfItsOwnFilesLeavesThem) {
   test::Bbs bbs;
   bbs.WriteConfig(OwnConfig("SATELITE_IN=C:\\BBS\\IN\\", "C:\\BBS\\"));
   bbs.WriteFile("BBS/NEW.ZIP", "new arrival");
+  test::SetTime(bbs.Host("BBS/NEW.ZIP"), "02-11-1994 10:00");  // long since arrived
   test::RunResult r = bbs.Run({"MOV", "-f*.*"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/TOSS")), Lines{"NEW.ZIP"});

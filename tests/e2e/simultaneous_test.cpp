@@ -103,6 +103,7 @@ TEST(SimultaneousStarts, OneWorksTheOtherIsBusyNeverAFailure) {
       char name[16];
       std::snprintf(name, sizeof name, "F%04d.PKT", f);
       bbs.WriteFile(std::string("BBS/IN/") + name, std::string("packet ") + name);
+      test::SetTime(bbs.Host(std::string("BBS/IN/") + name), "02-12-1994 03:00");  // arrived
     }
     std::array<Started, 2> runs = StartTogether(bbs, "DUP7");
     int busy = 0;
