@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "dup/dup_fixture.h"
@@ -95,6 +96,52 @@ TEST_F(CheckFileTest, AFailedOperationLeavesTheFileAndWritesNoRecord) {
     EXPECT_FALSE(test::Exists(Path("IDX/S-ALARM.MSG")));
   }
   EXPECT_EQ(test::ReadFile(Path("SAFE/OLD.TXT")), "older");
+}
+
+// A listed file that another process replaced by a FIFO, a directory or a link before its turn
+// is refused on either route (never opened, waited on or followed), reported, and not recorded;
+// the pass goes on.
+TEST_F(CheckFileTest, AListedFileThatIsNoLongerARegularFileStays) {
+  test::WriteFile(Path("SECRET"), "secret");
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> plant;
+  } kinds[] = {
+      {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+      {"a directory", [](const std::string& at) { test::MakeDirs(at); }},
+      {"a link", [this](const std::string& at) {
+         std::filesystem::create_symlink(Path("SECRET"), at);
+       }},
+  };
+  const struct {
+    const char* holdDir;
+    const char* line;
+    const char* logged;
+  } routes[] = {
+      {"C:\\HOLD\\", "NODELIST.A45  * Not moved: Path/File access error (75)",
+       "  * Not moved: Path/File access error (75) renaming C:\\IN\\NODELIST.A45 to "
+       "C:\\HOLD\\NODELIST.A45"},
+      {"D:\\HOLD\\", "NODELIST.A45  * Not copied: Path/File access error (75)",
+       "  * Not copied: Path/File access error (75) at D:\\HOLD\\NODELIST.A45"},
+  };
+  for (const auto& kind : kinds) {
+    for (const auto& route : routes) {
+      SCOPED_TRACE(std::string(kind.what) + " " + route.holdDir);
+      std::filesystem::remove_all(Path("IN/NODELIST.A45"));
+      kind.plant(Path("IN/NODELIST.A45"));
+      ctx.settings.HOLD_DIR = route.holdDir;
+      size_t logged = LogLines().size();
+      Check(ListingLine("NODELIST.A45", "8"));
+      EXPECT_EQ(platform::ScreenRow(2), route.line);
+      std::vector<std::string> log = LogLines();
+      ASSERT_EQ(log.size(), logged + 2);
+      EXPECT_EQ(log[logged + 1], route.logged);
+      EXPECT_EQ(test::ListDir(Path("HOLD")), std::vector<std::string>{});
+      EXPECT_EQ(test::ListDir(Path("D/HOLD")), std::vector<std::string>{});
+      EXPECT_EQ(IndexLines(), std::vector<std::string>{});
+    }
+  }
+  EXPECT_EQ(test::ReadFile(Path("SECRET")), "secret");
 }
 
 // A copy that fails names its cause, as the failure line does, and keeps its source.
