@@ -10,6 +10,14 @@
 
 #include "support/bbs.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SKAV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKAV_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace skav {
 namespace {
 
@@ -142,6 +150,32 @@ TEST(HostileFiles, TicFilesWhoseDataIsAFifoOrALinkStay) {
   long files = 0;
   for (const std::string& line : posting) files += line.starts_with("File:") ? 1 : 0;
   EXPECT_EQ(files, 1);
+}
+
+// A TIC file of one endless line (a sparse file of 2 GB without a line end) runs the program out
+// of memory under a limit of 400 MB: the run ends as an unguarded failure with its line, on the
+// screen and in the system log, status 1, and the shutdown skipped (the semaphore stays).
+TEST(HostileFiles, OutOfMemoryEndsWithItsFailureLine) {
+#ifdef SKAV_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  test::Bbs bbs;
+  bbs.WriteFile("BBS/HOLD/HUGE.TIC", "");
+  fs::resize_file(bbs.Host("BBS/HOLD/HUGE.TIC"), uintmax_t(2) << 30);
+  test::SetTime(bbs.Host("BBS/HOLD/HUGE.TIC"), "02-11-1994 10:00");
+  test::ProgramRun r = test::RunProgram(
+      {"/bin/sh", "-c", "ulimit -v 400000; exec /usr/bin/timeout -s KILL 60 \"$0\" \"$@\"",
+       SKAV_BINARY, "MOV", "-fTIC"},
+      {"SKAV_DRIVE_C=" + bbs.scratch.root, "SKAV_PAUSE=0", "SKAV_CLOCK=" + bbs.clock,
+       "PATH=/usr/bin:/bin"},
+      bbs.Host("BBS"), {.captureErrors = false});
+  EXPECT_EQ(r.status, 1) << r.output;
+  Lines screen = test::ScreenLines(r.output);
+  ASSERT_FALSE(screen.empty());
+  EXPECT_EQ(screen.back(), "SKAV: Out of memory (7)");
+  EXPECT_EQ(bbs.LogLines().back(), "SKAV: Out of memory (7)");
+  EXPECT_TRUE(bbs.Exists("BBS/SEM/SKAV.BSY"));
+  EXPECT_TRUE(bbs.Exists("BBS/HOLD/HUGE.TIC"));
 }
 
 }  // namespace
