@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "mov_test_support.h"
@@ -210,6 +212,18 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
        [] {}, "Copying file to D:\\TOSS\\NODELIST.A45",
        " 02-12-94 14:05 Op=Copy NODELIST.A45 to D:\\TOSS\\",
        "File not found (53) copying C:\\HOLD\\NODELIST.A45 to D:\\TOSS\\NODELIST.A45",
+       {{"D/TOSS/NODELIST.A45", kNone}}},
+      {"listed file turned into a FIFO before its rename", "MOV", "C:\\TOSS\\", "C:\\SAFE\\",
+       [this] { ASSERT_EQ(mkfifo(Path("HOLD/NODELIST.A45").c_str(), 0644), 0); },
+       "Moving file to C:\\TOSS\\NODELIST.A45",
+       " 02-12-94 14:05 Op=Move NODELIST.A45 to C:\\TOSS\\",
+       "Path/File access error (75) renaming C:\\HOLD\\NODELIST.A45 to C:\\TOSS\\NODELIST.A45",
+       {{"TOSS/NODELIST.A45", kNone}}},
+      {"listed file turned into a directory before its copy", "MOV", "D:\\TOSS\\", "C:\\SAFE\\",
+       [this] { test::MakeDirs(Path("HOLD/NODELIST.A45")); },
+       "Copying file to D:\\TOSS\\NODELIST.A45",
+       " 02-12-94 14:05 Op=Copy NODELIST.A45 to D:\\TOSS\\",
+       "Path/File access error (75) copying C:\\HOLD\\NODELIST.A45 to D:\\TOSS\\NODELIST.A45",
        {{"D/TOSS/NODELIST.A45", kNone}}},
       {"a directory of that name in the destination is never renamed over", "MOV",
        "C:\\TOSS\\", "C:\\SAFE\\",
