@@ -20,19 +20,30 @@ std::string WriteVerOutput() {
   return scratch;
 }
 
-}  // namespace
-
-void DetectDirLayout() {
-  ctx.settings.DirLayout.clear();
-  std::string scratch = WriteVerOutput();
+// The layout from the lines VER wrote; the failed step, its code kOk when every step worked.
+platform::FileFailure ReadVerOutput(const std::string& scratch) {
   platform::TextFile file;
-  platform::Must(platform::OpenForReading(file, scratch), "opening", kScratch);
+  if (platform::FileErrorCode code = platform::OpenForReading(file, scratch))
+    return {code, "opening", kScratch};
   std::string line;
   while (platform::ReadLine(file, line))
     ctx.settings.DirLayout = platform::VerTableCode(UpperCase(line), ctx.settings.DirLayout);
-  platform::Must(file.error, "reading", kScratch);
-  platform::Must(platform::Close(file), "closing", kScratch);
-  platform::Must(platform::DeleteFile(scratch), "deleting", kScratch);
+  platform::FileErrorCode read = file.error;
+  platform::FileErrorCode closed = platform::Close(file);
+  if (read != platform::kOk) return {read, "reading", kScratch};
+  return {closed, "closing", kScratch};
+}
+
+}  // namespace
+
+// The scratch file goes whatever happened to its reading, so that a failed run leaves none.
+void DetectDirLayout() {
+  ctx.settings.DirLayout.clear();
+  std::string scratch = WriteVerOutput();
+  platform::FileFailure failed = ReadVerOutput(scratch);
+  platform::FileErrorCode deleted = platform::DeleteFile(scratch);
+  platform::Must(failed.code, failed.operation, failed.path);
+  platform::Must(deleted, "deleting", kScratch);
 }
 
 }  // namespace skav
