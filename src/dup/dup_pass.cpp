@@ -1,7 +1,8 @@
-// RunDupPass: the opening lines, the listing of the inbound directory, and every listed file
-// checked in listing order against the records kept from earlier runs.
+// RunDupPass: the opening lines, the listing of the inbound directory, the files it cannot list,
+// and every listed file checked in listing order against the records kept from earlier runs.
 #include "config/config.h"
 #include "dup/dup.h"
+#include "services/host_names.h"
 #include "services/listing.h"
 #include "services/system_log.h"
 
@@ -24,6 +25,15 @@ void ShowOpeningLines() {
 std::vector<std::string> ListInbound() {
   RunListingDir(ctx.settings.SATELITE_IN + ctx.dup.FileSpec);
   return BuildDirListing();
+}
+
+// What DIR cannot list stays in the inbound directory; each run names it, with the reason.
+void ReportFilesLeftAlone() {
+  for (const platform::UnlistedName& entry : NamesLeftAlone(ctx.settings.SATELITE_IN)) {
+    std::string shown = ShownHostName(entry.hostName);
+    ReportPassFailure("\"" + shown + "\"", "Left alone", platform::UnlistedReasonText(entry.reason),
+                      "\"" + ctx.settings.SATELITE_IN + shown + "\"");
+  }
 }
 
 }  // namespace
@@ -54,6 +64,7 @@ void RunDupPass() {
   std::vector<std::string> lines = ListInbound();
   ctx.dup.counts = DupCounts{};
   WriteSystemLog(" ");
+  ReportFilesLeftAlone();
   std::vector<std::string> names;
   for (const std::string& line : lines) names.emplace_back(NameField(line));
   PrepareLookUps(ctx.kept, names);
