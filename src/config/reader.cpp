@@ -82,6 +82,9 @@ void TakeOtherKeys(const std::string& line, const std::string& value) {
   if (Contains(line, "START_BBS=")) ctx.settings.START_BBS = value;
   if (Contains(line, "BBS_RUN=")) ctx.settings.BBS_RUN = ReadNumber(value);
   if (Contains(line, "REC_ALL")) ctx.settings.REC_ALL = true;
+  // A value that is no number keeps the default: a typing slip must not switch the wait off.
+  if (Contains(line, "SETTLE_TIME=") && !value.empty() && value[0] >= '0' && value[0] <= '9')
+    ctx.settings.SETTLE_TIME = WholeNumber(ReadNumber(value));
 }
 
 }  // namespace

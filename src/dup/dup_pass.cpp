@@ -2,6 +2,7 @@
 // and every listed file checked in listing order against the records kept from earlier runs.
 #include "config/config.h"
 #include "dup/dup.h"
+#include "services/arrival.h"
 #include "services/host_names.h"
 #include "services/listing.h"
 #include "services/system_log.h"
@@ -38,6 +39,21 @@ void ReportFilesLeftAlone() {
 
 }  // namespace
 
+// A file still arriving keeps its place and gets no record; the next run looks at it again.
+bool LeftAlone(const std::string& line) {
+  std::string name(NameField(line));
+  ArrivalCheck check = CheckArrival(ctx.settings.SATELITE_IN, name, ctx.settings.SETTLE_TIME);
+  if (check.state == Arrival::Arrived) return false;
+  std::string message = LeftAloneText(name, check);
+  platform::Print(name);
+  platform::SetColour(platform::kYellow);
+  platform::PrintAtNextZone(message);
+  platform::SetColour(platform::kGrey);
+  platform::PrintLine();
+  WriteSystemLog("  " + message);
+  return true;
+}
+
 std::string ChooseFileSpec() {
   std::string pattern = "*.*";
   if (HasSwitch(ctx.command, 'F')) pattern = SwitchValue(ctx.command, 'F');
@@ -68,7 +84,8 @@ void RunDupPass() {
   std::vector<std::string> names;
   for (const std::string& line : lines) names.emplace_back(NameField(line));
   PrepareLookUps(ctx.kept, names);
-  for (const std::string& line : lines) CheckFile(line);
+  for (const std::string& line : lines)
+    if (!LeftAlone(line)) CheckFile(line);
 }
 
 }  // namespace skav
