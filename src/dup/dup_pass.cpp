@@ -28,13 +28,21 @@ std::vector<std::string> ListInbound() {
   return BuildDirListing();
 }
 
+// The screen line (the name, then `message` in yellow) and the log line of a file left alone.
+void SayLeftAlone(std::string_view name, const std::string& message) {
+  platform::Print(name);
+  platform::SetColour(platform::kYellow);
+  platform::PrintAtNextZone(message);
+  platform::SetColour(platform::kGrey);
+  platform::PrintLine();
+  WriteSystemLog("  " + message);
+}
+
 // What DIR cannot list stays in the inbound directory; each run names it, with the reason.
 void ReportFilesLeftAlone() {
-  for (const platform::UnlistedName& entry : NamesLeftAlone(ctx.settings.SATELITE_IN)) {
-    std::string shown = ShownHostName(entry.hostName);
-    ReportPassFailure("\"" + shown + "\"", "Left alone", platform::UnlistedReasonText(entry.reason),
-                      "\"" + ctx.settings.SATELITE_IN + shown + "\"");
-  }
+  for (const platform::UnlistedName& entry : NamesLeftAlone(ctx.settings.SATELITE_IN))
+    SayLeftAlone("\"" + ShownHostName(entry.hostName) + "\"",
+                 "* Left alone: " + CannotBeListedText(entry));
 }
 
 }  // namespace
@@ -44,13 +52,7 @@ bool LeftAlone(const std::string& line) {
   std::string name(NameField(line));
   ArrivalCheck check = CheckArrival(ctx.settings.SATELITE_IN, name, ctx.settings.SETTLE_TIME);
   if (check.state == Arrival::Arrived) return false;
-  std::string message = LeftAloneText(name, check);
-  platform::Print(name);
-  platform::SetColour(platform::kYellow);
-  platform::PrintAtNextZone(message);
-  platform::SetColour(platform::kGrey);
-  platform::PrintLine();
-  WriteSystemLog("  " + message);
+  SayLeftAlone(name, LeftAloneText(name, check));
   return true;
 }
 

@@ -51,13 +51,12 @@ std::vector<std::string> ListOrigination() {
 // What DIR cannot list never moves; each run names it, with the reason.
 void ReportFilesLeftAlone() {
   for (const platform::UnlistedName& entry : NamesLeftAlone(ctx.settings.HOLD_DIR)) {
-    std::string text = "\"" + ShownHostName(entry.hostName) + "\" stays in " +
-                       ctx.settings.HOLD_DIR + ": " + platform::UnlistedReasonText(entry.reason);
+    std::string text = CannotBeListedText(entry);
     platform::SetColour(platform::kYellow);
-    platform::PrintLine(text);
+    platform::PrintLine("* Left alone: " + text);
     platform::SetColour(platform::kGrey);
     WriteSystemLog(" " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText()) +
-                   " Op=Skip " + text);
+                   " Op=Left " + text);
   }
 }
 

@@ -70,4 +70,9 @@ std::vector<platform::UnlistedName> NamesLeftAlone(std::string_view dosDirectory
   return names;
 }
 
+std::string CannotBeListedText(const platform::UnlistedName& entry) {
+  return "\"" + ShownHostName(entry.hostName) + "\" cannot be listed (" +
+         platform::UnlistedReasonText(entry.reason) + ")";
+}
+
 }  // namespace skav

@@ -27,4 +27,7 @@ std::string HostNameNote(std::string_view dosPath);
 // scratch files) or the host's own, never mail.
 std::vector<platform::UnlistedName> NamesLeftAlone(std::string_view dosDirectory);
 
+// What a pass says of such an entry: "\"link.zip\" cannot be listed (not a regular file)".
+std::string CannotBeListedText(const platform::UnlistedName& entry);
+
 }  // namespace skav

@@ -213,16 +213,16 @@ TEST(AliasRuns, FilesThatCannotBeListedAreNamedAsLeftAlone) {
   ASSERT_EQ(symlink("NEW.ZIP", bbs.Host("BBS/IN/evil\x1B[2J\nlink").c_str()), 0);
   ASSERT_EQ(mkfifo(bbs.Host("BBS/IN/pipe.zip").c_str(), 0666), 0);
   const Lines left = {
-      "  * Left alone: no DOS name can be formed \"" + kIn + "   \"",
-      "  * Left alone: not a regular file \"" + kIn + "evil?[2J?link\"",
-      "  * Left alone: not a regular file \"" + kIn + "link.zip\"",
-      "  * Left alone: not a regular file \"" + kIn + "pipe.zip\"",
+      "  * Left alone: \"   \" cannot be listed (no DOS name can be formed)",
+      "  * Left alone: \"evil?[2J?link\" cannot be listed (not a regular file)",
+      "  * Left alone: \"link.zip\" cannot be listed (not a regular file)",
+      "  * Left alone: \"pipe.zip\" cannot be listed (not a regular file)",
   };
   const Lines shown = {
-      "\"   \"         * Left alone: no DOS name can be formed",
-      "\"evil?[2J?link\"             * Left alone: not a regular file",
-      "\"link.zip\"    * Left alone: not a regular file",
-      "\"pipe.zip\"    * Left alone: not a regular file",
+      "\"   \"" + std::string(9, ' ') + left[0].substr(2),
+      "\"evil?[2J?link\"", left[1].substr(2),  // too long for the rest of the row
+      "\"link.zip\"" + std::string(4, ' ') + left[2].substr(2),
+      "\"pipe.zip\"" + std::string(4, ' ') + left[3].substr(2),
   };
   for (int run = 0; run < 2; ++run) {  // said again by each run, once
     SCOPED_TRACE(run);
@@ -245,14 +245,15 @@ TEST(AliasRuns, FilesThatCannotBeListedAreNamedAsLeftAlone) {
   bbs.WriteFile("BBS/HOLD/.partial.zip", "arriving");
   test::RunResult r = bbs.Run({"MOV", "-F*.*"});
   ASSERT_EQ(r.status, 0);
-  const std::string stays = "\"held.zip\" stays in " + kHold + ": not a regular file";
+  const std::string stays = "\"held.zip\" cannot be listed (not a regular file)";
   Lines expected = RunLog("MOV -F*.*", {" Trying to move all file(s) matching filespec *.*",
                                         " " + test::kHoldToToss, " ",
-                                        " 02-12-94 14:05 Op=Skip " + stays,
+                                        " 02-12-94 14:05 Op=Left " + stays,
                                         " 02-12-94 14:05 Op=Move NEW.ZIP to " + kToss, " ",
                                         " 1 of 1 file(s) processed..."});
   EXPECT_EQ(LogTail(bbs, expected.size()), expected);
-  EXPECT_TRUE(test::HasLines(test::ScreenLines(r.output), {stays})) << r.output;
+  EXPECT_TRUE(test::HasLines(test::ScreenLines(r.output), {"* Left alone: " + stays}))
+      << r.output;
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), (Lines{".partial.zip", "held.zip"}));
 }
 

@@ -85,7 +85,7 @@ TEST(Scenario, InboundNamesDosNeverSeesAreLeftAlone) {
   test::ScenarioRun run = bbs.Run({"DUP7"});
   test::ExpectFirstSession(
       bbs, run, test::kFirstSessionAt, {},
-      {"  * Left alone: no DOS name can be formed \"C:\\FIDO\\IN\\ . . \""});
+      {"  * Left alone: \" . . \" cannot be listed (no DOS name can be formed)"});
   test::ExpectChanges(run,
                       {.moved = test::FirstSessionMoves(), .written = test::kFirstSessionWrites});
   for (const std::string& name : longNames) EXPECT_TRUE(bbs.Exists(name)) << name;
