@@ -3,6 +3,7 @@
 // The alias numbers were worked out from FNV-1a-32 of each host name, mod 999, plus 1:
 //   fsxnet_weekly_nodelist.zip 476   fsxnet_daily_nodelist.zip 205   DUPE.ZIP.1 431
 //   games.zip 464 (the case twin of GAMES.ZIP)   café.zip 867   weekly news.zip 693
+//   fsxnet_aala_nodelist.zip 476, as fsxnet_weekly_nodelist.zip
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,13 +58,13 @@ void Arrive(test::MovBbs& bbs, const Arrival& a) {
 }
 
 // The check's opening lines, `files`, and the counts.
-Lines DupWork(const Lines& files, int added, int duplicated) {
+Lines DupWork(const Lines& files, int added, int duplicated, int changed = 0) {
   Lines work = {" Deleting C:\\BBS\\IDX\\SKAV.IDX entries over 5 days old.",
                 " Duplicate checking " + kIn + "*.*", " Using C:\\BBS\\IDX\\SKAV.IDX", " "};
   work.insert(work.end(), files.begin(), files.end());
   work.insert(work.end(), {" ", "  " + std::to_string(added) + "            File(s) New",
                            "  " + std::to_string(duplicated) + "            File(s) Duplicated",
-                           "  0            File(s) Changed",
+                           "  " + std::to_string(changed) + "            File(s) Changed",
                            "  0            File(s) Overwrites Stopped !"});
   return work;
 }
@@ -140,6 +141,51 @@ TEST(AliasRuns, DupTwiceThenMovToToss) {
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/TOSS")), held);
   for (const Arrival* a : order) EXPECT_EQ(bbs.Content("BBS/TOSS/" + a->name), a->content);
   EXPECT_FALSE(bbs.Exists("BBS/IDX/S-ALARM.MSG"));
+}
+
+// fsxnet_aala_nodelist.zip wants the number of fsxnet_weekly_nodelist.zip; arriving alone after
+// it, it is known by the same alias, and DUP takes it for a changed copy: diverted to SAFE_DIR
+// with its alarm, never lost. A diversion by MOV names the host name as a move does.
+TEST(AliasRuns, OneAliasOnTwoDaysAndDiversionsToSafe) {
+  test::MovBbs bbs;
+  bbs.Put("BBS/IN/fsxnet_weekly_nodelist.zip", "nodelist 1349\n", "02-11-1994 08:00");
+  ASSERT_EQ(bbs.Run({"DUP"}).status, 0);
+  bbs.Put("BBS/IN/fsxnet_aala_nodelist.zip", "aala 0001\n", "02-12-1994 06:00");
+  ASSERT_EQ(bbs.Run({"DUP"}).status, 0);
+  Lines expected = RunLog(
+      "DUP", DupWork({"  ? Changed file to C:\\BBS\\SAFE\\FSXN~476.ZIP"
+                      " (host name: fsxnet_aala_nodelist.zip)"},
+                     0, 0, 1));
+  EXPECT_EQ(LogTail(bbs, expected.size()), expected);
+  const std::string recorded = "  Saturday   02-12-94  14:05:00";
+  EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"),
+            (Lines{Listing("FSXN~476.ZIP", "10", "02-12-94", "06:00") + "  Chg" + recorded,
+                   Listing("FSXN~476.ZIP", "14", "02-11-94", "08:00") + "  New" + recorded}));
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/SAFE")), Lines{"fsxnet_aala_nodelist.zip"});
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), Lines{"fsxnet_weekly_nodelist.zip"});
+
+  bbs.Hold("weekly news.zip", "news", "02-11-1994 09:00");
+  bbs.Put("BBS/TOSS/weekly news.zip", "older news", "02-10-1994 09:00");
+  ASSERT_EQ(bbs.Run({"MOV", "-F*.*"}).status, 0);
+  expected = RunLog(
+      "MOV -F*.*",
+      {" Trying to move all file(s) matching filespec *.*", " " + test::kHoldToToss, " ",
+       " 02-12-94 14:05 Op=Move FSXN~476.ZIP to " + kToss +
+           " (host name: fsxnet_weekly_nodelist.zip)",
+       " 02-12-94 14:05 Op=Safe WEEK~693.ZIP to C:\\BBS\\SAFE\\ (host name: weekly news.zip)", " ",
+       " 2 of 2 file(s) processed..."});
+  EXPECT_EQ(LogTail(bbs, expected.size()), expected);
+  EXPECT_EQ(bbs.LogLines("SMOV.LOG"),
+            (Lines{"02-12 14:05 Move " + kToss + Listing("FSXN~476.ZIP", "14", "02-11-94", "08:00"),
+                   "02-12 14:05 Safe C:\\BBS\\SAFE\\" +
+                       Listing("WEEK~693.ZIP", "4", "02-11-94", "09:00")}));
+  EXPECT_EQ(bbs.FileLines("BBS/IDX/S-ALARM.MSG"),
+            (Lines{"On 02-12-94 at 14:05 FSXN~476.ZIP was placed in the Safe Directory",
+                   "On 02-12-94 at 14:05 WEEK~693.ZIP was placed in the Safe Directory"}));
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/SAFE")),
+            (Lines{"fsxnet_aala_nodelist.zip", "weekly news.zip"}));
+  EXPECT_EQ(bbs.Content("BBS/SAFE/weekly news.zip"), "news");
+  EXPECT_EQ(bbs.Content("BBS/TOSS/weekly news.zip"), "older news");
 }
 
 // TIC files that name their data files by long names: by FILE alone, by LFILE beside an 8.3
