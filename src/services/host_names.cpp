@@ -14,11 +14,17 @@ struct Utf8Character {
   uint32_t point = 0;
 };
 
+// The length of the sequence a byte leads: 2 to 4, or 0 for a byte that leads none.
+size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
 Utf8Character DecodeAt(std::string_view text, size_t at) {
   unsigned char lead = static_cast<unsigned char>(text[at]);
-  size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                  : lead >= 0xF0 && lead <= 0xF4                                 ? 4
-                                                                                 : 0;
+  size_t length = SequenceLength(lead);
   if (length == 0 || at + length > text.size()) return {};
   uint32_t point = lead & (0x7F >> length);
   for (size_t k = 1; k < length; ++k) {
