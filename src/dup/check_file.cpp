@@ -3,6 +3,7 @@
 // file whose move failed is looked at again by the next run. Every keep test is the -k switch.
 #include "config/config.h"
 #include "dup/dup.h"
+#include "services/host_names.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -22,6 +23,15 @@ void Say(std::string_view message) {
 void SayAndLog(const std::string& message) {
   Say(message);
   WriteSystemLog("  " + message);
+}
+
+// A file's move to HOLD_DIR or SAFE_DIR: the log line also names the host name behind an alias,
+// which the screen, 80 columns wide, leaves out, and then `more`.
+void SayAndLogMove(const std::string& message, const std::string& name,
+                   std::string_view more = {}) {
+  Say(message);
+  WriteSystemLog("  " + message + HostNameNote(ctx.settings.SATELITE_IN + name) +
+                 std::string(more));
 }
 
 void HandleDuplicate(const std::string& name) {
@@ -64,19 +74,15 @@ bool OlderSafeCopy(const std::string& name) {
          !(older.device == incoming.device && older.inode == incoming.inode);
 }
 
-// The screen line as the pass shows it; the system log also says when an older copy goes.
-void SayDiversion(const std::string& message, const std::string& name) {
-  Say(message);
-  WriteSystemLog("  " + message + (OlderSafeCopy(name) ? " (older copy replaced)" : ""));
-}
-
+// The system log line of a diversion also says when an older copy goes; the screen does not.
 void Divert(const std::string& line, const std::string& name, Diversion kind) {
+  std::string replaced = OlderSafeCopy(name) ? " (older copy replaced)" : "";
   if (kind == Diversion::Changed) {
     ++ctx.dup.counts.Changed;
-    SayDiversion("? Changed file to " + ctx.settings.SAFE_DIR + name, name);
+    SayAndLogMove("? Changed file to " + ctx.settings.SAFE_DIR + name, name, replaced);
   } else {
     ++ctx.dup.counts.OverwritesStopped;
-    SayDiversion("! Stopped Overwrite of " + ctx.settings.HOLD_DIR + name, name);
+    SayAndLogMove("! Stopped Overwrite of " + ctx.settings.HOLD_DIR + name, name, replaced);
   }
   if (!ctx.dup.MovesDisabled && !DivertToSafe(name)) return;
   AppendIndexRecord(line, kind == Diversion::Changed ? "  Chg  " : "  Saf  ");
@@ -97,7 +103,8 @@ void HandleNewFile(const std::string& line, const std::string& name) {
     Divert(line, name, Diversion::OverwriteStopped);
     return;
   }
-  SayAndLog((move ? "+ Moving file to " : "+ Copying file to ") + ctx.settings.HOLD_DIR + name);
+  SayAndLogMove((move ? "+ Moving file to " : "+ Copying file to ") + ctx.settings.HOLD_DIR + name,
+                name);
   if (!ctx.dup.MovesDisabled && !PassToHold(name, move)) return;
   AppendIndexRecord(line, "  New  ");
 }

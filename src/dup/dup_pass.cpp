@@ -1,8 +1,9 @@
-// RunDupPass: the opening lines, the listing of the inbound directory, and every listed file
-// checked in listing order against the records kept from earlier runs.
+// RunDupPass: the opening lines, the listing of the inbound directory, the files it cannot list,
+// and every listed file checked in listing order against the records kept from earlier runs.
 #include "config/config.h"
 #include "dup/dup.h"
 #include "services/arrival.h"
+#include "services/host_names.h"
 #include "services/listing.h"
 #include "services/system_log.h"
 
@@ -27,6 +28,23 @@ std::vector<std::string> ListInbound() {
   return BuildDirListing();
 }
 
+// The screen line (the name, then `message` in yellow) and the log line of a file left alone.
+void SayLeftAlone(std::string_view name, const std::string& message) {
+  platform::Print(name);
+  platform::SetColour(platform::kYellow);
+  platform::PrintAtNextZone(message);
+  platform::SetColour(platform::kGrey);
+  platform::PrintLine();
+  WriteSystemLog("  " + message);
+}
+
+// What DIR cannot list stays in the inbound directory; each run names it, with the reason.
+void ReportFilesLeftAlone() {
+  for (const platform::UnlistedName& entry : NamesLeftAlone(ctx.settings.SATELITE_IN))
+    SayLeftAlone("\"" + ShownHostName(entry.hostName) + "\"",
+                 "* Left alone: " + CannotBeListedText(entry));
+}
+
 // Why a listed file keeps its place in this run, empty when it is checked: one of the program's
 // own files (the inbound directory may be where they are, as the current directory is when
 // SATELITE_IN is missing), or a file still arriving, which the next run looks at again.
@@ -43,13 +61,7 @@ bool LeftAlone(const std::vector<OwnFile>& own, const std::string& line) {
   std::string name(NameField(line));
   std::string why = WhyLeftAlone(own, name);
   if (why.empty()) return false;
-  std::string message = "* Left alone: " + why;
-  platform::Print(name);
-  platform::SetColour(platform::kYellow);
-  platform::PrintAtNextZone(message);
-  platform::SetColour(platform::kGrey);
-  platform::PrintLine();
-  WriteSystemLog("  " + message);
+  SayLeftAlone(name, "* Left alone: " + why);
   return true;
 }
 
@@ -81,6 +93,7 @@ void RunDupPass() {
   std::vector<std::string> lines = ListInbound();
   ctx.dup.counts = DupCounts{};
   WriteSystemLog(" ");
+  ReportFilesLeftAlone();
   std::vector<std::string> names;
   for (const std::string& line : lines) names.emplace_back(NameField(line));
   PrepareLookUps(ctx.kept, names);
