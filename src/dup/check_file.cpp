@@ -65,12 +65,13 @@ bool DivertToSafe(const std::string& name) {
   return true;
 }
 
-// An older file of that name in SAFE_DIR, which the diversion replaces.
+// An older file of that name in SAFE_DIR, which the diversion replaces (a read-only one is
+// refused, and that refusal is reported instead).
 bool OlderSafeCopy(const std::string& name) {
   if (ctx.dup.MovesDisabled || ctx.settings.SAFE_DIR.empty()) return false;
   platform::FileInfo older = platform::GetFileInfo(ctx.settings.SAFE_DIR + name);
   platform::FileInfo incoming = platform::GetFileInfo(ctx.settings.SATELITE_IN + name);
-  return older.kind == platform::FileKind::Regular &&
+  return older.kind == platform::FileKind::Regular && !older.readOnly &&
          !(older.device == incoming.device && older.inode == incoming.inode);
 }
 

@@ -88,6 +88,7 @@ TEST_F(CheckFileTest, AFailedOperationLeavesTheFileAndWritesNoRecord) {
     EXPECT_EQ(Rows(1, 3), (std::vector<std::string>{name + c.message, name + c.failure, ""}));
     std::vector<std::string> log = LogLines();
     ASSERT_EQ(log.size(), logged + 2);
+    EXPECT_EQ(log[logged], "  " + c.message);  // a read-only older copy is not replaced
     EXPECT_EQ(log[logged + 1], c.logged);
     if (c.name != "GONE.ZIP") {
       EXPECT_EQ(test::ReadFile(Path("IN/" + c.name)), "incoming");
