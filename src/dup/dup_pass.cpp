@@ -57,7 +57,10 @@ void RunDupPass() {
   std::vector<std::string> names;
   for (const std::string& line : lines) names.emplace_back(NameField(line));
   PrepareLookUps(ctx.kept, names);
-  for (const std::string& line : lines) CheckFile(line);
+  for (const std::string& line : lines) {
+    if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
+    CheckFile(line);
+  }
 }
 
 }  // namespace skav

@@ -46,7 +46,10 @@ void MoveListedFile(const std::string& line) {
 void MoveListedFiles(const std::vector<std::string>& listing) {
   Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening",
        ctx.settings.MovLogPath);
-  for (const std::string& line : listing) MoveListedFile(line);
+  for (const std::string& line : listing) {
+    if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
+    MoveListedFile(line);
+  }
   Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
 }
 

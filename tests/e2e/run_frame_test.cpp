@@ -134,7 +134,7 @@ TEST(RunFrame, ConfigurationOfAnyShape) {
   test::Bbs comments;
   comments.WriteFile("BBS/SKAV.CFG", "; only\r\n   ;comments\r\n\r\n;HOLD_DIR=C:\\BBS\\HOLD\\");
   test::RunResult r = comments.Run({"DUP"});
-  EXPECT_EQ(r.status, 0);  // the checks of the log files fail: empty names
+  EXPECT_EQ(r.status, 78);  // the checks of the log files fail: empty names
   EXPECT_NE(r.output.find("SKAV.LOG= ... 52 Unknown Error Found"), std::string::npos);
 }
 
