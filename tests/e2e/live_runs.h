@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -19,14 +20,18 @@ namespace skav::test {
 
 struct LiveRun {
   pid_t pid = -1;
-  std::string outputFile;  // its standard output
+  std::string outputFile;  // its standard output, unless it goes to a pipe
+  int pipe = -1;           // the pipe's reading end
   int status = -1;         // once finished: the exit status, 128 + signal when killed
 };
 
 // Starts build/skav as Bbs::Run would, but in the background. With `pausesLast`, SKAV_PAUSE is
-// not set, so that every pause lasts its seconds (or until a stop signal ends it).
+// not set, so that every pause lasts its seconds (or until a stop signal ends it). With
+// `smallPipe`, standard output is a pipe of one page that nobody reads until the test does: the
+// run then stops in its first write that does not fit, wherever that is, until the test reads.
 inline LiveRun StartRun(const Bbs& bbs, const std::vector<std::string>& arguments,
-                        bool pausesLast, const std::vector<std::string>& extraEnv = {}) {
+                        bool pausesLast, const std::vector<std::string>& extraEnv = {},
+                        bool smallPipe = false) {
   std::vector<std::string> env = {"SKAV_DRIVE_C=" + bbs.scratch.root, "SKAV_CLOCK=" + bbs.clock,
                                   "PATH=/usr/bin:/bin"};
   if (!pausesLast) env.push_back("SKAV_PAUSE=0");
@@ -42,15 +47,45 @@ inline LiveRun StartRun(const Bbs& bbs, const std::vector<std::string>& argument
   argv.push_back(nullptr);
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
+  int ends[2] = {-1, -1};
+  if (smallPipe) {
+    if (::pipe(ends) != 0) return run;
+    fcntl(ends[1], F_SETPIPE_SZ, 4096);
+  }
   run.pid = fork();
   if (run.pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
     dup2(open("/dev/null", O_RDONLY), 0);
-    dup2(open(run.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    if (smallPipe) {
+      dup2(ends[1], 1);
+      close(ends[0]);
+      close(ends[1]);
+    } else {
+      dup2(open(run.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  if (smallPipe) {
+    close(ends[1]);
+    run.pipe = ends[0];
+  }
   return run;
+}
+
+// Everything the run writes to its pipe until it closes it (at its end).
+inline std::string ReadPipeToEnd(LiveRun& run) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(run.pipe, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  close(run.pipe);
+  run.pipe = -1;
+  return text;
 }
 
 // Waits until `condition` holds; false when it never did (the test then fails on its own terms).
@@ -73,6 +108,23 @@ inline bool LockHeld(const std::string& hostPath) {
   close(fd);
   return held;
 }
+
+// Holds the flock of an existing file for its lifetime, as a live run holds the semaphore's.
+struct LockHolder {
+  int fd = -1;
+  explicit LockHolder(const std::string& hostPath) {
+    fd = open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  ~LockHolder() {
+    if (fd >= 0) close(fd);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+};
 
 inline int Finish(LiveRun& run) {
   int status = 0;
