@@ -139,35 +139,6 @@ TEST_F(RunFrameTest, WithoutLocksAKeyDeclaresTheFileStale) {
   }
 }
 
-TEST_F(RunFrameTest, SemaphoreThatIsNoFileIsAFailure) {
-  const struct {
-    const char* what;
-    std::string failure;
-  } cases[] = {
-      {"directory", "SKAV: Path/File access error (75) creating SEM\\SKAV.BSY"},
-      {"link", "SKAV: Path/File access error (75) creating SEM\\SKAV.BSY"},
-      {"dangling link", "SKAV: Path/File access error (75) creating SEM\\SKAV.BSY"},
-  };
-  for (const auto& c : cases) {
-    Prepare();
-    test::WriteFile(Path("ELSEWHERE"), "");
-    std::string what = c.what;
-    if (what == "directory") MakeDirs(Path("SEM/SKAV.BSY"));
-    std::string target = what == "link" ? Path("ELSEWHERE") : "NOWHERE";
-    if (what != "directory") {
-      EXPECT_EQ(symlink(target.c_str(), Path("SEM/SKAV.BSY").c_str()), 0);
-    }
-    EXPECT_EQ(StatusOf(FromTheSemaphore), 1) << what;
-    EXPECT_EQ(lastFailure, c.failure) << what;
-    EXPECT_EQ(ReadFile(Path("LOGS/SKAV.LOG")), "") << what;
-    struct stat st;
-    EXPECT_EQ(lstat(Path("SEM/SKAV.BSY").c_str(), &st), 0) << what;  // never removed
-    EXPECT_TRUE(Exists(Path("ELSEWHERE"))) << what;
-    unlink(Path("SEM/SKAV.BSY").c_str());
-    rmdir(Path("SEM/SKAV.BSY").c_str());
-  }
-}
-
 TEST_F(RunFrameTest, StaleSemaphoreThatCannotBeDeletedIsAFailure) {
   test::WriteFile(Path("SEM/SKAV.BSY"), "");
   test::MakeReadOnly(Path("SEM/SKAV.BSY"));

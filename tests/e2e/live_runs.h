@@ -126,6 +126,27 @@ struct LockHolder {
   LockHolder& operator=(const LockHolder&) = delete;
 };
 
+// The system log of a DUP5 run in the scratch BBS (typed "DUP") that moved `moved` into
+// C:\BBS\HOLD\: `first` right after the header, `last` right before the footer.
+inline std::vector<std::string> DupRunLog(const std::vector<std::string>& first,
+                                          const std::vector<std::string>& moved,
+                                          const std::vector<std::string>& last) {
+  std::vector<std::string> log = {"SKAV was fired up on Saturday 02-12-1994 at 21:05:09", " ",
+                                  " Using configuration file SKAV.CFG", " Command line = SKAV DUP",
+                                  " "};
+  log.insert(log.end(), first.begin(), first.end());
+  log.insert(log.end(), {" Deleting C:\\BBS\\IDX\\SKAV.IDX entries over 5 days old.",
+                         " Duplicate checking C:\\BBS\\IN\\*.*", " Using C:\\BBS\\IDX\\SKAV.IDX", " "});
+  for (const std::string& name : moved) log.push_back("  + Moving file to C:\\BBS\\HOLD\\" + name);
+  std::string count = "  " + std::to_string(moved.size());
+  count.resize(15, ' ');
+  log.insert(log.end(), {" ", count + "File(s) New", "  0            File(s) Duplicated",
+                         "  0            File(s) Changed", "  0            File(s) Overwrites Stopped !"});
+  log.insert(log.end(), last.begin(), last.end());
+  log.insert(log.end(), {" ", "SKAV down at 21:05:09", std::string(78, '-') + " "});
+  return log;
+}
+
 inline int Finish(LiveRun& run) {
   int status = 0;
   waitpid(run.pid, &status, 0);

@@ -228,24 +228,9 @@ TEST(RunFrame, StopSignalDuringThePassEndsItCleanly) {
     ASSERT_EQ(index.size(), k);
     for (size_t i = 0; i < k; ++i) EXPECT_TRUE(index[i].starts_with(files[i] + " ")) << index[i];
 
-    std::vector<std::string> log = {
-        "SKAV was fired up on Saturday 02-12-1994 at 21:05:09",
-        " ",
-        " Using configuration file SKAV.CFG",
-        " Command line = SKAV DUP",
-        " ",
-        " Deleting C:\\BBS\\IDX\\SKAV.IDX entries over 5 days old.",
-        " Duplicate checking C:\\BBS\\IN\\*.*",
-        " Using C:\\BBS\\IDX\\SKAV.IDX",
-        " ",
-    };
-    for (size_t i = 0; i < k; ++i) log.push_back("  + Moving file to C:\\BBS\\HOLD\\" + files[i]);
-    std::string count = "  " + std::to_string(k);
-    count.resize(15, ' ');
-    log.insert(log.end(), {" ", count + "File(s) New", "  0            File(s) Duplicated",
-                           "  0            File(s) Changed",
-                           "  0            File(s) Overwrites Stopped !",
-                           " Stopped by " + names[s], " ", "SKAV down at 21:05:09", kRule});
+    std::vector<std::string> log = test::DupRunLog(
+        {}, std::vector<std::string>(files.begin(), files.begin() + static_cast<long>(k)),
+        {" Stopped by " + names[s]});
     EXPECT_EQ(bbs.LogLines(), log) << names[s];
     EXPECT_TRUE(test::HasLines(output, {"Stopped by " + names[s], "", "SKAV down at 21:05..."}))
         << names[s];

@@ -10,7 +10,6 @@ namespace {
 
 using test::ScreenLines;
 
-const std::string kRule = std::string(78, '-') + " ";
 const std::string kReset = "Stale C:\\BBS\\SEM\\SKAV.BSY reset: no run holds it.";
 
 // The lines of the last run in the system log, from its header on.
@@ -23,34 +22,13 @@ std::vector<std::string> LastRunOfLog(const test::Bbs& bbs) {
   return std::vector<std::string>(std::prev(last.base()), log.end());
 }
 
-// The log of a DUP run that reset a stale semaphore and moved one new file into C:\BBS\HOLD\.
+// The log of a DUP run that reset a stale semaphore and moved one new file; the index of a run
+// that was stopped in its pass gets its kept records back first.
 std::vector<std::string> ResetAndOneNewFile(const std::string& name, bool recovered = false) {
-  std::vector<std::string> log = {
-      "SKAV was fired up on Saturday 02-12-1994 at 21:05:09",
-      " ",
-      " Using configuration file SKAV.CFG",
-      " Command line = SKAV DUP",
-      " ",
-      " " + kReset,
-      " Deleting C:\\BBS\\IDX\\SKAV.IDX entries over 5 days old.",
-      " Duplicate checking C:\\BBS\\IN\\*.*",
-      " Using C:\\BBS\\IDX\\SKAV.IDX",
-      " ",
-      "  + Moving file to C:\\BBS\\HOLD\\" + name,
-      " ",
-      "  1            File(s) New",
-      "  0            File(s) Duplicated",
-      "  0            File(s) Changed",
-      "  0            File(s) Overwrites Stopped !",
-      " ",
-      "SKAV down at 21:05:09",
-      kRule,
-  };
-  // The index of a run stopped in its pass gets its kept records back first.
+  std::vector<std::string> first = {" " + kReset};
   if (recovered)
-    log.insert(log.begin() + 6,
-               " Kept records of an interrupted run put back into C:\\BBS\\IDX\\SKAV.IDX");
-  return log;
+    first.push_back(" Kept records of an interrupted run put back into C:\\BBS\\IDX\\SKAV.IDX");
+  return test::DupRunLog(first, {name}, {});
 }
 
 // The last lines of a run's plain output.
@@ -156,6 +134,7 @@ TEST(BusySemaphore, NameThatIsNoFileEndsTheRunWithoutTouchingIt) {
   } cases[] = {
       {"directory", "SKAV: Path/File access error (75) creating C:\\BBS\\SEM\\SKAV.BSY"},
       {"link", "SKAV: Path/File access error (75) creating C:\\BBS\\SEM\\SKAV.BSY"},
+      {"dangling link", "SKAV: Path/File access error (75) creating C:\\BBS\\SEM\\SKAV.BSY"},
       {"unreadable", "SKAV: Permission denied (70) opening C:\\BBS\\SEM\\SKAV.BSY"},
   };
   for (const auto& c : cases) {
@@ -167,6 +146,9 @@ TEST(BusySemaphore, NameThatIsNoFileEndsTheRunWithoutTouchingIt) {
     if (what == "directory") test::MakeDirs(semaphore);
     if (what == "link") {
       EXPECT_EQ(symlink(bbs.Host("BBS/TARGET").c_str(), semaphore.c_str()), 0);
+    }
+    if (what == "dangling link") {
+      EXPECT_EQ(symlink("NOWHERE", semaphore.c_str()), 0);
     }
     if (what == "unreadable") {
       bbs.WriteFile("BBS/SEM/SKAV.BSY", "");
