@@ -125,7 +125,8 @@ platform::FileErrorCode ReadSettings(platform::TextFile& file, std::vector<IdleL
   std::string line;
   for (long number = 1; platform::ReadLine(file, line); ++number) {
     ApplyConfigurationLine(line);
-    if (idle && SetsNothing(line)) idle->push_back({number, TrimTrailingBlanks(TrimLeadingBlanks(line))});
+    if (idle && SetsNothing(line))
+      idle->push_back({number, TrimTrailingBlanks(TrimLeadingBlanks(line))});
   }
   if (file.error != platform::kOk) return file.error;
   CompleteHoldDir();

@@ -183,7 +183,8 @@ TEST_F(ReaderTest, LinesThatSetNothing) {
   for (const auto& c : cases) EXPECT_EQ(SetsNothing(c.line), c.setsNothing) << c.line;
 
   // ReadSettings numbers every line from 1 and keeps the text without its outer blanks.
-  WriteFile(Path("T.CFG"), "; mine\r\nHOLD_DIR=C:\\H\r\n\r\n  SATELLITE_IN=C:\\IN  \r\nREC ALL\r\n");
+  WriteFile(Path("T.CFG"),
+            "; mine\r\nHOLD_DIR=C:\\H\r\n\r\n  SATELLITE_IN=C:\\IN  \r\nREC ALL\r\n");
   platform::TextFile file;
   ASSERT_EQ(platform::OpenForReading(file, "T.CFG"), platform::kOk);
   std::vector<IdleLine> idle;

@@ -136,12 +136,14 @@ inline std::vector<std::string> DupRunLog(const std::vector<std::string>& first,
                                   " "};
   log.insert(log.end(), first.begin(), first.end());
   log.insert(log.end(), {" Deleting C:\\BBS\\IDX\\SKAV.IDX entries over 5 days old.",
-                         " Duplicate checking C:\\BBS\\IN\\*.*", " Using C:\\BBS\\IDX\\SKAV.IDX", " "});
+                         " Duplicate checking C:\\BBS\\IN\\*.*",
+                         " Using C:\\BBS\\IDX\\SKAV.IDX", " "});
   for (const std::string& name : moved) log.push_back("  + Moving file to C:\\BBS\\HOLD\\" + name);
   std::string count = "  " + std::to_string(moved.size());
   count.resize(15, ' ');
   log.insert(log.end(), {" ", count + "File(s) New", "  0            File(s) Duplicated",
-                         "  0            File(s) Changed", "  0            File(s) Overwrites Stopped !"});
+                         "  0            File(s) Changed",
+                         "  0            File(s) Overwrites Stopped !"});
   log.insert(log.end(), last.begin(), last.end());
   log.insert(log.end(), {" ", "SKAV down at 21:05:09", std::string(78, '-') + " "});
   return log;

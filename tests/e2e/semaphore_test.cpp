@@ -107,7 +107,8 @@ TEST(BusySemaphore, RunAfterADiskFullFailureResetsIt) {
                       "SKAV_CLOCK=02-12-1994 21:05:09"},
                      false);
   platform::host.fault =
-      platform::FaultRule{platform::Change::Write, "C:\\BBS\\IDX\\SKAV.IDX", 1, platform::kDiskFull};
+      platform::FaultRule{platform::Change::Write, "C:\\BBS\\IDX\\SKAV.IDX", 1,
+                          platform::kDiskFull};
   int status = RunCommandTail("DUP");
   platform::ReleaseLock();  // as the end of its process does
   test::FreshRun();
