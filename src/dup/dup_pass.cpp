@@ -2,6 +2,7 @@
 // checked in listing order against the records kept from earlier runs.
 #include "config/config.h"
 #include "dup/dup.h"
+#include "services/arrival.h"
 #include "services/listing.h"
 #include "services/system_log.h"
 
@@ -27,6 +28,21 @@ std::vector<std::string> ListInbound() {
 }
 
 }  // namespace
+
+// A file still arriving keeps its place and gets no record; the next run looks at it again.
+bool LeftAlone(const std::string& line) {
+  std::string name(NameField(line));
+  ArrivalCheck check = CheckArrival(ctx.settings.SATELITE_IN, name, ctx.settings.SETTLE_TIME);
+  if (check.state == Arrival::Arrived) return false;
+  std::string message = LeftAloneText(name, check);
+  platform::Print(name);
+  platform::SetColour(platform::kYellow);
+  platform::PrintAtNextZone(message);
+  platform::SetColour(platform::kGrey);
+  platform::PrintLine();
+  WriteSystemLog("  " + message);
+  return true;
+}
 
 std::string ChooseFileSpec() {
   std::string pattern = "*.*";
@@ -59,7 +75,7 @@ void RunDupPass() {
   PrepareLookUps(ctx.kept, names);
   for (const std::string& line : lines) {
     if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
-    CheckFile(line);
+    if (!LeftAlone(line)) CheckFile(line);
   }
 }
 

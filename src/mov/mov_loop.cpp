@@ -1,6 +1,7 @@
 // The MOV pass's file loop over the listing, one line at a time, and its summary.
 #include "config/config.h"
 #include "mov/mov.h"
+#include "services/arrival.h"
 #include "services/listing.h"
 #include "services/system_log.h"
 #include "services/text.h"
@@ -11,10 +12,23 @@ namespace {
 
 using platform::Must;
 
+// A file still arriving stays in HOLD_DIR for a later run, with a line that says why.
+bool LeftAlone(const std::string& name) {
+  ArrivalCheck check = CheckArrival(ctx.settings.HOLD_DIR, name, ctx.settings.SETTLE_TIME);
+  if (check.state == Arrival::Arrived) return false;
+  platform::SetColour(platform::kYellow);
+  platform::PrintLine(LeftAloneText(name, check));
+  platform::SetColour(platform::kGrey);
+  WriteSystemLog(" " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText()) +
+                 " Op=Left " + name + " still arriving " + ArrivalReason(check));
+  return true;
+}
+
 // A TIC file and the data file it names are moved as a pair; only the TIC file counts.
 void MoveTicPair(const std::string& ticName, const std::string& listingLine) {
   TicInfo tic = ReadTicFile(ticName);
   if (tic.dataFile.empty()) return;  // left in HOLD_DIR for a later run
+  if (LeftAlone(tic.dataFile)) return;  // the TIC file waits with it
   bool posting = HasSwitch(ctx.command, 'P');
   if (posting && !ctx.mov.headerWritten) {
     BeginPostingMessage();
@@ -36,6 +50,7 @@ void MoveListedFile(const std::string& line) {
   std::string listingLine = UpperCase(line);
   std::string name = listingLine.substr(0, listingLine.find(' '));
   if (ctx.mov.processed >= ctx.mov.countLimit) return;
+  if (LeftAlone(name)) return;
   if (ctx.mov.ticMode) return MoveTicPair(name, listingLine);
   if (FileWasPlaced(TransferFile(ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, name, listingLine)))
     ++ctx.mov.processed;

@@ -45,6 +45,7 @@ std::map<std::string, std::string> Described(const RunSettings& s) {
       {"START_BBS", s.START_BBS},
       {"BBS_RUN", std::to_string(s.BBS_RUN)},
       {"REC_ALL", s.REC_ALL ? "on" : "off"},
+      {"SETTLE_TIME", std::to_string(s.SETTLE_TIME)},
       {"IndexFile", s.IndexFile},
       {"SystemLogPath", s.SystemLogPath},
       {"MovLogPath", s.MovLogPath},
@@ -120,6 +121,12 @@ TEST_F(ReaderTest, LinesAndSwitches) {
        {{"LOG_DIR", "/VAR/LOG/SKAV/"}, {"SystemLogPath", "/VAR/LOG/SKAV/SKAV.LOG"}}},
       // numbers and texts
       {"DUP", {"LOG_SIZE=500"}, {{"LOG_SIZE", "500"}}},
+      {"DUP", {}, {{"SETTLE_TIME", "10"}}},
+      {"DUP", {"settle_time = 30"}, {{"SETTLE_TIME", "30"}}},
+      {"MOV", {"SETTLE_TIME=0"}, {{"SETTLE_TIME", "0"}}},  // no wait
+      {"DUP", {"SETTLE_TIME=ten"}, {{"SETTLE_TIME", "10"}}},  // no number: the default stays
+      {"DUP", {"SETTLE_TIME=-5"}, {{"SETTLE_TIME", "10"}}},
+      {"DUP", {"SETTLE_TIME="}, {{"SETTLE_TIME", "10"}}},
       {"DUP", {"LOG_SIZE=abc"}, {{"LOG_SIZE", "0"}}},
       {"DUP", {"Log Size = 1 000"}, {{"LOG_SIZE", "0"}}},  // the key holds no "LOG_SIZE="
       {"DUP", {"LOG_SIZE = 1 000 lines"}, {{"LOG_SIZE", "1000"}}},
@@ -175,6 +182,7 @@ TEST_F(ReaderTest, LinesThatSetNothing) {
       {"hold_dir = c:\\h", false},
       {"XHOLD_DIR=C:\\H", false},  // a key anywhere in the line sets it
       {"rec_all", false},
+      {"Settle_Time = 30", false},
       {"Search_In = C:\\X", false},  // read by the inbound search
       {"XSEARCH_IN=C:\\X", true},    // which looks only at the start of the line
       {"DOS=M30", false},             // read and left alone

@@ -89,6 +89,8 @@ TEST(DupCases, TheTicFileSpecificationIsRefused) {
   test::Bbs bbs;
   bbs.WriteFile("BBS/IN/NEW.ZIP", "zip");
   bbs.WriteFile("BBS/IN/NEW.TIC", "tic");
+  for (const char* name : {"BBS/IN/NEW.ZIP", "BBS/IN/NEW.TIC"})
+    test::SetTime(bbs.Host(name), "02-11-1994 09:00");  // settled
   test::RunResult r = bbs.Run({"DUP", "-fTIC"});
   ASSERT_EQ(r.status, 0);
   EXPECT_TRUE(HasBlock(
@@ -102,6 +104,8 @@ TEST(DupCases, TheTicFileSpecificationIsRefused) {
   test::Bbs only;
   only.WriteFile("BBS/IN/NEW.ZIP", "zip");
   only.WriteFile("BBS/IN/NEW.TIC", "tic");
+  for (const char* name : {"BBS/IN/NEW.ZIP", "BBS/IN/NEW.TIC"})
+    test::SetTime(only.Host(name), "02-11-1994 09:00");  // settled
   r = only.Run({"DUP", "-f*.TIC"});
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.output.find("not allowed"), std::string::npos);

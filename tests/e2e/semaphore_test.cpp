@@ -86,6 +86,7 @@ TEST(BusySemaphore, LiveRunKeepsItAndAKilledRunLeavesItStale) {
   EXPECT_FALSE(test::LockHeld(semaphore));
 
   bbs.WriteFile("BBS/IN/FILE.ZIP", "data");
+  test::SetTime(bbs.Host("BBS/IN/FILE.ZIP"), "02-10-1994 10:00");  // arrived well before
   test::RunResult after = bbs.Run({"DUP"});
   EXPECT_EQ(after.status, 0);
   EXPECT_TRUE(test::HasLines(ScreenLines(after.output), {kReset})) << after.output;
@@ -99,6 +100,7 @@ TEST(BusySemaphore, LiveRunKeepsItAndAKilledRunLeavesItStale) {
 TEST(BusySemaphore, RunAfterADiskFullFailureResetsIt) {
   test::Bbs bbs;
   bbs.WriteFile("BBS/IN/FIRST.ZIP", "data");
+  test::SetTime(bbs.Host("BBS/IN/FIRST.ZIP"), "02-10-1994 10:00");  // arrived well before
   char cwd[4096];
   std::string saved = getcwd(cwd, sizeof cwd) ? cwd : "/";
   ASSERT_EQ(chdir(bbs.Host("BBS").c_str()), 0);
@@ -121,6 +123,7 @@ TEST(BusySemaphore, RunAfterADiskFullFailureResetsIt) {
   EXPECT_TRUE(bbs.Exists("BBS/SEM/SKAV.BSY"));
 
   bbs.WriteFile("BBS/IN/NEXT.ZIP", "more data");
+  test::SetTime(bbs.Host("BBS/IN/NEXT.ZIP"), "02-10-1994 10:00");
   test::RunResult after = bbs.Run({"DUP"});
   EXPECT_EQ(after.status, 0);
   EXPECT_TRUE(test::HasLines(ScreenLines(after.output), {kReset})) << after.output;

@@ -1,0 +1,165 @@
+// Files still arriving: whether another process writes a file, and how long ago it last changed
+// on the host's real clock. Neither follows a link, opens anything but a regular file, or waits.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace skav::platform {
+
+namespace {
+
+// The regular file opened for reading, never through a link and never waiting (a FIFO would
+// wait for a writer without O_NONBLOCK); -1 for anything else.
+int OpenRegular(const std::string& hostPath, struct stat& st) {
+  int fd = open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+enum class LeaseAnswer { NoWriter, Writer, Refused };
+
+// A read lease is granted only while no descriptor anywhere has the file open for writing. It
+// is given back at once; a writer that opens the file meanwhile waits only for that, and the
+// lease-break signal (SIGIO, which would end the run) is ignored while the lease is held.
+LeaseAnswer AskForLease(int fd) {
+#ifdef F_SETLEASE
+  struct sigaction ignore {};
+  struct sigaction saved {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGIO, &ignore, &saved);
+  int result = fcntl(fd, F_SETLEASE, F_RDLCK);
+  int err = errno;
+  if (result == 0) fcntl(fd, F_SETLEASE, F_UNLCK);
+  sigaction(SIGIO, &saved, nullptr);
+  if (result == 0) return LeaseAnswer::NoWriter;
+  return err == EAGAIN ? LeaseAnswer::Writer : LeaseAnswer::Refused;
+#else
+  (void)fd;
+  return LeaseAnswer::Refused;
+#endif
+}
+
+bool AllDigits(const char* text) {
+  if (!*text) return false;
+  for (; *text; ++text)
+    if (*text < '0' || *text > '9') return false;
+  return true;
+}
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The access mode of an open descriptor, from the "flags:" line (octal) of its fdinfo.
+bool DescriptorWrites(const std::string& fdinfoPath) {
+  int fd = open(fdinfoPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[512];
+  ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return false;
+  text[n] = '\0';
+  const char* flags = strstr(text, "flags:");
+  if (!flags) return false;
+  long mode = std::strtol(flags + 6, nullptr, 8);
+  return (mode & O_ACCMODE) != O_RDONLY;
+}
+
+// One descriptor of another process: the same file (only names that end like it are looked at
+// closer, so that the scan stays on /proc) open for writing.
+bool DescriptorWritesFile(const std::string& procDir, const char* fdName, const struct stat& file,
+                          const std::string& baseName) {
+  std::string link = procDir + "/fd/" + fdName;
+  char target[4096];
+  ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+  if (n <= 0) return false;
+  target[n] = '\0';
+  std::string name = BaseName(target);
+  if (name != baseName && name != baseName + " (deleted)") return false;
+  struct stat st;
+  if (stat(link.c_str(), &st) != 0 || st.st_dev != file.st_dev || st.st_ino != file.st_ino)
+    return false;
+  return DescriptorWrites(procDir + "/fdinfo/" + fdName);
+}
+
+bool ProcessWritesFile(const std::string& procDir, const struct stat& file,
+                       const std::string& baseName) {
+  DIR* fds = opendir((procDir + "/fd").c_str());
+  if (!fds) return false;  // another user's process, or gone
+  bool found = false;
+  while (struct dirent* e = readdir(fds))
+    if (AllDigits(e->d_name) && DescriptorWritesFile(procDir, e->d_name, file, baseName)) {
+      found = true;
+      break;
+    }
+  closedir(fds);
+  return found;
+}
+
+bool ScanForWriters(const struct stat& file, const std::string& baseName) {
+  DIR* proc = opendir("/proc");
+  if (!proc) return false;
+  std::string self = std::to_string(getpid());
+  bool found = false;
+  while (struct dirent* e = readdir(proc))
+    if (AllDigits(e->d_name) && e->d_name != self &&
+        ProcessWritesFile(std::string("/proc/") + e->d_name, file, baseName)) {
+      found = true;
+      break;
+    }
+  closedir(proc);
+  return found;
+}
+
+}  // namespace
+
+bool IsOpenForWriting(std::string_view dosPath) {
+  HostPath p = ResolvePath(dosPath);
+  if (p.error != kOk) return false;
+  struct stat st;
+  int fd = OpenRegular(p.host, st);
+  if (fd < 0) return false;
+  LeaseAnswer answer = AskForLease(fd);
+  close(fd);
+  if (answer != LeaseAnswer::Refused) return answer == LeaseAnswer::Writer;
+  return ScanForWriters(st, BaseName(p.host));
+}
+
+bool FoundOpenForWriting(std::string_view dosPath) {
+  HostPath p = ResolvePath(dosPath);
+  if (p.error != kOk) return false;
+  struct stat st;
+  int fd = OpenRegular(p.host, st);
+  if (fd < 0) return false;
+  close(fd);
+  return ScanForWriters(st, BaseName(p.host));
+}
+
+bool SecondsSinceModified(std::string_view dosPath, double& seconds) {
+  HostPath p = ResolvePath(dosPath);
+  struct stat st;
+  if (p.error != kOk || lstat(p.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  seconds = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
+            static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
+  return true;
+}
+
+}  // namespace skav::platform

@@ -1,0 +1,72 @@
+#include "services/arrival.h"
+
+#include "platform/platform.h"
+#include "services/text.h"
+
+namespace skav {
+
+namespace {
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+bool IsMailerHeaderBase(std::string_view base) {
+  if (base.size() != 8) return false;
+  for (char c : base)
+    if (!IsHexDigit(c)) return false;
+  return true;
+}
+
+bool Exists(std::string_view directory, const std::string& name) {
+  return platform::GetFileInfo(std::string(directory) + name).exists;
+}
+
+}  // namespace
+
+bool IsPartialReceive(std::string_view directory, std::string_view name) {
+  std::string upper = UpperCase(name);
+  if (upper.size() < 4) return false;
+  std::string base = upper.substr(0, upper.size() - 3);
+  std::string extension = upper.substr(upper.size() - 3);
+  if (extension == ".HR") return IsMailerHeaderBase(base) || Exists(directory, base + ".DT");
+  if (extension == ".DT") return Exists(directory, base + ".HR");
+  return false;
+}
+
+ArrivalCheck CheckArrival(std::string_view directory, std::string_view name,
+                          long long settleSeconds) {
+  ArrivalCheck check;
+  std::string path = std::string(directory) + std::string(name);
+  if (IsPartialReceive(directory, name)) {
+    check.state = Arrival::PartialReceive;
+  } else if (platform::IsOpenForWriting(path)) {
+    check.state = Arrival::OpenForWriting;
+  } else if (double seconds = 0; settleSeconds > 0 &&
+                                 platform::SecondsSinceModified(path, seconds) &&
+                                 seconds < static_cast<double>(settleSeconds) &&
+                                 -seconds < static_cast<double>(settleSeconds)) {
+    check.state = Arrival::RecentlyChanged;
+    check.secondsAgo = seconds > 0 ? static_cast<long long>(seconds) : 0;
+  }
+  return check;
+}
+
+std::string ArrivalReason(const ArrivalCheck& check) {
+  switch (check.state) {
+    case Arrival::PartialReceive:
+      return "(partial receive)";
+    case Arrival::OpenForWriting:
+      return "(open for writing)";
+    case Arrival::RecentlyChanged:
+      return "(changed " + std::to_string(check.secondsAgo) +
+             (check.secondsAgo == 1 ? " second ago)" : " seconds ago)");
+    case Arrival::Arrived:
+      break;
+  }
+  return "";
+}
+
+std::string LeftAloneText(std::string_view name, const ArrivalCheck& check) {
+  return "* Left alone: " + std::string(name) + " still arriving " + ArrivalReason(check);
+}
+
+}  // namespace skav

@@ -1,0 +1,42 @@
+// Files still arriving in a directory that a pass lists. A file that a mailer is still receiving,
+// that another process still writes, or that changed only seconds ago is left where it is for
+// this run and looked at again by the next one.
+//
+// A mailer's partial receive is binkd's pair: the growing data "xxxxxxxx.dt" and its one-line
+// header "xxxxxxxx.hr" (name, size, time, sender), kept in the inbound directory until the
+// transfer ends or is resumed. binkd creates the header before the data and deletes it after the
+// data is gone (renamed to its real name or removed), so a header of eight hex digits is the
+// mailer's even while its data is missing; data without its header is no longer the mailer's (it
+// finds its partial files only by their headers) and counts as an ordinary file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace skav {
+
+enum class Arrival { Arrived, PartialReceive, OpenForWriting, RecentlyChanged };
+
+struct ArrivalCheck {
+  Arrival state = Arrival::Arrived;
+  long long secondsAgo = 0;  // RecentlyChanged: whole seconds since the change (0 when ahead)
+};
+
+// True when `name` in `directory` (a DOS directory ending in a separator) is one of a mailer's
+// partial-receive files: a ".DT" with a ".HR" of the same base name, a ".HR" with its ".DT", or a
+// ".HR" whose base name is eight hex digits. Letter case does not count.
+bool IsPartialReceive(std::string_view directory, std::string_view name);
+
+// Whether the file is still arriving, by the first rule that holds: a partial receive, open for
+// writing in another process, or modified less than `settleSeconds` ago on the host's real clock
+// (or as far ahead of it, a clock a little off); 0 switches that last rule off.
+ArrivalCheck CheckArrival(std::string_view directory, std::string_view name,
+                          long long settleSeconds);
+
+// The reason in brackets: "(partial receive)", "(open for writing)", "(changed 3 seconds ago)".
+std::string ArrivalReason(const ArrivalCheck& check);
+
+// The line of a file left alone: "* Left alone: 0123ABCD.DT still arriving (partial receive)".
+std::string LeftAloneText(std::string_view name, const ArrivalCheck& check);
+
+}  // namespace skav
