@@ -239,6 +239,45 @@ TEST(RunFrame, StopSignalDuringThePassEndsItCleanly) {
   }
 }
 
+// The same for MOV: the files of the hold directory are moved one by one until the signal, and
+// the pass still closes its log and shows its count.
+TEST(RunFrame, StopSignalDuringTheMovLoopEndsItCleanly) {
+  test::Bbs bbs;
+  std::vector<std::string> files;
+  for (int i = 1; i <= 300; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%04d.ZIP", i);
+    files.push_back(name);
+    bbs.WriteFile("BBS/HOLD/" + files.back(), "data");
+    test::SetTime(bbs.Host("BBS/HOLD/" + files.back()), "02-10-1994 10:00");
+  }
+  test::LiveRun run = test::StartRun(bbs, {"MOV", "-f*.ZIP"}, false, {}, true);
+  ASSERT_TRUE(test::WaitUntil([&] { return bbs.Exists("BBS/TOSS/F0001.ZIP"); }));
+  kill(run.pid, SIGTERM);
+  test::ReadPipeToEnd(run);
+  EXPECT_EQ(test::Finish(run), 128 + SIGTERM);
+
+  std::vector<std::string> tossed = test::ListDir(bbs.Host("BBS/TOSS"));
+  size_t k = tossed.size();
+  ASSERT_GT(k, 0u);
+  ASSERT_LT(k, files.size());
+  EXPECT_EQ(tossed, std::vector<std::string>(files.begin(), files.begin() + static_cast<long>(k)));
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")),
+            std::vector<std::string>(files.begin() + static_cast<long>(k), files.end()));
+  std::vector<std::string> movLog = bbs.LogLines("SMOV.LOG");
+  ASSERT_EQ(movLog.size(), k);
+  for (size_t i = 0; i < k; ++i)
+    // The name field to column 12, the size of 4 bytes right-aligned to column 26.
+    EXPECT_EQ(movLog[i], "02-12 21:05 Move C:\\BBS\\TOSS\\" + files[i] + std::string(16, ' ') +
+                             "4 02-10-94  10:00 ");
+  std::vector<std::string> log = bbs.LogLines();
+  ASSERT_GE(log.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 6, log.end()),
+            (std::vector<std::string>{" ", " " + std::to_string(k) + " of 300 file(s) processed...",
+                                      " Stopped by SIGTERM", " ", "SKAV down at 21:05:09", kRule}));
+  EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
+}
+
 // Another run holds the semaphore and a key may come (SKAV_KEYS names a far pause), so the run
 // waits in its twenty pauses of a second before it has taken anything: a signal ends it there.
 TEST(RunFrame, StopSignalDuringStartUpEndsItAtOnce) {
