@@ -6,10 +6,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -100,13 +104,19 @@ inline bool WaitUntil(const std::function<bool()>& condition, int boundSeconds =
 
 inline std::string OutputSoFar(const LiveRun& run) { return ReadFile(run.outputFile); }
 
-// True while a process holds the flock of `hostPath` (looked at without keeping the lock).
+// True while a process holds a flock on `hostPath`, as /proc/locks tells. Only looked at: taking
+// the lock for a moment would stand in the way of a run that is just locking its new file.
 inline bool LockHeld(const std::string& hostPath) {
-  int fd = open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW);
-  if (fd < 0) return false;
-  bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
-  close(fd);
-  return held;
+  struct stat st;
+  if (lstat(hostPath.c_str(), &st) != 0) return false;
+  char id[64];
+  std::snprintf(id, sizeof id, "%02x:%02x:%lu ", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long>(st.st_ino));
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line))
+    if (line.find("FLOCK") != std::string::npos && line.find(id) != std::string::npos) return true;
+  return false;
 }
 
 // Holds the flock of an existing file for its lifetime, as a live run holds the semaphore's.
