@@ -45,6 +45,22 @@ void ShowPlans() {
                         " lines");
 }
 
+// The lines that set nothing, cut to the screen's width (the number tells where the rest is).
+void ShowIdleLines(const std::vector<IdleLine>& idle) {
+  constexpr size_t kWidth = 79;
+  for (const IdleLine& line : idle) {
+    std::string text = "Line " + std::to_string(line.number) + " sets nothing: " + line.text;
+    if (text.size() > kWidth) text = text.substr(0, kWidth - 3) + "...";
+    platform::PrintLine(text);
+  }
+}
+
+// A missing SATELITE_IN= line (often a misspelt one) leaves DUP checking where it was started.
+void ShowInboundIfCurrentDirectory() {
+  if (ctx.settings.SATELITE_IN.empty())
+    platform::PrintLine("SATELITE_IN is not set: DUP checks the current directory.");
+}
+
 // Rows 3 to 21 are blanked from the bottom up; the banner stays.
 void BlankCheckLines() {
   for (int row = 21; row >= 3; --row) {
@@ -91,7 +107,7 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
   platform::PrintLine(" ...OK");
 }
 
-void CheckSettings() {
+void CheckSettings(const std::vector<IdleLine>& idle) {
   bool verify = HasSwitch(ctx.command, 'V');
   if (verify) {
     PrintTitle("Configuration Verification Requested.");
@@ -99,17 +115,22 @@ void CheckSettings() {
   }
   RunEveryCheck();
   ShowPlans();
+  if (verify) {
+    ShowIdleLines(idle);
+    ShowInboundIfCurrentDirectory();
+  }
   if (ctx.checks.CheckFailures != 0) {
     for (int i = 0; i < 10; ++i) {
       platform::Beep();
       platform::Pause(1);
+      platform::StopIfSignalled();
     }
-    platform::EndRun(0);
+    platform::EndRun(kExitConfiguration);
   }
   if (verify) {
     platform::PrintLine();
     PrintTitle("Verification Complete.");
-    platform::EndRun(0);
+    platform::EndRun(kExitDone);
   }
   BlankCheckLines();
 }

@@ -98,8 +98,10 @@ void RunDupPass() {
   for (const std::string& line : lines) names.emplace_back(NameField(line));
   PrepareLookUps(ctx.kept, names);
   std::vector<OwnFile> own = FindOwnFiles(ctx.settings.SATELITE_IN);
-  for (const std::string& line : lines)
+  for (const std::string& line : lines) {
+    if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
     if (!LeftAlone(own, line)) CheckFile(line);
+  }
 }
 
 }  // namespace skav

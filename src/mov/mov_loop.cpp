@@ -72,7 +72,10 @@ void MoveListedFiles(const std::vector<std::string>& listing) {
   Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening",
        ctx.settings.MovLogPath);
   ctx.mov.ownFiles = FindOwnFiles(ctx.settings.HOLD_DIR);
-  for (const std::string& line : listing) MoveListedFile(line);
+  for (const std::string& line : listing) {
+    if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
+    MoveListedFile(line);
+  }
   Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
 }
 

@@ -43,7 +43,7 @@ TEST_F(StartUpTest, ConfigurationPathFromEnvironmentAndSwitch) {
   } cases[] = {
       {" c:\\skav ", "DUP", "C:\\SKAV\\SKAV.CFG"},
       {"C:\\SKAV\\", "DUP", "C:\\SKAV\\SKAV.CFG"},
-      {"/srv/bbs", "DUP", "/SRV/BBS\\SKAV.CFG"},
+      {"/srv/bbs", "DUP", "/SRV/BBS/SKAV.CFG"},  // a host path keeps "/"
       {"   ", "DUP", ""},
       {"", "DUP", ""},
       {"C:\\SKAV", "DUP -cD:\\ALT\\MY.CFG", "D:\\ALT\\MY.CFG"},  // the switch wins
