@@ -53,7 +53,7 @@ bool DivertToSafe(const std::string& name) {
   if (!ClearSafeCopy(name, what)) return false;
   std::string source = ctx.settings.SATELITE_IN + name;
   if (rename) {
-    if (!RenameForPass(name, what, source, ctx.settings.SAFE_DIR + name)) return false;
+    if (!RenameForPass(name, what, ctx.settings.SAFE_DIR)) return false;
   } else {
     if (!CopyForPass(name, what, ctx.settings.SAFE_DIR)) return false;
     if (!Keeping() && !DeleteForPass(name, "Not deleted", source)) {
@@ -69,10 +69,12 @@ bool DivertToSafe(const std::string& name) {
 // refused, and that refusal is reported instead).
 bool OlderSafeCopy(const std::string& name) {
   if (ctx.dup.MovesDisabled || ctx.settings.SAFE_DIR.empty()) return false;
-  platform::FileInfo older = platform::GetFileInfo(ctx.settings.SAFE_DIR + name);
+  Destination safe = InboundFileIn(ctx.settings.SAFE_DIR, name);
+  platform::FileInfo older = platform::GetFileInfo(safe.path);
   platform::FileInfo incoming = platform::GetFileInfo(ctx.settings.SATELITE_IN + name);
   return older.kind == platform::FileKind::Regular && !older.readOnly &&
-         !(older.device == incoming.device && older.inode == incoming.inode);
+         !(older.device == incoming.device && older.inode == incoming.inode) &&
+         !HoldsAnotherFile(safe);
 }
 
 // The system log line of a diversion also says when an older copy goes; the screen does not.
@@ -92,7 +94,7 @@ void Divert(const std::string& line, const std::string& name, Diversion kind) {
 // Moves or copies the file into HOLD_DIR. Returns true when it is there.
 bool PassToHold(const std::string& name, bool move) {
   std::string source = ctx.settings.SATELITE_IN + name;
-  if (move) return RenameForPass(name, "Not moved", source, ctx.settings.HOLD_DIR + name);
+  if (move) return RenameForPass(name, "Not moved", ctx.settings.HOLD_DIR);
   if (!CopyForPass(name, "Not copied", ctx.settings.HOLD_DIR)) return false;
   return Keeping() || DeleteForPass(name, "Not deleted", source);
 }
@@ -100,7 +102,7 @@ bool PassToHold(const std::string& name, bool move) {
 void HandleNewFile(const std::string& line, const std::string& name) {
   ++ctx.dup.counts.New;
   bool move = platform::SameDrive(ctx.settings.SATELITE_IN, ctx.settings.HOLD_DIR) && !Keeping();
-  if (platform::FileExists(ctx.settings.HOLD_DIR + name)) {
+  if (platform::FileExists(InboundFileIn(ctx.settings.HOLD_DIR, name).path)) {
     Divert(line, name, Diversion::OverwriteStopped);
     return;
   }

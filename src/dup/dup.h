@@ -131,13 +131,18 @@ void CheckFile(const std::string& listingLine);
 // is where it was.
 void ReportPassFailure(std::string_view name, std::string_view what, std::string_view reason,
                        std::string_view detail);
-bool RenameForPass(std::string_view name, std::string_view what, const std::string& from,
-                   const std::string& to);
+//
+// An inbound file goes into another directory as DestinationOf addresses it there: by its host
+// name when the inbound directory knows it by an alias; the lines name it by its DOS name.
+Destination InboundFileIn(const std::string& directory, std::string_view name);
+// SATELITE_IN + name renamed into `directory` (never over a file there).
+bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory);
 bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path);
 // A copy of SATELITE_IN + name into `directory` (never over a file there), done when it has
 // arrived with the source's size; a failure names its cause.
 bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory);
-// Deletes an older file of that name in SAFE_DIR, as a diversion replaces it.
+// Deletes an older file of that name in SAFE_DIR, as a diversion replaces it; a file that only
+// shares the DOS name stays.
 bool ClearSafeCopy(std::string_view name, std::string_view what);
 // False (shown and logged) when there is no SAFE_DIR, or it is the inbound directory itself.
 bool HasSafeDirectory(std::string_view name, std::string_view what);
