@@ -1,8 +1,8 @@
 // TransferFile: one file of the MOV pass carried into its destination, or diverted to the safe
 // directory when the destination already holds its name. The destination's file is never
 // touched. A file is addressed in the other directories as DestinationOf says (by its host name
-// behind an alias); lines name it by its DOS name. Every operation is checked: when one fails, the file is left in the origination and
-// the failure is shown and logged (result 8).
+// behind an alias); lines name it by its DOS name. Every operation is checked: when one fails, the
+// file is left in the origination and the failure is shown and logged (result 8).
 #include <optional>
 
 #include "config/config.h"

@@ -1,5 +1,6 @@
-// Placing a file: its path in another directory, the size-checked copy, and the safe-directory alarm, one line in S-ALARM.MSG
-// for every file placed in the safe directory, for the sysop or the BBS to pick up.
+// Placing a file: its path in another directory, the size-checked copy, and the safe-directory
+// alarm, one line in S-ALARM.MSG for every file placed in the safe directory, for the sysop or the
+// BBS to pick up.
 #include "services/placement.h"
 
 #include "platform/platform.h"

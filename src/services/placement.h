@@ -1,6 +1,6 @@
 // Placing a file, as the DUP and the MOV pass both do: where it goes in another directory, the
-// size-checked copy and the safe-directory alarm. A copy names the cause of its failure; as a defence, it counts only when
-// its destination then holds a file of the source's size.
+// size-checked copy and the safe-directory alarm. A copy names the cause of its failure; as a
+// defence, it counts only when its destination then holds a file of the source's size.
 #pragma once
 
 #include <string>
@@ -22,9 +22,9 @@ namespace skav {
 // GAMES.ZIP), which is the same name only in its very spelling, unless the other directory
 // holds that spelling itself.
 struct Destination {
-  std::string path;      // addresses the file there
-  std::string shown;     // the directory and the file's DOS name: how lines name it
-  std::string hostName;  // the file's host name in its own directory (its DOS name if no alias)
+  std::string path;        // addresses the file there
+  std::string shown;       // the directory and the file's DOS name: how lines name it
+  std::string hostName;    // the file's host name in its own directory (its DOS name if no alias)
   bool exactName = false;  // only that very spelling of hostName is the same name
 };
 

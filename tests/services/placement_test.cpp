@@ -85,11 +85,11 @@ TEST_F(DestinationTest, TheHostNameBehindAnAliasElseTheDosName) {
   const std::string slash = "fsxnet\\ako.zip";
   const struct {
     const char* what;
-    std::vector<std::string> in;    // the source directory's files
-    std::string name;               // the source's DOS name there
-    std::vector<std::string> out;   // the other directory's files
-    std::string addressed;          // the last component of the path there
-    std::string reached;            // the host name that path reaches; empty: nothing
+    std::vector<std::string> in;   // the source directory's files
+    std::string name;              // the source's DOS name there
+    std::vector<std::string> out;  // the other directory's files
+    std::string addressed;         // the last component of the path there
+    std::string reached;           // the host name that path reaches; empty: nothing
     bool another;
   } cases[] = {
       {"a long name, nothing there", {aala}, "FSXN~476.ZIP", {}, aala, "", false},
