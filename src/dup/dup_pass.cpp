@@ -75,6 +75,7 @@ void RunDupPass() {
   PrepareLookUps(ctx.kept, names);
   for (const std::string& line : lines)
     if (!LeftAlone(line)) CheckFile(line);
+  EndRecordNotes();
 }
 
 }  // namespace skav
