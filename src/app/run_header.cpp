@@ -21,6 +21,7 @@ void WriteLogHeader() {
 }
 
 void RunDupSequence() {
+  CompleteInterruptedRotation();
   if (DetectUpload()) RotateReceiptLists();
   SearchInbound();
   PrepareIndex();
