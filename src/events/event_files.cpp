@@ -8,17 +8,6 @@ namespace skav {
 
 using platform::Must;
 
-std::vector<std::string> ReadTextLines(std::string_view path) {
-  std::vector<std::string> lines;
-  platform::TextFile file;
-  Must(platform::OpenForReading(file, path), "opening", path);
-  std::string line;
-  while (platform::ReadLine(file, line)) lines.push_back(line);
-  Must(file.error, "reading", path);
-  platform::Close(file);
-  return lines;
-}
-
 long CountNonEmptyLines(std::string_view path) {
   long count = 0;
   platform::TextFile file;

@@ -127,10 +127,7 @@ bool AllMailReceived();
 // ---------------------------------------------------------------------------------------------
 // File idioms of these files. Every failure ends the run (a FileFailure).
 
-// MakeSureExists and DeleteMaybeMissing come from services/file_idioms.h.
-
-// Reads every line of a text file.
-std::vector<std::string> ReadTextLines(std::string_view path);
+// MakeSureExists, DeleteMaybeMissing and ReadTextLines come from services/file_idioms.h.
 
 // The number of lines of a text file that are not empty.
 long CountNonEmptyLines(std::string_view path);
