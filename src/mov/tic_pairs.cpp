@@ -216,8 +216,12 @@ void EndPairNotes() { DeleteNote(PairNotePath()); }
 
 void FinishPostingMessage() {
   if (!Posting() || !ctx.mov.headerWritten || ctx.mov.postingStopped) return;
-  platform::FileFailure failed =
-      WritePostingLines(false, PostingTotalLines(PostingEntries(MessageLines())));
+  // A run killed within the total line leaves the rest of it.
+  std::vector<std::string> message = MessageLines();
+  std::vector<std::string> total = PostingTotalLines(PostingEntries(message));
+  size_t there = LinesAlreadyAtEnd(message, total);
+  platform::FileFailure failed = WritePostingLines(
+      false, std::vector<std::string>(total.begin() + static_cast<long>(there), total.end()));
   if (failed.code != platform::kOk) return StopPosting(failed);
   DeleteNote(MessageNotePath());
 }
