@@ -5,6 +5,7 @@
 
 #include "config/config.h"
 #include "mov/mov.h"
+#include "services/notes.h"
 #include "services/text.h"
 
 namespace skav {
@@ -26,11 +27,12 @@ std::string Printable(std::string_view text) {
 
 std::string PostingMessagePath() { return ctx.settings.INDEX_DIR + "STIC.MSG"; }
 
+// A new message takes the place of the earlier one only once its header is whole.
 platform::FileFailure WritePostingLines(bool anew, const std::vector<std::string>& lines) {
   const std::string path = PostingMessagePath();
+  if (anew) return PutLinesInPlace(path, lines);
   platform::TextFile file;
-  platform::FileErrorCode code =
-      anew ? platform::OpenForWriting(file, path) : platform::OpenForAppending(file, path);
+  platform::FileErrorCode code = platform::OpenForAppending(file, path);
   if (code != platform::kOk) return {code, "opening", path};
   for (const std::string& line : lines)
     if ((code = platform::WriteLine(file, line)) != platform::kOk) return {code, "writing", path};

@@ -212,7 +212,10 @@ void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::st
     TransferFile(s.HOLD_DIR, s.TOSS_DIR, tic.dataFile, MatchFileText(tic.dataFile, ticName));
 }
 
-void EndPairNotes() { DeleteNote(PairNotePath()); }
+// A pair whose announcement was cut short keeps its note: the next run finishes the entry.
+void EndPairNotes() {
+  if (!ctx.mov.postingStopped) DeleteNote(PairNotePath());
+}
 
 void FinishPostingMessage() {
   if (!Posting() || !ctx.mov.headerWritten || ctx.mov.postingStopped) return;

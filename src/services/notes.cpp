@@ -20,6 +20,11 @@ std::string HostDirectory(std::string_view dosDirectory) {
 }  // namespace
 
 platform::FileFailure WriteNote(const std::string& path, const std::vector<std::string>& lines) {
+  return PutLinesInPlace(path, lines);
+}
+
+platform::FileFailure PutLinesInPlace(const std::string& path,
+                                      const std::vector<std::string>& lines) {
   platform::TextFile out;
   std::string scratch;
   if (platform::FileErrorCode code = platform::OpenScratchFile(out, path, scratch))

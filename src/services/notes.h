@@ -20,7 +20,12 @@ struct Note {
   std::vector<std::string> lines;
 };
 
-// Puts a note of `lines` at `path` in one step. Returns the failed step (code kOk when written).
+// Writes `lines` to a scratch file beside `path` and puts it in the place of `path` in one step.
+// Returns the failed step (code kOk when in place); a failed scratch file is removed.
+platform::FileFailure PutLinesInPlace(const std::string& path,
+                                      const std::vector<std::string>& lines);
+
+// Puts a note of `lines` at `path` in one step (PutLinesInPlace).
 platform::FileFailure WriteNote(const std::string& path, const std::vector<std::string>& lines);
 
 // Reads the note at `path`. A note that cannot be opened or read is reported (ReportIgnoredNote)
