@@ -33,8 +33,8 @@ std::string FailureText(const platform::FileFailure& failure) {
 // Shown and logged once; the pairs not yet announced stay where they are.
 void StopPosting(const platform::FileFailure& failure) {
   ctx.mov.postingStopped = true;
-  std::string text = "Posting stopped: " + FailureText(failure) + "; TIC files stay in " +
-                     ctx.settings.HOLD_DIR;
+  std::string text =
+      "Posting stopped: " + FailureText(failure) + "; TIC files stay in " + ctx.settings.HOLD_DIR;
   platform::Beep();
   platform::SetColour(platform::kYellow);
   platform::PrintLine(text);
@@ -161,8 +161,8 @@ void CompleteNotedPair() {
     ReportIgnoredNote(path, fault);
     return;
   }
-  std::string line = "Finishing the TIC pair " + pair.ticName + " and " + pair.dataName +
-                     " of an interrupted run";
+  std::string line =
+      "Finishing the TIC pair " + pair.ticName + " and " + pair.dataName + " of an interrupted run";
   platform::PrintLine(line);
   WriteSystemLog(" " + line);
   // Announced before it moves: a message that cannot take the rest of its entry keeps the pair.
@@ -187,7 +187,10 @@ void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::st
   if (posting && ctx.mov.postingStopped) return;
   if (posting && !ctx.mov.headerWritten && !StartPosting()) return;
   const RunSettings& s = ctx.settings;
-  PairNote pair{s.HOLD_DIR, s.TOSS_DIR, ticName, tic.dataFile,
+  PairNote pair{s.HOLD_DIR,
+                s.TOSS_DIR,
+                ticName,
+                tic.dataFile,
                 !platform::GetFileInfo(s.TOSS_DIR + ticName).exists,
                 !platform::GetFileInfo(s.TOSS_DIR + tic.dataFile).exists,
                 posting ? PostingEntryLines(tic) : std::vector<std::string>{}};

@@ -9,7 +9,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const std::string kDateLine = std::string(12, ' ') + "The following files were received on 02-12-1994";
+const std::string kDateLine =
+    std::string(12, ' ') + "The following files were received on 02-12-1994";
 const std::string kRule(70, '.');
 
 class TicPairsTest : public test::MovTest {
@@ -41,19 +42,22 @@ class TicPairsTest : public test::MovTest {
 };
 
 TEST_F(TicPairsTest, PairsNotYetAnnouncedStayWhenTheMessageCannotBeWritten) {
-  const std::string stop = "Posting stopped: Disk full (61) writing C:\\IDX\\STIC.MSG; TIC files "
-                           "stay in C:\\HOLD\\";
+  const std::string stop =
+      "Posting stopped: Disk full (61) writing C:\\IDX\\STIC.MSG; TIC files "
+      "stay in C:\\HOLD\\";
   const struct {
     std::string title;
-    int nth;           // the write to STIC.MSG that is refused (A's lines are 1 to 3)
-    Lines message;     // STIC.MSG after the refusal
-    Lines moved;       // TOSS_DIR after it
+    int nth;        // the write to STIC.MSG that is refused (A's lines are 1 to 3)
+    Lines message;  // STIC.MSG after the refusal
+    Lines moved;    // TOSS_DIR after it
   } cases[] = {
       {"the first entry", 1, {kDateLine, std::string(70, '-')}, {}},
-      {"the second entry's first line", 4,
+      {"the second entry's first line",
+       4,
        {kDateLine, std::string(70, '-'), Entry("A")[0], Entry("A")[1], kRule},
        {"A.TIC", "A.ZIP"}},
-      {"the second entry's description", 5,
+      {"the second entry's description",
+       5,
        {kDateLine, std::string(70, '-'), Entry("A")[0], Entry("A")[1], kRule, Entry("B")[0]},
        {"A.TIC", "A.ZIP"}},
   };
@@ -63,8 +67,8 @@ TEST_F(TicPairsTest, PairsNotYetAnnouncedStayWhenTheMessageCannotBeWritten) {
     Pair("A", 1);
     Pair("B", 2);
     Pair("C", 3);
-    platform::host.fault =
-        platform::FaultRule{platform::Change::Write, "C:\\IDX\\STIC.MSG", c.nth, platform::kDiskFull};
+    platform::host.fault = platform::FaultRule{platform::Change::Write, "C:\\IDX\\STIC.MSG", c.nth,
+                                               platform::kDiskFull};
     Pass("MOV -FTIC -P");
     EXPECT_EQ(FileLines("IDX/STIC.MSG"), c.message);
     EXPECT_EQ(Where("TOSS"), c.moved);
@@ -117,9 +121,9 @@ TEST_F(TicPairsTest, NotesThatAreNotFollowed) {
 
 TEST_F(TicPairsTest, NotesOfAnOlderRunWhoseFilesAreGone) {
   // A pair note whose files left long ago, and a note of a message that was finished since.
-  test::WriteFile(Path("IDX/SKAVTIC.NOT"),
-                  "C:\\HOLD\\\r\nC:\\TOSS\\\r\nOLD.TIC\r\nOLD.ZIP\r\nFREE FREE\r\n" + Entry("OLD")[0] +
-                      "\r\n");
+  test::WriteFile(
+      Path("IDX/SKAVTIC.NOT"),
+      "C:\\HOLD\\\r\nC:\\TOSS\\\r\nOLD.TIC\r\nOLD.ZIP\r\nFREE FREE\r\n" + Entry("OLD")[0] + "\r\n");
   test::WriteFile(Path("IDX/STIC.MSG"), kDateLine + "\r\nTotal number of files 0 \r\n \r\n");
   test::WriteFile(Path("IDX/SKAVMSG.NOT"), "C:\\IDX\\STIC.MSG\r\n");
   Pair("A", 1);
@@ -131,8 +135,9 @@ TEST_F(TicPairsTest, NotesOfAnOlderRunWhoseFilesAreGone) {
   EXPECT_EQ(FileLines("IDX/STIC.MSG"), message);
   EXPECT_EQ(Where("TOSS"), (Lines{"A.TIC", "A.ZIP"}));
   EXPECT_EQ(Where("IDX"), (Lines{"ASKAVDIR.TMP", "STIC.MSG"}));
-  EXPECT_TRUE(test::HasLines(
-      FileLines("SKAV.LOG"), {" Finishing the TIC pair OLD.TIC and OLD.ZIP of an interrupted run"}));
+  EXPECT_TRUE(
+      test::HasLines(FileLines("SKAV.LOG"),
+                     {" Finishing the TIC pair OLD.TIC and OLD.ZIP of an interrupted run"}));
 }
 
 TEST_F(TicPairsTest, CopyThatArrivedLosesOnlyItsSource) {

@@ -41,8 +41,8 @@ TEST_F(NotesTest, WrittenWholeInOneStepReadBackAndRemoved) {
 
 TEST_F(NotesTest, NoteThatCannotBeWrittenLeavesTheOlderOne) {
   test::WriteFile(Path("IDX/X.NOT"), "older note\r\n");
-  platform::host.fault = platform::FaultRule{platform::Change::Write, "C:\\IDX\\", 2,
-                                             platform::kDiskFull};
+  platform::host.fault =
+      platform::FaultRule{platform::Change::Write, "C:\\IDX\\", 2, platform::kDiskFull};
   platform::FileFailure failed = WriteNote("C:\\IDX\\X.NOT", {"one", "two"});
   EXPECT_EQ(platform::FailureLine(failed), "SKAV: Disk full (61) writing C:\\IDX\\X.NOT");
   EXPECT_EQ(test::ListDir(Path("IDX")), Lines{"X.NOT"});
@@ -65,11 +65,11 @@ TEST_F(NotesTest, OnlyPlainNamesInTheConfiguredDirectoriesAreFollowed) {
     std::string path;
     bool inside;
   } cases[] = {
-      {"C:\\HOLD\\A.TIC", true},       {"c:/toss/a.zip", true},
-      {"C:\\SAFE\\B.ZIP", true},       {"C:\\IDX\\SKAV.IDX", true},
-      {"C:\\ETC\\SHADOW", false},      {"C:\\HOLD\\..\\ETC\\SHADOW", false},
-      {"C:\\HOLD\\", false},           {"C:\\HOLD\\..", false},
-      {"A.TIC", false},                {"C:\\HOLD\\SUB\\A.TIC", false},
+      {"C:\\HOLD\\A.TIC", true},  {"c:/toss/a.zip", true},
+      {"C:\\SAFE\\B.ZIP", true},  {"C:\\IDX\\SKAV.IDX", true},
+      {"C:\\ETC\\SHADOW", false}, {"C:\\HOLD\\..\\ETC\\SHADOW", false},
+      {"C:\\HOLD\\", false},      {"C:\\HOLD\\..", false},
+      {"A.TIC", false},           {"C:\\HOLD\\SUB\\A.TIC", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(InDirectories(c.path, NoteDirectories()), c.inside) << c.path;
