@@ -8,6 +8,7 @@
 #include <map>
 
 #include "bench_support.h"
+#include "process_support.h"
 #include <ftw.h>
 
 namespace skav::bench {
@@ -23,6 +24,16 @@ int AddGoal(const std::string& name, const std::string& benchmark, const std::st
   return 0;
 }
 
+std::vector<PeakGoal>& PeakGoals() {
+  static std::vector<PeakGoal> goals;
+  return goals;
+}
+
+int AddPeakGoal(const std::string& name, const std::string& benchmark, double goalMB) {
+  PeakGoals().push_back(PeakGoal{name, benchmark, goalMB});
+  return 0;
+}
+
 namespace {
 
 std::vector<std::string>& Dirs() {
@@ -33,10 +44,14 @@ std::vector<std::string>& Dirs() {
 class GoalReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> times;
+  std::map<std::string, double> peaks;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration && run.aggregate_name != "mean") continue;
+      times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      auto peak = run.counters.find("peak_MB");
+      if (peak != run.counters.end()) peaks[run.benchmark_name()] = peak->second;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -76,6 +91,7 @@ void RemoveTree(const std::string& path) {
 }  // namespace skav::bench
 
 int main(int argc, char** argv) {
+  skav::bench::StartLauncher();  // while the process is small
   benchmark::Initialize(&argc, argv);
   skav::bench::GoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -90,6 +106,14 @@ int main(int argc, char** argv) {
     }
     std::printf("bench %s: ratio %.2f (goal %g)\n", g.name.c_str(), b->second / base->second,
                 g.goal);
+  }
+  for (const skav::bench::PeakGoal& g : skav::bench::PeakGoals()) {
+    auto peak = reporter.peaks.find(g.benchmark);
+    if (peak == reporter.peaks.end()) {
+      std::printf("bench %s: not measured (goal %g)\n", g.name.c_str(), g.goalMB);
+      continue;
+    }
+    std::printf("bench %s: peak %.1f MB (goal %g)\n", g.name.c_str(), peak->second, g.goalMB);
   }
   benchmark::Shutdown();
   return 0;

@@ -1,6 +1,7 @@
 // The benchmarks' goals: each goal pairs a benchmark with a baseline measured in the same run;
 // `make bench` ends with one line per goal, "bench NAME: ratio R (goal G)", R being the
-// benchmark's time over its baseline's.
+// benchmark's time over its baseline's. A memory goal gives "bench NAME: peak P MB (goal G)",
+// P being the benchmark's counter "peak_MB".
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -21,6 +22,15 @@ std::vector<Goal>& Goals();
 int AddGoal(const std::string& name, const std::string& benchmark, const std::string& baseline,
             double goal);
 
+struct PeakGoal {
+  std::string name;
+  std::string benchmark;
+  double goalMB;
+};
+
+std::vector<PeakGoal>& PeakGoals();
+int AddPeakGoal(const std::string& name, const std::string& benchmark, double goalMB);
+
 // A scratch directory for one benchmark's fixture, removed at exit.
 std::string BenchDir(const std::string& name);
 void FillFile(const std::string& path, size_t bytes);
@@ -30,3 +40,5 @@ void RemoveTree(const std::string& path);
 
 #define SKAV_BENCH_GOAL(id, benchmark, baseline, goal) \
   static const int skav_goal_##id = ::skav::bench::AddGoal(#id, benchmark, baseline, goal)
+#define SKAV_BENCH_PEAK(id, benchmark, goalMB) \
+  static const int skav_peak_##id = ::skav::bench::AddPeakGoal(#id, benchmark, goalMB)

@@ -1,7 +1,6 @@
 // A DUP run over 500 new files against an index of a million records, through the program's own
 // functions (purge, pass, summary with the merge), against copying the index file twice with cp.
-// The run's peak memory is reported beside the index file's size: the goal is under three times
-// that size.
+// The run's peak memory is reported (peak_MiB); the process benchmarks hold its goal.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -58,11 +57,6 @@ const std::string& Root() {
     for (int i = 0; i < kNewFiles; ++i) skav::bench::FillFile(root + "/IN/" + NewFileName(i), 100);
   }
   return root;
-}
-
-uint64_t IndexSize() {
-  struct stat st;
-  return stat((Root() + "/MASTER.IDX").c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 1;
 }
 
 void SetUpRun() {
@@ -137,7 +131,6 @@ void BM_DupRun500Against1000000(benchmark::State& state) {
   }
   skav::test::FreshRun();
   state.counters["peak_MiB"] = peak / (1024.0 * 1024.0);
-  state.counters["peak_per_3x_index"] = peak / (3.0 * static_cast<double>(IndexSize()));
 }
 
 // As the run replaces the BACKUP.IDX and the index of the run before, cp replaces the copies

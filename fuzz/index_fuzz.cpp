@@ -1,7 +1,10 @@
 // The index purge and lookup over any index file. The input's first byte picks the purge age
 // (0 to 9), the rest is SKAV.IDX. PrepareIndex keeps a subsequence of the index's lines in
 // BACKUP.IDX (all of them with age 0); the first kept record of a name then decides its lookup:
-// Duplicate for its own 43 characters; a name that no record has is NotFound.
+// Duplicate for its own 43 characters; a name that no record has is NotFound. The merge then
+// gives an index of exactly the kept lines, each ended by CR LF.
+#include <unistd.h>
+
 #include "app/app.h"
 #include "config/config.h"
 #include "dup/dup.h"
@@ -72,5 +75,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& record : kept) named |= NameField(record) == "NO-SUCH.NAM";
   fuzz::Require(named || LookUpFile("NO-SUCH.NAM", "NO-SUCH.NAM") == LookUpResult::NotFound,
                 "a name no record has is not found");
+  bool merged = false;
+  fuzz::RunGuarded([&] {
+    MergeKeptRecords();
+    merged = true;
+  });
+  fuzz::Require(merged, "the merge of the kept records ends normally");
+  std::string bytes;
+  for (const std::string& record : kept) bytes += record + "\r\n";
+  platform::TextFile mergedIndex;
+  fuzz::Require(platform::OpenForReading(mergedIndex, "C:\\IDX\\SKAV.IDX") == platform::kOk,
+                "the merged index is there");
+  std::string got;
+  for (;;) {
+    size_t at = got.size();
+    got.resize(at + 65536);
+    ssize_t n = read(mergedIndex.fd, got.data() + at, 65536);
+    got.resize(at + static_cast<size_t>(n > 0 ? n : 0));
+    if (n <= 0) break;
+  }
+  fuzz::Require(got == bytes, "the merged index is the kept lines, each ended by CR LF");
   return 0;
 }

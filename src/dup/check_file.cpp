@@ -5,6 +5,7 @@
 // test is the -k switch.
 #include "config/config.h"
 #include "dup/dup.h"
+#include "services/host_names.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -27,6 +28,13 @@ void Say(std::string_view message) {
 void SayAndLog(const std::string& message) {
   Say(message);
   WriteSystemLog("  " + message);
+}
+
+// A file's move to HOLD_DIR or SAFE_DIR: the log line also names the host name behind an alias,
+// which the screen, 80 columns wide, leaves out.
+void SayAndLogMove(const std::string& message, const std::string& name) {
+  Say(message);
+  WriteSystemLog("  " + message + HostNameNote(ctx.settings.SATELITE_IN + name));
 }
 
 void HandleDuplicate(const std::string& name) {
@@ -64,10 +72,10 @@ bool DivertToSafe(const std::string& name, const std::string& record) {
 void Divert(const std::string& line, const std::string& name, Diversion kind) {
   if (kind == Diversion::Changed) {
     ++ctx.dup.counts.Changed;
-    SayAndLog("? Changed file to " + ctx.settings.SAFE_DIR + name);
+    SayAndLogMove("? Changed file to " + ctx.settings.SAFE_DIR + name, name);
   } else {
     ++ctx.dup.counts.OverwritesStopped;
-    SayAndLog("! Stopped Overwrite of " + ctx.settings.HOLD_DIR + name);
+    SayAndLogMove("! Stopped Overwrite of " + ctx.settings.HOLD_DIR + name, name);
   }
   std::string record = IndexRecord(line, kind == Diversion::Changed ? "  Chg  " : "  Saf  ");
   if (!ctx.dup.MovesDisabled && !DivertToSafe(name, record)) return;
@@ -89,7 +97,8 @@ void HandleNewFile(const std::string& line, const std::string& name) {
     Divert(line, name, Diversion::OverwriteStopped);
     return;
   }
-  SayAndLog((move ? "+ Moving file to " : "+ Copying file to ") + ctx.settings.HOLD_DIR + name);
+  SayAndLogMove((move ? "+ Moving file to " : "+ Copying file to ") + ctx.settings.HOLD_DIR + name,
+                name);
   std::string record = IndexRecord(line, "  New  ");
   if (!ctx.dup.MovesDisabled) {
     NoteRecordAhead(record, ctx.settings.SATELITE_IN + name, ctx.settings.HOLD_DIR + name,

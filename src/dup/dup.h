@@ -68,19 +68,27 @@ void NoteRecordAhead(const std::string& record, const std::string& source,
 void EndRecordNotes();
 void CompleteNotedRecord();
 
-// Adds one record at the end of the kept records.
+// Copies the records of the index `indexPath` younger than `limit` (all of them with a purge age
+// of 0) into `backupPath`, in their order. Returns true, writing nothing, when every record is
+// kept and the index already holds exactly their lines (each ended by CR LF, nothing after a
+// Ctrl-Z): then the index file itself can become the backup.
+bool PurgeIndex(const std::string& indexPath, const std::string& backupPath, long long purgeAge,
+                long long limit);
+
+// Adds one record at the end of the records held in memory.
 void AddKeptRecord(KeptRecords& kept, std::string_view record);
 std::string_view KeptRecord(const KeptRecords& kept, size_t k);
 
-// Writes the kept records, in their order, to `file` open for writing (named `path`).
+// Writes the records held in memory, in their order, to `file` open for writing (named `path`).
 void WriteKeptRecords(const KeptRecords& kept, platform::TextFile& file, const std::string& path);
 
-// Finds, in one pass over the kept records, the first record of each of `names`, so that their
-// lookups need no further pass.
+// Finds, in one pass over the kept records (one read of their file), the first record of each of
+// `names` and holds it in memory, so that their lookups need no further pass.
 void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names);
 
 // The most recent kept record whose name field is `name` decides: Duplicate when its first 43
 // characters are the listing line, Changed otherwise; NotFound when no record has that name.
+// A name not prepared costs a pass over the kept records.
 LookUpResult LookUpFile(std::string_view listingLine, std::string_view name);
 
 // Shows "Processing " and the index, and puts the kept records back after this run's records.
@@ -107,6 +115,11 @@ void DeleteBackupNote();
 // Puts back the kept records that an interrupted run left in BACKUP.IDX into the index they
 // were kept from, as BACKUP.OWN notes it; nothing when no run was interrupted.
 void RecoverKeptRecords();
+
+// Appends the lines of the text file `from` to `to`, as ReadLine reads and WriteLine writes
+// them; lines already ended by CR LF are copied as byte ranges. With `clean`, the caller knows
+// that the file is such lines alone, and it is copied whole.
+void AppendLinesOf(const std::string& from, platform::TextFile& to, bool clean = false);
 
 // Replaces `index` with its own records (when it exists) followed by the `kept` records, in
 // one step, noting the step in BACKUP.OWN first; then deletes BACKUP.OWN.

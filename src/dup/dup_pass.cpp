@@ -1,8 +1,9 @@
-// RunDupPass: the opening lines, the listing of the inbound directory, and every listed file
-// checked in listing order against the records kept from earlier runs.
+// RunDupPass: the opening lines, the listing of the inbound directory, the files it cannot list,
+// and every listed file checked in listing order against the records kept from earlier runs.
 #include "config/config.h"
 #include "dup/dup.h"
 #include "services/arrival.h"
+#include "services/host_names.h"
 #include "services/listing.h"
 #include "services/system_log.h"
 
@@ -27,6 +28,23 @@ std::vector<std::string> ListInbound() {
   return BuildDirListing();
 }
 
+// The screen line (the name, then `message` in yellow) and the log line of a file left alone.
+void SayLeftAlone(std::string_view name, const std::string& message) {
+  platform::Print(name);
+  platform::SetColour(platform::kYellow);
+  platform::PrintAtNextZone(message);
+  platform::SetColour(platform::kGrey);
+  platform::PrintLine();
+  WriteSystemLog("  " + message);
+}
+
+// What DIR cannot list stays in the inbound directory; each run names it, with the reason.
+void ReportFilesLeftAlone() {
+  for (const platform::UnlistedName& entry : NamesLeftAlone(ctx.settings.SATELITE_IN))
+    SayLeftAlone("\"" + ShownHostName(entry.hostName) + "\"",
+                 "* Left alone: " + CannotBeListedText(entry));
+}
+
 }  // namespace
 
 // A file still arriving keeps its place and gets no record; the next run looks at it again.
@@ -34,13 +52,7 @@ bool LeftAlone(const std::string& line) {
   std::string name(NameField(line));
   ArrivalCheck check = CheckArrival(ctx.settings.SATELITE_IN, name, ctx.settings.SETTLE_TIME);
   if (check.state == Arrival::Arrived) return false;
-  std::string message = LeftAloneText(name, check);
-  platform::Print(name);
-  platform::SetColour(platform::kYellow);
-  platform::PrintAtNextZone(message);
-  platform::SetColour(platform::kGrey);
-  platform::PrintLine();
-  WriteSystemLog("  " + message);
+  SayLeftAlone(name, LeftAloneText(name, check));
   return true;
 }
 
@@ -70,6 +82,7 @@ void RunDupPass() {
   std::vector<std::string> lines = ListInbound();
   ctx.dup.counts = DupCounts{};
   WriteSystemLog(" ");
+  ReportFilesLeftAlone();
   std::vector<std::string> names;
   for (const std::string& line : lines) names.emplace_back(NameField(line));
   PrepareLookUps(ctx.kept, names);

@@ -27,25 +27,13 @@ std::string DirectoryPart(std::string_view path) {
 
 // Copies the lines of `from`, when it exists, to the end of `to`.
 void CopyLinesIfPresent(const std::string& from, platform::TextFile& to) {
-  platform::TextFile in;
-  platform::FileErrorCode code = platform::OpenForReading(in, from);
-  if (code == platform::kFileNotFound) return;
-  Must(code, "opening", from);
-  std::string line;
-  while (platform::ReadLine(in, line)) Must(platform::WriteLine(to, line), "writing", to.path);
-  Must(in.error, "reading", from);
+  if (platform::FileExists(from)) AppendLinesOf(from, to);
 }
 
-// The kept records as BACKUP.IDX holds them; none when it is missing.
+// The kept records that BACKUP.IDX holds; none when it is missing.
 KeptRecords LoadKeptRecords(const std::string& path) {
   KeptRecords kept;
-  platform::TextFile in;
-  platform::FileErrorCode code = platform::OpenForReading(in, path);
-  if (code == platform::kFileNotFound) return kept;
-  Must(code, "opening", path);
-  std::string line;
-  while (platform::ReadLine(in, line)) AddKeptRecord(kept, line);
-  Must(in.error, "reading", path);
+  if (platform::FileExists(path)) kept.path = path;
   return kept;
 }
 
@@ -66,6 +54,22 @@ bool MergeNeeded(const BackupNote& note) {
 }
 
 }  // namespace
+
+void AppendLinesOf(const std::string& from, platform::TextFile& to, bool clean) {
+  platform::LineStream in;
+  Must(platform::OpenLineStream(in, from), "opening", from);
+  platform::LineCopy copy;
+  if (clean) {
+    Must(platform::CopyLines(in, 0, platform::GetFileInfo(from).size, to, copy), "writing",
+         to.path);
+  } else {
+    platform::StreamLine line;
+    while (platform::NextLine(in, line))
+      Must(platform::CopyLine(in, line, to, copy), "writing", to.path);
+    Must(in.file.error, "reading", from);
+  }
+  Must(platform::FinishLineCopy(in, to, copy), "writing", to.path);
+}
 
 std::string BackupIndexPath() { return ctx.settings.INDEX_DIR + "BACKUP.IDX"; }
 
@@ -102,7 +106,11 @@ void CommitMerge(const std::string& index, const KeptRecords& kept) {
   platform::TextFile out;
   Must(platform::OpenForWriting(out, scratch), "opening", scratch);
   CopyLinesIfPresent(index, out);
-  WriteKeptRecords(kept, out, scratch);
+  if (kept.path.empty()) {
+    WriteKeptRecords(kept, out, scratch);
+  } else {
+    AppendLinesOf(kept.path, out, kept.pathIsClean);
+  }
   Must(platform::Close(out), "closing", scratch);
   uint64_t size = platform::GetFileInfo(scratch).size;
   WriteBackupNote(index, "MERGING " + std::to_string(size));

@@ -1,7 +1,8 @@
-// The kept records in memory and the lookups of the pass. A lookup is decided by the first
-// record, from the top, whose name field is the file's name; the pass prepares its names in one
-// pass over the records, so that a listing of 500 files reads a million records once, not 500
-// times.
+// The kept records and the lookups of the pass. A lookup is decided by the first record, from
+// the top, whose name field is the file's name; the pass prepares its names in one pass over the
+// records, so that a listing of 500 files reads a million records once, not 500 times. In a run
+// the records stay in BACKUP.IDX: the pass reads it as a stream and holds only the first record
+// of each listed name.
 #include <algorithm>
 #include <cstring>
 
@@ -13,23 +14,63 @@ namespace {
 
 constexpr size_t kListingWidth = 43;
 
-// The first record from the top with that name field; -1 when none has it.
-int64_t FirstRecordNamed(const KeptRecords& kept, std::string_view name) {
-  for (size_t k = 0; k < kept.ends.size(); ++k)
-    if (NameField(KeptRecord(kept, k)) == name) return static_cast<int64_t>(k);
-  return -1;
+// Walks the records held in memory, or those of the file as a stream, for as long as `visit`
+// returns true.
+template <typename Visit>
+void VisitRecords(const KeptRecords& kept, Visit visit) {
+  if (kept.path.empty()) {
+    for (size_t k = 0; k < kept.ends.size(); ++k)
+      if (!visit(KeptRecord(kept, k))) return;
+    return;
+  }
+  platform::LineStream in;
+  platform::Must(platform::OpenLineStream(in, kept.path), "opening", kept.path);
+  platform::StreamLine line;
+  while (platform::NextLine(in, line))
+    if (!visit(line.text)) return;
+  platform::Must(in.file.error, "reading", kept.path);
 }
 
-// A quick filter before the table: one bit per name hash, so that most records of a big index,
-// which name none of the listed files, cost a few operations each.
-constexpr size_t kFilterBits = 1 << 16;
+// Notes `record`, the `k`th visited, as the first of its name: records of a file are held in
+// memory from then on, by their head when longer (the lookup compares 43 characters).
+int64_t NoteFirstRecord(KeptRecords& kept, std::string_view record, int64_t k) {
+  if (kept.path.empty()) return k;
+  AddKeptRecord(kept, record.substr(0, platform::kLineHeadBytes));
+  return static_cast<int64_t>(kept.ends.size() - 1);
+}
 
-size_t FilterBit(std::string_view name) {
+// The first record from the top with that name field; -1 when none has it.
+int64_t FirstRecordNamed(KeptRecords& kept, std::string_view name) {
+  int64_t k = -1;
+  int64_t found = -1;
+  VisitRecords(kept, [&](std::string_view record) {
+    ++k;
+    if (NameField(record) != name) return true;
+    found = NoteFirstRecord(kept, record, k);
+    return false;
+  });
+  return found;
+}
+
+// A quick filter before the table: one bit per hash of the name's 12 columns, blanks after the
+// name included, so that a record is filtered on its first bytes as they stand and most records
+// of a big index, which name none of the listed files, cost a few operations each.
+constexpr size_t kFilterBits = 1 << 16;
+constexpr size_t kNameColumns = 12;
+
+size_t FilterBit(std::string_view line) {
+  char columns[kNameColumns];
+  const char* name = line.data();
+  if (line.size() < kNameColumns) {
+    std::memset(columns, ' ', kNameColumns);
+    std::memcpy(columns, line.data(), line.size());
+    name = columns;
+  }
   uint64_t head = 0;
-  uint64_t tail = 0;
-  std::memcpy(&head, name.data(), std::min<size_t>(name.size(), 8));
-  if (name.size() > 8) std::memcpy(&tail, name.data() + 8, std::min<size_t>(name.size() - 8, 8));
-  uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ name.size();
+  uint32_t tail = 0;
+  std::memcpy(&head, name, 8);
+  std::memcpy(&tail, name + 8, 4);
+  uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full);
   mixed ^= mixed >> 29;
   return static_cast<size_t>((mixed * 0xBF58476D1CE4E5B9ull) >> 48);
 }
@@ -64,26 +105,36 @@ void WriteKeptRecords(const KeptRecords& kept, platform::TextFile& file, const s
 
 void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names) {
   kept.firstRecord.clear();
+  if (!kept.path.empty()) {
+    kept.text.clear();
+    kept.ends.clear();
+  }
   std::vector<bool> maybe(kFilterBits);
   for (const std::string& name : names) {
     kept.firstRecord.emplace(name, -1);
     maybe[FilterBit(name)] = true;
   }
   size_t open = kept.firstRecord.size();
-  for (size_t k = 0; k < kept.ends.size() && open > 0; ++k) {
-    std::string_view name = NameField(KeptRecord(kept, k));
-    if (!maybe[FilterBit(name)]) continue;
+  if (open == 0) return;
+  int64_t k = -1;
+  VisitRecords(kept, [&](std::string_view record) {
+    ++k;
+    if (!maybe[FilterBit(record)]) return true;
+    std::string_view name = NameField(record);
     auto found = kept.firstRecord.find(name);
-    if (found == kept.firstRecord.end() || found->second >= 0) continue;
-    found->second = static_cast<int64_t>(k);
-    --open;
-  }
+    if (found == kept.firstRecord.end() || found->second >= 0) return true;
+    found->second = NoteFirstRecord(kept, record, k);
+    return --open > 0;
+  });
 }
 
 LookUpResult LookUpFile(std::string_view listingLine, std::string_view name) {
   auto prepared = ctx.kept.firstRecord.find(name);
   int64_t k =
       prepared != ctx.kept.firstRecord.end() ? prepared->second : FirstRecordNamed(ctx.kept, name);
+  // Found in a file, the record is held now: the name's next lookup reads no more.
+  if (prepared == ctx.kept.firstRecord.end() && !ctx.kept.path.empty())
+    ctx.kept.firstRecord.emplace(name, k);
   if (k < 0) return LookUpResult::NotFound;
   std::string_view record = KeptRecord(ctx.kept, static_cast<size_t>(k));
   return record.substr(0, kListingWidth) == listingLine ? LookUpResult::Duplicate

@@ -1,7 +1,7 @@
 // PrepareIndex: the purge age, the purge line, and the records young enough copied into
-// BACKUP.IDX and kept in memory for the lookups of the pass; then the index is deleted, to be
-// written anew by the pass. When the purge drops nothing, the index file is renamed to
-// BACKUP.IDX instead: the same lines without a copy. BACKUP.OWN records each step that leaves
+// BACKUP.IDX, where the lookups of the pass read them; then the index is deleted, to be written
+// anew by the pass. When the purge drops nothing, the index file is renamed to BACKUP.IDX
+// instead: the same lines without a copy. BACKUP.OWN records each step that leaves
 // the kept records away from their index.
 #include "config/config.h"
 #include "dup/dup.h"
@@ -42,8 +42,8 @@ struct AgeDecision {
   bool known = false;
 };
 
-bool Keeps(const std::string& record, long long purgeAge, long long limit, AgeDecision& last) {
-  std::string_view field = std::string_view(record).substr(std::min<size_t>(record.size(), 61), 8);
+bool Keeps(std::string_view record, long long purgeAge, long long limit, AgeDecision& last) {
+  std::string_view field = record.substr(std::min<size_t>(record.size(), 61), 8);
   if (!last.known || field != last.field) {
     last.field = std::string(field);
     last.keep = KeepsRecord(record, purgeAge, limit);
@@ -52,39 +52,51 @@ bool Keeps(const std::string& record, long long purgeAge, long long limit, AgeDe
   return last.keep;
 }
 
-// Reads the records to keep into ctx.kept, in their order. True when every record was kept
-// and the index already holds exactly their lines (each ended by CR LF, nothing after a
-// Ctrl-Z): then the index file itself can become BACKUP.IDX.
-bool ReadKeptRecords(long long purgeAge, long long limit) {
-  const std::string& indexPath = ctx.settings.IndexFile;
-  platform::TextFile index;
-  Must(platform::OpenForReading(index, indexPath), "opening", indexPath);
-  ctx.kept = KeptRecords{};
-  // The kept records take about the index's size: reserved once, not moved while growing.
-  uint64_t size = platform::GetFileInfo(indexPath).size;
-  ctx.kept.text.reserve(size + size / 32 + 2);  // LF-only lines gain a CR
-  AgeDecision last;
-  uint64_t lines = 0;
-  std::string record;
-  for (; platform::ReadLine(index, record); ++lines)
-    if (Keeps(record, purgeAge, limit, last)) AddKeptRecord(ctx.kept, record);
-  Must(index.error, "reading", indexPath);
-  platform::Close(index);
-  if (ctx.kept.ends.size() != lines || ctx.kept.text.size() != size) return false;
-  platform::LineScan scan;
-  return platform::ScanLines(indexPath, scan) == platform::kOk && scan.lines == lines &&
-         scan.lineEnds == lines && scan.bareEndsUntil == 0 && scan.textEnd == size;
-}
+// The backup being written: opened only once a record is dropped or a line is not yet as
+// WriteLine writes it, so that an index kept whole is read and never copied.
+struct Backup {
+  const std::string& path;
+  platform::TextFile file;
+  platform::LineCopy copy;
+};
 
-void WriteBackup() {
-  const std::string backupPath = BackupIndexPath();
-  platform::TextFile backup;
-  Must(platform::OpenForWriting(backup, backupPath), "opening", backupPath);
-  WriteKeptRecords(ctx.kept, backup, backupPath);
-  Must(platform::Close(backup), "closing", backupPath);
+void StartBackup(Backup& backup, const platform::LineStream& index, uint64_t keptUntil) {
+  Must(platform::OpenForWriting(backup.file, backup.path), "opening", backup.path);
+  Must(platform::CopyLines(index, 0, keptUntil, backup.file, backup.copy), "writing", backup.path);
 }
 
 }  // namespace
+
+bool PurgeIndex(const std::string& indexPath, const std::string& backupPath, long long purgeAge,
+                long long limit) {
+  platform::LineStream index;
+  Must(platform::OpenLineStream(index, indexPath), "opening", indexPath);
+  Backup backup{backupPath, {}, {}};
+  bool writing = false;
+  uint64_t keptUntil = 0;  // before the backup starts, every line up to here is kept as it is
+  AgeDecision last;
+  platform::StreamLine line;
+  while (platform::NextLine(index, line)) {
+    bool keep = Keeps(line.text, purgeAge, limit, last);
+    if (!writing) {
+      if (keep && line.crLf) {
+        keptUntil = line.next;
+        continue;
+      }
+      StartBackup(backup, index, keptUntil);
+      writing = true;
+    }
+    if (keep)
+      Must(platform::CopyLine(index, line, backup.file, backup.copy), "writing", backupPath);
+  }
+  Must(index.file.error, "reading", indexPath);
+  // Bytes after a Ctrl-Z are no lines: the index is not its lines alone.
+  if (!writing && !index.cut) return true;
+  if (!writing) StartBackup(backup, index, keptUntil);
+  Must(platform::FinishLineCopy(index, backup.file, backup.copy), "writing", backupPath);
+  Must(platform::Close(backup.file), "closing", backupPath);
+  return false;
+}
 
 long long ReadPurgeAge(const CommandLine& command) {
   long long age = command.number == 0 ? 5 : command.number;
@@ -101,8 +113,11 @@ void PrepareIndex() {
   DeleteOldBackup();
   ctx.dup.PurgeAge = ReadPurgeAge(ctx.command);
   ShowPurgeLine(ctx.dup.PurgeAge);
-  bool indexIsBackup = ReadKeptRecords(ctx.dup.PurgeAge, ctx.today.JulianDay - ctx.dup.PurgeAge);
-  if (!indexIsBackup) WriteBackup();
+  bool indexIsBackup = PurgeIndex(ctx.settings.IndexFile, BackupIndexPath(), ctx.dup.PurgeAge,
+                                  ctx.today.JulianDay - ctx.dup.PurgeAge);
+  ctx.kept = KeptRecords{};
+  ctx.kept.path = BackupIndexPath();
+  ctx.kept.pathIsClean = true;  // checked as it is, or written so
   WriteBackupNote(ctx.settings.IndexFile, "PURGED");
   if (indexIsBackup) {
     Must(platform::RenameFile(ctx.settings.IndexFile, BackupIndexPath()), "renaming",

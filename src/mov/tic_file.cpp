@@ -60,10 +60,11 @@ std::string TrimBlanks(std::string_view text) {
 }
 
 // The name under which HOLD_DIR lists a data file named by its host name, as the MOV pass hands
-// names to TransferFile. The lookups of the host are case-insensitive and a move keeps the
-// host's own spelling at the destination, so it is the name itself, upper-cased as a listing
-// shows it.
-std::string HoldListingName(const std::string& hostName) { return UpperCase(hostName); }
+// names to TransferFile: its DOS name, an alias for a long name or a case twin (a move through
+// the alias keeps the host's own name at the destination). Empty when it has none.
+std::string HoldListingName(const std::string& hostName) {
+  return platform::DosName(ctx.settings.HOLD_DIR + hostName);
+}
 
 // DOS ignores trailing blanks of a name. A FILE line of a TIC file without a long name is tested
 // when it is met; with a long name, the long name is the one that must have arrived.
@@ -217,6 +218,11 @@ void ChooseDataFile(TicLines& tic, std::string_view ticName) {
     return;
   }
   tic.info.dataFile = HoldListingName(hostName);
+  if (tic.info.dataFile.empty()) {
+    LogStays(ticName, "\"" + Shown(hostName) + "\" has no DOS name");
+    tic.unusable = true;
+    return;
+  }
   if (!DataFileIntact(tic, hostName, tic.info.dataFile, ticName)) tic.unusable = true;
 }
 

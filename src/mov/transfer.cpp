@@ -6,6 +6,7 @@
 
 #include "config/config.h"
 #include "mov/mov.h"
+#include "services/host_names.h"
 #include "services/placement.h"
 #include "services/system_log.h"
 #include "services/text.h"
@@ -110,7 +111,8 @@ Why ClearSafeDirectory(const std::string& path) {
 TransferResult MoveInto(const std::string& origination, const std::string& destination,
                         const std::string& name, std::string_view logText) {
   platform::PrintLine("Moving file to " + destination + name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Move " + name + " to " + destination);
+  WriteSystemLog(" " + D8() + " " + T5() + " Op=Move " + name + " to " + destination +
+                 HostNameNote(origination + name));
   if (Why why = Rename(origination + name, destination + name))
     return Failed(origination, name, *why);
   WriteMovLog(D5() + " " + T5() + " Move " + destination + std::string(logText));
@@ -120,7 +122,8 @@ TransferResult MoveInto(const std::string& origination, const std::string& desti
 TransferResult CopyInto(const std::string& origination, const std::string& destination,
                         const std::string& name, std::string_view logText, bool destinationTaken) {
   platform::PrintLine("Copying file to " + destination + name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Copy " + name + " to " + destination);
+  WriteSystemLog(" " + D8() + " " + T5() + " Op=Copy " + name + " to " + destination +
+                 HostNameNote(origination + name));
   if (Why why = CopyAndDelete(origination + name, destination + name, destinationTaken))
     return Failed(origination, name, *why);
   WriteMovLog(D5() + " " + T5() + " Copy " + destination + std::string(logText));
@@ -130,7 +133,8 @@ TransferResult CopyInto(const std::string& origination, const std::string& desti
 TransferResult SafeMoveInto(const std::string& origination, const std::string& safe,
                             const std::string& name, std::string_view logText) {
   platform::PrintLine("File exits moving file to " + safe + name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + name + " to " + safe);
+  WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + name + " to " + safe +
+                 HostNameNote(origination + name));
   if (Why why = Rename(origination + name, safe + name)) return Failed(origination, name, *why);
   WriteMovLog(D5() + " " + T5() + " Safe " + safe + std::string(logText));
   WriteSafeAlarm(name);
@@ -141,7 +145,8 @@ TransferResult SafeMoveInto(const std::string& origination, const std::string& s
 TransferResult SafeCopyInto(const std::string& origination, const std::string& safe,
                             const std::string& name, std::string_view logText) {
   platform::PrintLine("File exits copying file to " + safe + name);
-  WriteSystemLog(D8() + " " + T5() + " Op=Safe " + name + " to " + safe);
+  WriteSystemLog(D8() + " " + T5() + " Op=Safe " + name + " to " + safe +
+                 HostNameNote(origination + name));
   // The clearing has just removed whatever was there.
   if (Why why = CopyAndDelete(origination + name, safe + name, false))
     return Failed(origination, name, *why);

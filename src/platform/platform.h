@@ -404,6 +404,56 @@ FileErrorCode ScanLines(std::string_view dosPath, LineScan& scan, uint64_t mapLi
 // CR LF is copied in bulk; with SKAV_CRASH_AT set, every line is written on its own.
 FileErrorCode WriteLinesFrom(LineScan& scan, uint64_t first, std::string_view to);
 
+// Line streams: a text file read once from the top through one buffer of fixed size, each line
+// handed out with its byte offsets, so that big files pass in constant memory and their lines
+// can be copied by byte range. The lines are ReadLine's.
+
+constexpr size_t kLineHeadBytes = 128;
+
+struct StreamLine {
+  // The line's text as ReadLine gives it; of a line longer than the stream's buffer (`whole`
+  // false), only its first kLineHeadBytes.
+  std::string_view text;
+  bool whole = true;
+  uint64_t start = 0;  // offset of its first byte
+  uint64_t end = 0;    // offset just past its text
+  uint64_t next = 0;   // offset of the next line
+  bool crLf = false;   // ended by CR LF: bytes start to next are what WriteLine writes for it
+};
+
+struct LineStream {
+  TextFile file;  // open for reading; a read error is noted in file.error
+  std::vector<char> buffer;
+  size_t begin = 0;     // the unread bytes are buffer[begin, filled)
+  size_t filled = 0;
+  uint64_t offset = 0;  // the file offset of buffer[0]
+  bool atEnd = false;   // no more bytes to read
+  bool cut = false;     // a Ctrl-Z ended the text
+  std::string longHead;
+};
+
+FileErrorCode OpenLineStream(LineStream& stream, std::string_view dosPath);
+
+// The next line; false at the end of the text or on a read error (then stream.file.error).
+// `line.text` stays valid until the next call.
+bool NextLine(LineStream& stream, StreamLine& line);
+
+// Lines of a stream appended to a file open for writing: the bytes WriteLine would write for
+// each, consecutive lines ended by CR LF copied as one byte range by the kernel (falling back to
+// read and write). Every copy is one change; under SKAV_CRASH_AT every line is one.
+struct LineCopy {
+  uint64_t runStart = 0;  // the pending range of CR LF lines
+  uint64_t runEnd = 0;
+};
+
+FileErrorCode CopyLine(const LineStream& in, const StreamLine& line, TextFile& out,
+                       LineCopy& copy);
+// Bytes `from` to `to` of the stream's file, known to be whole lines ended by CR LF.
+FileErrorCode CopyLines(const LineStream& in, uint64_t from, uint64_t to, TextFile& out,
+                        LineCopy& copy);
+// Copies what is pending; `out` then holds every line given.
+FileErrorCode FinishLineCopy(const LineStream& in, TextFile& out, LineCopy& copy);
+
 // True when the path names something other than a directory: a regular file, or a link, FIFO,
 // socket or device, which the file operations then refuse (75), so that a caller reports it
 // instead of taking the name for free. Opens nothing and follows no link.

@@ -115,11 +115,14 @@ struct NameHash {
 };
 
 // The records kept from earlier runs, in their order, with the lookups prepared for the names
-// of the inbound listing.
+// of the inbound listing. In a run they stay in their file, BACKUP.IDX, which is read as a
+// stream: only the first record of each prepared name is held in memory.
 struct KeptRecords {
-  std::string text;            // the records one after another, each followed by CR LF
+  std::string path;            // the file that holds them; empty when all of them are in `text`
+  bool pathIsClean = false;    // its lines, as this run wrote or checked them, all end in CR LF
+  std::string text;            // records held in memory, one after another, each followed by CR LF
   std::vector<uint64_t> ends;  // record k (from 0) ends in `text` at ends[k], before its CR LF
-  // Prepared names: the number of the first record with that name, -1 when there is none.
+  // Prepared names: the number of the first record with that name in `text`, -1 when none.
   std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>> firstRecord;
 };
 

@@ -144,5 +144,84 @@ TEST_F(KeptMergeTest, AFailedMergeStopsTheRunAndLeavesTheRecordsForTheNext) {
   EXPECT_EQ(FileLines("IDX/SKAV.IDX"), Join({fresh1}, kept));
 }
 
+// Whatever the shape of the index's lines, the kept records read as a stream give the lookups
+// and the merged index that their lines give read one at a time: LF alone, a last line without
+// its end, nothing after a Ctrl-Z, lines longer than any buffer of the reader.
+TEST_F(KeptMergeTest, AnIndexOfAnyLineEndsGivesTheSameLookUpsAndMergedIndex) {
+  const std::string a = RecordOn(ListingLine("A.ZIP", "1"), "02-12-94");
+  const std::string a2 = RecordOn(ListingLine("A.ZIP", "99"), "02-09-94");
+  const std::string b = RecordOn(ListingLine("B.ZIP", "2"), "02-11-94");
+  const std::string e = RecordOn(ListingLine("E.ZIP", "5"), "02-12-94");
+  const std::string old = RecordOn(ListingLine("OLD.ZIP", "3"), "02-01-94");  // purged by DUP
+  std::string longRecord = RecordOn(ListingLine("LONG.TXT", "4"), "02-10-94");
+  longRecord += std::string(100000 - longRecord.size(), 'x');
+  std::string huge = RecordOn(ListingLine("HUGE.TXT", "7"), "02-10-94");
+  huge += std::string(1500000 - huge.size(), 'y');
+  struct LookUp {
+    std::string line;
+    LookUpResult result;
+  };
+  const LookUp aFirst = {ListingLine("A.ZIP", "1"), LookUpResult::Duplicate};
+  const LookUp aLater = {ListingLine("A.ZIP", "99"), LookUpResult::Changed};  // a2 comes after a
+  const LookUp bFound = {ListingLine("B.ZIP", "2"), LookUpResult::Duplicate};
+  const LookUp oldGone = {ListingLine("OLD.ZIP", "3"), LookUpResult::NotFound};
+  struct Case {
+    const char* what;
+    const char* commandLine;
+    std::string index;
+    std::vector<LookUp> lookUps;
+    size_t held;         // records held in memory: the first of each name found
+    std::string kept;    // the kept records of the merged index, after this run's record
+  };
+  const Case cases[] = {
+      {"LF alone", "DUP", a + "\n" + old + "\n" + b + "\n" + a2 + "\n",
+       {aFirst, aLater, bFound, oldGone}, 2, a + "\r\n" + b + "\r\n" + a2 + "\r\n"},
+      {"a last line without its end", "DUP", a + "\r\n" + b + "\r\n" + a2,
+       {aFirst, aLater, bFound}, 2, a + "\r\n" + b + "\r\n" + a2 + "\r\n"},
+      {"a last line ending in CR alone", "DUP0", a + "\r\n" + b + "\r",
+       {aFirst, {ListingLine("B.ZIP", "2"), LookUpResult::Duplicate}}, 2,
+       a + "\r\n" + b + "\r\r\n"},
+      {"a Ctrl-Z", "DUP", a + "\r\n" + b + "\r\n\x1A" + e + "\r\n",
+       {aFirst, bFound, {ListingLine("E.ZIP", "5"), LookUpResult::NotFound}}, 2,
+       a + "\r\n" + b + "\r\n"},
+      {"a Ctrl-Z within a line", "DUP0", a + "\r\n" + b.substr(0, 20) + "\x1A" + b.substr(20),
+       {aFirst, {ListingLine("B.ZIP", "2"), LookUpResult::Changed}}, 2,
+       a + "\r\n" + b.substr(0, 20) + "\r\n"},
+      {"a line of 100,000 characters", "DUP",
+       longRecord + "\r\n" + a + "\r\n" + old + "\r\n" + b + "\n",
+       {{ListingLine("LONG.TXT", "4"), LookUpResult::Duplicate}, aFirst, bFound, oldGone}, 3,
+       longRecord + "\r\n" + a + "\r\n" + b + "\r\n"},
+      {"a line longer than the reader's buffer, LF alone", "DUP", huge + "\n" + a + "\r\n",
+       {{ListingLine("HUGE.TXT", "8"), LookUpResult::Changed}, aFirst}, 2,
+       huge + "\r\n" + a + "\r\n"},
+      {"CR LF lines and a record purged between them", "DUP",
+       a + "\r\n" + old + "\r\n" + b + "\r\n" + a2 + "\r\n", {aLater, bFound, oldGone}, 2,
+       a + "\r\n" + b + "\r\n" + a2 + "\r\n"},
+      {"CR LF lines all kept", "DUP0", a + "\r\n" + old + "\r\n",
+       {aFirst, {ListingLine("OLD.ZIP", "3"), LookUpResult::Duplicate}}, 2,
+       a + "\r\n" + old + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(Path("IDX/BACKUP.OWN").c_str());
+    ctx.dup = DupState{};
+    ctx.kept = KeptRecords{};
+    ctx.command = ParseCommandLine(c.commandLine);
+    test::WriteFile(Path("IDX/SKAV.IDX"), c.index);
+    PrepareIndex();
+    WriteLines("IDX/SKAV.IDX", {fresh1});  // as the pass appends it
+    std::vector<std::string> names;
+    for (const LookUp& lookUp : c.lookUps) names.emplace_back(NameField(lookUp.line));
+    PrepareLookUps(ctx.kept, names);
+    EXPECT_EQ(ctx.kept.ends.size(), c.held);
+    for (const LookUp& lookUp : c.lookUps)
+      EXPECT_EQ(LookUpFile(lookUp.line, NameField(lookUp.line)), lookUp.result) << lookUp.line;
+    MergeKeptRecords();
+    // Compared as a whole; the texts are too long to be shown when they differ.
+    EXPECT_TRUE(test::ReadFile(Path("IDX/SKAV.IDX")) == fresh1 + "\r\n" + c.kept);
+    EXPECT_TRUE(test::ReadFile(Path("IDX/BACKUP.IDX")) == c.kept);
+  }
+}
+
 }  // namespace
 }  // namespace skav

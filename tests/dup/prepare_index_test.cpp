@@ -44,8 +44,9 @@ TEST_F(PrepareIndexTest, KeepsRecordsYoungerThanThePurgeAgeInTheirOrder) {
   };
   EXPECT_EQ(Purge("DUP", index), (std::vector<std::string>{index[0], index[1], index[4]}));
   EXPECT_FALSE(test::Exists(Path("IDX/SKAV.IDX")));
-  EXPECT_EQ(ctx.kept.ends.size(), 3u);
-  EXPECT_EQ(KeptRecord(ctx.kept, 2), index[4]);
+  // The pass reads them from BACKUP.IDX: none is held in memory.
+  EXPECT_EQ(ctx.kept.path, "C:\\IDX\\BACKUP.IDX");
+  EXPECT_TRUE(ctx.kept.ends.empty());
   EXPECT_EQ(LogLines(),
             (std::vector<std::string>{" Deleting C:\\IDX\\SKAV.IDX entries over 5 days old."}));
   EXPECT_EQ(Rows(3, 6),
