@@ -154,5 +154,21 @@ TEST_F(TicPairsTest, CopyThatArrivedLosesOnlyItsSource) {
   EXPECT_EQ(test::ReadFile(Path("D/TOSS/A.ZIP")), "data of A");
 }
 
+TEST_F(TicPairsTest, DataFileStaysWithATicFileThatCannotGo) {
+  // TOSS_DIR holds the TIC file's name and there is no safe directory (result 6), or the safe
+  // directory is the hold directory (result 7): the pair stays whole for a later run.
+  for (const std::string& safe : {std::string(), std::string("C:\\HOLD\\")}) {
+    SCOPED_TRACE(safe);
+    Fresh();
+    ctx.settings.SAFE_DIR = safe;
+    Pair("A", 1);
+    test::WriteFile(Path("TOSS/A.TIC"), "an older TIC file");
+    Pass("MOV -FTIC");
+    EXPECT_EQ(Where("HOLD"), (Lines{"A.TIC", "A.ZIP"}));
+    EXPECT_EQ(Where("TOSS"), Lines{"A.TIC"});
+    EXPECT_EQ(test::ReadFile(Path("TOSS/A.TIC")), "an older TIC file");
+  }
+}
+
 }  // namespace
 }  // namespace skav
