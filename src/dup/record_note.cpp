@@ -1,7 +1,8 @@
 // The note of the record of a file on its way: written before a file is moved or copied into
 // HOLD_DIR or SAFE_DIR, holding the very record that follows the move, so that a run killed
-// between the move and the record leaves the record to the next run. The note of one file
-// replaces the note of the file before it; the pass removes the last one at its end.
+// between the move and the record leaves the record to the next run. The note of one file takes
+// the place of the note of the file before it, whose record is written by then; the pass removes
+// the last one at its end.
 //
 // INDEX_DIR "SKAVDUP.NOT", five lines: the index, the record, the source, the destination, and
 // the route: MOVE (a rename), COPY (the source deleted after the copy) or KEEP (-k).
@@ -60,7 +61,7 @@ std::string RecordNotePath() { return ctx.settings.INDEX_DIR + "SKAVDUP.NOT"; }
 
 void NoteRecordAhead(const std::string& record, const std::string& source,
                      const std::string& destination, std::string_view route) {
-  platform::FileFailure failed = WriteNote(
+  platform::FileFailure failed = WriteNextNote(
       RecordNotePath(), {ctx.settings.IndexFile, record, source, destination, std::string(route)});
   platform::Must(failed.code, failed.operation, failed.path);
 }

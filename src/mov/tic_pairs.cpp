@@ -194,7 +194,7 @@ void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::st
                 !platform::GetFileInfo(s.TOSS_DIR + ticName).exists,
                 !platform::GetFileInfo(s.TOSS_DIR + tic.dataFile).exists,
                 posting ? PostingEntryLines(tic) : std::vector<std::string>{}};
-  platform::FileFailure noted = WriteNote(PairNotePath(), NoteLines(pair));
+  platform::FileFailure noted = WriteNextNote(PairNotePath(), NoteLines(pair));
   if (noted.code != platform::kOk) {
     if (posting) {
       StopPosting(noted);

@@ -17,14 +17,10 @@ std::string HostDirectory(std::string_view dosDirectory) {
   return host;
 }
 
-}  // namespace
-
-platform::FileFailure WriteNote(const std::string& path, const std::vector<std::string>& lines) {
-  return PutLinesInPlace(path, lines);
-}
-
-platform::FileFailure PutLinesInPlace(const std::string& path,
-                                      const std::vector<std::string>& lines) {
+// Writes the lines under a scratch name beside `path`, then renames them to it: replacing it, or
+// only onto a free name.
+platform::FileFailure WriteLinesAs(const std::string& path, const std::vector<std::string>& lines,
+                                   bool replace) {
   platform::TextFile out;
   std::string scratch;
   if (platform::FileErrorCode code = platform::OpenScratchFile(out, path, scratch))
@@ -40,11 +36,31 @@ platform::FileFailure PutLinesInPlace(const std::string& path,
     platform::DeleteFile(scratch);
     return {code, "closing", path};
   }
-  if (platform::FileErrorCode code = platform::ReplaceFile(scratch, path)) {
+  platform::FileErrorCode code =
+      replace ? platform::ReplaceFile(scratch, path) : platform::RenameFile(scratch, path);
+  if (code != platform::kOk) {
     platform::DeleteFile(scratch);
     return {code, "renaming", path};
   }
   return {platform::kOk, "", path};
+}
+
+}  // namespace
+
+platform::FileFailure WriteNote(const std::string& path, const std::vector<std::string>& lines) {
+  return PutLinesInPlace(path, lines);
+}
+
+platform::FileFailure WriteNextNote(const std::string& path,
+                                    const std::vector<std::string>& lines) {
+  platform::FileErrorCode code = platform::DeleteFile(path);
+  if (code != platform::kOk && code != platform::kFileNotFound) return {code, "deleting", path};
+  return WriteLinesAs(path, lines, false);
+}
+
+platform::FileFailure PutLinesInPlace(const std::string& path,
+                                      const std::vector<std::string>& lines) {
+  return WriteLinesAs(path, lines, true);
 }
 
 Note ReadNote(const std::string& path) {

@@ -28,6 +28,11 @@ platform::FileFailure PutLinesInPlace(const std::string& path,
 // Puts a note of `lines` at `path` in one step (PutLinesInPlace).
 platform::FileFailure WriteNote(const std::string& path, const std::vector<std::string>& lines);
 
+// The same for a note of one step of many, whose note before it (at `path`) is complete: that
+// one is deleted first and the new one renamed to a free name, which costs the host less than
+// replacing a file (a replacing rename makes ext4 write the new file's data out at once).
+platform::FileFailure WriteNextNote(const std::string& path, const std::vector<std::string>& lines);
+
 // Reads the note at `path`. A note that cannot be opened or read is reported (ReportIgnoredNote)
 // and comes back Unreadable.
 Note ReadNote(const std::string& path);
