@@ -31,10 +31,12 @@ void SayAndLog(const std::string& message) {
 }
 
 // A file's move to HOLD_DIR or SAFE_DIR: the log line also names the host name behind an alias,
-// which the screen, 80 columns wide, leaves out.
-void SayAndLogMove(const std::string& message, const std::string& name) {
+// which the screen, 80 columns wide, leaves out, and then `more`.
+void SayAndLogMove(const std::string& message, const std::string& name,
+                   std::string_view more = {}) {
   Say(message);
-  WriteSystemLog("  " + message + HostNameNote(ctx.settings.SATELITE_IN + name));
+  WriteSystemLog("  " + message + HostNameNote(ctx.settings.SATELITE_IN + name) +
+                 std::string(more));
 }
 
 void HandleDuplicate(const std::string& name) {
@@ -69,13 +71,25 @@ bool DivertToSafe(const std::string& name, const std::string& record) {
   return true;
 }
 
+// An older file of that name in SAFE_DIR, which the diversion replaces (a read-only one is
+// refused, and that refusal is reported instead).
+bool OlderSafeCopy(const std::string& name) {
+  if (ctx.dup.MovesDisabled || ctx.settings.SAFE_DIR.empty()) return false;
+  platform::FileInfo older = platform::GetFileInfo(ctx.settings.SAFE_DIR + name);
+  platform::FileInfo incoming = platform::GetFileInfo(ctx.settings.SATELITE_IN + name);
+  return older.kind == platform::FileKind::Regular && !older.readOnly &&
+         !(older.device == incoming.device && older.inode == incoming.inode);
+}
+
+// The system log line of a diversion also says when an older copy goes; the screen does not.
 void Divert(const std::string& line, const std::string& name, Diversion kind) {
+  std::string replaced = OlderSafeCopy(name) ? " (older copy replaced)" : "";
   if (kind == Diversion::Changed) {
     ++ctx.dup.counts.Changed;
-    SayAndLogMove("? Changed file to " + ctx.settings.SAFE_DIR + name, name);
+    SayAndLogMove("? Changed file to " + ctx.settings.SAFE_DIR + name, name, replaced);
   } else {
     ++ctx.dup.counts.OverwritesStopped;
-    SayAndLogMove("! Stopped Overwrite of " + ctx.settings.HOLD_DIR + name, name);
+    SayAndLogMove("! Stopped Overwrite of " + ctx.settings.HOLD_DIR + name, name, replaced);
   }
   std::string record = IndexRecord(line, kind == Diversion::Changed ? "  Chg  " : "  Saf  ");
   if (!ctx.dup.MovesDisabled && !DivertToSafe(name, record)) return;

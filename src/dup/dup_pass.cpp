@@ -45,16 +45,27 @@ void ReportFilesLeftAlone() {
                  "* Left alone: " + CannotBeListedText(entry));
 }
 
-}  // namespace
-
-// A file still arriving keeps its place and gets no record; the next run looks at it again.
-bool LeftAlone(const std::string& line) {
-  std::string name(NameField(line));
+// Why a listed file keeps its place in this run, empty when it is checked: one of the program's
+// own files (the inbound directory may be where they are, as the current directory is when
+// SATELITE_IN is missing), or a file still arriving, which the next run looks at again.
+std::string WhyLeftAlone(const std::vector<OwnFile>& own, const std::string& name) {
+  std::string what = OwnFileWhat(own, ctx.settings.SATELITE_IN, name);
+  if (!what.empty()) return OwnFileText(name, what);
   ArrivalCheck check = CheckArrival(ctx.settings.SATELITE_IN, name, ctx.settings.SETTLE_TIME);
-  if (check.state == Arrival::Arrived) return false;
-  SayLeftAlone(name, LeftAloneText(name, check));
+  if (check.state == Arrival::Arrived) return "";
+  return name + " still arriving " + ArrivalReason(check);
+}
+
+// A file left alone gets its line and no record.
+bool LeftAlone(const std::vector<OwnFile>& own, const std::string& line) {
+  std::string name(NameField(line));
+  std::string why = WhyLeftAlone(own, name);
+  if (why.empty()) return false;
+  SayLeftAlone(name, "* Left alone: " + why);
   return true;
 }
+
+}  // namespace
 
 std::string ChooseFileSpec() {
   std::string pattern = "*.*";
@@ -86,8 +97,11 @@ void RunDupPass() {
   std::vector<std::string> names;
   for (const std::string& line : lines) names.emplace_back(NameField(line));
   PrepareLookUps(ctx.kept, names);
-  for (const std::string& line : lines)
-    if (!LeftAlone(line)) CheckFile(line);
+  std::vector<OwnFile> own = FindOwnFiles(ctx.settings.SATELITE_IN);
+  for (const std::string& line : lines) {
+    if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
+    if (!LeftAlone(own, line)) CheckFile(line);
+  }
   EndRecordNotes();
 }
 

@@ -66,6 +66,17 @@ std::string HoldListingName(const std::string& hostName) {
   return platform::DosName(ctx.settings.HOLD_DIR + hostName);
 }
 
+// True when the data file has arrived in HOLD_DIR as a regular file. A link, FIFO, socket or
+// device of that name never becomes one: the TIC file stays, with a log line that says so (a
+// directory of that name counts as no file at all).
+bool DataFileArrived(const std::string& name, std::string_view ticName) {
+  platform::FileKind kind = platform::GetFileInfo(ctx.settings.HOLD_DIR + name).kind;
+  if (kind == platform::FileKind::Regular) return true;
+  if (kind == platform::FileKind::Link || kind == platform::FileKind::Other)
+    LogStays(ticName, Shown(name) + " is not a regular file");
+  return false;
+}
+
 // DOS ignores trailing blanks of a name. A FILE line of a TIC file without a long name is tested
 // when it is met; with a long name, the long name is the one that must have arrived.
 void TakeFileLine(TicLines& tic, std::string_view keyword, std::string_view value,
@@ -82,7 +93,7 @@ void TakeFileLine(TicLines& tic, std::string_view keyword, std::string_view valu
     return;
   }
   if (tic.longNamed) return;
-  if (!platform::FileExists(ctx.settings.HOLD_DIR + name)) {
+  if (!DataFileArrived(name, ticName)) {
     tic.unusable = true;  // not arrived yet
     return;
   }
@@ -213,7 +224,7 @@ void ChooseDataFile(TicLines& tic, std::string_view ticName) {
     return;
   }
   const std::string hostName = tic.longNamed ? tic.longName : tic.info.dataFile;
-  if (tic.longNamed && !platform::FileExists(ctx.settings.HOLD_DIR + hostName)) {
+  if (tic.longNamed && !DataFileArrived(hostName, ticName)) {
     tic.unusable = true;  // not arrived yet
     return;
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "services/own_files.h"
 
 namespace skav {
 
@@ -140,6 +141,7 @@ struct MovPassState {
   long posted = 0;                      // entries appended to the posting message in this run
   bool postingStopped = false;          // the posting message could not be written: the TIC
                                         // pairs not yet announced stay where they are
+  std::vector<OwnFile> ownFiles;        // the program's own files, found once the listing is made
 };
 
 struct RunContext {
