@@ -37,6 +37,7 @@ std::string MakeBbs(const std::string& name, const std::vector<std::string>& con
       "BBS_NAME=The Bench BBS",   "SATELITE_IN=C:\\BBS\\IN\\", "HOLD_DIR=C:\\BBS\\HOLD\\",
       "TOSS_DIR=C:\\BBS\\TOSS\\", "SAFE_DIR=C:\\BBS\\SAFE\\",  "INDEX_DIR=C:\\BBS\\IDX\\",
       "LOG_DIR=C:\\BBS\\LOGS\\",  "SEM_DIR=C:\\BBS\\SEM\\",    "UNK_DIR=C:\\BBS\\UNK\\",
+      "SETTLE_TIME=0",  // the files are written just before the runs
   };
   for (const std::string& line : config) {
     std::string key = line.substr(0, line.find('=') + 1);
@@ -327,13 +328,13 @@ const std::string& DirBbs() {
   return root;
 }
 
-void DirOfMovProcess(benchmark::State& state, const std::string& spec) {
+void DirOfMovProcess(benchmark::State& state, const std::string& pattern) {
   const std::string& root = DirBbs();
   for (auto _ : state) {
     MoveAll(root + "/BBS/TOSS", root + "/BBS/HOLD");
     RemoveAll(root + "/BBS/LOGS");
     RemoveAll(root + "/BBS/IDX");
-    ProcessRun run = RunSkav(root, {"MOV1", "-F" + spec});
+    ProcessRun run = RunSkav(root, {"MOV1", "-F" + pattern});
     if (run.status != 0) state.SkipWithError("the MOV run failed");
     if (Names(root + "/BBS/TOSS").size() != 1) state.SkipWithError("not one file moved");
     state.SetIterationTime(run.seconds);

@@ -1,6 +1,8 @@
 // One inbound file: its outcome from the kept records, what is done with it, its count, and its
 // index record. A record is written only once the file has arrived where it was sent, so that a
-// file whose move failed is looked at again by the next run. Every keep test is the -k switch.
+// file whose move failed is looked at again by the next run; the note of the record, written
+// just before the move, gives it to the next run when this one is killed in between. Every keep
+// test is the -k switch.
 #include "config/config.h"
 #include "dup/dup.h"
 #include "services/host_names.h"
@@ -13,6 +15,9 @@ namespace {
 enum class Diversion { Changed, OverwriteStopped };
 
 bool Keeping() { return HasSwitch(ctx.command, 'K'); }
+
+// How the file goes, as the note of its record says it.
+std::string_view Route(bool rename) { return rename ? "MOVE" : Keeping() ? "KEEP" : "COPY"; }
 
 // The message of the file's screen line, from column 15.
 void Say(std::string_view message) {
@@ -46,12 +51,13 @@ void HandleDuplicate(const std::string& name) {
 
 // Diverts the file to SAFE_DIR: renamed on the same drive, else copied (the source deleted
 // unless kept). Returns true when it is there, with its alarm line.
-bool DivertToSafe(const std::string& name) {
+bool DivertToSafe(const std::string& name, const std::string& record) {
   if (!HasSafeDirectory(name, "Not moved")) return false;
   bool rename = platform::SameDrive(ctx.settings.SATELITE_IN, ctx.settings.SAFE_DIR) && !Keeping();
   std::string what = rename ? "Not moved" : "Not copied";
   if (!ClearSafeCopy(name, what)) return false;
   std::string source = ctx.settings.SATELITE_IN + name;
+  NoteRecordAhead(record, source, ctx.settings.SAFE_DIR + name, Route(rename));
   if (rename) {
     if (!RenameForPass(name, what, ctx.settings.SAFE_DIR)) return false;
   } else {
@@ -87,8 +93,9 @@ void Divert(const std::string& line, const std::string& name, Diversion kind) {
     ++ctx.dup.counts.OverwritesStopped;
     SayAndLogMove("! Stopped Overwrite of " + ctx.settings.HOLD_DIR + name, name, replaced);
   }
-  if (!ctx.dup.MovesDisabled && !DivertToSafe(name)) return;
-  AppendIndexRecord(line, kind == Diversion::Changed ? "  Chg  " : "  Saf  ");
+  std::string record = IndexRecord(line, kind == Diversion::Changed ? "  Chg  " : "  Saf  ");
+  if (!ctx.dup.MovesDisabled && !DivertToSafe(name, record)) return;
+  AppendRecordLine(ctx.settings.IndexFile, record);
 }
 
 // Moves or copies the file into HOLD_DIR. Returns true when it is there.
@@ -108,8 +115,13 @@ void HandleNewFile(const std::string& line, const std::string& name) {
   }
   SayAndLogMove((move ? "+ Moving file to " : "+ Copying file to ") + ctx.settings.HOLD_DIR + name,
                 name);
-  if (!ctx.dup.MovesDisabled && !PassToHold(name, move)) return;
-  AppendIndexRecord(line, "  New  ");
+  std::string record = IndexRecord(line, "  New  ");
+  if (!ctx.dup.MovesDisabled) {
+    NoteRecordAhead(record, ctx.settings.SATELITE_IN + name, ctx.settings.HOLD_DIR + name,
+                    Route(move));
+    if (!PassToHold(name, move)) return;
+  }
+  AppendRecordLine(ctx.settings.IndexFile, record);
 }
 
 }  // namespace

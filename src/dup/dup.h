@@ -54,6 +54,20 @@ std::string IndexRecord(std::string_view listingLine, std::string_view kind);
 // Appends the record of a listing line to the index (created when missing).
 void AppendIndexRecord(std::string_view listingLine, std::string_view kind);
 
+// Appends one record line to `index` (created when missing).
+void AppendRecordLine(const std::string& index, std::string_view record);
+
+// INDEX_DIR "SKAVDUP.NOT": the record of the file on its way, written before it is moved or
+// copied (`route` MOVE, COPY or KEEP), so that a run killed before the record leaves it to the
+// next one. The pass removes the last note at its end (EndRecordNotes); the next DUP run, before
+// it puts kept records back, writes the noted record when the file arrived and the index does not
+// hold it yet (CompleteNotedRecord).
+std::string RecordNotePath();
+void NoteRecordAhead(const std::string& record, const std::string& source,
+                     const std::string& destination, std::string_view route);
+void EndRecordNotes();
+void CompleteNotedRecord();
+
 // Copies the records of the index `indexPath` younger than `limit` (all of them with a purge age
 // of 0) into `backupPath`, in their order. Returns true, writing nothing, when every record is
 // kept and the index already holds exactly their lines (each ended by CR LF, nothing after a
