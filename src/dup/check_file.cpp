@@ -57,7 +57,7 @@ bool DivertToSafe(const std::string& name, const std::string& record) {
   std::string what = rename ? "Not moved" : "Not copied";
   if (!ClearSafeCopy(name, what)) return false;
   std::string source = ctx.settings.SATELITE_IN + name;
-  NoteRecordAhead(record, source, ctx.settings.SAFE_DIR + name, Route(rename));
+  NoteRecordAhead(record, source, InboundFileIn(ctx.settings.SAFE_DIR, name).path, Route(rename));
   if (rename) {
     if (!RenameForPass(name, what, ctx.settings.SAFE_DIR)) return false;
   } else {
@@ -117,8 +117,8 @@ void HandleNewFile(const std::string& line, const std::string& name) {
                 name);
   std::string record = IndexRecord(line, "  New  ");
   if (!ctx.dup.MovesDisabled) {
-    NoteRecordAhead(record, ctx.settings.SATELITE_IN + name, ctx.settings.HOLD_DIR + name,
-                    Route(move));
+    NoteRecordAhead(record, ctx.settings.SATELITE_IN + name,
+                    InboundFileIn(ctx.settings.HOLD_DIR, name).path, Route(move));
     if (!PassToHold(name, move)) return;
   }
   AppendRecordLine(ctx.settings.IndexFile, record);

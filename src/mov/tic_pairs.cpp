@@ -6,6 +6,7 @@
 #include "mov/mov.h"
 #include "services/file_idioms.h"
 #include "services/notes.h"
+#include "services/placement.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -140,8 +141,8 @@ bool CarryOn(const PairNote& pair, const std::string& name, bool wasFree,
              std::string_view logText) {
   const std::string source = pair.origination + name;
   if (!platform::GetFileInfo(source).exists) return true;
-  bool copied =
-      wasFree && platform::GetFileInfo(pair.destination + name).kind == platform::FileKind::Regular;
+  std::string copy = DestinationOf(pair.destination, source, name).path;
+  bool copied = wasFree && platform::GetFileInfo(copy).kind == platform::FileKind::Regular;
   if (copied) {
     if (HasSwitch(ctx.command, 'K')) return true;
     platform::FileErrorCode code = platform::DeleteFile(source);
@@ -150,6 +151,12 @@ bool CarryOn(const PairNote& pair, const std::string& name, bool wasFree,
     return false;
   }
   return FileWasPlaced(TransferFile(pair.origination, pair.destination, name, logText));
+}
+
+// Nothing of that name in the destination, where a file goes by its host name behind an alias.
+bool NameFree(const std::string& destination, const std::string& origination,
+              const std::string& name) {
+  return !platform::GetFileInfo(DestinationOf(destination, origination + name, name).path).exists;
 }
 
 void CompleteNotedPair() {
@@ -191,8 +198,8 @@ void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::st
                 s.TOSS_DIR,
                 ticName,
                 tic.dataFile,
-                !platform::GetFileInfo(s.TOSS_DIR + ticName).exists,
-                !platform::GetFileInfo(s.TOSS_DIR + tic.dataFile).exists,
+                NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName),
+                NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile),
                 posting ? PostingEntryLines(tic) : std::vector<std::string>{}};
   platform::FileFailure noted = WriteNextNote(PairNotePath(), NoteLines(pair));
   if (noted.code != platform::kOk) {

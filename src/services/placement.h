@@ -18,7 +18,8 @@ namespace skav {
 // letter case as every name is looked up; an 8.3 name is addressed by itself.
 //
 // Two exceptions keep the alias, which then may reach another file (HoldsAnotherFile tells):
-// a host name with "\", which a DOS path cannot carry; and a case twin (games.zip beside
+// a host name that a DOS path or a line of a text file cannot carry (one with "\", a line end
+// or Ctrl-Z: paths are written to the notes of a run); and a case twin (games.zip beside
 // GAMES.ZIP), which is the same name only in its very spelling, unless the other directory
 // holds that spelling itself.
 struct Destination {

@@ -322,6 +322,41 @@ TEST(AliasRuns, ANameWithABackslashNeverReplacesTheFileOfItsAlias) {
   EXPECT_FALSE(bbs.Exists("BBS/IDX/S-ALARM.MSG"));
 }
 
+// A run killed at any change of the newcomer's move, then a normal run: what the killed run noted
+// of the move names the newcomer's own host name in HOLD_DIR, so the file there under the same
+// alias is never taken for its arrival (which would record the newcomer and delete it from the
+// inbound directory as a duplicate).
+TEST(AliasRuns, AKilledRunNeverTakesAnotherFileForTheArrival) {
+  const std::string aala = "fsxnet_aala_nodelist.zip";
+  const std::string weekly = "fsxnet_weekly_nodelist.zip";
+  long n = 1;
+  for (;; ++n) {
+    SCOPED_TRACE("crash after change " + std::to_string(n));
+    test::MovBbs bbs;
+    bbs.Hold(weekly, "weekly in hold", "02-10-1994 08:00");
+    bbs.Put("BBS/IN/" + aala, "aala 1\n", "02-12-1994 06:00");
+    test::RunResult crashed = bbs.Run({"DUP"}, {"SKAV_CRASH_AT=" + std::to_string(n)});
+    if (crashed.status == 0) break;  // the run made fewer changes than that
+    ASSERT_EQ(crashed.status, 137) << crashed.output;
+    ASSERT_EQ(bbs.Run({"DUP"}, {"SKAV_KEYS=1"}).status, 0);
+    EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"),
+              Lines{Listing("FSXN~476.ZIP", "7", "02-12-94", "06:00") +
+                    "  New  Saturday   02-12-94  14:05:00"});
+    // A killed run may leave a hidden scratch file of its own, which is never listed.
+    auto listed = [&](const std::string& dir) {
+      Lines names = test::ListDir(bbs.Host(dir));
+      std::erase_if(names, [](const std::string& name) { return name.starts_with(".skav-"); });
+      return names;
+    };
+    EXPECT_EQ(listed("BBS/IN"), Lines{});
+    EXPECT_EQ(listed("BBS/HOLD"), (Lines{aala, weekly}));
+    EXPECT_EQ(bbs.Content("BBS/HOLD/" + aala), "aala 1\n");
+    EXPECT_EQ(bbs.Content("BBS/HOLD/" + weekly), "weekly in hold");
+    ASSERT_LT(n, 200);
+  }
+  EXPECT_GT(n, 3);
+}
+
 // TIC files that name their data files by long names: by FILE alone, by LFILE beside an 8.3
 // FILE, and by LFILE naming the lower-case twin of a file that is there too. Each pair moves
 // under the data file's alias, and the twin named is the one that goes.

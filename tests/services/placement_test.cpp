@@ -74,7 +74,7 @@ TEST(CopyFailure, TheCauseOrWhatArrived) {
 // another file. Alias numbers, from FNV-1a-32 of the host name mod 999 plus 1:
 //   fsxnet_weekly_nodelist.zip, fsxnet_aala_nodelist.zip and fsxnet\ako.zip 476 (FSXN~476.ZIP)
 //   games.zip and games_ajx.zip 464 (GAME~464.ZIP)   the odd name below 880 (ODD_~880.ZIP)
-//   "long name \ end.zip" 762 (LONG~762.ZIP)
+//   "long name \ end.zip" 762 (LONG~762.ZIP)   "news\nletter.zip" 187 (NEWS~187.ZIP)
 class DestinationTest : public test::PlatformTest {};
 
 const std::string kOdd = "odd:*?\"<>| ;,=+[]\x1B\x7F\xFF~.zip";
@@ -113,6 +113,7 @@ TEST_F(DestinationTest, TheHostNameBehindAnAliasElseTheDosName) {
        "FSXN~476.ZIP", weekly, true},
       {"a backslash, the same name there", {slash}, "FSXN~476.ZIP", {slash}, "FSXN~476.ZIP", slash,
        false},
+      {"a line end", {"news\nletter.zip"}, "NEWS~187.ZIP", {}, "NEWS~187.ZIP", "", false},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -138,7 +139,7 @@ TEST_F(DestinationTest, TheHostNameBehindAnAliasElseTheDosName) {
 }
 
 // A host name holds any byte but "/" and NUL; through a DOS path each lands as it is, also one
-// that is no character at all and the "\" that a DOS path cannot carry.
+// that is no character at all and those addressed by the alias ("\", line ends, Ctrl-Z).
 TEST_F(DestinationTest, EveryByteOfAHostNameLandsAsItIs) {
   test::MakeDirs(Path("IN"));
   test::MakeDirs(Path("OUT"));
