@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,11 +84,22 @@ void RemoveAll(const std::string& dir) {
   for (const std::string& name : Names(dir)) unlink((dir + "/" + name).c_str());
 }
 
+// Files that rested an hour, as files waiting in a BBS's directories have: a run takes a file
+// changed within the last SETTLE_TIME seconds for one still arriving and leaves it alone.
+const struct timespec* AnHourAgo() {
+  static struct timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 3600;
+  times[1] = times[0];
+  return times;
+}
+
 void FillFiles(const std::string& dir, const char* format, int count, size_t bytes) {
   char name[32];
   for (int i = 0; i < count; ++i) {
     std::snprintf(name, sizeof name, format, i);
     skav::bench::FillFile(dir + "/" + name, bytes);
+    utimensat(AT_FDCWD, (dir + "/" + name).c_str(), AnHourAgo(), 0);
   }
 }
 
@@ -321,7 +333,9 @@ const std::string& DirBbs() {
     char name[32];
     for (int i = 0; i < 100000; ++i) {
       std::snprintf(name, sizeof name, "/BBS/HOLD/%c%07d.ZIP", i % 200 == 0 ? 'T' : 'F', i);
-      close(open((root + name).c_str(), O_WRONLY | O_CREAT, 0644));
+      int fd = open((root + name).c_str(), O_WRONLY | O_CREAT, 0644);
+      futimens(fd, AnHourAgo());
+      close(fd);
     }
   }
   return root;
