@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,8 +53,15 @@ std::string MakeBbs(const std::string& name, const std::vector<std::string>& con
   return root;
 }
 
+// SKAV_BENCH_BINARY names another build of the program to time (a before-and-after comparison
+// on the same fixtures); the build beside the benchmarks by default.
+std::string SkavBinary() {
+  const char* other = std::getenv("SKAV_BENCH_BINARY");
+  return other && *other ? other : SKAV_BINARY;
+}
+
 ProcessRun RunSkav(const std::string& root, const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv = {SKAV_BINARY};
+  std::vector<std::string> argv = {SkavBinary()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return RunProcess(argv,
                     {"SKAV_DRIVE_C=" + root, "SKAV_DRIVE_D=" + root + "/D", "SKAV_PAUSE=0",

@@ -126,7 +126,22 @@ struct DirectoryNames {
   struct timespec changed {};
   std::unordered_map<std::string, CaseTwins> lowerCase;  // by upper-case form
   AliasTable aliases;
+  // Every entry as read ("." and ".." among them), so that DIR needs no second read, and the
+  // program's own changes since: names it added, and names it removed (never in both).
+  std::vector<std::string> entries;
+  std::unordered_set<std::string> added;
+  std::unordered_set<std::string> removed;
+  uint64_t removedLengths = 0;  // bit n: a removed name has n characters (63: 63 or more)
 };
+
+uint64_t LengthBit(const std::string& name) { return uint64_t{1} << std::min<size_t>(name.size(), 63); }
+
+// A name of `entries` that the program removed or added again since the read (the added ones
+// are listed from `added`).
+bool ChangedSinceRead(const DirectoryNames& names, const std::string& name) {
+  if ((names.removedLengths & LengthBit(name)) && names.removed.count(name)) return true;
+  return !names.added.empty() && names.added.count(name) > 0;
+}
 
 std::unordered_map<std::string, DirectoryNames> directoryNames;
 
@@ -171,15 +186,14 @@ std::string DosNameFor(const DirectoryNames& names, const std::string& name) {
 
 // Reads the names of host directory `key`, stamped `st`. The aliases handed out before in this
 // run (`previous`) stay with their names; the other names get theirs in byte order of their
-// host names. `all` receives every entry, and `aliasOf` for each the alias it was given here
-// (nullptr: none, or to be looked up).
+// host names. `aliasOf` receives for each entry the alias it was given here (nullptr: none, or
+// to be looked up).
 bool ReadNames(const std::string& key, const struct stat& st, const DirectoryNames* previous,
-               DirectoryNames& names, std::vector<std::string>& all,
-               std::vector<const std::string*>& aliasOf) {
+               DirectoryNames& names, std::vector<const std::string*>& aliasOf) {
   DIR* d = opendir(key.c_str());
   if (!d) return false;
   Stamp(names, st);  // taken before reading: a change while reading shows next time
-  all.clear();
+  std::vector<std::string>& all = names.entries;
   while (struct dirent* e = readdir(d)) all.emplace_back(e->d_name);
   closedir(d);
   aliasOf.assign(all.size(), nullptr);
@@ -224,13 +238,13 @@ bool ReadNames(const std::string& key, const struct stat& st, const DirectoryNam
 }
 
 DirectoryNames* Reread(const std::string& key, const struct stat& st,
-                       std::vector<std::string>& all, std::vector<const std::string*>& aliasOf) {
+                       std::vector<const std::string*>& aliasOf) {
   auto it = directoryNames.find(key);
   const DirectoryNames* previous = it == directoryNames.end() ? nullptr : &it->second;
   if (previous && (previous->device != st.st_dev || previous->inode != st.st_ino))
     previous = nullptr;  // another directory now: its names start afresh
   DirectoryNames names;
-  if (!ReadNames(key, st, previous, names, all, aliasOf)) return nullptr;
+  if (!ReadNames(key, st, previous, names, aliasOf)) return nullptr;
   return &(directoryNames[key] = std::move(names));
 }
 
@@ -246,15 +260,16 @@ const DirectoryNames* NamesOf(const std::string& dir) {
   if (!StatDirectory(key, st)) return nullptr;
   auto it = directoryNames.find(key);
   if (it != directoryNames.end() && SameStamp(it->second, st)) return &it->second;
-  std::vector<std::string> all;
   std::vector<const std::string*> aliasOf;
-  return Reread(key, st, all, aliasOf);
+  return Reread(key, st, aliasOf);
 }
 
 // A name the program added to directory `key`: the names whose DOS name it may change (its
 // case twins, and the holder of an alias that it is the real name of) get aliases as needed.
 void AddName(DirectoryNames& names, const std::string& key, const std::string& name) {
   if (IsDotEntry(name)) return;
+  names.removed.erase(name);
+  names.added.insert(name);
   std::string upper = UpperText(name);
   std::vector<std::string> affected = {name};
   if (IsTildeDosName(name)) {
@@ -281,6 +296,9 @@ void AddName(DirectoryNames& names, const std::string& key, const std::string& n
 
 void RemoveName(DirectoryNames& names, const std::string& name) {
   if (IsDotEntry(name)) return;
+  names.added.erase(name);
+  names.removed.insert(name);
+  names.removedLengths |= LengthBit(name);
   std::string upper = UpperText(name);
   DropAlias(names.aliases, name);
   bool spellingLeft = false;  // another host name with the same upper-case form
@@ -357,28 +375,47 @@ std::string LookUpComponent(const std::string& dir, std::string_view name, bool&
   return std::string(name);
 }
 
+namespace {
+
+// One entry for DIR when its DOS name matches; `alias`: the one it was just given, if any.
+void ListEntry(const DirectoryNames& names, const std::string& name, const std::string* alias,
+               const std::string& compiledPattern, std::vector<DosEntry>& entries,
+               std::vector<std::string>* unnamed) {
+  if (IsDotEntry(name) || (!HasLowerCase(name) && IsDosName(name))) {
+    // Its own DOS name: by far the most common entry, worth its short way.
+    if (MatchesCompiled(name, compiledPattern)) entries.push_back(DosEntry{name, name});
+    return;
+  }
+  std::string dosName = alias ? *alias : DosNameFor(names, name);
+  if (dosName.empty() && unnamed) unnamed->push_back(name);
+  if (dosName.empty() || !MatchesCompiled(dosName, compiledPattern)) return;
+  entries.push_back(DosEntry{name, std::move(dosName)});
+}
+
+}  // namespace
+
 bool ReadDosEntries(const std::string& dir, const std::string& compiledPattern,
                     std::vector<DosEntry>& entries, std::vector<std::string>* unnamed) {
   std::string key = DirectoryKey(dir);
   struct stat st;
   if (!StatDirectory(key, st)) return false;
-  std::vector<std::string> all;
-  std::vector<const std::string*> aliasOf;
-  const DirectoryNames* names = Reread(key, st, all, aliasOf);
-  if (!names) return false;
   entries.clear();
-  for (size_t i = 0; i < all.size(); ++i) {
-    std::string& name = all[i];
-    if (IsDotEntry(name) || (!HasLowerCase(name) && IsDosName(name))) {
-      // Its own DOS name: by far the most common entry, worth its short way.
-      if (MatchesCompiled(name, compiledPattern)) entries.push_back(DosEntry{name, name});
-      continue;
-    }
-    std::string dosName = aliasOf[i] ? *aliasOf[i] : DosNameFor(*names, name);
-    if (dosName.empty() && unnamed) unnamed->push_back(name);
-    if (dosName.empty() || !MatchesCompiled(dosName, compiledPattern)) continue;
-    entries.push_back(DosEntry{std::move(name), std::move(dosName)});
+  auto known = directoryNames.find(key);
+  if (known != directoryNames.end() && SameStamp(known->second, st)) {
+    // Unchanged since it was read, but for the program's own changes: no second read.
+    const DirectoryNames& names = known->second;
+    for (const std::string& name : names.entries)
+      if (!ChangedSinceRead(names, name))
+        ListEntry(names, name, nullptr, compiledPattern, entries, unnamed);
+    for (const std::string& name : names.added)
+      ListEntry(names, name, nullptr, compiledPattern, entries, unnamed);
+    return true;
   }
+  std::vector<const std::string*> aliasOf;
+  const DirectoryNames* names = Reread(key, st, aliasOf);
+  if (!names) return false;
+  for (size_t i = 0; i < names->entries.size(); ++i)
+    ListEntry(*names, names->entries[i], aliasOf[i], compiledPattern, entries, unnamed);
   return true;
 }
 

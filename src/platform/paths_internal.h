@@ -88,10 +88,11 @@ struct DosEntry {
   std::string dosName;
 };
 
-// Reads host directory `dir` afresh (the remembered names are brought up to date from it) and
-// gives the entries whose DOS names match the compiled wildcard pattern (CompilePattern), "."
-// and ".." included, in directory order; hidden files and names without an alias never (they go
-// to `unnamed` when given). False when the directory cannot be read.
+// The entries of host directory `dir` whose DOS names match the compiled wildcard pattern
+// (CompilePattern), "." and ".." included, in no particular order; hidden files and names
+// without an alias never (they go to `unnamed` when given). The remembered names serve when the
+// directory has not changed since they were read but by the program's own changes; else it is
+// read afresh and they are brought up to date from it. False when the directory cannot be read.
 bool ReadDosEntries(const std::string& dir, const std::string& compiledPattern,
                     std::vector<DosEntry>& entries, std::vector<std::string>* unnamed = nullptr);
 
