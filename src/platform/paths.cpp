@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -349,19 +350,26 @@ void ForgetDirectoryNames() {
 }
 
 std::string LookUpComponent(const std::string& dir, std::string_view name, bool& exists,
-                            bool& viaAlias) {
+                            bool& viaAlias, LastComponent* last) {
   viaAlias = false;
-  struct stat st;
-  exists = lstat(Join(dir, name).c_str(), &st) == 0;
+  LastComponent here;
+  LastComponent& seen = last ? *last : here;
+  seen.known = true;
+  exists = lstat(Join(dir, name).c_str(), &seen.st) == 0;
   if (exists) return std::string(name);
+  seen.err = errno;
   // The upper-case spelling comes first in byte order of all spellings of a name.
   std::string upper = UpperText(name);
-  if (upper != name && lstat(Join(dir, upper).c_str(), &st) == 0) {
+  if (upper != name && lstat(Join(dir, upper).c_str(), &seen.st) == 0) {
     exists = true;
     return upper;
   }
+  seen.known = false;  // from here on, found among the names or not at all
   const DirectoryNames* names = NamesOf(dir);
-  if (!names) return std::string(name);
+  if (!names) {
+    seen.known = true;
+    return std::string(name);
+  }
   auto twins = names->lowerCase.find(upper);
   if (twins != names->lowerCase.end() && !twins->second.spellings.empty()) {
     exists = true;
@@ -372,6 +380,7 @@ std::string LookUpComponent(const std::string& dir, std::string_view name, bool&
     viaAlias = true;
     return *owner;
   }
+  seen.known = true;  // nothing there: the host path is the name as given, lstat's errno kept
   return std::string(name);
 }
 
@@ -430,6 +439,12 @@ char CurrentDrive() {
 }
 
 HostPath ResolvePath(std::string_view dos) {
+  LastComponent last;
+  return ResolvePath(dos, last);
+}
+
+HostPath ResolvePath(std::string_view dos, LastComponent& last) {
+  last = LastComponent{};
   HostPath result;
   if (dos.empty()) {
     result.error = kBadFileName;
@@ -506,7 +521,8 @@ HostPath ResolvePath(std::string_view dos) {
       continue;
     }
     bool exists = false, viaAlias = false;
-    path = Join(path, LookUpComponent(path, part, exists, viaAlias));
+    bool lastPart = i + 1 == parts.size();
+    path = Join(path, LookUpComponent(path, part, exists, viaAlias, lastPart ? &last : nullptr));
     if (viaAlias && i + 1 == parts.size()) result.alias = UpperText(part);
     lookUp = exists;  // nothing below a missing component
   }

@@ -1,6 +1,8 @@
 // Inside the platform layer: path helpers shared by the file operations and the commands.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,11 +26,23 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // A character of the DOS set: letters, digits and !#$%&'()-@^_`{}~.
 bool IsDosCharacter(char c);
 
+// What resolving a path learnt of its last component on the way, so that the caller need not
+// look again: `known` when that component was looked up by its spelling (as given, or upper
+// case); then `st` is the status of the host path found (`exists`), or `err` the errno of the
+// lstat that found nothing there. Not known for a name found among the directory's names (a
+// case twin, an alias) or below a missing directory.
+struct LastComponent {
+  bool known = false;
+  int err = 0;
+  struct stat st {};
+};
+HostPath ResolvePath(std::string_view dosPath, LastComponent& last);
+
 // The host spelling of `name` in host directory `dir`: the exact name when it exists, else the
 // first case-insensitive match in byte order, else the host name whose DOS alias `name` is
 // (`viaAlias` true), else `name` as given (`exists` false).
 std::string LookUpComponent(const std::string& dir, std::string_view name, bool& exists,
-                            bool& viaAlias);
+                            bool& viaAlias, LastComponent* last = nullptr);
 
 // DOS aliases (aliases.cpp). A host name that begins with "." is one of the host's hidden files
 // (scratch files of SKAV's COPY and of other programs among them): like a DOS file with the
