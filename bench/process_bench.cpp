@@ -349,13 +349,13 @@ const std::string& DirBbs() {
   return root;
 }
 
-void DirOfMovProcess(benchmark::State& state, const std::string& spec) {
+void DirOfMovProcess(benchmark::State& state, const std::string& pattern) {
   const std::string& root = DirBbs();
   for (auto _ : state) {
     MoveAll(root + "/BBS/TOSS", root + "/BBS/HOLD");
     RemoveAll(root + "/BBS/LOGS");
     RemoveAll(root + "/BBS/IDX");
-    ProcessRun run = RunSkav(root, {"MOV1", "-F" + spec});
+    ProcessRun run = RunSkav(root, {"MOV1", "-F" + pattern});
     if (run.status != 0) state.SkipWithError("the MOV run failed");
     if (Names(root + "/BBS/TOSS").size() != 1) state.SkipWithError("not one file moved");
     state.SetIterationTime(run.seconds);

@@ -15,6 +15,18 @@ namespace skav {
 // The whole run: sets up the host, runs, and turns every end into an exit status.
 int RunProgram(int argc, char** argv);
 
+// The run of a command tail on a host already set up: start-up, then RunFromTheSemaphore. Every
+// end becomes an exit status: kExitDone, kExitBusy, kExitConfiguration, kExitFailure (the failure
+// line shown and logged), or 128 + the signal of a stop.
+int RunCommandTail(std::string_view commandTail);
+
+// From the busy semaphore to the end of the shutdown: returns the shutdown's status. A stop
+// signal noticed during the work ends it early, and the shutdown still runs.
+int RunFromTheSemaphore();
+
+// The failure line of an unguarded failure on the screen, and in the system log while it is open.
+void ReportFailure(const platform::FileFailure& failure);
+
 // The command tail as DOS would hand it: the arguments joined by single blanks.
 std::string CommandTail(const std::vector<std::string>& arguments);
 
@@ -79,9 +91,20 @@ void ReadConfigurationFile(const std::string& path);
 // ---------------------------------------------------------------------------------------------
 // Busy semaphore, run header, work and shutdown.
 
-// Takes SEM_DIR\SKAV.BSY, or warns and offers a reset by key; ends the run (status 0) when no
-// key is pressed.
-void TakeBusySemaphore();
+enum class SemaphoreTaking { Free, StaleReset };
+
+// Creates SEM_DIR\SKAV.BSY and holds its lock. A file that no live run holds is reset at once
+// (StaleReset: the header logs it). One held by a live run ends this run as busy (kExitBusy): at
+// once without a keyboard, else after the warning and about twenty seconds, a key only making it
+// look again. Where locks are refused, only presence counts, and a key declares the file stale.
+// A directory, link or unreadable file of that name is an unguarded failure.
+SemaphoreTaking TakeBusySemaphore();
+
+// "Stale C:\BBS\SEM\SKAV.BSY reset: no run holds it."
+std::string StaleResetText();
+
+// The stale reset in the system log, as its first line after the header.
+void LogStaleReset();
 
 // Today's values, the system log opened with its header, the screen header.
 void RunHeader();
@@ -92,13 +115,16 @@ void RunWork();
 // The five header lines of the system log.
 void WriteLogHeader();
 
-// The work of a DUP run and of a MOV run.
+// The work of a DUP run and of a MOV run. A pending stop signal ends the DUP sequence between
+// its steps; once the index is prepared its summary always runs, so that the kept records go
+// back to the index.
 void RunDupSequence();
 void RunMovSequence();
 
-// The end of every run that gets past the header: footer, DIRCMD, BBS start, culling, the
-// semaphore removed. Every step runs even after a failed one. Returns the exit status: 1 when a
-// step failed, else 0.
+// The end of every run that gets past the header: the stop line of a signalled run, footer,
+// DIRCMD, BBS start, culling, the semaphore removed. Every step runs even after a failed one, and
+// a stop signal no longer stops anything. Returns the exit status: 1 when a step failed, else
+// 128 + the signal when one came, else 0.
 int Shutdown();
 
 }  // namespace skav

@@ -8,33 +8,42 @@ namespace skav {
 
 namespace {
 
+// What the operator is shown in failure lines: the file VER writes to, whatever scratch name it
+// has on the host (two runs started together must not share one file).
 constexpr const char* kScratch = "SKAV.TMP";
 
-// SKAV.TMP could not be opened after VER: name the reason the command could not create it,
-// which is what the operator has to mend.
-[[noreturn]] void FailOnMissingScratch(platform::FileErrorCode openCode) {
-  platform::TextFile probe;
-  platform::FileErrorCode created = platform::OpenForWriting(probe, kScratch);
-  if (created != platform::kOk) platform::FailRun(created, "creating", kScratch);
-  platform::Close(probe);
-  platform::DeleteFile(kScratch);
-  platform::FailRun(openCode, "opening", kScratch);
+// VER written into a scratch file of the current directory of this run's own: its DOS path.
+std::string WriteVerOutput() {
+  std::string scratch;
+  platform::Must(platform::CreateScratchFile(kScratch, scratch), "creating", kScratch);
+  platform::RunCommand("VER > " + scratch);
+  return scratch;
+}
+
+// The layout from the lines VER wrote; the failed step, its code kOk when every step worked.
+platform::FileFailure ReadVerOutput(const std::string& scratch) {
+  platform::TextFile file;
+  if (platform::FileErrorCode code = platform::OpenForReading(file, scratch))
+    return {code, "opening", kScratch};
+  std::string line;
+  while (platform::ReadLine(file, line))
+    ctx.settings.DirLayout = platform::VerTableCode(UpperCase(line), ctx.settings.DirLayout);
+  platform::FileErrorCode read = file.error;
+  platform::FileErrorCode closed = platform::Close(file);
+  if (read != platform::kOk) return {read, "reading", kScratch};
+  return {closed, "closing", kScratch};
 }
 
 }  // namespace
 
+// The scratch file goes whatever happened to its reading, so that a failed run leaves none.
 void DetectDirLayout() {
   ctx.settings.DirLayout.clear();
-  platform::RunCommand("VER > SKAV.TMP");
-  platform::TextFile file;
-  if (platform::FileErrorCode code = platform::OpenForReading(file, kScratch))
-    FailOnMissingScratch(code);
-  std::string line;
-  while (platform::ReadLine(file, line))
-    ctx.settings.DirLayout = platform::VerTableCode(UpperCase(line), ctx.settings.DirLayout);
-  platform::Must(file.error, "reading", kScratch);
-  platform::Must(platform::Close(file), "closing", kScratch);
-  platform::Must(platform::DeleteFile(kScratch), "deleting", kScratch);
+  std::string scratch = WriteVerOutput();
+  platform::FileFailure failed = ReadVerOutput(scratch);
+  platform::FileErrorCode deleted = platform::DeleteFile(scratch);
+  platform::Must(failed.code, failed.operation, failed.path);
+  platform::Must(deleted, "deleting", kScratch);
 }
 
 }  // namespace skav

@@ -20,9 +20,17 @@ void WriteLogHeader() {
   WriteSystemLog(" ");
 }
 
+namespace {
+
+bool StopPending() { return platform::PendingSignal() != 0; }
+
+}  // namespace
+
 void RunDupSequence() {
-  if (DetectUpload()) RotateReceiptLists();
+  if (DetectUpload()) RotateReceiptLists();  // a new list is taken in whole or not at all
+  if (StopPending()) return;
   SearchInbound();
+  if (StopPending()) return;
   PrepareIndex();
   RunDupPass();
   ShowDupSummary();

@@ -1,6 +1,7 @@
 // The shutdown, in its fixed order. Each step is guarded on its own: a failed step is shown on
-// the screen and the later steps still run, so that the busy semaphore goes whenever it can;
-// the run then ends with status 1.
+// the screen (and logged while the log is open) and the later steps still run, so that the busy
+// semaphore goes whenever it can; the run then ends with status 1. A stop signal no longer stops
+// anything once the shutdown has begun: the run ends with the signal's status.
 #include "app/app.h"
 #include "config/config.h"
 #include "events/events.h"
@@ -21,13 +22,23 @@ void Guarded(Step step, bool& failed) {
   try {
     step();
   } catch (const platform::FileFailure& failure) {
-    platform::ShowFailure(failure);
+    ReportFailure(failure);
     failed = true;
   }
 }
 
 // The scratch listing may or may not exist: opening it for appending makes sure it does.
 void RemoveScratchListing() { DeleteMaybeMissing(ListingPath()); }
+
+// A run stopped by a signal says so before its footer, on the screen and in the log.
+void NoteStop() {
+  int signal = platform::PendingSignal();
+  if (signal == 0) return;
+  std::string line = "Stopped by " + platform::SignalName(signal);
+  if (platform::CursorColumn() != 1) platform::PrintLine();
+  platform::PrintLine(line);
+  WriteSystemLog(" " + line);
+}
 
 void WriteLogFooter() {
   WriteSystemLog(" ");
@@ -45,9 +56,13 @@ void RestoreDirCmd() {
     platform::SetChildVariable("DIRCMD", ctx.settings.SavedDirCmd);
 }
 
+// Deleted while its lock is still held, so that no run takes it for stale meanwhile; the lock
+// goes either way (a file that stays is then stale for the next run).
 void RemoveBusySemaphore() {
   std::string path = ctx.settings.SEM_DIR + "SKAV.BSY";
-  platform::Must(platform::DeleteFile(path), "deleting", path);
+  platform::FileErrorCode code = platform::DeleteFile(path);
+  platform::ReleaseLock();
+  platform::Must(code, "deleting", path);
 }
 
 void SayGoodbye() {
@@ -59,8 +74,10 @@ void SayGoodbye() {
 }  // namespace
 
 int Shutdown() {
+  platform::LetRunFinish();
   bool failed = false;
   Guarded(RemoveScratchListing, failed);
+  Guarded(NoteStop, failed);
   Guarded(WriteLogFooter, failed);
   Guarded(CloseSystemLog, failed);
   RestoreDirCmd();
@@ -69,7 +86,9 @@ int Shutdown() {
   Guarded(RemoveBusySemaphore, failed);
   SayGoodbye();
   platform::Pause(1);
-  return failed ? 1 : 0;
+  if (failed) return kExitFailure;
+  int signal = platform::PendingSignal();
+  return signal != 0 ? platform::SignalStatus(signal) : kExitDone;
 }
 
 }  // namespace skav

@@ -1,4 +1,5 @@
-// Start-up: everything between the program being started and the busy semaphore.
+// Start-up: everything between the program being started and the busy semaphore. A stop signal
+// ends it at its next step: nothing is held or changed yet that would need undoing.
 #include "app/app.h"
 #include "config/config.h"
 #include "services/screen_header.h"
@@ -69,13 +70,16 @@ void StartUp(std::string_view commandTail) {
   ShowBanner();
   ReadCommandLine(commandTail);
   AnswerHelpRequest();
+  platform::StopIfSignalled();
   std::string path = ConfigPathFromEnvironment(ScanEnvironment(platform::EnvironmentEntries()));
   path = ConfigPathFromSwitch(path);
   DetectDirLayout();
+  platform::StopIfSignalled();
   ApplyDosSwitch();
   if (ctx.settings.DirLayout.empty()) ShowDosFailureScreen();
   SetAsideDirCmd();
   ReadConfigurationFile(path);
+  platform::StopIfSignalled();
 }
 
 }  // namespace skav

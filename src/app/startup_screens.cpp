@@ -1,5 +1,7 @@
 // The screens on which start-up ends the run: an unknown DOS, a configuration file held by
-// another copy of the program, and no configuration file at all.
+// another copy of the program, and no configuration file at all. Each ends with the status of a
+// configuration that cannot be used: on this host no other copy can hold the file, so code 70
+// means one that this user may not read. A stop signal ends their pauses and the run at once.
 #include "app/app.h"
 #include "config/config.h"
 #include "services/screen_header.h"
@@ -15,10 +17,11 @@ void ShowDosFailureScreen() {
     platform::Print(".");
     platform::Beep();
     platform::Pause(1);
+    platform::StopIfSignalled();
   }
   platform::PrintLine();
   platform::PrintLine();
-  platform::EndRun(0);
+  platform::EndRun(kExitConfiguration);
 }
 
 void ShowBusyCopyScreen() {
@@ -26,8 +29,9 @@ void ShowBusyCopyScreen() {
   for (int i = 0; i < 10; ++i) {
     platform::Print(".");
     platform::Pause(1);
+    platform::StopIfSignalled();
   }
-  platform::EndRun(0);
+  platform::EndRun(kExitConfiguration);
 }
 
 void ShowFatalConfigurationScreen() {
@@ -54,9 +58,10 @@ void ShowFatalConfigurationScreen() {
   for (int i = 0; i < 10; ++i) {
     platform::Beep();
     platform::Pause(1);
+    platform::StopIfSignalled();
   }
   platform::PrintLine();
-  platform::EndRun(0);
+  platform::EndRun(kExitConfiguration);
 }
 
 }  // namespace skav

@@ -45,12 +45,46 @@ void ShowPlans() {
                         " lines");
 }
 
+// The lines that set nothing, cut to the screen's width (the number tells where the rest is).
+void ShowIdleLines(const std::vector<IdleLine>& idle) {
+  constexpr size_t kWidth = 79;
+  for (const IdleLine& line : idle) {
+    std::string text = "Line " + std::to_string(line.number) + " sets nothing: " + line.text;
+    if (text.size() > kWidth) text = text.substr(0, kWidth - 3) + "...";
+    platform::PrintLine(text);
+  }
+}
+
+// A missing SATELITE_IN= line (often a misspelt one) leaves DUP checking where it was started.
+void ShowInboundIfCurrentDirectory() {
+  if (ctx.settings.SATELITE_IN.empty())
+    platform::PrintLine("SATELITE_IN is not set: DUP checks the current directory.");
+}
+
 // Rows 3 to 21 are blanked from the bottom up; the banner stays.
 void BlankCheckLines() {
   for (int row = 21; row >= 3; --row) {
     platform::Locate(row, 1);
     platform::PrintLine(std::string(78, ' '));
   }
+}
+
+// A directory takes a test file: created under a scratch name of this run's own (two runs
+// checking the same directory at once must not meet in one file) and deleted again.
+void CheckDirectory(std::string_view place, std::string_view testFile) {
+  std::string scratch;
+  if (platform::FileErrorCode code =
+          platform::CreateScratchFile(std::string(place) + std::string(testFile), scratch))
+    return ReportFileError(code);
+  if (platform::FileErrorCode code = platform::DeleteFile(scratch)) ReportFileError(code);
+}
+
+// A file is opened for appending, and so created when missing, and kept.
+void CheckLogFile(std::string_view place) {
+  platform::TextFile file;
+  if (platform::FileErrorCode code = platform::OpenForAppending(file, place))
+    return ReportFileError(code);
+  if (platform::FileErrorCode code = platform::Close(file)) ReportFileError(code);
 }
 
 }  // namespace
@@ -60,15 +94,12 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
   std::string text = std::string(label) + std::string(place);
   if (testFile != kTestFile) text += testFile;
   platform::Print(text);
-  std::string path = std::string(place) + std::string(testFile);
-  platform::TextFile file;
-  if (platform::FileErrorCode code = platform::OpenForAppending(file, path)) ReportFileError(code);
   // A file that cannot be closed, or a test file that cannot be deleted again, fails the check
   // too: the run would meet the same trouble in its work.
-  if (platform::FileErrorCode code = platform::Close(file); code && !ctx.checks.FailedMark)
-    ReportFileError(code);
-  if (!ctx.checks.FailedMark && testFile == kTestFile)
-    if (platform::FileErrorCode code = platform::DeleteFile(path)) ReportFileError(code);
+  if (testFile == kTestFile)
+    CheckDirectory(place, testFile);
+  else
+    CheckLogFile(std::string(place) + std::string(testFile));
   if (ctx.checks.FailedMark) {
     ++ctx.checks.CheckFailures;
     return;
@@ -76,7 +107,7 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
   platform::PrintLine(" ...OK");
 }
 
-void CheckSettings() {
+void CheckSettings(const std::vector<IdleLine>& idle) {
   bool verify = HasSwitch(ctx.command, 'V');
   if (verify) {
     PrintTitle("Configuration Verification Requested.");
@@ -84,17 +115,22 @@ void CheckSettings() {
   }
   RunEveryCheck();
   ShowPlans();
+  if (verify) {
+    ShowIdleLines(idle);
+    ShowInboundIfCurrentDirectory();
+  }
   if (ctx.checks.CheckFailures != 0) {
     for (int i = 0; i < 10; ++i) {
       platform::Beep();
       platform::Pause(1);
+      platform::StopIfSignalled();
     }
-    platform::EndRun(0);
+    platform::EndRun(kExitConfiguration);
   }
   if (verify) {
     platform::PrintLine();
     PrintTitle("Verification Complete.");
-    platform::EndRun(0);
+    platform::EndRun(kExitDone);
   }
   BlankCheckLines();
 }

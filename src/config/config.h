@@ -6,11 +6,18 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "services/run_context.h"
 
 namespace skav {
+
+// Exit statuses, for batch jobs.
+constexpr int kExitDone = 0;            // the run did its job (help and -v included)
+constexpr int kExitFailure = 1;         // a failure that no rule guards
+constexpr int kExitBusy = 75;           // another run holds the busy semaphore
+constexpr int kExitConfiguration = 78;  // no configuration, a failed check, no known DOS
 
 // ---------------------------------------------------------------------------------------------
 // The command line and its switches (the record CommandLine).
@@ -24,8 +31,9 @@ CommandLine ParseCommandLine(std::string_view commandTail);
 bool HasSwitch(const CommandLine& command, char letter);
 const std::string& SwitchValue(const CommandLine& command, char letter);
 
-// `text` unchanged when it ends in a separator ("\", or "/" of a host path), else `text` + "\"
-// (so "" gives "\").
+// `text` unchanged when it ends in a separator ("\", or "/" of a host path), else `text` with
+// one added: "/" when it is written with "/" and holds no "\" ("/SRV/BBS" gives "/SRV/BBS/"),
+// else "\" (so "" gives "\").
 std::string WithTrailingBackslash(std::string_view text);
 
 // ---------------------------------------------------------------------------------------------
@@ -36,9 +44,22 @@ std::string WithTrailingBackslash(std::string_view text);
 // before any check, so that start-up can fall back to another file; kOk otherwise.
 platform::FileErrorCode ReadConfiguration(platform::TextFile& file);
 
-// The reading alone: every key setting emptied, each line applied, HOLD_DIR completed. Returns
-// the code of a read error (the settings are then incomplete).
-platform::FileErrorCode ReadSettings(platform::TextFile& file);
+// A line of the configuration file that sets nothing: its number (from 1) and its text.
+struct IdleLine {
+  long number = 0;
+  std::string text;
+};
+
+// The reading alone: every key setting emptied, each line applied, HOLD_DIR completed; the lines
+// that set nothing are added to `idle` when given. Returns the code of a read error (the settings
+// are then incomplete).
+platform::FileErrorCode ReadSettings(platform::TextFile& file,
+                                     std::vector<IdleLine>* idle = nullptr);
+
+// True when a line of the configuration file is no comment, not empty, and names no key: no
+// setting's key anywhere in it, not a SEARCH_IN= line, and none of the keys that are read and
+// left alone (DOS=, VERIFY). A misspelt key is such a line.
+bool SetsNothing(std::string_view line);
 
 // Empties every setting that comes from a key.
 void ClearKeySettings();
@@ -53,11 +74,15 @@ void CompleteHoldDir();
 // Setting checks and verification mode.
 
 // Runs every write check and shows what BBS start and culling will do. Returns only when no
-// check failed and -v is not given; otherwise ends the run (status 0).
-void CheckSettings();
+// check failed and -v is not given; otherwise ends the run (kExitConfiguration after a failed
+// check, kExitDone after a verification that passed).
+// With -v it also lists `idle`, the lines that set nothing, and says when SATELITE_IN is the
+// current directory.
+void CheckSettings(const std::vector<IdleLine>& idle = {});
 
-// One check and its screen line: appends to `place` + `testFile` (creating it); a "SKAV.TMP"
-// test file is deleted again. A failure is reported and counted.
+// One check and its screen line: with the test file "SKAV.TMP", a scratch file of the run's own
+// is created in the directory `place` and deleted again; otherwise `place` + `testFile` is
+// opened for appending (so created when missing) and kept. A failure is reported and counted.
 void WriteCheck(std::string_view label, std::string_view place, std::string_view testFile);
 
 // Completes the screen line of a failed check in yellow with the reason for `code`, sets the

@@ -87,7 +87,23 @@ void TakeOtherKeys(const std::string& line, const std::string& value) {
     ctx.settings.SETTLE_TIME = WholeNumber(ReadNumber(value));
 }
 
+// Every key text that the reader, the inbound search or the keys left alone look for.
+constexpr std::string_view kKeyTexts[] = {
+    "BBS_NAME=", "SATELITE_IN=", "HOLD_DIR=", "TOSS_DIR=", "SAFE_DIR=", "INDEX_DIR=",
+    "LOG_DIR=",  "SEM_DIR=",     "UNK_DIR=",  "UPLD_FILE=", "LOG_SIZE=", "START_BBS=",
+    "BBS_RUN=",  "REC_ALL",      "SETTLE_TIME=", "DOS=",   "VERIFY"};
+
 }  // namespace
+
+bool SetsNothing(std::string_view raw) {
+  std::string text = TrimLeadingBlanks(raw);
+  if (text.empty() || text[0] == ';') return false;
+  std::string line = UpperCase(WithoutBlanks(WithRebuiltKey(text)));
+  if (line.empty() || line.starts_with("SEARCH_IN=")) return false;
+  for (std::string_view key : kKeyTexts)
+    if (Contains(line, key)) return false;
+  return true;
+}
 
 void ClearKeySettings() { static_cast<KeySettings&>(ctx.settings) = KeySettings{}; }
 
@@ -107,18 +123,23 @@ void CompleteHoldDir() {
   if (ctx.settings.HOLD_DIR.empty()) ctx.settings.HOLD_DIR = HoldDirFrom(ctx.settings.TOSS_DIR);
 }
 
-platform::FileErrorCode ReadSettings(platform::TextFile& file) {
+platform::FileErrorCode ReadSettings(platform::TextFile& file, std::vector<IdleLine>* idle) {
   ClearKeySettings();
   std::string line;
-  while (platform::ReadLine(file, line)) ApplyConfigurationLine(line);
+  for (long number = 1; platform::ReadLine(file, line); ++number) {
+    ApplyConfigurationLine(line);
+    if (idle && SetsNothing(line))
+      idle->push_back({number, TrimTrailingBlanks(TrimLeadingBlanks(line))});
+  }
   if (file.error != platform::kOk) return file.error;
   CompleteHoldDir();
   return platform::kOk;
 }
 
 platform::FileErrorCode ReadConfiguration(platform::TextFile& file) {
-  if (platform::FileErrorCode code = ReadSettings(file)) return code;
-  CheckSettings();
+  std::vector<IdleLine> idle;
+  if (platform::FileErrorCode code = ReadSettings(file, &idle)) return code;
+  CheckSettings(idle);
   return platform::kOk;
 }
 

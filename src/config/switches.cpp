@@ -41,10 +41,12 @@ const std::string& SwitchValue(const CommandLine& command, char letter) {
   return SwitchOf(command, letter).value;
 }
 
-// A host path written with "/" already ends in a separator when it ends in "/".
+// A host path written with "/" keeps "/" as its separator, also the one added.
 std::string WithTrailingBackslash(std::string_view text) {
   std::string result(text);
-  if (result.empty() || (result.back() != '\\' && result.back() != '/')) result += '\\';
+  if (!result.empty() && (result.back() == '\\' || result.back() == '/')) return result;
+  bool hostPath = result.find('/') != std::string::npos && result.find('\\') == std::string::npos;
+  result += hostPath ? '/' : '\\';
   return result;
 }
 

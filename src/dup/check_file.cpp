@@ -3,6 +3,7 @@
 // file whose move failed is looked at again by the next run. Every keep test is the -k switch.
 #include "config/config.h"
 #include "dup/dup.h"
+#include "services/host_names.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -22,6 +23,15 @@ void Say(std::string_view message) {
 void SayAndLog(const std::string& message) {
   Say(message);
   WriteSystemLog("  " + message);
+}
+
+// A file's move to HOLD_DIR or SAFE_DIR: the log line also names the host name behind an alias,
+// which the screen, 80 columns wide, leaves out, and then `more`.
+void SayAndLogMove(const std::string& message, const std::string& name,
+                   std::string_view more = {}) {
+  Say(message);
+  WriteSystemLog("  " + message + HostNameNote(ctx.settings.SATELITE_IN + name) +
+                 std::string(more));
 }
 
 void HandleDuplicate(const std::string& name) {
@@ -55,13 +65,25 @@ bool DivertToSafe(const std::string& name) {
   return true;
 }
 
+// An older file of that name in SAFE_DIR, which the diversion replaces (a read-only one is
+// refused, and that refusal is reported instead).
+bool OlderSafeCopy(const std::string& name) {
+  if (ctx.dup.MovesDisabled || ctx.settings.SAFE_DIR.empty()) return false;
+  platform::FileInfo older = platform::GetFileInfo(ctx.settings.SAFE_DIR + name);
+  platform::FileInfo incoming = platform::GetFileInfo(ctx.settings.SATELITE_IN + name);
+  return older.kind == platform::FileKind::Regular && !older.readOnly &&
+         !(older.device == incoming.device && older.inode == incoming.inode);
+}
+
+// The system log line of a diversion also says when an older copy goes; the screen does not.
 void Divert(const std::string& line, const std::string& name, Diversion kind) {
+  std::string replaced = OlderSafeCopy(name) ? " (older copy replaced)" : "";
   if (kind == Diversion::Changed) {
     ++ctx.dup.counts.Changed;
-    SayAndLog("? Changed file to " + ctx.settings.SAFE_DIR + name);
+    SayAndLogMove("? Changed file to " + ctx.settings.SAFE_DIR + name, name, replaced);
   } else {
     ++ctx.dup.counts.OverwritesStopped;
-    SayAndLog("! Stopped Overwrite of " + ctx.settings.HOLD_DIR + name);
+    SayAndLogMove("! Stopped Overwrite of " + ctx.settings.HOLD_DIR + name, name, replaced);
   }
   if (!ctx.dup.MovesDisabled && !DivertToSafe(name)) return;
   AppendIndexRecord(line, kind == Diversion::Changed ? "  Chg  " : "  Saf  ");
@@ -82,7 +104,8 @@ void HandleNewFile(const std::string& line, const std::string& name) {
     Divert(line, name, Diversion::OverwriteStopped);
     return;
   }
-  SayAndLog((move ? "+ Moving file to " : "+ Copying file to ") + ctx.settings.HOLD_DIR + name);
+  SayAndLogMove((move ? "+ Moving file to " : "+ Copying file to ") + ctx.settings.HOLD_DIR + name,
+                name);
   if (!ctx.dup.MovesDisabled && !PassToHold(name, move)) return;
   AppendIndexRecord(line, "  New  ");
 }

@@ -134,7 +134,8 @@ void ReportPassFailure(std::string_view name, std::string_view what, std::string
 bool RenameForPass(std::string_view name, std::string_view what, const std::string& from,
                    const std::string& to);
 bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path);
-// COPY of SATELITE_IN + name into `directory`, done when the copy has the source's size.
+// A copy of SATELITE_IN + name into `directory` (never over a file there), done when it has
+// arrived with the source's size; a failure names its cause.
 bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory);
 // Deletes an older file of that name in SAFE_DIR, as a diversion replaces it.
 bool ClearSafeCopy(std::string_view name, std::string_view what);

@@ -1,8 +1,9 @@
-// RunDupPass: the opening lines, the listing of the inbound directory, and every listed file
-// checked in listing order against the records kept from earlier runs.
+// RunDupPass: the opening lines, the listing of the inbound directory, the files it cannot list,
+// and every listed file checked in listing order against the records kept from earlier runs.
 #include "config/config.h"
 #include "dup/dup.h"
 #include "services/arrival.h"
+#include "services/host_names.h"
 #include "services/listing.h"
 #include "services/system_log.h"
 
@@ -27,22 +28,44 @@ std::vector<std::string> ListInbound() {
   return BuildDirListing();
 }
 
-}  // namespace
-
-// A file still arriving keeps its place and gets no record; the next run looks at it again.
-bool LeftAlone(const std::string& line) {
-  std::string name(NameField(line));
-  ArrivalCheck check = CheckArrival(ctx.settings.SATELITE_IN, name, ctx.settings.SETTLE_TIME);
-  if (check.state == Arrival::Arrived) return false;
-  std::string message = LeftAloneText(name, check);
+// The screen line (the name, then `message` in yellow) and the log line of a file left alone.
+void SayLeftAlone(std::string_view name, const std::string& message) {
   platform::Print(name);
   platform::SetColour(platform::kYellow);
   platform::PrintAtNextZone(message);
   platform::SetColour(platform::kGrey);
   platform::PrintLine();
   WriteSystemLog("  " + message);
+}
+
+// What DIR cannot list stays in the inbound directory; each run names it, with the reason.
+void ReportFilesLeftAlone() {
+  for (const platform::UnlistedName& entry : NamesLeftAlone(ctx.settings.SATELITE_IN))
+    SayLeftAlone("\"" + ShownHostName(entry.hostName) + "\"",
+                 "* Left alone: " + CannotBeListedText(entry));
+}
+
+// Why a listed file keeps its place in this run, empty when it is checked: one of the program's
+// own files (the inbound directory may be where they are, as the current directory is when
+// SATELITE_IN is missing), or a file still arriving, which the next run looks at again.
+std::string WhyLeftAlone(const std::vector<OwnFile>& own, const std::string& name) {
+  std::string what = OwnFileWhat(own, ctx.settings.SATELITE_IN, name);
+  if (!what.empty()) return OwnFileText(name, what);
+  ArrivalCheck check = CheckArrival(ctx.settings.SATELITE_IN, name, ctx.settings.SETTLE_TIME);
+  if (check.state == Arrival::Arrived) return "";
+  return name + " still arriving " + ArrivalReason(check);
+}
+
+// A file left alone gets its line and no record.
+bool LeftAlone(const std::vector<OwnFile>& own, const std::string& line) {
+  std::string name(NameField(line));
+  std::string why = WhyLeftAlone(own, name);
+  if (why.empty()) return false;
+  SayLeftAlone(name, "* Left alone: " + why);
   return true;
 }
+
+}  // namespace
 
 std::string ChooseFileSpec() {
   std::string pattern = "*.*";
@@ -70,11 +93,15 @@ void RunDupPass() {
   std::vector<std::string> lines = ListInbound();
   ctx.dup.counts = DupCounts{};
   WriteSystemLog(" ");
+  ReportFilesLeftAlone();
   std::vector<std::string> names;
   for (const std::string& line : lines) names.emplace_back(NameField(line));
   PrepareLookUps(ctx.kept, names);
-  for (const std::string& line : lines)
-    if (!LeftAlone(line)) CheckFile(line);
+  std::vector<OwnFile> own = FindOwnFiles(ctx.settings.SATELITE_IN);
+  for (const std::string& line : lines) {
+    if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
+    if (!LeftAlone(own, line)) CheckFile(line);
+  }
 }
 
 }  // namespace skav

@@ -35,23 +35,11 @@ bool DeleteForPass(std::string_view name, std::string_view what, const std::stri
 }
 
 bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory) {
-  std::string from = ctx.settings.SATELITE_IN + std::string(name);
   std::string to = directory + std::string(name);
-  CopyOutcome outcome = CopyChecked(from, CopyDestination(directory), to);
-  const platform::FileInfo& source = outcome.source;
-  const platform::FileInfo& copy = outcome.copy;
-  if (!copy.exists || copy.isDirectory) {
-    ReportPassFailure(name, what, "no copy arrived", "at " + to);
-    return false;
-  }
-  if (copy.size != source.size) {
-    ReportPassFailure(
-        name, what,
-        std::to_string(copy.size) + " of " + std::to_string(source.size) + " bytes arrived",
-        "at " + to);
-    return false;
-  }
-  return true;
+  std::string failure = CopyFailure(CopyChecked(ctx.settings.SATELITE_IN + std::string(name), to));
+  if (failure.empty()) return true;
+  ReportPassFailure(name, what, failure, "at " + to);
+  return false;
 }
 
 bool ClearSafeCopy(std::string_view name, std::string_view what) {

@@ -98,6 +98,7 @@ void SearchInbound() {
   if (ReadAwaitedNames().empty()) return;
   const std::string scratchListing = ListingPath();
   for (const std::string& searchLine : searchLines) {
+    if (platform::PendingSignal() != 0) return;  // a stop: RECEIVED.NOT is whole as written
     std::vector<std::string> listing = ListSearchDirectory(searchLine);
     std::vector<std::string> names = ReadAwaitedNames();
     if (names.empty()) {

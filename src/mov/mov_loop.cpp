@@ -12,15 +12,25 @@ namespace {
 
 using platform::Must;
 
-// A file still arriving stays in HOLD_DIR for a later run, with a line that says why.
-bool LeftAlone(const std::string& name) {
+// Why a file stays in HOLD_DIR for now, empty when it goes on: one of the program's own files,
+// or a file still arriving, which a later run moves.
+std::string WhyLeftAlone(const std::string& name) {
+  std::string what = OwnFileWhat(ctx.mov.ownFiles, ctx.settings.HOLD_DIR, name);
+  if (!what.empty()) return OwnFileText(name, what);
   ArrivalCheck check = CheckArrival(ctx.settings.HOLD_DIR, name, ctx.settings.SETTLE_TIME);
-  if (check.state == Arrival::Arrived) return false;
+  if (check.state == Arrival::Arrived) return "";
+  return name + " still arriving " + ArrivalReason(check);
+}
+
+// A file left alone gets a line that says why.
+bool LeftAlone(const std::string& name) {
+  std::string why = WhyLeftAlone(name);
+  if (why.empty()) return false;
   platform::SetColour(platform::kYellow);
-  platform::PrintLine(LeftAloneText(name, check));
+  platform::PrintLine("* Left alone: " + why);
   platform::SetColour(platform::kGrey);
   WriteSystemLog(" " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText()) +
-                 " Op=Left " + name + " still arriving " + ArrivalReason(check));
+                 " Op=Left " + why);
   return true;
 }
 
@@ -61,7 +71,11 @@ void MoveListedFile(const std::string& line) {
 void MoveListedFiles(const std::vector<std::string>& listing) {
   Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening",
        ctx.settings.MovLogPath);
-  for (const std::string& line : listing) MoveListedFile(line);
+  ctx.mov.ownFiles = FindOwnFiles(ctx.settings.HOLD_DIR);
+  for (const std::string& line : listing) {
+    if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
+    MoveListedFile(line);
+  }
   Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
 }
 

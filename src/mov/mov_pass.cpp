@@ -2,6 +2,7 @@
 // and system log lines that open the pass, and the listing of the origination directory.
 #include "config/config.h"
 #include "mov/mov.h"
+#include "services/host_names.h"
 #include "services/listing.h"
 #include "services/screen_header.h"
 #include "services/system_log.h"
@@ -47,6 +48,18 @@ std::vector<std::string> ListOrigination() {
   return BuildDirListing();
 }
 
+// What DIR cannot list never moves; each run names it, with the reason.
+void ReportFilesLeftAlone() {
+  for (const platform::UnlistedName& entry : NamesLeftAlone(ctx.settings.HOLD_DIR)) {
+    std::string text = CannotBeListedText(entry);
+    platform::SetColour(platform::kYellow);
+    platform::PrintLine("* Left alone: " + text);
+    platform::SetColour(platform::kGrey);
+    WriteSystemLog(" " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText()) +
+                   " Op=Left " + text);
+  }
+}
+
 void ReportNothingToMove() {
   platform::PrintLine("No matching file(s) found...");
   WriteSystemLog(" No matching file(s) found...");
@@ -89,6 +102,7 @@ void RunMovPass() {
   LogPassStart();
   ShowPassStart();
   const std::vector<std::string> listing = ListOrigination();
+  ReportFilesLeftAlone();
   if (listing.empty()) return ReportNothingToMove();
   MoveListedFiles(listing);
   ShowMovSummary(listing.size());

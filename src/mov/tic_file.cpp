@@ -60,10 +60,22 @@ std::string TrimBlanks(std::string_view text) {
 }
 
 // The name under which HOLD_DIR lists a data file named by its host name, as the MOV pass hands
-// names to TransferFile. The lookups of the host are case-insensitive and a move keeps the
-// host's own spelling at the destination, so it is the name itself, upper-cased as a listing
-// shows it.
-std::string HoldListingName(const std::string& hostName) { return UpperCase(hostName); }
+// names to TransferFile: its DOS name, an alias for a long name or a case twin (a move through
+// the alias keeps the host's own name at the destination). Empty when it has none.
+std::string HoldListingName(const std::string& hostName) {
+  return platform::DosName(ctx.settings.HOLD_DIR + hostName);
+}
+
+// True when the data file has arrived in HOLD_DIR as a regular file. A link, FIFO, socket or
+// device of that name never becomes one: the TIC file stays, with a log line that says so (a
+// directory of that name counts as no file at all).
+bool DataFileArrived(const std::string& name, std::string_view ticName) {
+  platform::FileKind kind = platform::GetFileInfo(ctx.settings.HOLD_DIR + name).kind;
+  if (kind == platform::FileKind::Regular) return true;
+  if (kind == platform::FileKind::Link || kind == platform::FileKind::Other)
+    LogStays(ticName, Shown(name) + " is not a regular file");
+  return false;
+}
 
 // DOS ignores trailing blanks of a name. A FILE line of a TIC file without a long name is tested
 // when it is met; with a long name, the long name is the one that must have arrived.
@@ -81,7 +93,7 @@ void TakeFileLine(TicLines& tic, std::string_view keyword, std::string_view valu
     return;
   }
   if (tic.longNamed) return;
-  if (!platform::FileExists(ctx.settings.HOLD_DIR + name)) {
+  if (!DataFileArrived(name, ticName)) {
     tic.unusable = true;  // not arrived yet
     return;
   }
@@ -212,11 +224,16 @@ void ChooseDataFile(TicLines& tic, std::string_view ticName) {
     return;
   }
   const std::string hostName = tic.longNamed ? tic.longName : tic.info.dataFile;
-  if (tic.longNamed && !platform::FileExists(ctx.settings.HOLD_DIR + hostName)) {
+  if (tic.longNamed && !DataFileArrived(hostName, ticName)) {
     tic.unusable = true;  // not arrived yet
     return;
   }
   tic.info.dataFile = HoldListingName(hostName);
+  if (tic.info.dataFile.empty()) {
+    LogStays(ticName, "\"" + Shown(hostName) + "\" has no DOS name");
+    tic.unusable = true;
+    return;
+  }
   if (!DataFileIntact(tic, hostName, tic.info.dataFile, ticName)) tic.unusable = true;
 }
 

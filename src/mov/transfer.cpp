@@ -6,6 +6,7 @@
 
 #include "config/config.h"
 #include "mov/mov.h"
+#include "services/host_names.h"
 #include "services/placement.h"
 #include "services/system_log.h"
 #include "services/text.h"
@@ -65,21 +66,18 @@ std::string TakeBackCopy(const std::string& copy) {
                                : "; the copy stays too: " + Reason(code, "deleting", copy);
 }
 
-// COPY through the command interpreter, which reports nothing back: the copy counts only when
-// the destination then holds a file of the source's size. COPY would replace a file, so an
-// entry of that name that the existence test took for absence (one that cannot be read, a
-// directory) is never copied over.
+// A copy never goes over a file of that name, also not one that the existence test took for
+// absence (one that cannot be read, a directory). One that reported success but is short is
+// taken back, so that the file is in one place.
 Why Copy(const std::string& from, const std::string& to, bool destinationTaken) {
   std::string paths = from + " to " + to;
   if (destinationTaken) return Reason(platform::kFileExists, "copying", paths);
-  platform::FileInfo source = platform::GetFileInfo(from);
-  if (!source.exists || source.isDirectory)
-    return Reason(platform::kFileNotFound, "copying", paths);
-  CopyOutcome outcome = CopyChecked(from, to, to);
-  if (CopyArrived(outcome)) return {};
-  const platform::FileInfo& copy = outcome.copy;
-  std::string why = "Copy missing or incomplete copying " + paths;
-  if (copy.exists && !copy.isDirectory) why += TakeBackCopy(to);
+  CopyOutcome outcome = CopyChecked(from, to);
+  std::string failure = CopyFailure(outcome);
+  if (failure.empty()) return {};
+  std::string why = failure + " copying " + paths;
+  if (outcome.code == platform::kOk && outcome.copy.kind == platform::FileKind::Regular)
+    why += TakeBackCopy(to);
   return why;
 }
 
@@ -110,7 +108,8 @@ Why ClearSafeDirectory(const std::string& path) {
 TransferResult MoveInto(const std::string& origination, const std::string& destination,
                         const std::string& name, std::string_view logText) {
   platform::PrintLine("Moving file to " + destination + name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Move " + name + " to " + destination);
+  WriteSystemLog(" " + D8() + " " + T5() + " Op=Move " + name + " to " + destination +
+                 HostNameNote(origination + name));
   if (Why why = Rename(origination + name, destination + name))
     return Failed(origination, name, *why);
   WriteMovLog(D5() + " " + T5() + " Move " + destination + std::string(logText));
@@ -120,17 +119,22 @@ TransferResult MoveInto(const std::string& origination, const std::string& desti
 TransferResult CopyInto(const std::string& origination, const std::string& destination,
                         const std::string& name, std::string_view logText, bool destinationTaken) {
   platform::PrintLine("Copying file to " + destination + name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Copy " + name + " to " + destination);
+  WriteSystemLog(" " + D8() + " " + T5() + " Op=Copy " + name + " to " + destination +
+                 HostNameNote(origination + name));
   if (Why why = CopyAndDelete(origination + name, destination + name, destinationTaken))
     return Failed(origination, name, *why);
   WriteMovLog(D5() + " " + T5() + " Copy " + destination + std::string(logText));
   return TransferResult::Copied;
 }
 
+// The system log line of a diversion says when an older copy in the safe directory went.
+std::string Replaced(bool olderCopy) { return olderCopy ? " (older copy replaced)" : ""; }
+
 TransferResult SafeMoveInto(const std::string& origination, const std::string& safe,
-                            const std::string& name, std::string_view logText) {
+                            const std::string& name, std::string_view logText, bool olderCopy) {
   platform::PrintLine("File exits moving file to " + safe + name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + name + " to " + safe);
+  WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + name + " to " + safe +
+                 HostNameNote(origination + name) + Replaced(olderCopy));
   if (Why why = Rename(origination + name, safe + name)) return Failed(origination, name, *why);
   WriteMovLog(D5() + " " + T5() + " Safe " + safe + std::string(logText));
   WriteSafeAlarm(name);
@@ -139,9 +143,10 @@ TransferResult SafeMoveInto(const std::string& origination, const std::string& s
 
 // The system log line of a diversion by copy has never had a leading blank.
 TransferResult SafeCopyInto(const std::string& origination, const std::string& safe,
-                            const std::string& name, std::string_view logText) {
+                            const std::string& name, std::string_view logText, bool olderCopy) {
   platform::PrintLine("File exits copying file to " + safe + name);
-  WriteSystemLog(D8() + " " + T5() + " Op=Safe " + name + " to " + safe);
+  WriteSystemLog(D8() + " " + T5() + " Op=Safe " + name + " to " + safe +
+                 HostNameNote(origination + name) + Replaced(olderCopy));
   // The clearing has just removed whatever was there.
   if (Why why = CopyAndDelete(origination + name, safe + name, false))
     return Failed(origination, name, *why);
@@ -158,10 +163,11 @@ TransferResult DivertToSafeDirectory(const std::string& origination, const std::
     return TransferResult::SafeIsOrigin;
   }
   if (safe.empty()) return TransferResult::NoSafeDirectory;
+  bool olderCopy = platform::GetFileInfo(safe + name).kind == platform::FileKind::Regular;
   if (Why why = ClearSafeDirectory(safe + name)) return Failed(origination, name, *why);
   if (platform::SameDrive(origination, safe) && !KeepSource())
-    return SafeMoveInto(origination, safe, name, logText);
-  return SafeCopyInto(origination, safe, name, logText);
+    return SafeMoveInto(origination, safe, name, logText, olderCopy);
+  return SafeCopyInto(origination, safe, name, logText, olderCopy);
 }
 
 }  // namespace

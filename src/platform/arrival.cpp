@@ -68,7 +68,7 @@ std::string BaseName(const std::string& path) {
 
 // The access mode of an open descriptor, from the "flags:" line (octal) of its fdinfo.
 bool DescriptorWrites(const std::string& fdinfoPath) {
-  int fd = open(fdinfoPath.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(fdinfoPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   char text[512];
   ssize_t n = read(fd, text, sizeof text - 1);
@@ -92,8 +92,10 @@ bool DescriptorWritesFile(const std::string& procDir, const char* fdName, const 
   target[n] = '\0';
   std::string name = BaseName(target);
   if (name != baseName && name != baseName + " (deleted)") return false;
+  // The descriptor's link is followed on purpose: it leads to the open file itself.
   struct stat st;
-  if (stat(link.c_str(), &st) != 0 || st.st_dev != file.st_dev || st.st_ino != file.st_ino)
+  if (fstatat(AT_FDCWD, link.c_str(), &st, 0) != 0 || st.st_dev != file.st_dev ||
+      st.st_ino != file.st_ino)
     return false;
   return DescriptorWrites(procDir + "/fdinfo/" + fdName);
 }

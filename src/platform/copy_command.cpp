@@ -24,7 +24,7 @@ void NotCopied(CommandOutput& out, std::string_view reason) {
 // directories may well be links. Only the file at either end is never followed.
 bool IsDirectory(const std::string& hostPath) {
   struct stat st;
-  return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return fstatat(AT_FDCWD, hostPath.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string_view ReasonNotCopied(FileErrorCode code) {

@@ -283,26 +283,59 @@ void DirCommand(const std::vector<std::string>& args, CommandOutput& out) {
   Emit(out, RightAlign(GroupedDigits(BytesFree(p.host)), 27) + " bytes free");
 }
 
+namespace {
+
+// A regular file or directory, by the type readdir gives (a stat only where it gives none). An
+// entry gone meanwhile counts as one: there is nothing left to name.
+bool FileOrDirectory(int dirFd, const struct dirent& entry) {
+  if (entry.d_type == DT_REG || entry.d_type == DT_DIR) return true;
+  if (entry.d_type != DT_UNKNOWN) return false;
+  struct stat st;
+  if (fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+}
+
+// The names of `hostDir` that have no DOS name, as a fresh reading of the directory gives them.
+std::vector<std::string> NamesWithoutDosName(const std::string& hostDir) {
+  std::vector<DosEntry> named;
+  std::vector<std::string> unnamed;
+  if (!ReadDosEntries(hostDir, CompilePattern("*.*"), named, &unnamed)) return {};
+  std::erase_if(unnamed, [](const std::string& name) { return IsHiddenHostName(name); });
+  return unnamed;
+}
+
+}  // namespace
+
+// One reading of the directory with the types it gives; only the rare name that seems to have
+// no DOS name costs a fresh reading of the names, which settles it.
 std::vector<UnlistedName> UnlistedNames(std::string_view dosDirectory) {
   std::vector<UnlistedName> unlisted;
   HostPath p = ResolvePath(dosDirectory);
-  std::vector<DosEntry> named;
-  std::vector<std::string> unnamed;
-  if (p.error != kOk || !ReadDosEntries(p.host, CompilePattern("*.*"), named, &unnamed))
-    return unlisted;
-  for (std::string& name : unnamed) {
-    UnlistedReason reason = IsHiddenHostName(name) ? UnlistedReason::Hidden : UnlistedReason::NoDosName;
-    unlisted.push_back({std::move(name), reason});
+  if (p.error != kOk) return unlisted;
+  DIR* d = opendir(p.host.c_str());
+  if (!d) return unlisted;
+  bool nameless = false;
+  while (const struct dirent* e = readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (IsHiddenHostName(name)) {
+      unlisted.push_back({std::string(name), UnlistedReason::Hidden});
+      continue;
+    }
+    bool ownDosName = IsDosName(name) && std::none_of(name.begin(), name.end(), [](char c) {
+                        return c >= 'a' && c <= 'z';
+                      });
+    if (!ownDosName && DosNameIn(p.host, std::string(name)).empty()) {
+      nameless = true;
+      continue;
+    }
+    if (!FileOrDirectory(dirfd(d), *e))
+      unlisted.push_back({std::string(name), UnlistedReason::NotRegular});
   }
-  int fd = open(p.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (DosEntry& name : named) {
-    struct stat st;
-    if (fd < 0 || name.dosName == "." || name.dosName == "..") continue;
-    if (fstatat(fd, name.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone
-    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
-      unlisted.push_back({std::move(name.hostName), UnlistedReason::NotRegular});
-  }
-  if (fd >= 0) close(fd);
+  closedir(d);
+  if (nameless)
+    for (std::string& name : NamesWithoutDosName(p.host))
+      unlisted.push_back({std::move(name), UnlistedReason::NoDosName});
   std::sort(unlisted.begin(), unlisted.end(),
             [](const UnlistedName& a, const UnlistedName& b) { return a.hostName < b.hostName; });
   return unlisted;

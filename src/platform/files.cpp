@@ -79,17 +79,23 @@ FileErrorCode OpenOutput(TextFile& file, std::string_view dosPath, bool append) 
   if (FileErrorCode refused = RefuseUnwritable(p.host)) return refused;
   int fd = -1;
   struct stat st;
-  if (append) {
+  // Another run may create a missing file between the two opens: then it is appended to.
+  for (int attempt = 0; append; ++attempt) {
     FileErrorCode code = OpenRegular(p.host, O_WRONLY | O_APPEND, fd, st);
     if (code == kOk) {
       StartTextFile(file, TextFile::Mode::Write, fd, dosPath);
       return kOk;
     }
     if (code != kFileNotFound) return code;
+    if (FileErrorCode injected = HostChangeAllowed(Change::Create, p.host)) return injected;
+    code = OpenRegular(p.host, O_WRONLY | O_CREAT | O_APPEND | O_EXCL, fd, st);
+    if (code == kOk) break;
+    if (code != kFileExists || attempt == 1) return code;
   }
-  if (FileErrorCode injected = HostChangeAllowed(Change::Create, p.host)) return injected;
-  int flags = O_WRONLY | O_CREAT | (append ? O_APPEND | O_EXCL : 0);
-  if (FileErrorCode code = OpenRegular(p.host, flags, fd, st)) return code;
+  if (!append) {
+    if (FileErrorCode injected = HostChangeAllowed(Change::Create, p.host)) return injected;
+    if (FileErrorCode code = OpenRegular(p.host, O_WRONLY | O_CREAT, fd, st)) return code;
+  }
   // Emptied only once it is known to be a regular file.
   if (st.st_size > 0 && ftruncate(fd, 0) != 0) {
     int err = errno;
@@ -310,6 +316,8 @@ FileInfo GetFileInfo(std::string_view dosPath) {
   info.readOnly = (st.st_mode & S_IWUSR) == 0;
   info.size = static_cast<uint64_t>(st.st_size);
   info.modified = st.st_mtime;
+  info.device = static_cast<uint64_t>(st.st_dev);
+  info.inode = static_cast<uint64_t>(st.st_ino);
   return info;
 }
 

@@ -28,4 +28,6 @@ bool TakeKey() {
   return KeyFromTerminal(true);
 }
 
+bool KeysPossible() { return host.stdinTerminal || !host.settings.keyPauses.empty(); }
+
 }  // namespace skav::platform

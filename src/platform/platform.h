@@ -194,6 +194,9 @@ void LetRunFinish();
 // The exit status of a run ended by `signal`: 128 + its number.
 int SignalStatus(int signal);
 
+// "SIGTERM", "SIGINT", "SIGHUP"; "signal N" for any other.
+std::string SignalName(int signal);
+
 // ---------------------------------------------------------------------------------------------
 // Locked files (the busy semaphore): an empty file whose presence counts, and that the run which
 // created it also holds an exclusive flock on for its whole life. The kernel releases the lock
@@ -469,6 +472,8 @@ struct FileInfo {
   bool readOnly = false;
   uint64_t size = 0;  // of a link: the link's own
   std::time_t modified = 0;
+  uint64_t device = 0;  // with `inode`: the same file, however the path spells it
+  uint64_t inode = 0;
 };
 
 FileInfo GetFileInfo(std::string_view dosPath);
@@ -573,6 +578,10 @@ void Pause(int seconds);
 
 // Takes a waiting key; false when none is waiting. Never waits.
 bool TakeKey();
+
+// True when a key can be pressed at all in this run: standard input is a terminal, or SKAV_KEYS
+// names pauses. Without either, waiting for a key is waiting for nothing.
+bool KeysPossible();
 
 // Puts the terminal back as it was.
 void RestoreTerminal();

@@ -3,6 +3,8 @@
 // Interrupted system calls restart, so the file operation under way finishes.
 #include <signal.h>
 
+#include <string>
+
 #include "platform/platform.h"
 #include "platform/terminal.h"
 
@@ -58,5 +60,14 @@ void StopIfSignalled() {
 void LetRunFinish() { finishing = true; }
 
 int SignalStatus(int signal) { return 128 + signal; }
+
+std::string SignalName(int signal) {
+  switch (signal) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    default: return "signal " + std::to_string(signal);
+  }
+}
 
 }  // namespace skav::platform

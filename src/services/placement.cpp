@@ -25,25 +25,20 @@ platform::FileFailure AppendAlarmLine(const std::string& path, const std::string
 
 }  // namespace
 
-CopyOutcome CopyChecked(const std::string& from, std::string_view target, const std::string& to) {
+CopyOutcome CopyChecked(const std::string& from, const std::string& to) {
   CopyOutcome outcome;
   outcome.source = platform::GetFileInfo(from);
-  platform::RunCommand("COPY " + from + " " + std::string(target) + " > NUL");
+  outcome.code = platform::CopyFile(from, to);
   outcome.copy = platform::GetFileInfo(to);
   return outcome;
 }
 
-bool CopyArrived(const CopyOutcome& outcome) {
-  return outcome.copy.exists && !outcome.copy.isDirectory &&
-         outcome.copy.size == outcome.source.size;
-}
-
-std::string CopyDestination(std::string_view directory) {
-  std::string_view shorter = directory;
-  if (!shorter.empty() && (shorter.back() == '\\' || shorter.back() == '/'))
-    shorter.remove_suffix(1);
-  if (shorter.empty() || shorter.back() == ':') return std::string(directory);
-  return std::string(shorter);
+std::string CopyFailure(const CopyOutcome& outcome) {
+  if (outcome.code != platform::kOk) return platform::ErrorText(outcome.code);
+  const platform::FileInfo& copy = outcome.copy;
+  if (copy.kind == platform::FileKind::Regular && copy.size == outcome.source.size) return "";
+  uint64_t arrived = copy.kind == platform::FileKind::Regular ? copy.size : 0;
+  return std::to_string(arrived) + " of " + std::to_string(outcome.source.size) + " bytes arrived";
 }
 
 void WriteSafeAlarm(std::string_view fileName) {

@@ -1,6 +1,6 @@
 // Placing a file, as the DUP and the MOV pass both do: the size-checked copy and the
-// safe-directory alarm. A copy runs through the command interpreter, which reports nothing back,
-// so it counts only when its destination then holds a file of the source's size.
+// safe-directory alarm. A copy names the cause of its failure; as a defence, it counts only when
+// its destination then holds a file of the source's size.
 #pragma once
 
 #include <string>
@@ -10,22 +10,20 @@
 
 namespace skav {
 
-// What a copy found: the source before it, the destination after it.
+// What a copy found: the copy's code, the source before it, the destination after it.
 struct CopyOutcome {
+  platform::FileErrorCode code = platform::kOk;
   platform::FileInfo source;
   platform::FileInfo copy;
 };
 
-// COPY `from` `target` > NUL (`target` a file or a directory, see CopyDestination), then the
-// copy looked at as `to`.
-CopyOutcome CopyChecked(const std::string& from, std::string_view target, const std::string& to);
+// Copies `from` to the file `to`, never over an existing file (kFileExists), then looks at the
+// copy.
+CopyOutcome CopyChecked(const std::string& from, const std::string& to);
 
-// True when the copy is a file (not a directory) of the source's size.
-bool CopyArrived(const CopyOutcome& outcome);
-
-// A directory as COPY's destination: without its trailing separator, except for a root ("C:",
-// ""), which without it would name the current directory.
-std::string CopyDestination(std::string_view directory);
+// Why the copy did not arrive, empty when it did: the copy's failure ("Disk full (61)"), or, for
+// a copy that reported success but is no file of the source's size, "N of M bytes arrived".
+std::string CopyFailure(const CopyOutcome& outcome);
 
 // Appends one line for a file placed in the safe directory to INDEX_DIR + "S-ALARM.MSG", opened
 // and closed around the line so that it is on disk when the call returns. A failure to write it

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "services/own_files.h"
 
 namespace skav {
 
@@ -138,6 +139,7 @@ struct MovPassState {
   long processed = 0;                   // TransferFile gave 1 to 4 (in TIC mode: TIC files)
   bool headerWritten = false;           // the posting message was begun in this run
   long posted = 0;                      // entries appended to the posting message in this run
+  std::vector<OwnFile> ownFiles;        // the program's own files, found once the listing is made
 };
 
 struct RunContext {

@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "config/config.h"
@@ -15,12 +20,7 @@ using test::MakeDirs;
 using test::ReadFile;
 
 // The run from the busy semaphore on, as RunProgram goes on after start-up.
-void FromTheSemaphore() {
-  TakeBusySemaphore();
-  RunHeader();
-  RunWork();
-  platform::EndRun(Shutdown());
-}
+void FromTheSemaphore() { platform::EndRun(RunFromTheSemaphore()); }
 
 class RunFrameTest : public test::RunStateTest {
  protected:
@@ -62,19 +62,84 @@ TEST_F(RunFrameTest, SemaphoreIsTakenBeforeTheHeader) {
   EXPECT_EQ(ReadFile(Path("SEM/SKAV.BSY")), "");
 }
 
-TEST_F(RunFrameTest, ResetKeyIsTaken) {
-  InitWith({"SKAV_CLOCK=02-12-1994 21:05:09", "SKAV_KEYS=5"});
-  test::WriteFile(Path("SEM/SKAV.BSY"), "");
+TEST_F(RunFrameTest, StaleSemaphoreIsResetAtOnce) {
+  test::WriteFile(Path("SEM/SKAV.BSY"), "left by a run that was killed");  // nobody holds it
   EXPECT_EQ(StatusOf(FromTheSemaphore), 0);
-  EXPECT_EQ(platform::host.keysWaiting, 0);
-  EXPECT_EQ(platform::host.pauses, 5 + 1);  // five dots and the pause of the shutdown
+  EXPECT_EQ(platform::host.pauses, 1);  // only the shutdown's: no warning, no wait
   EXPECT_FALSE(Exists(Path("SEM/SKAV.BSY")));
-  // Header, the four lines of a MOV pass that found nothing, footer.
-  EXPECT_EQ(test::Lines(ReadFile(Path("LOGS/SKAV.LOG"))).size(), 12u);
+  std::vector<std::string> log = test::Lines(ReadFile(Path("LOGS/SKAV.LOG")));
+  ASSERT_EQ(log.size(), 13u);  // header, the reset, a MOV pass that found nothing, footer
+  EXPECT_EQ(log[4], " ");
+  EXPECT_EQ(log[5], " Stale SEM\\SKAV.BSY reset: no run holds it.");
+  EXPECT_EQ(log[6], " Trying to move all file(s) matching filespec 0000FFFF.*");
+}
+
+// A live holder as flock sees it: an open file description of its own on the file.
+struct Holder {
+  int fd = -1;
+  explicit Holder(const std::string& path) {
+    fd = open(path.c_str(), O_RDONLY);
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  }
+  ~Holder() { close(fd); }
+};
+
+TEST_F(RunFrameTest, LiveHolderEndsTheRunAsBusy) {
+  const struct {
+    std::vector<std::string> settings;
+    int pauses;                 // the wait's pauses
+    std::vector<std::string> rows;  // the screen from row 1
+  } cases[] = {
+      {{}, 0, {"SEM\\SKAV.BSY detected...", "", "Another run holds it: this run ends.", ""}},
+      // A key makes it look again: still held, so the run ends all the same.
+      {{"SKAV_KEYS=3"},
+       3,
+       {"SEM\\SKAV.BSY detected...", "", "Hit any Key to reset and run ...",
+        "Another run holds it: this run ends.", ""}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> settings = {"SKAV_CLOCK=02-12-1994 21:05:09"};
+    settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+    InitWith(settings);
+    test::WriteFile(Path("SEM/SKAV.BSY"), "");
+    Holder holder(Path("SEM/SKAV.BSY"));
+    EXPECT_EQ(StatusOf(FromTheSemaphore), kExitBusy);
+    EXPECT_EQ(platform::host.pauses, c.pauses);
+    for (size_t row = 0; row < c.rows.size(); ++row)
+      EXPECT_EQ(ScreenRow(static_cast<int>(row) + 1), c.rows[row]) << row + 1;
+    EXPECT_TRUE(Exists(Path("SEM/SKAV.BSY")));
+    EXPECT_EQ(ReadFile(Path("LOGS/SKAV.LOG")), "");
+  }
+}
+
+TEST_F(RunFrameTest, WithoutLocksAKeyDeclaresTheFileStale) {
+  // As on a file system that refuses locks: only presence counts, and the operator decides.
+  const struct {
+    const char* keys;
+    int status;
+    int pauses;
+    bool logged;
+  } cases[] = {
+      {"SKAV_KEYS=", kExitBusy, 20, false},  // twenty dots, then the other run keeps it
+      {"SKAV_KEYS=5", 0, 5 + 1, true},        // five dots, then the run (and its shutdown pause)
+  };
+  for (const auto& c : cases) {
+    Prepare();
+    InitWith({"SKAV_CLOCK=02-12-1994 21:05:09", c.keys});
+    platform::host.refuseLocks = true;
+    test::WriteFile(Path("SEM/SKAV.BSY"), "");
+    EXPECT_EQ(StatusOf(FromTheSemaphore), c.status) << c.keys;
+    EXPECT_EQ(platform::host.pauses, c.pauses) << c.keys;
+    if (!c.logged) {
+      EXPECT_EQ(ScreenRow(3), "Hit any Key to reset and run " + std::string(20, '.'));
+    }
+    EXPECT_EQ(platform::host.keysWaiting, 0) << c.keys;
+    EXPECT_EQ(Exists(Path("SEM/SKAV.BSY")), !c.logged) << c.keys;
+    EXPECT_EQ(test::Lines(ReadFile(Path("LOGS/SKAV.LOG"))).size(), c.logged ? 12u : 0u);
+  }
 }
 
 TEST_F(RunFrameTest, StaleSemaphoreThatCannotBeDeletedIsAFailure) {
-  InitWith({"SKAV_CLOCK=02-12-1994 21:05:09", "SKAV_KEYS=1"});
   test::WriteFile(Path("SEM/SKAV.BSY"), "");
   test::MakeReadOnly(Path("SEM/SKAV.BSY"));
   EXPECT_EQ(StatusOf(FromTheSemaphore), 1);
@@ -114,7 +179,10 @@ TEST_F(RunFrameTest, FailedStepsAreShownAndTheOthersRun) {
   EXPECT_EQ(ShutdownStatus(), 1);
   EXPECT_EQ(ScreenRow(1), "SKAV: Disk full (61) opening IDX\\ASKAVDIR.TMP");
   EXPECT_EQ(ScreenRow(3), "SKAV down at 21:05...");
-  EXPECT_EQ(test::Lines(ReadFile(Path("LOGS/SKAV.LOG"))).size(), 3u);
+  // The log was still open: the failure line is there too.
+  EXPECT_EQ(test::Lines(ReadFile(Path("LOGS/SKAV.LOG"))),
+            (std::vector<std::string>{"SKAV: Disk full (61) opening IDX\\ASKAVDIR.TMP", " ",
+                                      "SKAV down at 21:05:09", std::string(78, '-') + " "}));
   EXPECT_FALSE(Exists(Path("SEM/SKAV.BSY")));
 
   // A semaphore that has gone meanwhile: shown, and the run still ends.

@@ -1,4 +1,8 @@
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 #include "config/config.h"
 #include "support/fresh_run.h"
@@ -39,7 +43,7 @@ TEST_F(StartUpTest, ConfigurationPathFromEnvironmentAndSwitch) {
   } cases[] = {
       {" c:\\skav ", "DUP", "C:\\SKAV\\SKAV.CFG"},
       {"C:\\SKAV\\", "DUP", "C:\\SKAV\\SKAV.CFG"},
-      {"/srv/bbs", "DUP", "/SRV/BBS\\SKAV.CFG"},
+      {"/srv/bbs", "DUP", "/SRV/BBS/SKAV.CFG"},  // a host path keeps "/"
       {"   ", "DUP", ""},
       {"", "DUP", ""},
       {"C:\\SKAV", "DUP -cD:\\ALT\\MY.CFG", "D:\\ALT\\MY.CFG"},  // the switch wins
@@ -86,10 +90,35 @@ TEST_F(StartUpTest, DirLayoutFromVerAndTheSwitch) {
   }
 }
 
+// Another run started at the same moment has its own VER output: whatever SKAV.TMP is in the
+// current directory (another run's file, a directory, a link) is neither read nor touched, and
+// no scratch file stays.
+TEST_F(StartUpTest, VerOutputIsTheRunsOwn) {
+  InitWith({"SKAV_DOSVER=MS-DOS Version 5.00"});
+  test::WriteFile(Path("OTHER"), "4DOS 4.02\r\n");
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"another run's output", [&] { test::WriteFile(Path("SKAV.TMP"), "4DOS 4.02\r\n"); }},
+      {"a directory", [&] { test::MakeDirs(Path("SKAV.TMP")); }},
+      {"a link", [&] { ASSERT_EQ(symlink(Path("OTHER").c_str(), Path("SKAV.TMP").c_str()), 0); }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(Path("SKAV.TMP"));
+    c.plant();
+    DetectDirLayout();
+    EXPECT_EQ(ctx.settings.DirLayout, "M50") << c.what;
+    EXPECT_EQ(test::ListDir(scratch.root), (std::vector<std::string>{"OTHER", "SKAV.TMP"}))
+        << c.what;
+  }
+  EXPECT_EQ(test::ReadFile(Path("OTHER")), "4DOS 4.02\r\n");
+}
+
 TEST_F(StartUpTest, ScratchFileThatCannotBeDeletedIsAFailure) {
-  // VER > SKAV.TMP creates the file and writes three lines; then it is deleted.
+  // VER writes three lines into a scratch file of the current directory; then it is deleted.
   platform::host.fault =
-      platform::FaultRule{platform::Change::Delete, "SKAV.TMP", 1, platform::kDeviceIoError};
+      platform::FaultRule{platform::Change::Delete, "", 1, platform::kDeviceIoError};
   try {
     DetectDirLayout();
     ADD_FAILURE() << "no failure";

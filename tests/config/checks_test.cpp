@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "config/config.h"
 #include "support/run_state.h"
 
@@ -22,11 +24,9 @@ class CheckTest : public test::RunStateTest {
     ctx.settings.UploadLogPath = "LOGS\\UPLDMSTR.LOG";
     ctx.settings.SEM_DIR = "SEM\\";
   }
-  // Runs CheckSettings; true when it ended the run (with status 0).
-  bool EndsTheRun() {
-    int status = test::EndStatus([] { CheckSettings(); });
-    EXPECT_NE(status, 1);
-    return status == 0;
+  // Runs CheckSettings: the status it ended the run with, -1 when it returned.
+  int CheckStatus(const std::vector<IdleLine>& idle = {}) {
+    return test::EndStatus([&] { CheckSettings(idle); });
   }
 };
 
@@ -83,15 +83,32 @@ TEST_F(CheckTest, OneCheck) {
     EXPECT_EQ(ScreenRow(1), c.line);
     EXPECT_EQ(ctx.checks.CheckFailures, c.fails ? 1 : 0) << c.line;
   }
-  EXPECT_FALSE(Exists(Path("DIR/SKAV.TMP")));
+  EXPECT_EQ(test::ListDir(Path("DIR")), std::vector<std::string>{"NEW.LOG"});  // no test file
   EXPECT_FALSE(Exists(Path("SKAV.TMP")));
   EXPECT_EQ(test::ReadFile(Path("DIR/NEW.LOG")), "");  // created empty and kept
+}
+
+// Two runs check the same directories at once: each uses a test file of its own, so another
+// run's SKAV.TMP (or anything else of that name) neither fails the check nor is touched.
+TEST_F(CheckTest, TestFileIsTheRunsOwn) {
+  MakeDirs(Path("DIR"));
+  test::WriteFile(Path("DIR/SKAV.TMP"), "");
+  MakeDirs(Path("SKAV.TMP"));
+  for (const char* place : {"DIR\\", ""}) {
+    platform::ClearScreen();
+    ctx.checks.CheckFailures = 0;
+    WriteCheck("HOLD_DIR=", place, "SKAV.TMP");
+    EXPECT_EQ(ScreenRow(1), std::string("HOLD_DIR=") + place + " ...OK");
+    EXPECT_EQ(ctx.checks.CheckFailures, 0) << place;
+  }
+  EXPECT_EQ(test::ListDir(Path("DIR")), std::vector<std::string>{"SKAV.TMP"});
+  EXPECT_TRUE(std::filesystem::is_directory(Path("SKAV.TMP")));
 }
 
 TEST_F(CheckTest, TestFileThatCannotBeDeletedFailsTheCheck) {
   MakeDirs(Path("DIR"));
   platform::host.fault =
-      platform::FaultRule{platform::Change::Delete, "DIR\\SKAV.TMP", 1, platform::kDeviceIoError};
+      platform::FaultRule{platform::Change::Delete, "DIR\\", 1, platform::kDeviceIoError};
   WriteCheck("HOLD_DIR=", "DIR\\", "SKAV.TMP");
   EXPECT_EQ(ScreenRow(1), "HOLD_DIR=DIR\\ ...Device I\\O error");
   EXPECT_EQ(ctx.checks.CheckFailures, 1);
@@ -101,7 +118,7 @@ TEST_F(CheckTest, AllPassBlanksRowsThreeToTwentyOne) {
   PassingSettings();
   for (int row = 1; row <= 23; ++row) platform::PrintLine("row " + std::to_string(row));
   platform::Locate(3, 1);
-  EXPECT_FALSE(EndsTheRun());
+  EXPECT_EQ(CheckStatus(), -1);
   EXPECT_EQ(ScreenRow(1), "row 1");
   EXPECT_EQ(ScreenRow(2), "row 2");
   for (int row = 3; row <= 21; ++row) EXPECT_EQ(ScreenRow(row), "") << row;
@@ -114,7 +131,7 @@ TEST_F(CheckTest, AllPassBlanksRowsThreeToTwentyOne) {
 TEST_F(CheckTest, FailuresEndTheRunAfterTenBeeps) {
   PassingSettings();
   ctx.settings.SystemLogPath = ctx.settings.MovLogPath = ctx.settings.UploadLogPath = "";
-  EXPECT_TRUE(EndsTheRun());
+  EXPECT_EQ(CheckStatus(), kExitConfiguration);
   EXPECT_EQ(ctx.checks.CheckFailures, 3);
   EXPECT_EQ(platform::ScreenBeeps(), 3 + 10);
   EXPECT_EQ(platform::host.pauses, 3 + 10);
@@ -128,18 +145,19 @@ TEST_F(CheckTest, UploadListDirectory) {
   const struct {
     const char* uploadFile;
     const char* line;
+    int status;
   } cases[] = {
-      {"", "UPLD_FILE= ...OK"},
-      {"UPLOADS.LST", "UPLD_FILE= ...OK"},  // no directory part: the current directory
-      {"IN\\UPLOADS.LST", "UPLD_FILE=IN\\ ...OK"},
-      {"C:\\NODIR\\UP.LST", "UPLD_FILE=C:\\NODIR\\ ...Path not found"},
-      {"/NODIR/UP.LST", "UPLD_FILE=/NODIR/ ...Path not found"},  // a host path
+      {"", "UPLD_FILE= ...OK", kExitDone},
+      {"UPLOADS.LST", "UPLD_FILE= ...OK", kExitDone},  // no directory part: the current directory
+      {"IN\\UPLOADS.LST", "UPLD_FILE=IN\\ ...OK", kExitDone},
+      {"C:\\NODIR\\UP.LST", "UPLD_FILE=C:\\NODIR\\ ...Path not found", kExitConfiguration},
+      {"/NODIR/UP.LST", "UPLD_FILE=/NODIR/ ...Path not found", kExitConfiguration},  // a host path
   };
   for (const auto& c : cases) {
     platform::ClearScreen();
     ctx.checks = {};
     ctx.settings.UPLD_FILE = c.uploadFile;
-    EXPECT_TRUE(EndsTheRun());
+    EXPECT_EQ(CheckStatus(), c.status) << c.uploadFile;
     EXPECT_EQ(ScreenRow(13), c.line);
   }
   EXPECT_FALSE(Exists(Path("SKAV.TMP")));
@@ -152,7 +170,7 @@ TEST_F(CheckTest, PlansAndVerification) {
   ctx.settings.BBS_RUN = 0.5;
   ctx.settings.REC_ALL = true;
   ctx.settings.LOG_SIZE = 500;
-  EXPECT_TRUE(EndsTheRun());
+  EXPECT_EQ(CheckStatus(), kExitDone);
   EXPECT_EQ(ScreenRow(1), "Configuration Verification Requested.");
   EXPECT_EQ(platform::ScreenColour(1, 1), platform::kBrightWhite);
   EXPECT_EQ(ScreenRow(2), "");
@@ -164,6 +182,30 @@ TEST_F(CheckTest, PlansAndVerification) {
   EXPECT_EQ(ScreenRow(18), "Verification Complete.");
   EXPECT_EQ(platform::ScreenColour(18, 1), platform::kBrightWhite);
   EXPECT_EQ(platform::ScreenColour(3, 1), platform::kGrey);
+}
+
+TEST_F(CheckTest, VerificationNamesLinesThatSetNothing) {
+  PassingSettings();
+  ctx.settings.SATELITE_IN = "";  // no SATELITE_IN= line: DUP would check the current directory
+  const std::vector<IdleLine> idle = {{7, "SATELLITE_IN=C:\\FIDO\\IN"}, {9, std::string(100, 'x')}};
+  ReadCommandLine("DUP -v");
+  EXPECT_EQ(CheckStatus(idle), kExitDone);
+  EXPECT_EQ(ScreenRow(3), "SATELITE_DIR= ...OK");
+  EXPECT_EQ(ScreenRow(13), "UPLD_FILE= ...OK");
+  EXPECT_EQ(ScreenRow(14), "Line 7 sets nothing: SATELLITE_IN=C:\\FIDO\\IN");
+  EXPECT_EQ(ScreenRow(15), "Line 9 sets nothing: " + std::string(55, 'x') + "...");  // 79 wide
+  EXPECT_EQ(ScreenRow(16), "SATELITE_IN is not set: DUP checks the current directory.");
+  EXPECT_EQ(ScreenRow(17), "");
+  EXPECT_EQ(ScreenRow(18), "Verification Complete.");
+
+  // Without -v a failed check ends the run with nothing more on the screen.
+  platform::ClearScreen();
+  ctx.checks = {};
+  ReadCommandLine("DUP");
+  ctx.settings.SystemLogPath = "";
+  EXPECT_EQ(CheckStatus(idle), kExitConfiguration);
+  EXPECT_EQ(ScreenRow(11), "UPLD_FILE= ...OK");
+  EXPECT_EQ(ScreenRow(12), "");
 }
 
 }  // namespace

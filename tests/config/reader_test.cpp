@@ -112,6 +112,13 @@ TEST_F(ReaderTest, LinesAndSwitches) {
         {"UploadLogPath", "C:\\B\\UPLDMSTR.LOG"}}},
       {"DUP -lC:\\MY.LOG", {}, {{"SystemLogPath", ""}, {"MovLogPath", ""}, {"UploadLogPath", ""}}},
       {"DUP", {"SEM_DIR=c:\\sem", "UNK_DIR="}, {{"SEM_DIR", "C:\\SEM\\"}, {"UNK_DIR", "\\"}}},
+      // a host path written with "/" keeps "/" as its separator, also the one added
+      {"DUP", {"TOSS_DIR=/srv/bbs/fido/toss"}, {{"TOSS_DIR", "/SRV/BBS/FIDO/TOSS/"}}},
+      {"DUP", {"HOLD_DIR=/srv/hold/"}, {{"HOLD_DIR", "/SRV/HOLD/"}}},
+      {"DUP", {"SAFE_DIR=C:/BBS\\SAFE"}, {{"SAFE_DIR", "C:/BBS\\SAFE\\"}}},  // both: "\\"
+      {"DUP -o/srv/in", {"SATELITE_IN=C:\\IN"}, {{"SATELITE_IN", "/SRV/IN/"}}},
+      {"DUP", {"LOG_DIR=/var/log/skav"},
+       {{"LOG_DIR", "/VAR/LOG/SKAV/"}, {"SystemLogPath", "/VAR/LOG/SKAV/SKAV.LOG"}}},
       // numbers and texts
       {"DUP", {"LOG_SIZE=500"}, {{"LOG_SIZE", "500"}}},
       {"DUP", {}, {{"SETTLE_TIME", "10"}}},
@@ -157,6 +164,45 @@ TEST_F(ReaderTest, LinesWithoutEffect) {
     Read("DUP", Joined(all));
     EXPECT_EQ(Described(ctx.settings), plain);
   }
+}
+
+TEST_F(ReaderTest, LinesThatSetNothing) {
+  const struct {
+    const char* line;
+    bool setsNothing;
+  } cases[] = {
+      {"SATELLITE_IN=C:\\FIDO\\IN", true},  // misspelt
+      {"  Hold Dir = C:\\H", true},           // the blank stays in the key
+      {"just words", true},
+      {"=", true},
+      {"\x01\x02\xff", true},
+      {"", false},
+      {"     ", false},
+      {"  ; SATELLITE_IN=C:\\IN", false},  // a comment
+      {"hold_dir = c:\\h", false},
+      {"XHOLD_DIR=C:\\H", false},  // a key anywhere in the line sets it
+      {"rec_all", false},
+      {"Settle_Time = 30", false},
+      {"Search_In = C:\\X", false},  // read by the inbound search
+      {"XSEARCH_IN=C:\\X", true},    // which looks only at the start of the line
+      {"DOS=M30", false},             // read and left alone
+      {"VERIFY", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SetsNothing(c.line), c.setsNothing) << c.line;
+
+  // ReadSettings numbers every line from 1 and keeps the text without its outer blanks.
+  WriteFile(Path("T.CFG"),
+            "; mine\r\nHOLD_DIR=C:\\H\r\n\r\n  SATELLITE_IN=C:\\IN  \r\nREC ALL\r\n");
+  platform::TextFile file;
+  ASSERT_EQ(platform::OpenForReading(file, "T.CFG"), platform::kOk);
+  std::vector<IdleLine> idle;
+  ASSERT_EQ(ReadSettings(file, &idle), platform::kOk);
+  ASSERT_EQ(idle.size(), 2u);
+  EXPECT_EQ(idle[0].number, 4);
+  EXPECT_EQ(idle[0].text, "SATELLITE_IN=C:\\IN");
+  EXPECT_EQ(idle[1].number, 5);
+  EXPECT_EQ(idle[1].text, "REC ALL");
+  EXPECT_EQ(ctx.settings.HOLD_DIR, "C:\\H\\");
 }
 
 TEST_F(ReaderTest, FilesOfAnyShape) {

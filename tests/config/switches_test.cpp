@@ -72,7 +72,10 @@ TEST(WithTrailingBackslash, AddsOneWhenMissing) {
   EXPECT_EQ(WithTrailingBackslash("C:\\X"), "C:\\X\\");
   EXPECT_EQ(WithTrailingBackslash("C:\\X\\"), "C:\\X\\");
   EXPECT_EQ(WithTrailingBackslash("/SRV/BBS/"), "/SRV/BBS/");  // a host path's separator
-  EXPECT_EQ(WithTrailingBackslash("/SRV/BBS"), "/SRV/BBS\\");
+  EXPECT_EQ(WithTrailingBackslash("/SRV/BBS"), "/SRV/BBS/");  // written with "/": "/" added
+  EXPECT_EQ(WithTrailingBackslash("BBS/IN"), "BBS/IN/");
+  EXPECT_EQ(WithTrailingBackslash("C:/BBS\\IN"), "C:/BBS\\IN\\");  // both: "\\"
+  EXPECT_EQ(WithTrailingBackslash("C:"), "C:\\");
 }
 
 }  // namespace

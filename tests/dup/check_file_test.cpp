@@ -1,5 +1,9 @@
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
+
 #include "dup/dup_fixture.h"
 
 namespace skav {
@@ -55,8 +59,8 @@ TEST_F(CheckFileTest, AFailedOperationLeavesTheFileAndWritesNoRecord) {
        "  * Not moved: File already exists (58) renaming C:\\IN\\BLOCKED.ZIP to "
        "C:\\HOLD\\BLOCKED.ZIP"},
       {"a copy onto a directory of that name", "BLOCKED.ZIP", "D:\\HOLD\\", "C:\\SAFE\\", false,
-       "+ Copying file to D:\\HOLD\\BLOCKED.ZIP", "* Not copied: no copy arrived",
-       "  * Not copied: no copy arrived at D:\\HOLD\\BLOCKED.ZIP"},
+       "+ Copying file to D:\\HOLD\\BLOCKED.ZIP", "* Not copied: File already exists (58)",
+       "  * Not copied: File already exists (58) at D:\\HOLD\\BLOCKED.ZIP"},
       {"no safe directory configured", "INFO.TXT", "C:\\HOLD\\", "", true,
        "? Changed file to INFO.TXT", "* Not moved: no SAFE_DIR= line",
        "  * Not moved: no SAFE_DIR= line in the configuration"},
@@ -84,6 +88,7 @@ TEST_F(CheckFileTest, AFailedOperationLeavesTheFileAndWritesNoRecord) {
     EXPECT_EQ(Rows(1, 3), (std::vector<std::string>{name + c.message, name + c.failure, ""}));
     std::vector<std::string> log = LogLines();
     ASSERT_EQ(log.size(), logged + 2);
+    EXPECT_EQ(log[logged], "  " + c.message);  // a read-only older copy is not replaced
     EXPECT_EQ(log[logged + 1], c.logged);
     if (c.name != "GONE.ZIP") {
       EXPECT_EQ(test::ReadFile(Path("IN/" + c.name)), "incoming");
@@ -94,16 +99,92 @@ TEST_F(CheckFileTest, AFailedOperationLeavesTheFileAndWritesNoRecord) {
   EXPECT_EQ(test::ReadFile(Path("SAFE/OLD.TXT")), "older");
 }
 
-TEST_F(CheckFileTest, ACopyThatDidNotArriveKeepsItsSource) {
+// A listed file that another process replaced by a FIFO, a directory or a link before its turn
+// is refused on either route (never opened, waited on or followed), reported, and not recorded;
+// the pass goes on.
+TEST_F(CheckFileTest, AListedFileThatIsNoLongerARegularFileStays) {
+  test::WriteFile(Path("SECRET"), "secret");
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> plant;
+  } kinds[] = {
+      {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+      {"a directory", [](const std::string& at) { test::MakeDirs(at); }},
+      {"a link", [this](const std::string& at) {
+         std::filesystem::create_symlink(Path("SECRET"), at);
+       }},
+  };
+  const struct {
+    const char* holdDir;
+    const char* line;
+    const char* logged;
+  } routes[] = {
+      {"C:\\HOLD\\", "NODELIST.A45  * Not moved: Path/File access error (75)",
+       "  * Not moved: Path/File access error (75) renaming C:\\IN\\NODELIST.A45 to "
+       "C:\\HOLD\\NODELIST.A45"},
+      {"D:\\HOLD\\", "NODELIST.A45  * Not copied: Path/File access error (75)",
+       "  * Not copied: Path/File access error (75) at D:\\HOLD\\NODELIST.A45"},
+  };
+  for (const auto& kind : kinds) {
+    for (const auto& route : routes) {
+      SCOPED_TRACE(std::string(kind.what) + " " + route.holdDir);
+      std::filesystem::remove_all(Path("IN/NODELIST.A45"));
+      kind.plant(Path("IN/NODELIST.A45"));
+      ctx.settings.HOLD_DIR = route.holdDir;
+      size_t logged = LogLines().size();
+      Check(ListingLine("NODELIST.A45", "8"));
+      EXPECT_EQ(platform::ScreenRow(2), route.line);
+      std::vector<std::string> log = LogLines();
+      ASSERT_EQ(log.size(), logged + 2);
+      EXPECT_EQ(log[logged + 1], route.logged);
+      EXPECT_EQ(test::ListDir(Path("HOLD")), std::vector<std::string>{});
+      EXPECT_EQ(test::ListDir(Path("D/HOLD")), std::vector<std::string>{});
+      EXPECT_EQ(IndexLines(), std::vector<std::string>{});
+    }
+  }
+  EXPECT_EQ(test::ReadFile(Path("SECRET")), "secret");
+}
+
+// A copy that fails names its cause, as the failure line does, and keeps its source.
+TEST_F(CheckFileTest, ACopyThatDidNotArriveKeepsItsSourceAndNamesTheCause) {
   ctx.settings.HOLD_DIR = "D:\\HOLD\\";
-  test::WriteFile(Path("IN/NODELIST.A45"), "nodelist");
-  // COPY begins with its scratch file in the destination's directory.
-  platform::host.fault = platform::FaultRule{platform::Change::Create, "D:\\HOLD\\"};
-  Check(ListingLine("NODELIST.A45", "8"));
-  EXPECT_EQ(platform::ScreenRow(2), "NODELIST.A45  * Not copied: no copy arrived");
-  EXPECT_EQ(test::ReadFile(Path("IN/NODELIST.A45")), "nodelist");
-  EXPECT_FALSE(test::Exists(Path("D/HOLD/NODELIST.A45")));
-  EXPECT_EQ(IndexLines(), std::vector<std::string>{});
+  using platform::Change;
+  const struct {
+    const char* what;
+    std::optional<platform::FaultRule> fault;  // none: the source went meanwhile
+    const char* reason;
+  } cases[] = {
+      // A copy begins with its scratch file in the destination's directory.
+      {"no room for the scratch file",
+       platform::FaultRule{Change::Create, "D:\\HOLD\\", 1, platform::kDiskFull},
+       "Disk full (61)"},
+      {"the disk fills up during the copy",
+       platform::FaultRule{Change::Write, "D:\\HOLD\\", 1, platform::kDiskFull},
+       "Disk full (61)"},
+      {"the destination refuses it",
+       platform::FaultRule{Change::Create, "D:\\HOLD\\", 1, platform::kPermissionDenied},
+       "Permission denied (70)"},
+      {"the source went meanwhile", std::nullopt, "File not found (53)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ClearScreen();
+    if (c.fault) test::WriteFile(Path("IN/NODELIST.A45"), "nodelist");
+    platform::host.fault = c.fault;
+    size_t logged = LogLines().size();
+    Check(ListingLine("NODELIST.A45", "8"));
+    EXPECT_EQ(platform::ScreenRow(2), std::string("NODELIST.A45  * Not copied: ") + c.reason);
+    std::vector<std::string> log = LogLines();
+    ASSERT_EQ(log.size(), logged + 2);
+    EXPECT_EQ(log[logged + 1],
+              std::string("  * Not copied: ") + c.reason + " at D:\\HOLD\\NODELIST.A45");
+    if (c.fault) {
+      EXPECT_EQ(test::ReadFile(Path("IN/NODELIST.A45")), "nodelist");
+    }
+    EXPECT_EQ(test::ListDir(Path("D/HOLD")), std::vector<std::string>{});  // no scratch stays
+    EXPECT_EQ(IndexLines(), std::vector<std::string>{});
+    std::filesystem::remove(Path("IN/NODELIST.A45"));
+  }
 }
 
 TEST_F(CheckFileTest, ASourceThatCannotBeDeletedAfterItsCopyIsNotRecorded) {
@@ -152,14 +233,6 @@ TEST_F(CheckFileTest, OnlyTheSwitchKeepsSources) {
   EXPECT_EQ(test::ReadFile(Path("D/HOLD/KEPT.ZIP")), "kept");
   EXPECT_EQ(test::ReadFile(Path("IN/KEPT.ZIP")), "kept");
   EXPECT_EQ(IndexLines().size(), 2u);
-}
-
-TEST(CopyDestination, DirectoriesWithoutTheirLastSeparatorButRoots) {
-  EXPECT_EQ(CopyDestination("C:\\BBS\\HOLD\\"), "C:\\BBS\\HOLD");
-  EXPECT_EQ(CopyDestination("/srv/bbs/hold/"), "/srv/bbs/hold");
-  EXPECT_EQ(CopyDestination("HOLD\\"), "HOLD");
-  EXPECT_EQ(CopyDestination("D:\\"), "D:\\");
-  EXPECT_EQ(CopyDestination("\\"), "\\");
 }
 
 class DupPassTest : public test::DupTest {};

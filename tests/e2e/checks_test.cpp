@@ -79,7 +79,7 @@ TEST(Checks, FailedChecksEndTheRunBeforeTheSemaphore) {
         config.push_back(line);
     bbs.WriteConfig(config);
     test::RunResult r = bbs.Run(c.arguments);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 78);
     std::vector<std::string> lines = ScreenLines(r.output);
     for (const std::string& line : c.lines)
       EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << r.output;
@@ -93,7 +93,7 @@ TEST(Checks, HoldDirectoryMissing) {
   test::Bbs bbs;
   rmdir(bbs.Host("BBS/HOLD").c_str());
   test::RunResult r = bbs.Run({"DUP"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 78);
   std::vector<std::string> expected = kAllOk;
   expected[3] = "HOLD_DIR=C:\\BBS\\HOLD\\ ...Path not found";
   EXPECT_EQ(LinesAfterBanner(r.output, 100), expected);
@@ -113,7 +113,9 @@ TEST(Checks, IndexFileOfTheSwitch) {
 
 TEST(Checks, AbsentDirectoriesAreTheCurrentDirectory) {
   test::Bbs bbs;
-  bbs.WriteConfig({"INDEX_DIR=C:\\BBS\\IDX\\", "LOG_DIR=C:\\BBS\\LOGS\\"});
+  // The inbound key misspelt, and a host path written with "/" (from the root of drive C).
+  bbs.WriteConfig({"INDEX_DIR=C:\\BBS\\IDX\\", "LOG_DIR=C:\\BBS\\LOGS\\", "",
+                   "  Satellite_In = C:\\BBS\\IN  ", "TOSS_DIR=/bbs/toss"});
   test::RunResult r = bbs.Run({"MOV", "-v"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(LinesAfterBanner(r.output, 100),
@@ -123,8 +125,8 @@ TEST(Checks, AbsentDirectoriesAreTheCurrentDirectory) {
                 "Configuration Verification Requested.",
                 "",
                 "SATELITE_DIR= ...OK",
-                "HOLD_DIR=\\ ...OK",  // no hold or toss directory: the root of the drive
-                "TOSS_DIR= ...OK",
+                "HOLD_DIR=/BBS/TOSS/ ...OK",  // TOSS_DIR's, as no HOLD_DIR= line is there
+                "TOSS_DIR=/BBS/TOSS/ ...OK",
                 "SAFE_DIR= ...OK",
                 "INDEX_DIR=C:\\BBS\\IDX\\ ...OK",
                 "SKAV.LOG=C:\\BBS\\LOGS\\SKAV.LOG ...OK",
@@ -133,10 +135,17 @@ TEST(Checks, AbsentDirectoriesAreTheCurrentDirectory) {
                 "SEM_DIR= ...OK",
                 "UNK_DIR= ...OK",
                 "UPLD_FILE= ...OK",
+                "Line 4 sets nothing: Satellite_In = C:\\BBS\\IN",
+                "SATELITE_IN is not set: DUP checks the current directory.",
                 "",
                 "Verification Complete.",
             }));
   EXPECT_FALSE(bbs.Exists("SKAV.TMP"));
+  // Without -v the line that sets nothing is not shown; the run takes the path as written.
+  r = bbs.Run({"MOV"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.find("sets nothing"), std::string::npos);
+  EXPECT_EQ(bbs.LogLines()[6], " From: /BBS/TOSS/  To: /BBS/TOSS/");
 }
 
 TEST(Checks, VerificationMode) {
@@ -158,7 +167,7 @@ TEST(Checks, VerificationMode) {
   // A failed check ends verification after the beeps, without its last line.
   rmdir(bbs.Host("BBS/UNK").c_str());
   r = bbs.Run({"DUP", "-v"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 78);
   EXPECT_EQ(ScreenLines(r.output).back(), "UPLD_FILE= ...OK");
 }
 
@@ -167,7 +176,7 @@ TEST(Checks, WriteProtectedDirectory) {
   bbs.honourPermissions = true;
   chmod(bbs.Host("BBS/TOSS").c_str(), 0555);
   test::RunResult r = bbs.Run({"MOV"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 78);
   std::vector<std::string> expected = kAllOk;
   expected[4] = "TOSS_DIR=C:\\BBS\\TOSS\\ ...Access denied";
   EXPECT_EQ(LinesAfterBanner(r.output, 100), expected);

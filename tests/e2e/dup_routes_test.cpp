@@ -89,7 +89,9 @@ TEST(DupRoutes, EveryOutcomeOnEveryRoute) {
     std::vector<std::string> expected;
     if (route.keeps) expected.push_back("  (-k) Keeping duplicate file DUPE.ZIP");
     expected.insert(expected.end(), {"  " + toHold + route.hold + "NEW.ZIP",
-                                     "  ? Changed file to " + route.safe + "CHANGED.ZIP",
+                                     // the safe directory holds an older CHANGED.ZIP
+                                     "  ? Changed file to " + route.safe +
+                                         "CHANGED.ZIP (older copy replaced)",
                                      "  ! Stopped Overwrite of " + route.hold + "TAKEN.ZIP"});
     EXPECT_EQ(pass, expected);
     EXPECT_EQ(log[log.size() - 4], "  1            File(s) Overwrites Stopped !");

@@ -128,15 +128,19 @@ TEST(HelpScreens, AnyCommandLineGivesHelpOrRun) {
   test::Bbs bbs;
   std::string junk;
   for (int c = 1; c < 256; ++c) junk += static_cast<char>(c);
-  const std::vector<std::string> cases[] = {
-      {junk},
-      {"DUP" + std::string(100000, 'x')},
-      {"MOV", std::string(100000, ' '), "-c"},
-      {"DUP", "-" + junk, "-c", "-o", "-x", "-l", "-m", "-dos"},
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+  } cases[] = {
+      {{junk}, 0},
+      {{"DUP" + std::string(100000, 'x')}, 0},
+      {{"MOV", std::string(100000, ' '), "-c"}, 0},
+      // -x and -l without a value leave no index or log file to check
+      {{"DUP", "-" + junk, "-c", "-o", "-x", "-l", "-m", "-dos"}, 78},
   };
-  for (const auto& arguments : cases) {
+  for (const auto& [arguments, status] : cases) {
     test::RunResult r = bbs.Run(arguments);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, status);
     EXPECT_EQ(ScreenLines(r.screen).size(), 25u);
   }
 }

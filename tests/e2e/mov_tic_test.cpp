@@ -168,6 +168,8 @@ std::string Fixture(const std::string& name) {
 
 const std::string kToss = "C:\\BBS\\TOSS\\";
 const std::string kHoldDir = "C:\\BBS\\HOLD\\";
+// The long-named data file is known by its DOS alias; its move names the host name too.
+const std::string kWeeklyNote = " (host name: fsxnet_weekly_nodelist.zip)";
 
 // ALLFIX writes "CRC" in capitals, htick and Mystic "Crc"; Mystic names a long file by Lfile.
 void TickersPairs(test::MovBbs& bbs, const std::string& fnews, const std::string& infopack,
@@ -194,14 +196,12 @@ TEST(MovTic, TickersFilesMovedWhenSizeAndCrcMatch) {
                     " 02-12-94 14:05 Op=Move FSXINFO.TIC to " + kToss,
                     " 02-12-94 14:05 Op=Move FSXINFO.ZIP to " + kToss,
                     " 02-12-94 14:05 Op=Move FSXNODE.TIC to " + kToss,
-                    " 02-12-94 14:05 Op=Move FSXNET_WEEKLY_NODELIST.ZIP to " + kToss, " ",
+                    " 02-12-94 14:05 Op=Move FSXN~476.ZIP to " + kToss + kWeeklyNote, " ",
                     " 6 of 6 TIC file(s) processed..."}));
-  // A name longer than 15 characters runs over the start of "Match File for ".
   Lines movLog = bbs.LogLines("SMOV.LOG");
   ASSERT_EQ(movLog.size(), 6u);
   EXPECT_EQ(movLog[3], "02-12 14:05 Move " + kToss + "FSXINFO.ZIP    Match File for FSXINFO.TIC");
-  EXPECT_EQ(movLog[5],
-            "02-12 14:05 Move " + kToss + "FSXNET_WEEKLY_NODELIST.ZIPfor FSXNODE.TIC");
+  EXPECT_EQ(movLog[5], "02-12 14:05 Move " + kToss + "FSXN~476.ZIP   Match File for FSXNODE.TIC");
   // The host's own names arrive in TOSS.
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/TOSS")),
             (Lines{"ALLFIX.TIC", "FNEWSS10.ZIP", "FSXINFO.TIC", "FSXNODE.TIC", "fsxinfo.zip",
@@ -234,8 +234,7 @@ TEST(MovTic, TickersFilesMovedWhenSizeAndCrcMatch) {
   for (size_t i = 0; i < art.size(); ++i) expected.push_back((i ? "      " : "Desc: ") + art[i]);
   expected.insert(
       expected.end(),
-      {std::string(70, '.'), "File: FSXNET_WEEKLY_NODELIST.ZIP" + std::string(38, ' ') +
-                                 "Area: FSX_NODE",
+      {std::string(70, '.'), "File: FSXN~476.ZIP" + std::string(38, ' ') + "Area: FSX_NODE",
        "Desc: THE FSXNET NODELIST OF THIS WEEK, WITH EVERY SYSTEM OF THE ZONE,", "      IN THE",
        "      FORMAT THAT MAILERS READ.", std::string(70, '.'), "Total number of files 3 ", " "});
   Lines message = bbs.FileLines("BBS/IDX/STIC.MSG");
@@ -256,8 +255,7 @@ TEST(MovTic, DamagedDataFilesWaitForTheRightOnes) {
       " " + kTrying, " " + test::kHoldToToss, " ",
       stays + "ALLFIX.TIC stays in " + kHoldDir + ": FNEWSS10.ZIP has CRC-32 186D6D68, expected 5D71E9D0",
       stays + "FSXINFO.TIC stays in " + kHoldDir + ": FSXINFO.ZIP has size 5, expected 12",
-      stays + "FSXNODE.TIC stays in " + kHoldDir + ": " +
-          "FSXNET_WEEKLY_NODELIST.ZIP has size 19, expected 14",
+      stays + "FSXNODE.TIC stays in " + kHoldDir + ": FSXN~476.ZIP has size 19, expected 14",
       " ", " 0 of 6 TIC file(s) processed..."};
   for (int run = 0; run < 2; ++run) {  // said again by each run, once
     SCOPED_TRACE(run);
@@ -286,7 +284,7 @@ TEST(MovTic, DamagedDataFilesWaitForTheRightOnes) {
             (Lines{" " + kTrying, " " + test::kHoldToToss, " ", moved + "ALLFIX.TIC to " + kToss,
                    moved + "FNEWSS10.ZIP to " + kToss, moved + "FSXINFO.TIC to " + kToss,
                    moved + "FSXINFO.ZIP to " + kToss, moved + "FSXNODE.TIC to " + kToss,
-                   moved + "FSXNET_WEEKLY_NODELIST.ZIP to " + kToss, " ",
+                   moved + "FSXN~476.ZIP to " + kToss + kWeeklyNote, " ",
                    " 6 of 6 TIC file(s) processed..."}));
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), Lines{});
   EXPECT_EQ(bbs.Content("BBS/TOSS/fsxnet_weekly_nodelist.zip"),
@@ -305,7 +303,7 @@ TEST(MovTic, LongNamedDataFileCopied) {
   ASSERT_EQ(log.size(), 15u);
   EXPECT_EQ(Lines(log.begin() + 8, log.begin() + 10),
             (Lines{" 02-12-94 14:05 Op=Copy FSXNODE.TIC to " + kToss,
-                   " 02-12-94 14:05 Op=Copy FSXNET_WEEKLY_NODELIST.ZIP to " + kToss}));
+                   " 02-12-94 14:05 Op=Copy FSXN~476.ZIP to " + kToss + kWeeklyNote}));
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/TOSS")),
             (Lines{"FSXNODE.TIC", "fsxnet_weekly_nodelist.zip"}));
   EXPECT_EQ(bbs.Content("BBS/TOSS/fsxnet_weekly_nodelist.zip"), "nodelist 1349\n");

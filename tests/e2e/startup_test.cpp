@@ -80,7 +80,7 @@ TEST(StartUp, FatalConfigurationScreen) {
     test::Bbs bbs;
     bbs.runDir = "BBS/IN";
     test::RunResult r = bbs.Run({"DUP"}, c.environment);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 78);
     std::vector<std::string> expected = {
         "SKAV  v1.99h beta                         02-12-94",
         "══════════════════════════════════════════════════",
@@ -113,7 +113,7 @@ TEST(StartUp, DosVersion) {
   for (const auto& c : cases) {
     test::Bbs bbs;
     test::RunResult r = bbs.Run(c.arguments, {"SKAV_DOSVER=" + c.version});
-    EXPECT_EQ(r.status, 0) << c.version;
+    EXPECT_EQ(r.status, c.runs ? 0 : 78) << c.version;
     EXPECT_FALSE(bbs.Exists("BBS/SKAV.TMP"));
     if (c.runs) {
       EXPECT_EQ(bbs.LogLines().size(), c.arguments[0] == "MOV" ? 12u : test::kEmptyDupLogLines)
@@ -141,9 +141,8 @@ TEST(StartUp, ScratchFileThatCannotBeCreatedIsAFailure) {
   chmod(bbs.Host("BBS").c_str(), 0755);
   EXPECT_EQ(r.status, 1);
   std::vector<std::string> lines = ScreenLines(r.output);
-  ASSERT_EQ(lines.size(), 4u) << r.output;
-  EXPECT_EQ(lines[2], "File creation error");
-  EXPECT_EQ(lines[3], "SKAV: Permission denied (70) creating SKAV.TMP");
+  ASSERT_EQ(lines.size(), 3u) << r.output;
+  EXPECT_EQ(lines[2], "SKAV: Permission denied (70) creating SKAV.TMP");
 }
 
 TEST(StartUp, ConfigurationHeldByAnotherCopy) {
@@ -158,7 +157,7 @@ TEST(StartUp, ConfigurationHeldByAnotherCopy) {
       environment = {"SKAV=C:\\BBS"};
     }
     test::RunResult r = bbs.Run({"DUP"}, environment);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 78);  // no other copy can hold it here: this user may not read it
     EXPECT_EQ(r.output,
               "SKAV  v1.99h beta                         02-12-94\n"
               "══════════════════════════════════════════════════\n"

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "mov_test_support.h"
 #include "services/text.h"
 
@@ -140,18 +142,18 @@ TEST_F(TicFileTest, LongNamesSizesAndCrcs) {
       {"size beyond any file", "File NODELIST.A45\r\nSize 99999999999999999999\r\n", hello,
        "NODELIST.A45", {kCheck + "SIZE \"99999999999999999999\" is no size in bytes, not checked"}},
       {"a long name in FILE", "File fsxnet_weekly_nodelist.zip\r\nSize 12\r\n",
-       {{"fsxnet_weekly_nodelist.zip", "hello world\n"}}, "FSXNET_WEEKLY_NODELIST.ZIP", {}},
+       {{"fsxnet_weekly_nodelist.zip", "hello world\n"}}, "FSXN~476.ZIP", {}},
       {"LFILE names the data file, FILE its 8.3 name",
        "File FSXNET.Z12\r\nLfile fsxnet_weekly_nodelist.zip\r\nCrc AF083B2D\r\n",
-       {{"fsxnet_weekly_nodelist.zip", "hello world\n"}}, "FSXNET_WEEKLY_NODELIST.ZIP", {}},
+       {{"fsxnet_weekly_nodelist.zip", "hello world\n"}}, "FSXN~476.ZIP", {}},
       {"LFILE before FILE", "Lfile DUPE.ZIP.1\r\nFile DUPE.ZIP\r\n",
-       {{"DUPE.ZIP.1", "hello world\n"}}, "DUPE.ZIP.1", {}},
+       {{"DUPE.ZIP.1", "hello world\n"}}, "DUPE~431.1", {}},
       {"FULLNAME", "File FSXNET.Z12\r\nFullname fsxNet Weekly.zip\r\n",
-       {{"fsxNet Weekly.zip", "x"}}, "FSXNET WEEKLY.ZIP", {}},
+       {{"fsxNet Weekly.zip", "x"}}, "FSXN~920.ZIP", {}},
       {"the long name has not arrived, the 8.3 name has",
        "File FSXNET.Z12\r\nLfile fsxnet_weekly_nodelist.zip\r\n", {{"FSXNET.Z12", "x"}}, "", {}},
       {"the size of the case twin named", "Lfile games.zip\r\nSize 5\r\n",
-       {{"GAMES.ZIP", "upper"}, {"games.zip", "lower"}}, "GAMES.ZIP", {}},
+       {{"GAMES.ZIP", "upper"}, {"games.zip", "lower"}}, "GAME~464.ZIP", {}},
       {"a wrong size of a long name", "Lfile games.zip\r\nSize 4\r\n",
        {{"games.zip", "lower"}}, "", {kStays + "GAMES.ZIP has size 5, expected 4"}},
       {"LFILE with a path", "File X.ZIP\r\nLfile ../x.zip\r\n", {{"X.ZIP", "x"}}, "",
@@ -173,13 +175,32 @@ TEST_F(TicFileTest, LongNamesSizesAndCrcs) {
 
 // A data file that is no regular file is never read for its CRC-32: a link could leak another
 // file, a FIFO would hang the run.
-TEST_F(TicFileTest, DataFileThatIsALinkIsNotRead) {
+// A link or FIFO named as the data file is never read, and never counts as arrived, with or
+// without a CRC line to check (else the TIC file would go on without its data).
+TEST_F(TicFileTest, DataFileThatIsALinkOrAFifoIsNotRead) {
   test::WriteFile(Path("SECRET"), "hello world\n");
   std::filesystem::create_symlink(Path("SECRET"), Path("HOLD/A.ZIP"));
-  test::WriteFile(Path("HOLD/A.TIC"), "File A.ZIP\r\nCrc AF083B2D\r\n");
-  EXPECT_EQ(ReadTicFile("A.TIC").dataFile, "");
-  EXPECT_EQ(FileLines("SKAV.LOG"), Lines{" 02-12-94 14:05 Op=Skip A.TIC stays in C:\\HOLD\\: "
-                                         "A.ZIP cannot be read: Path/File access error (75)"});
+  ASSERT_EQ(mkfifo(Path("HOLD/B.ZIP").c_str(), 0644), 0);
+  const struct {
+    const char* text;
+    const char* named;
+  } cases[] = {
+      {"File A.ZIP\r\nCrc AF083B2D\r\n", "A.ZIP"},
+      {"File A.ZIP\r\n", "A.ZIP"},
+      {"File B.ZIP\r\n", "B.ZIP"},
+      {"File B.ZIP\r\nLfile b.zip\r\n", "b.zip"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    platform::Close(ctx.systemLog);
+    test::WriteFile(Path("SKAV.LOG"), "");
+    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    test::WriteFile(Path("HOLD/A.TIC"), c.text);
+    EXPECT_EQ(ReadTicFile("A.TIC").dataFile, "");
+    EXPECT_EQ(FileLines("SKAV.LOG"),
+              Lines{std::string(" 02-12-94 14:05 Op=Skip A.TIC stays in C:\\HOLD\\: ") + c.named +
+                    " is not a regular file"});
+  }
 }
 
 TEST_F(TicFileTest, NamesWithADriveOrAPathAreNeverFollowed) {

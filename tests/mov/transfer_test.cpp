@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "mov_test_support.h"
@@ -71,7 +73,7 @@ TEST_F(TransferTest, EveryResultWithItsLines) {
       {"diversion by rename replaces an older safe file", "MOV", "C:\\TOSS\\", "C:\\SAFE\\",
        olderSafe, TransferResult::SafeMoved,
        {"File exits moving file to C:\\SAFE\\NODELIST.A45"},
-       {" 02-12-94 14:05 Op=Safe NODELIST.A45 to C:\\SAFE\\"},
+       {" 02-12-94 14:05 Op=Safe NODELIST.A45 to C:\\SAFE\\ (older copy replaced)"},
        {"02-12 14:05 Safe C:\\SAFE\\" + kListing},
        {kAlarm},
        {{"HOLD/NODELIST.A45", kNone},
@@ -81,7 +83,7 @@ TEST_F(TransferTest, EveryResultWithItsLines) {
       {"diversion by copy with -K", "MOV -K", "C:\\TOSS\\", "C:\\SAFE\\", olderSafe,
        TransferResult::SafeCopied,
        {"File exits copying file to C:\\SAFE\\NODELIST.A45"},
-       {"02-12-94 14:05 Op=Safe NODELIST.A45 to C:\\SAFE\\"},
+       {"02-12-94 14:05 Op=Safe NODELIST.A45 to C:\\SAFE\\ (older copy replaced)"},
        {"02-12 14:05 Safe to C:\\SAFE\\" + kListing},
        {kAlarm},
        {{"HOLD/NODELIST.A45", "incoming"},
@@ -211,6 +213,18 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
        " 02-12-94 14:05 Op=Copy NODELIST.A45 to D:\\TOSS\\",
        "File not found (53) copying C:\\HOLD\\NODELIST.A45 to D:\\TOSS\\NODELIST.A45",
        {{"D/TOSS/NODELIST.A45", kNone}}},
+      {"listed file turned into a FIFO before its rename", "MOV", "C:\\TOSS\\", "C:\\SAFE\\",
+       [this] { ASSERT_EQ(mkfifo(Path("HOLD/NODELIST.A45").c_str(), 0644), 0); },
+       "Moving file to C:\\TOSS\\NODELIST.A45",
+       " 02-12-94 14:05 Op=Move NODELIST.A45 to C:\\TOSS\\",
+       "Path/File access error (75) renaming C:\\HOLD\\NODELIST.A45 to C:\\TOSS\\NODELIST.A45",
+       {{"TOSS/NODELIST.A45", kNone}}},
+      {"listed file turned into a directory before its copy", "MOV", "D:\\TOSS\\", "C:\\SAFE\\",
+       [this] { test::MakeDirs(Path("HOLD/NODELIST.A45")); },
+       "Copying file to D:\\TOSS\\NODELIST.A45",
+       " 02-12-94 14:05 Op=Copy NODELIST.A45 to D:\\TOSS\\",
+       "Path/File access error (75) copying C:\\HOLD\\NODELIST.A45 to D:\\TOSS\\NODELIST.A45",
+       {{"D/TOSS/NODELIST.A45", kNone}}},
       {"a directory of that name in the destination is never renamed over", "MOV",
        "C:\\TOSS\\", "C:\\SAFE\\",
        [this] {
@@ -233,8 +247,18 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
       {"copy that does not arrive", "MOV", "D:\\GONE\\", "C:\\SAFE\\",
        [this] { Incoming(); }, "Copying file to D:\\GONE\\NODELIST.A45",
        " 02-12-94 14:05 Op=Copy NODELIST.A45 to D:\\GONE\\",
-       "Copy missing or incomplete copying C:\\HOLD\\NODELIST.A45 to D:\\GONE\\NODELIST.A45",
+       "Path not found (76) copying C:\\HOLD\\NODELIST.A45 to D:\\GONE\\NODELIST.A45",
        {{"HOLD/NODELIST.A45", "incoming"}}},
+      {"disk full during the copy", "MOV", "D:\\TOSS\\", "C:\\SAFE\\",
+       [this] {
+         Incoming();
+         platform::host.fault =
+             platform::FaultRule{platform::Change::Write, "D:\\TOSS\\", 1, platform::kDiskFull};
+       },
+       "Copying file to D:\\TOSS\\NODELIST.A45",
+       " 02-12-94 14:05 Op=Copy NODELIST.A45 to D:\\TOSS\\",
+       "Disk full (61) copying C:\\HOLD\\NODELIST.A45 to D:\\TOSS\\NODELIST.A45",
+       {{"HOLD/NODELIST.A45", "incoming"}, {"D/TOSS/NODELIST.A45", kNone}}},
       {"source that cannot be deleted after its copy", "MOV", "D:\\TOSS\\", "C:\\SAFE\\",
        [this] {
          Incoming();

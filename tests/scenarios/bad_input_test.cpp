@@ -75,7 +75,7 @@ TEST(Scenario, ALinuxConfigurationWithHostPaths) {
 
 // A Linux mailer may leave names that DOS programs never see: hidden files (a partial file
 // under a name that begins with ".") and a name no DOS alias can be formed for. DIR does not
-// list them, and the run leaves them where they are.
+// list them, and the run leaves them where they are; the name it cannot list it names, once.
 TEST(Scenario, InboundNamesDosNeverSeesAreLeftAlone) {
   test::SampleBbs bbs;
   const Texts longNames = {"FIDO/IN/.Weekly nodelist for zone 1.txt", "FIDO/IN/.FILES.ZIP.part",
@@ -83,7 +83,9 @@ TEST(Scenario, InboundNamesDosNeverSeesAreLeftAlone) {
   for (const std::string& name : longNames) bbs.Put(name, "kept as it is", "02-11-1994 03:00");
 
   test::ScenarioRun run = bbs.Run({"DUP7"});
-  test::ExpectFirstSession(bbs, run, test::kFirstSessionAt);
+  test::ExpectFirstSession(
+      bbs, run, test::kFirstSessionAt, {},
+      {"  * Left alone: \" . . \" cannot be listed (no DOS name can be formed)"});
   test::ExpectChanges(run,
                       {.moved = test::FirstSessionMoves(), .written = test::kFirstSessionWrites});
   for (const std::string& name : longNames) EXPECT_TRUE(bbs.Exists(name)) << name;

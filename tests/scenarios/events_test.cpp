@@ -1,6 +1,6 @@
 // The mail and upload events on the sample BBS over several runs: the upload lists of the days
 // after the first session, RUNBBS.NOW in and out of the evening window and once all mail has
-// come, and the busy semaphore that a killed run left behind.
+// come, and the busy semaphore that a killed run left behind, reset by the next run.
 #include "support/bbs.h"
 #include "support/scenario_lines.h"
 
@@ -154,29 +154,27 @@ TEST(Scenario, AStaleSemaphoreIsReset) {
   test::SampleBbs bbs;
   bbs.Put("BBS/SEM/SKAV.BSY", "", "02-12-1994 20:40");
 
-  test::ScenarioRun run = RunAt(bbs, test::kFirstSessionAt.clock, {"DUP7"});
-  // Only the checks' traces: the logs they created, empty.
-  ExpectChanges(run,
-                {.written = {"BBS/LOGS/SKAV.LOG", "BBS/LOGS/SMOV.LOG", "BBS/LOGS/UPLDMSTR.LOG"}});
-  for (const char* log : {"BBS/LOGS/SKAV.LOG", "BBS/LOGS/SMOV.LOG", "BBS/LOGS/UPLDMSTR.LOG"})
-    EXPECT_EQ(test::ReadFile(bbs.Host(log)), "") << log;
-  EXPECT_TRUE(bbs.Exists("BBS/SEM/SKAV.BSY"));
-  EXPECT_TRUE(HasLines(run.Output(), {"C:\\BBS\\SEM\\SKAV.BSY detected...", "",
-                                      "Hit any Key to reset and run " + std::string(20, '.')}))
-      << run.result.output;
-
-  const At at{"Saturday", "02-12-1994 21:10:00"};
-  run = RunAt(bbs, at.clock, {"DUP7"}, {"SKAV_KEYS=3"});
-  test::ExpectFirstSession(bbs, run, at);
-  // SMOV.LOG stays as the first run's checks left it.
+  // No run holds the file: the one that left it is gone. The next run resets it at once, says so
+  // on the screen and first thing in its log, and does the first session's work.
+  const At at = test::kFirstSessionAt;
+  test::ScenarioRun run = RunAt(bbs, at.clock, {"DUP7"});
+  EXPECT_EQ(run.result.status, 0) << run.result.output;
+  const std::string reset = "Stale C:\\BBS\\SEM\\SKAV.BSY reset: no run holds it.";
+  Texts pass;
+  for (const test::DirEntry& file : sample::kFirstSession) pass.push_back(test::MovedToHold(file));
+  Texts body = {" " + reset};
+  for (const std::string& line : test::FoundNew("C:\\BBS\\UPLD\\02-12-94.LST", sample::kUploadList))
+    body.push_back(line);
+  EXPECT_EQ(bbs.Lines("BBS/LOGS/SKAV.LOG"),
+            test::DupLog(at, "DUP7", {.upload = body, .pass = pass, .counts = {10, 0, 0, 0}}));
   ExpectChanges(run,
                 {.moved = test::FirstSessionMoves(),
                  .deleted = {"BBS/SEM/SKAV.BSY"},
                  .written = {"BBS/IDX/BACKUP.IDX", "BBS/IDX/RECEIVED.NOT", "BBS/IDX/S-UPLD.TMP",
-                             "BBS/IDX/SKAV.IDX", "BBS/LOGS/SKAV.LOG", "BBS/LOGS/UPLDMSTR.LOG"}});
-  EXPECT_TRUE(HasLines(
-      run.Output(), {"C:\\BBS\\SEM\\SKAV.BSY detected...", "", "Hit any Key to reset and run ..."}))
-      << run.result.output;
+                             "BBS/IDX/SKAV.IDX", "BBS/LOGS/SKAV.LOG", "BBS/LOGS/SMOV.LOG",
+                             "BBS/LOGS/UPLDMSTR.LOG"}});
+  EXPECT_TRUE(HasLines(run.Output(), {reset})) << run.result.output;
+  EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
 }
 
 }  // namespace

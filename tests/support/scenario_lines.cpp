@@ -165,9 +165,9 @@ Texts RunFirstSession(SampleBbs& bbs) {
 }
 
 void ExpectFirstSession(const SampleBbs& bbs, const ScenarioRun& run, const At& at,
-                        const SampleDirs& dirs) {
+                        const SampleDirs& dirs, const Texts& leftAlone) {
   EXPECT_EQ(run.result.status, 0) << run.result.output;
-  Texts pass;
+  Texts pass = leftAlone;
   for (const DirEntry& file : sample::kFirstSession) pass.push_back(MovedToHold(file, dirs));
 
   EXPECT_EQ(bbs.NewLines("BBS/LOGS/SKAV.LOG"),

@@ -102,9 +102,10 @@ ScenarioRun ExpectMovRun(SampleBbs& bbs, const At& at, const MovRun& expected);
 // The first mail session on the sample BBS (SKAV DUP7 on the tree as it comes, at `at`): every
 // inbound file moved into the hold directory and recorded, the upload list taken in, GAMES.ZIP
 // still awaited. Checks the text of every file the run writes; the changes to the tree, which
-// depend on what was there before, are the caller's to check.
+// depend on what was there before, are the caller's to check. `leftAlone`: the pass's lines of
+// inbound entries it cannot list, which come before its moves.
 void ExpectFirstSession(const SampleBbs& bbs, const ScenarioRun& run, const At& at,
-                        const SampleDirs& dirs = {});
+                        const SampleDirs& dirs = {}, const Texts& leftAlone = {});
 // The files the first session moves (their host names in lower case, or as they come) and the
 // files it writes in the tree as it comes.
 Texts FirstSessionMoves(bool lowerCaseNames = false);

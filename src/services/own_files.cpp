@@ -1,0 +1,97 @@
+// The own files of a run, found from its settings, and the test of a listed file against them.
+#include "services/own_files.h"
+
+#include <utility>
+
+#include "platform/platform.h"
+#include "services/run_context.h"
+#include "services/text.h"
+
+namespace skav {
+
+namespace {
+
+// The directory part of a DOS path, up to and including its last separator or drive colon.
+std::string DirectoryOf(std::string_view path) {
+  size_t end = path.find_last_of("\\/:");
+  return end == std::string_view::npos ? std::string() : std::string(path.substr(0, end + 1));
+}
+
+std::string LastComponent(std::string_view path) {
+  size_t end = path.find_last_of("\\/:");
+  return std::string(end == std::string_view::npos ? path : path.substr(end + 1));
+}
+
+// The directory itself, whatever the spelling of its path ("" is the current directory).
+platform::FileInfo DirectoryInfo(std::string_view directory) {
+  return platform::GetFileInfo(directory.empty() ? std::string(".") : std::string(directory) + ".");
+}
+
+bool SameFile(const platform::FileInfo& a, const platform::FileInfo& b) {
+  return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
+
+std::vector<std::pair<std::string, std::string>> OwnPaths() {
+  const RunSettings& s = ctx.settings;
+  const std::string& index = s.INDEX_DIR;
+  return {
+      {s.ConfigPath, "configuration file"},
+      {s.IndexFile, "duplicate index"},
+      {DirectoryOf(s.IndexFile) + "XSKAVIDX.TMP", "working copy of the index"},
+      {index + "BACKUP.IDX", "backup index"},
+      {index + "BACKUP.OWN", "note on the backup index"},
+      {index + "XBACKUP.TMP", "working copy of a note"},
+      {s.SystemLogPath, "system log"},
+      {s.MovLogPath, "MOV log"},
+      {s.UploadLogPath, "upload master log"},
+      {s.SEM_DIR + "SKAV.BSY", "busy semaphore"},
+      {s.SEM_DIR + "RUNBBS.NOW", "BBS start semaphore"},
+      {index + "ASKAVDIR.TMP", "directory listing"},
+      {index + "XSKAVDIR.TMP", "working copy of the listing"},
+      {s.UPLD_FILE, "upload list"},
+      {index + "S-UPLD.TMP", "copy of the upload list"},
+      {index + "RECEIVED.NOT", "list of files awaited"},
+      {index + "FREQTHEM.NOW", "list of files requested"},
+      {index + "S-ALARM.MSG", "safe-directory alarm"},
+      {index + "STIC.MSG", "posting message"},
+  };
+}
+
+}  // namespace
+
+std::vector<OwnFile> FindOwnFiles(std::string_view directory) {
+  platform::FileInfo listed = DirectoryInfo(directory);
+  std::vector<OwnFile> own;
+  for (const auto& [path, what] : OwnPaths()) {
+    if (path.empty() || LastComponent(path).empty()) continue;
+    OwnFile file;
+    file.what = what;
+    platform::FileInfo info = platform::GetFileInfo(path);
+    file.exists = info.exists;
+    file.device = info.device;
+    file.inode = info.inode;
+    if (SameFile(DirectoryInfo(DirectoryOf(path)), listed)) {
+      std::string dosName = info.exists ? platform::DosName(path) : std::string();
+      file.dosName = dosName.empty() ? UpperCase(LastComponent(path)) : dosName;
+    }
+    own.push_back(std::move(file));
+  }
+  return own;
+}
+
+std::string OwnFileWhat(const std::vector<OwnFile>& own, std::string_view directory,
+                        std::string_view name) {
+  for (const OwnFile& file : own)
+    if (!file.dosName.empty() && file.dosName == name) return file.what;
+  platform::FileInfo info = platform::GetFileInfo(std::string(directory) + std::string(name));
+  for (const OwnFile& file : own)
+    if (file.exists && info.exists && file.device == info.device && file.inode == info.inode)
+      return file.what;
+  return "";
+}
+
+std::string OwnFileText(std::string_view name, std::string_view what) {
+  return std::string(name) + " is SKAV's own " + std::string(what);
+}
+
+}  // namespace skav

@@ -1,0 +1,35 @@
+// The program's own files: the configuration file it read, the index and its backup, the logs,
+// the semaphores, the listing and other working files, the upload list and its copy, the receipt
+// lists, the alarm and posting messages and the notes. Whatever directory the inbound or the
+// hold directory names, none of them is ever handled as a file that arrived there: a pass leaves
+// each where it is and says so once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skav {
+
+struct OwnFile {
+  std::string what;        // "configuration file"
+  std::string dosName;     // the name DIR lists it under in the pass's directory; empty: elsewhere
+  bool exists = false;     // with device and inode: the file itself, wherever a path reaches it
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+// The own files as they are now, for a pass over the DOS directory `directory` (ending in a
+// separator; empty for the current directory). Found once, after the pass's listing.
+std::vector<OwnFile> FindOwnFiles(std::string_view directory);
+
+// What own file `name` (as DIR lists it) in `directory` is: by name in that directory, or as the
+// same file on disk (another spelling of the path, a hard link). Empty when it is none.
+std::string OwnFileWhat(const std::vector<OwnFile>& own, std::string_view directory,
+                        std::string_view name);
+
+// The message of a file left alone as an own file: "SKAV.CFG is SKAV's own configuration file".
+std::string OwnFileText(std::string_view name, std::string_view what);
+
+}  // namespace skav

@@ -1,0 +1,307 @@
+// Host names that are no DOS names, through whole runs: DUP and MOV know such a file by its DOS
+// alias (in the index, the logs, the alarms) and the file keeps its own name wherever it goes.
+// The alias numbers were worked out from FNV-1a-32 of each host name, mod 999, plus 1:
+//   fsxnet_weekly_nodelist.zip 476   fsxnet_daily_nodelist.zip 205   DUPE.ZIP.1 431
+//   games.zip 464 (the case twin of GAMES.ZIP)   café.zip 867   weekly news.zip 693
+//   fsxnet_aala_nodelist.zip 476, as fsxnet_weekly_nodelist.zip
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "mov_support.h"
+
+namespace skav {
+namespace {
+
+using Lines = test::LineList;
+using test::Listing;
+using test::RunLog;
+
+const std::string kIn = "C:\\BBS\\IN\\";
+const std::string kHold = "C:\\BBS\\HOLD\\";
+const std::string kToss = "C:\\BBS\\TOSS\\";
+const std::string kCafe = "caf\xC3\xA9.zip";
+
+struct Arrival {
+  std::string name;
+  std::string content;
+  std::string when;  // 02-11-1994, or the time on 02-12-1994 of a later arrival
+  std::string alias;
+};
+
+const Arrival kArrivals[] = {
+    {"fsxnet_weekly_nodelist.zip", "nodelist 1349\n", "08:00", "FSXN~476.ZIP"},
+    {"DUPE.ZIP", "first dupe", "08:01", "DUPE.ZIP"},
+    {"DUPE.ZIP.1", "second dupe", "08:02", "DUPE~431.1"},  // binkd's rename of a second DUPE.ZIP
+    {"GAMES.ZIP", "GAMES", "08:03", "GAMES.ZIP"},
+    {"games.zip", "games!!", "08:04", "GAME~464.ZIP"},
+    {kCafe, "caf\xC3\xA9", "08:05", "CAF_~867.ZIP"},
+    {"weekly news.zip", "news", "08:06", "WEEK~693.ZIP"},
+};
+const Arrival kDaily = {"fsxnet_daily_nodelist.zip", "daily 0413\n", "06:00", "FSXN~205.ZIP"};
+
+std::string Note(const Arrival& a) {
+  return a.alias == a.name ? "" : " (host name: " + a.name + ")";
+}
+
+std::string Day(const Arrival& a) { return &a == &kDaily ? "02-12-94" : "02-11-94"; }
+
+std::string ListingOf(const Arrival& a) {
+  return Listing(a.alias, std::to_string(a.content.size()), Day(a), a.when);
+}
+
+std::string Record(const Arrival& a) {
+  return ListingOf(a) + "  New  Saturday   02-12-94  14:05:00";
+}
+
+void Arrive(test::MovBbs& bbs, const Arrival& a) {
+  bbs.Put("BBS/IN/" + a.name, a.content, (&a == &kDaily ? "02-12-1994 " : "02-11-1994 ") + a.when);
+}
+
+// The check's opening lines, `files`, and the counts.
+Lines DupWork(const Lines& files, int added, int duplicated, int changed = 0) {
+  Lines work = {" Deleting C:\\BBS\\IDX\\SKAV.IDX entries over 5 days old.",
+                " Duplicate checking " + kIn + "*.*", " Using C:\\BBS\\IDX\\SKAV.IDX", " "};
+  work.insert(work.end(), files.begin(), files.end());
+  work.insert(work.end(), {" ", "  " + std::to_string(added) + "            File(s) New",
+                           "  " + std::to_string(duplicated) + "            File(s) Duplicated",
+                           "  " + std::to_string(changed) + "            File(s) Changed",
+                           "  0            File(s) Overwrites Stopped !"});
+  return work;
+}
+
+// The last `lines` lines of the system log.
+Lines LogTail(const test::Bbs& bbs, size_t lines) {
+  Lines log = bbs.LogLines();
+  return Lines(log.end() - static_cast<long>(std::min(lines, log.size())), log.end());
+}
+
+std::string Padded(const std::string& name) { return name + std::string(14 - name.size(), ' '); }
+
+// Seven arrivals moved into HOLD under their aliases; the same seven again the next time are
+// known by the same aliases and deleted as duplicates, while a new long name that sorts before
+// fsxnet_weekly_nodelist.zip takes its own number and changes no other alias; MOV then carries
+// all of them into TOSS under their own names.
+TEST(AliasRuns, DupTwiceThenMovToToss) {
+  test::MovBbs bbs;
+  for (const Arrival& a : kArrivals) Arrive(bbs, a);
+  test::RunResult first = bbs.Run({"DUP"});
+  ASSERT_EQ(first.status, 0);
+  Lines moved, screen, records;
+  for (const Arrival& a : kArrivals) {
+    moved.push_back("  + Moving file to " + kHold + a.alias + Note(a));
+    screen.push_back(Padded(a.alias) + "+ Moving file to " + kHold + a.alias);
+    records.push_back(Record(a));
+  }
+  EXPECT_EQ(bbs.LogLines(), RunLog("DUP", DupWork(moved, 7, 0)));
+  EXPECT_TRUE(test::HasLines(test::ScreenLines(first.output), screen)) << first.output;
+  EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"), records);
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")), Lines{});
+  const Lines kHeld = {"DUPE.ZIP",  "DUPE.ZIP.1", "GAMES.ZIP",      kCafe,
+                       "fsxnet_weekly_nodelist.zip", "games.zip", "weekly news.zip"};
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), kHeld);
+  for (const Arrival& a : kArrivals) EXPECT_EQ(bbs.Content("BBS/HOLD/" + a.name), a.content);
+
+  // The mailer delivers the seven again, and one more long name.
+  for (const Arrival& a : kArrivals) Arrive(bbs, a);
+  Arrive(bbs, kDaily);
+  test::RunResult second = bbs.Run({"DUP"});
+  ASSERT_EQ(second.status, 0);
+  Lines work = DupWork({"  + Moving file to " + kHold + "FSXN~205.ZIP" + Note(kDaily)}, 1, 7);
+  Lines expected = RunLog("DUP", work);
+  EXPECT_EQ(LogTail(bbs, expected.size()), expected);
+  screen.clear();
+  for (const Arrival& a : kArrivals)
+    screen.push_back(Padded(a.alias) + "- Deleting duplicate file " + a.alias);
+  screen.push_back("FSXN~205.ZIP  + Moving file to " + kHold + "FSXN~205.ZIP");
+  EXPECT_TRUE(test::HasLines(test::ScreenLines(second.output), screen)) << second.output;
+  records.insert(records.begin(), Record(kDaily));
+  EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"), records);
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")), Lines{});
+  Lines held = kHeld;
+  held.insert(held.begin() + 4, "fsxnet_daily_nodelist.zip");
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), held);
+
+  // MOV lists HOLD in date order, under the same aliases.
+  size_t before = bbs.LogLines().size();
+  ASSERT_EQ(bbs.Run({"MOV", "-F*.*"}).status, 0);
+  Lines ops = {" Trying to move all file(s) matching filespec *.*", " " + test::kHoldToToss, " "};
+  Lines movLog;
+  std::vector<const Arrival*> order;
+  for (const Arrival& a : kArrivals) order.push_back(&a);
+  order.push_back(&kDaily);
+  for (const Arrival* a : order) {
+    ops.push_back(" 02-12-94 14:05 Op=Move " + a->alias + " to " + kToss + Note(*a));
+    movLog.push_back("02-12 14:05 Move " + kToss + ListingOf(*a));
+  }
+  ops.insert(ops.end(), {" ", " 8 of 8 file(s) processed..."});
+  Lines log = bbs.LogLines();
+  EXPECT_EQ(Lines(log.begin() + static_cast<long>(before), log.end()), RunLog("MOV -F*.*", ops));
+  EXPECT_EQ(bbs.LogLines("SMOV.LOG"), movLog);
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), Lines{});
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/TOSS")), held);
+  for (const Arrival* a : order) EXPECT_EQ(bbs.Content("BBS/TOSS/" + a->name), a->content);
+  EXPECT_FALSE(bbs.Exists("BBS/IDX/S-ALARM.MSG"));
+}
+
+// fsxnet_aala_nodelist.zip wants the number of fsxnet_weekly_nodelist.zip; arriving alone after
+// it, it is known by the same alias, and DUP takes it for a changed copy: diverted to SAFE_DIR
+// with its alarm, never lost. A diversion by MOV names the host name as a move does.
+TEST(AliasRuns, OneAliasOnTwoDaysAndDiversionsToSafe) {
+  test::MovBbs bbs;
+  bbs.Put("BBS/IN/fsxnet_weekly_nodelist.zip", "nodelist 1349\n", "02-11-1994 08:00");
+  ASSERT_EQ(bbs.Run({"DUP"}).status, 0);
+  bbs.Put("BBS/IN/fsxnet_aala_nodelist.zip", "aala 0001\n", "02-12-1994 06:00");
+  ASSERT_EQ(bbs.Run({"DUP"}).status, 0);
+  Lines expected = RunLog(
+      "DUP", DupWork({"  ? Changed file to C:\\BBS\\SAFE\\FSXN~476.ZIP"
+                      " (host name: fsxnet_aala_nodelist.zip)"},
+                     0, 0, 1));
+  EXPECT_EQ(LogTail(bbs, expected.size()), expected);
+  const std::string recorded = "  Saturday   02-12-94  14:05:00";
+  EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"),
+            (Lines{Listing("FSXN~476.ZIP", "10", "02-12-94", "06:00") + "  Chg" + recorded,
+                   Listing("FSXN~476.ZIP", "14", "02-11-94", "08:00") + "  New" + recorded}));
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/SAFE")), Lines{"fsxnet_aala_nodelist.zip"});
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), Lines{"fsxnet_weekly_nodelist.zip"});
+
+  bbs.Hold("weekly news.zip", "news", "02-11-1994 09:00");
+  bbs.Put("BBS/TOSS/weekly news.zip", "older news", "02-10-1994 09:00");
+  ASSERT_EQ(bbs.Run({"MOV", "-F*.*"}).status, 0);
+  expected = RunLog(
+      "MOV -F*.*",
+      {" Trying to move all file(s) matching filespec *.*", " " + test::kHoldToToss, " ",
+       " 02-12-94 14:05 Op=Move FSXN~476.ZIP to " + kToss +
+           " (host name: fsxnet_weekly_nodelist.zip)",
+       " 02-12-94 14:05 Op=Safe WEEK~693.ZIP to C:\\BBS\\SAFE\\ (host name: weekly news.zip)", " ",
+       " 2 of 2 file(s) processed..."});
+  EXPECT_EQ(LogTail(bbs, expected.size()), expected);
+  EXPECT_EQ(bbs.LogLines("SMOV.LOG"),
+            (Lines{"02-12 14:05 Move " + kToss + Listing("FSXN~476.ZIP", "14", "02-11-94", "08:00"),
+                   "02-12 14:05 Safe C:\\BBS\\SAFE\\" +
+                       Listing("WEEK~693.ZIP", "4", "02-11-94", "09:00")}));
+  EXPECT_EQ(bbs.FileLines("BBS/IDX/S-ALARM.MSG"),
+            (Lines{"On 02-12-94 at 14:05 FSXN~476.ZIP was placed in the Safe Directory",
+                   "On 02-12-94 at 14:05 WEEK~693.ZIP was placed in the Safe Directory"}));
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/SAFE")),
+            (Lines{"fsxnet_aala_nodelist.zip", "weekly news.zip"}));
+  EXPECT_EQ(bbs.Content("BBS/SAFE/weekly news.zip"), "news");
+  EXPECT_EQ(bbs.Content("BBS/TOSS/weekly news.zip"), "older news");
+}
+
+// TIC files that name their data files by long names: by FILE alone, by LFILE beside an 8.3
+// FILE, and by LFILE naming the lower-case twin of a file that is there too. Each pair moves
+// under the data file's alias, and the twin named is the one that goes.
+TEST(AliasRuns, TicPairsWithLongNames) {
+  test::MovBbs bbs;
+  bbs.Hold("NODES.TIC",
+           "Area FSX_NODE\r\nFile fsxnet_weekly_nodelist.zip\r\nDesc Weekly nodelist\r\n"
+           "Size 14\r\n",
+           "02-12-1994 08:00");
+  bbs.Hold("fsxnet_weekly_nodelist.zip", "nodelist 1349\n", "02-12-1994 07:00");
+  bbs.Hold("DAILY.TIC",
+           "Area FSX_NODE\r\nFile FSXNET.Z46\r\nLfile fsxnet_daily_nodelist.zip\r\n"
+           "Desc Daily nodelist\r\nCrc 5308fd24\r\n",
+           "02-12-1994 09:00");
+  bbs.Hold("fsxnet_daily_nodelist.zip", "daily 0413\n", "02-12-1994 07:01");
+  bbs.Hold("GAMES.TIC", "Area GAMES\r\nFile GAMES.ZIP\r\nLfile games.zip\r\nDesc Small games\r\n",
+           "02-12-1994 10:00");
+  bbs.Hold("GAMES.ZIP", "GAMES", "02-12-1994 07:02");
+  bbs.Hold("games.zip", "games!!", "02-12-1994 07:03");
+  ASSERT_EQ(bbs.Run({"MOV", "-FTIC", "-P"}).status, 0);
+  const std::string op = " 02-12-94 14:05 Op=Move ";
+  EXPECT_EQ(bbs.LogLines(),
+            RunLog("MOV -FTIC -P",
+                   {" Trying to move all file(s) matching filespec *.TIC", " " + test::kHoldToToss,
+                    " ", op + "NODES.TIC to " + kToss,
+                    op + "FSXN~476.ZIP to " + kToss + " (host name: fsxnet_weekly_nodelist.zip)",
+                    op + "DAILY.TIC to " + kToss,
+                    op + "FSXN~205.ZIP to " + kToss + " (host name: fsxnet_daily_nodelist.zip)",
+                    op + "GAMES.TIC to " + kToss,
+                    op + "GAME~464.ZIP to " + kToss + " (host name: games.zip)", " ",
+                    " 6 of 6 TIC file(s) processed..."}));
+  const std::string move = "02-12 14:05 Move " + kToss;
+  EXPECT_EQ(bbs.LogLines("SMOV.LOG"),
+            (Lines{move + Listing("NODES.TIC", "79", "02-12-94", "08:00"),
+                   move + "FSXN~476.ZIP   Match File for NODES.TIC",
+                   move + Listing("DAILY.TIC", "100", "02-12-94", "09:00"),
+                   move + "FSXN~205.ZIP   Match File for DAILY.TIC",
+                   move + Listing("GAMES.TIC", "63", "02-12-94", "10:00"),
+                   move + "GAME~464.ZIP   Match File for GAMES.TIC"}));
+  const std::string dots(70, '.');
+  EXPECT_EQ(bbs.FileLines("BBS/IDX/STIC.MSG"),
+            (Lines{std::string(29, ' ') + "The Test BBS",
+                   std::string(12, ' ') + "The following files were received on 02-12-1994",
+                   std::string(70, '-'),
+                   "File: FSXN~476.ZIP" + std::string(38, ' ') + "Area: FSX_NODE",
+                   "Desc: WEEKLY NODELIST", dots,
+                   "File: FSXN~205.ZIP" + std::string(38, ' ') + "Area: FSX_NODE",
+                   "Desc: DAILY NODELIST", dots,
+                   "File: GAME~464.ZIP" + std::string(38, ' ') + "Area: GAMES",
+                   "Desc: SMALL GAMES", dots, "Total number of files 3 ", " "}));
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/TOSS")),
+            (Lines{"DAILY.TIC", "GAMES.TIC", "NODES.TIC", "fsxnet_daily_nodelist.zip",
+                   "fsxnet_weekly_nodelist.zip", "games.zip"}));
+  EXPECT_EQ(bbs.Content("BBS/TOSS/games.zip"), "games!!");
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), Lines{"GAMES.ZIP"});
+}
+
+// What DIR cannot list stays where it is, named by every run with its reason; hidden files
+// (a mailer's partial file, SKAV's own scratch files) are passed over in silence, and a
+// subdirectory is no file at all.
+TEST(AliasRuns, FilesThatCannotBeListedAreNamedAsLeftAlone) {
+  test::MovBbs bbs;
+  bbs.Put("BBS/IN/NEW.ZIP", "new", "02-11-1994 08:00");
+  bbs.WriteFile("BBS/IN/   ", "blanks");
+  bbs.WriteFile("BBS/IN/.partial.zip", "arriving");
+  bbs.WriteFile("BBS/IN/.skav-1234.tmp", "scratch");
+  test::MakeDirs(bbs.Host("BBS/IN/sub"));
+  ASSERT_EQ(symlink("NEW.ZIP", bbs.Host("BBS/IN/link.zip").c_str()), 0);
+  ASSERT_EQ(symlink("NEW.ZIP", bbs.Host("BBS/IN/evil\x1B[2J\nlink").c_str()), 0);
+  ASSERT_EQ(mkfifo(bbs.Host("BBS/IN/pipe.zip").c_str(), 0666), 0);
+  const Lines left = {
+      "  * Left alone: \"   \" cannot be listed (no DOS name can be formed)",
+      "  * Left alone: \"evil?[2J?link\" cannot be listed (not a regular file)",
+      "  * Left alone: \"link.zip\" cannot be listed (not a regular file)",
+      "  * Left alone: \"pipe.zip\" cannot be listed (not a regular file)",
+  };
+  const Lines shown = {
+      "\"   \"" + std::string(9, ' ') + left[0].substr(2),
+      "\"evil?[2J?link\"", left[1].substr(2),  // too long for the rest of the row
+      "\"link.zip\"" + std::string(4, ' ') + left[2].substr(2),
+      "\"pipe.zip\"" + std::string(4, ' ') + left[3].substr(2),
+  };
+  for (int run = 0; run < 2; ++run) {  // said again by each run, once
+    SCOPED_TRACE(run);
+    test::RunResult r = bbs.Run({"DUP"});
+    ASSERT_EQ(r.status, 0);
+    Lines files = left;
+    if (run == 0) files.push_back("  + Moving file to " + kHold + "NEW.ZIP");
+    Lines work = DupWork(files, run == 0 ? 1 : 0, 0);
+    Lines expected = RunLog("DUP", work);
+    EXPECT_EQ(LogTail(bbs, expected.size()), expected);
+    Lines screen = test::ScreenLines(r.output);
+    EXPECT_TRUE(test::HasLines(screen, shown)) << r.output;
+  }
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")),
+            (Lines{"   ", ".partial.zip", ".skav-1234.tmp", "evil\x1B[2J\nlink", "link.zip",
+                   "pipe.zip", "sub"}));
+
+  // MOV says the same of HOLD_DIR, in its own words.
+  ASSERT_EQ(symlink("NEW.ZIP", bbs.Host("BBS/HOLD/held.zip").c_str()), 0);
+  bbs.WriteFile("BBS/HOLD/.partial.zip", "arriving");
+  test::RunResult r = bbs.Run({"MOV", "-F*.*"});
+  ASSERT_EQ(r.status, 0);
+  const std::string stays = "\"held.zip\" cannot be listed (not a regular file)";
+  Lines expected = RunLog("MOV -F*.*", {" Trying to move all file(s) matching filespec *.*",
+                                        " " + test::kHoldToToss, " ",
+                                        " 02-12-94 14:05 Op=Left " + stays,
+                                        " 02-12-94 14:05 Op=Move NEW.ZIP to " + kToss, " ",
+                                        " 1 of 1 file(s) processed..."});
+  EXPECT_EQ(LogTail(bbs, expected.size()), expected);
+  EXPECT_TRUE(test::HasLines(test::ScreenLines(r.output), {"* Left alone: " + stays}))
+      << r.output;
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), (Lines{".partial.zip", "held.zip"}));
+}
+
+}  // namespace
+}  // namespace skav

@@ -1,0 +1,64 @@
+#include "services/own_files.h"
+
+#include <unistd.h>
+
+#include "services/run_context.h"
+#include "support/run_state.h"
+
+namespace skav {
+namespace {
+
+class OwnFilesTest : public test::RunStateTest {
+ protected:
+  void SetUp() override {
+    RunStateTest::SetUp();
+    for (const char* dir : {"IN", "IDX", "LOGS"}) test::MakeDirs(Path(dir));
+    // The settings spell their directories in several ways, as a configuration may.
+    ctx.settings.ConfigPath = "SKAV.CFG";  // the current directory, the root of drive C
+    ctx.settings.IndexFile = "c:\\idx\\skav.idx";
+    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    ctx.settings.SystemLogPath = "\\LOGS\\SKAV.LOG";
+    ctx.settings.SEM_DIR = "";
+    test::WriteFile(Path("SKAV.CFG"), "configuration");
+    test::WriteFile(Path("IDX/SKAV.IDX"), "");
+    test::WriteFile(Path("IDX/S-ALARM.MSG"), "");
+    test::WriteFile(Path("IDX/OTHER.ZIP"), "an inbound file");
+    test::WriteFile(Path("LOGS/skav.log"), "");
+    test::WriteFile(Path("IN/SKAV.CFG"), "another file of that name");
+    EXPECT_EQ(link(Path("SKAV.CFG").c_str(), Path("IN/COPY.CFG").c_str()), 0);
+  }
+};
+
+TEST_F(OwnFilesTest, ByNameInTheirDirectoryOrAsTheSameFile) {
+  const struct {
+    std::string directory;
+    const char* name;
+    const char* what;
+  } cases[] = {
+      {"", "SKAV.CFG", "configuration file"},
+      {"C:\\", "SKAV.CFG", "configuration file"},
+      {"", "SKAV.BSY", "busy semaphore"},  // not there yet: by its name
+      {"", "OTHER.ZIP", ""},
+      {"IDX/", "SKAV.IDX", "duplicate index"},  // relative, with the host's separator
+      {"C:\\IDX\\", "S-ALARM.MSG", "safe-directory alarm"},
+      {"C:\\IDX\\", "STIC.MSG", "posting message"},
+      {"C:\\IDX\\", "OTHER.ZIP", ""},
+      {"c:\\logs\\", "SKAV.LOG", "system log"},  // the host name is in lower case
+      {"C:\\IN\\", "COPY.CFG", "configuration file"},  // a hard link
+      {"C:\\IN\\", "SKAV.CFG", ""},  // the same name in another directory
+      {"C:\\IN\\", "SKAV.BSY", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory + c.name);
+    std::vector<OwnFile> own = FindOwnFiles(c.directory);
+    EXPECT_EQ(OwnFileWhat(own, c.directory, c.name), c.what);
+  }
+}
+
+TEST(OwnFileText, NameAndWhat) {
+  EXPECT_EQ(OwnFileText("SKAV.CFG", "configuration file"),
+            "SKAV.CFG is SKAV's own configuration file");
+}
+
+}  // namespace
+}  // namespace skav
