@@ -7,7 +7,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,22 +91,11 @@ void RemoveAll(const std::string& dir) {
   for (const std::string& name : Names(dir)) unlink((dir + "/" + name).c_str());
 }
 
-// Files that rested an hour, as files waiting in a BBS's directories have: a run takes a file
-// changed within the last SETTLE_TIME seconds for one still arriving and leaves it alone.
-const struct timespec* AnHourAgo() {
-  static struct timespec times[2];
-  clock_gettime(CLOCK_REALTIME, &times[0]);
-  times[0].tv_sec -= 3600;
-  times[1] = times[0];
-  return times;
-}
-
 void FillFiles(const std::string& dir, const char* format, int count, size_t bytes) {
   char name[32];
   for (int i = 0; i < count; ++i) {
     std::snprintf(name, sizeof name, format, i);
     skav::bench::FillFile(dir + "/" + name, bytes);
-    utimensat(AT_FDCWD, (dir + "/" + name).c_str(), AnHourAgo(), 0);
   }
 }
 
@@ -342,7 +330,7 @@ const std::string& DirBbs() {
     for (int i = 0; i < 100000; ++i) {
       std::snprintf(name, sizeof name, "/BBS/HOLD/%c%07d.ZIP", i % 200 == 0 ? 'T' : 'F', i);
       int fd = open((root + name).c_str(), O_WRONLY | O_CREAT, 0644);
-      futimens(fd, AnHourAgo());
+      futimens(fd, skav::bench::AnHourAgo());
       close(fd);
     }
   }
