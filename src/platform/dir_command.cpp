@@ -287,11 +287,12 @@ namespace {
 
 // A regular file or directory, by the type readdir gives (a stat only where it gives none). An
 // entry gone meanwhile counts as one: there is nothing left to name.
-bool FileOrDirectory(int dirFd, const struct dirent& entry) {
-  if (entry.d_type == DT_REG || entry.d_type == DT_DIR) return true;
-  if (entry.d_type != DT_UNKNOWN) return false;
+bool FileOrDirectory(const std::string& hostDir, const TypedEntry& entry) {
+  if (entry.type == DT_REG || entry.type == DT_DIR) return true;
+  if (entry.type != DT_UNKNOWN) return false;
   struct stat st;
-  if (fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+  if (fstatat(AT_FDCWD, (hostDir + "/" + entry.name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return true;
   return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
 }
 
@@ -306,17 +307,18 @@ std::vector<std::string> NamesWithoutDosName(const std::string& hostDir) {
 
 }  // namespace
 
-// One reading of the directory with the types it gives; only the rare name that seems to have
-// no DOS name costs a fresh reading of the names, which settles it.
+// The directory's entries with the types it gives (no second reading after a DIR of it); only
+// the rare name that seems to have no DOS name costs a fresh reading of the names, which settles
+// it.
 std::vector<UnlistedName> UnlistedNames(std::string_view dosDirectory) {
   std::vector<UnlistedName> unlisted;
   HostPath p = ResolvePath(dosDirectory);
   if (p.error != kOk) return unlisted;
-  DIR* d = opendir(p.host.c_str());
-  if (!d) return unlisted;
+  std::vector<TypedEntry> entries;
+  if (!ReadTypedEntries(p.host, entries)) return unlisted;
   bool nameless = false;
-  while (const struct dirent* e = readdir(d)) {
-    std::string_view name = e->d_name;
+  for (const TypedEntry& e : entries) {
+    std::string_view name = e.name;
     if (name == "." || name == "..") continue;
     if (IsHiddenHostName(name)) {
       unlisted.push_back({std::string(name), UnlistedReason::Hidden});
@@ -329,10 +331,9 @@ std::vector<UnlistedName> UnlistedNames(std::string_view dosDirectory) {
       nameless = true;
       continue;
     }
-    if (!FileOrDirectory(dirfd(d), *e))
+    if (!FileOrDirectory(p.host, e))
       unlisted.push_back({std::string(name), UnlistedReason::NotRegular});
   }
-  closedir(d);
   if (nameless)
     for (std::string& name : NamesWithoutDosName(p.host))
       unlisted.push_back({std::move(name), UnlistedReason::NoDosName});

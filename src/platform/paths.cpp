@@ -130,6 +130,7 @@ struct DirectoryNames {
   // Every entry as read ("." and ".." among them), so that DIR needs no second read, and the
   // program's own changes since: names it added, and names it removed (never in both).
   std::vector<std::string> entries;
+  std::vector<unsigned char> types;  // each entry's d_type as the directory gave it
   std::unordered_set<std::string> added;
   std::unordered_set<std::string> removed;
   uint64_t removedLengths = 0;  // bit n: a removed name has n characters (63: 63 or more)
@@ -195,7 +196,10 @@ bool ReadNames(const std::string& key, const struct stat& st, const DirectoryNam
   if (!d) return false;
   Stamp(names, st);  // taken before reading: a change while reading shows next time
   std::vector<std::string>& all = names.entries;
-  while (struct dirent* e = readdir(d)) all.emplace_back(e->d_name);
+  while (struct dirent* e = readdir(d)) {
+    all.emplace_back(e->d_name);
+    names.types.push_back(e->d_type);
+  }
   closedir(d);
   aliasOf.assign(all.size(), nullptr);
   // The names that need an alias, each with its place in `all` (kNoPlace for a case twin,
@@ -425,6 +429,28 @@ bool ReadDosEntries(const std::string& dir, const std::string& compiledPattern,
   if (!names) return false;
   for (size_t i = 0; i < names->entries.size(); ++i)
     ListEntry(*names, names->entries[i], aliasOf[i], compiledPattern, entries, unnamed);
+  return true;
+}
+
+bool ReadTypedEntries(const std::string& dir, std::vector<TypedEntry>& entries) {
+  std::string key = DirectoryKey(dir);
+  struct stat st;
+  if (!StatDirectory(key, st)) return false;
+  entries.clear();
+  auto known = directoryNames.find(key);
+  const DirectoryNames* names = nullptr;
+  if (known != directoryNames.end() && SameStamp(known->second, st)) {
+    names = &known->second;
+  } else {
+    std::vector<const std::string*> aliasOf;
+    names = Reread(key, st, aliasOf);
+    if (!names) return false;
+  }
+  entries.reserve(names->entries.size() + names->added.size());
+  for (size_t i = 0; i < names->entries.size(); ++i)
+    if (!ChangedSinceRead(*names, names->entries[i]))
+      entries.push_back({names->entries[i], names->types[i]});
+  for (const std::string& name : names->added) entries.push_back({name, DT_UNKNOWN});
   return true;
 }
 

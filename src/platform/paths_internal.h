@@ -110,6 +110,15 @@ struct DosEntry {
 bool ReadDosEntries(const std::string& dir, const std::string& compiledPattern,
                     std::vector<DosEntry>& entries, std::vector<std::string>* unnamed = nullptr);
 
+// Every entry of host directory `dir` ("." and ".." among them) with its type as the directory
+// gave it (a DT_ value; DT_UNKNOWN where it gave none, and for names the program added since),
+// in no particular order: from the remembered names on the same terms as ReadDosEntries.
+struct TypedEntry {
+  std::string name;
+  unsigned char type = 0;
+};
+bool ReadTypedEntries(const std::string& dir, std::vector<TypedEntry>& entries);
+
 // The DOS name of host name `name` in host directory `dir`, as ReadDosEntries gives it.
 std::string DosNameIn(const std::string& dir, const std::string& name);
 
