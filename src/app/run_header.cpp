@@ -27,6 +27,7 @@ bool StopPending() { return platform::PendingSignal() != 0; }
 }  // namespace
 
 void RunDupSequence() {
+  CompleteInterruptedRotation();
   if (DetectUpload()) RotateReceiptLists();  // a new list is taken in whole or not at all
   if (StopPending()) return;
   SearchInbound();

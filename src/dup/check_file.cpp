@@ -1,6 +1,8 @@
 // One inbound file: its outcome from the kept records, what is done with it, its count, and its
 // index record. A record is written only once the file has arrived where it was sent, so that a
-// file whose move failed is looked at again by the next run. Every keep test is the -k switch.
+// file whose move failed is looked at again by the next run; the note of the record, written
+// just before the move, gives it to the next run when this one is killed in between. Every keep
+// test is the -k switch.
 #include "config/config.h"
 #include "dup/dup.h"
 #include "services/host_names.h"
@@ -13,6 +15,9 @@ namespace {
 enum class Diversion { Changed, OverwriteStopped };
 
 bool Keeping() { return HasSwitch(ctx.command, 'K'); }
+
+// How the file goes, as the note of its record says it.
+std::string_view Route(bool rename) { return rename ? "MOVE" : Keeping() ? "KEEP" : "COPY"; }
 
 // The message of the file's screen line, from column 15.
 void Say(std::string_view message) {
@@ -46,14 +51,15 @@ void HandleDuplicate(const std::string& name) {
 
 // Diverts the file to SAFE_DIR: renamed on the same drive, else copied (the source deleted
 // unless kept). Returns true when it is there, with its alarm line.
-bool DivertToSafe(const std::string& name) {
+bool DivertToSafe(const std::string& name, const std::string& record) {
   if (!HasSafeDirectory(name, "Not moved")) return false;
   bool rename = platform::SameDrive(ctx.settings.SATELITE_IN, ctx.settings.SAFE_DIR) && !Keeping();
   std::string what = rename ? "Not moved" : "Not copied";
   if (!ClearSafeCopy(name, what)) return false;
   std::string source = ctx.settings.SATELITE_IN + name;
+  NoteRecordAhead(record, source, InboundFileIn(ctx.settings.SAFE_DIR, name).path, Route(rename));
   if (rename) {
-    if (!RenameForPass(name, what, source, ctx.settings.SAFE_DIR + name)) return false;
+    if (!RenameForPass(name, what, ctx.settings.SAFE_DIR)) return false;
   } else {
     if (!CopyForPass(name, what, ctx.settings.SAFE_DIR)) return false;
     if (!Keeping() && !DeleteForPass(name, "Not deleted", source)) {
@@ -69,10 +75,12 @@ bool DivertToSafe(const std::string& name) {
 // refused, and that refusal is reported instead).
 bool OlderSafeCopy(const std::string& name) {
   if (ctx.dup.MovesDisabled || ctx.settings.SAFE_DIR.empty()) return false;
-  platform::FileInfo older = platform::GetFileInfo(ctx.settings.SAFE_DIR + name);
+  Destination safe = InboundFileIn(ctx.settings.SAFE_DIR, name);
+  platform::FileInfo older = platform::GetFileInfo(safe.path);
   platform::FileInfo incoming = platform::GetFileInfo(ctx.settings.SATELITE_IN + name);
   return older.kind == platform::FileKind::Regular && !older.readOnly &&
-         !(older.device == incoming.device && older.inode == incoming.inode);
+         !(older.device == incoming.device && older.inode == incoming.inode) &&
+         !HoldsAnotherFile(safe);
 }
 
 // The system log line of a diversion also says when an older copy goes; the screen does not.
@@ -85,14 +93,15 @@ void Divert(const std::string& line, const std::string& name, Diversion kind) {
     ++ctx.dup.counts.OverwritesStopped;
     SayAndLogMove("! Stopped Overwrite of " + ctx.settings.HOLD_DIR + name, name, replaced);
   }
-  if (!ctx.dup.MovesDisabled && !DivertToSafe(name)) return;
-  AppendIndexRecord(line, kind == Diversion::Changed ? "  Chg  " : "  Saf  ");
+  std::string record = IndexRecord(line, kind == Diversion::Changed ? "  Chg  " : "  Saf  ");
+  if (!ctx.dup.MovesDisabled && !DivertToSafe(name, record)) return;
+  AppendRecordLine(ctx.settings.IndexFile, record);
 }
 
 // Moves or copies the file into HOLD_DIR. Returns true when it is there.
 bool PassToHold(const std::string& name, bool move) {
   std::string source = ctx.settings.SATELITE_IN + name;
-  if (move) return RenameForPass(name, "Not moved", source, ctx.settings.HOLD_DIR + name);
+  if (move) return RenameForPass(name, "Not moved", ctx.settings.HOLD_DIR);
   if (!CopyForPass(name, "Not copied", ctx.settings.HOLD_DIR)) return false;
   return Keeping() || DeleteForPass(name, "Not deleted", source);
 }
@@ -100,14 +109,19 @@ bool PassToHold(const std::string& name, bool move) {
 void HandleNewFile(const std::string& line, const std::string& name) {
   ++ctx.dup.counts.New;
   bool move = platform::SameDrive(ctx.settings.SATELITE_IN, ctx.settings.HOLD_DIR) && !Keeping();
-  if (platform::FileExists(ctx.settings.HOLD_DIR + name)) {
+  if (platform::FileExists(InboundFileIn(ctx.settings.HOLD_DIR, name).path)) {
     Divert(line, name, Diversion::OverwriteStopped);
     return;
   }
   SayAndLogMove((move ? "+ Moving file to " : "+ Copying file to ") + ctx.settings.HOLD_DIR + name,
                 name);
-  if (!ctx.dup.MovesDisabled && !PassToHold(name, move)) return;
-  AppendIndexRecord(line, "  New  ");
+  std::string record = IndexRecord(line, "  New  ");
+  if (!ctx.dup.MovesDisabled) {
+    NoteRecordAhead(record, ctx.settings.SATELITE_IN + name,
+                    InboundFileIn(ctx.settings.HOLD_DIR, name).path, Route(move));
+    if (!PassToHold(name, move)) return;
+  }
+  AppendRecordLine(ctx.settings.IndexFile, record);
 }
 
 }  // namespace

@@ -54,6 +54,20 @@ std::string IndexRecord(std::string_view listingLine, std::string_view kind);
 // Appends the record of a listing line to the index (created when missing).
 void AppendIndexRecord(std::string_view listingLine, std::string_view kind);
 
+// Appends one record line to `index` (created when missing).
+void AppendRecordLine(const std::string& index, std::string_view record);
+
+// INDEX_DIR "SKAVDUP.NOT": the record of the file on its way, written before it is moved or
+// copied (`route` MOVE, COPY or KEEP), so that a run killed before the record leaves it to the
+// next one. The pass removes the last note at its end (EndRecordNotes); the next DUP run, before
+// it puts kept records back, writes the noted record when the file arrived and the index does not
+// hold it yet (CompleteNotedRecord).
+std::string RecordNotePath();
+void NoteRecordAhead(const std::string& record, const std::string& source,
+                     const std::string& destination, std::string_view route);
+void EndRecordNotes();
+void CompleteNotedRecord();
+
 // Copies the records of the index `indexPath` younger than `limit` (all of them with a purge age
 // of 0) into `backupPath`, in their order. Returns true, writing nothing, when every record is
 // kept and the index already holds exactly their lines (each ended by CR LF, nothing after a
@@ -131,13 +145,18 @@ void CheckFile(const std::string& listingLine);
 // is where it was.
 void ReportPassFailure(std::string_view name, std::string_view what, std::string_view reason,
                        std::string_view detail);
-bool RenameForPass(std::string_view name, std::string_view what, const std::string& from,
-                   const std::string& to);
+//
+// An inbound file goes into another directory as DestinationOf addresses it there: by its host
+// name when the inbound directory knows it by an alias; the lines name it by its DOS name.
+Destination InboundFileIn(const std::string& directory, std::string_view name);
+// SATELITE_IN + name renamed into `directory` (never over a file there).
+bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory);
 bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path);
 // A copy of SATELITE_IN + name into `directory` (never over a file there), done when it has
 // arrived with the source's size; a failure names its cause.
 bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory);
-// Deletes an older file of that name in SAFE_DIR, as a diversion replaces it.
+// Deletes an older file of that name in SAFE_DIR, as a diversion replaces it; a file that only
+// shares the DOS name stays.
 bool ClearSafeCopy(std::string_view name, std::string_view what);
 // False (shown and logged) when there is no SAFE_DIR, or it is the inbound directory itself.
 bool HasSafeDirectory(std::string_view name, std::string_view what);

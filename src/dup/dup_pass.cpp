@@ -102,6 +102,7 @@ void RunDupPass() {
     if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
     if (!LeftAlone(own, line)) CheckFile(line);
   }
+  EndRecordNotes();
 }
 
 }  // namespace skav

@@ -30,11 +30,7 @@ std::string IndexRecord(std::string_view listingLine, std::string_view kind) {
 }
 
 void AppendIndexRecord(std::string_view listingLine, std::string_view kind) {
-  const std::string& path = ctx.settings.IndexFile;
-  platform::TextFile index;
-  platform::Must(platform::OpenForAppending(index, path), "opening", path);
-  platform::Must(platform::WriteLine(index, IndexRecord(listingLine, kind)), "writing", path);
-  platform::Must(platform::Close(index), "closing", path);
+  AppendRecordLine(ctx.settings.IndexFile, IndexRecord(listingLine, kind));
 }
 
 // Two-digit years from 90 on are the 1900s, the others the 2000s. (A year of exactly 90 would

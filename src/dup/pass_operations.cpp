@@ -19,33 +19,50 @@ void ReportPassFailure(std::string_view name, std::string_view what, std::string
   WriteSystemLog("  " + failure + (detail.empty() ? "" : " ") + std::string(detail));
 }
 
-bool RenameForPass(std::string_view name, std::string_view what, const std::string& from,
-                   const std::string& to) {
-  platform::FileErrorCode code = platform::RenameFile(from, to);
+Destination InboundFileIn(const std::string& directory, std::string_view name) {
+  return DestinationOf(directory, ctx.settings.SATELITE_IN + std::string(name), name);
+}
+
+bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory) {
+  std::string from = ctx.settings.SATELITE_IN + std::string(name);
+  Destination to = InboundFileIn(directory, name);
+  platform::FileErrorCode code = platform::RenameFile(from, to.path);
   if (code == platform::kOk) return true;
-  ReportPassFailure(name, what, platform::ErrorText(code), "renaming " + from + " to " + to);
+  ReportPassFailure(name, what, platform::ErrorText(code), "renaming " + from + " to " + to.shown);
   return false;
 }
 
-bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path) {
+namespace {
+
+bool DeleteShown(std::string_view name, std::string_view what, const std::string& path,
+                 const std::string& shown) {
   platform::FileErrorCode code = platform::DeleteFile(path);
   if (code == platform::kOk) return true;
-  ReportPassFailure(name, what, platform::ErrorText(code), "deleting " + path);
+  ReportPassFailure(name, what, platform::ErrorText(code), "deleting " + shown);
   return false;
+}
+
+}  // namespace
+
+bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path) {
+  return DeleteShown(name, what, path, path);
 }
 
 bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory) {
-  std::string to = directory + std::string(name);
-  std::string failure = CopyFailure(CopyChecked(ctx.settings.SATELITE_IN + std::string(name), to));
+  Destination to = InboundFileIn(directory, name);
+  std::string failure =
+      CopyFailure(CopyChecked(ctx.settings.SATELITE_IN + std::string(name), to.path));
   if (failure.empty()) return true;
-  ReportPassFailure(name, what, failure, "at " + to);
+  ReportPassFailure(name, what, failure, "at " + to.shown);
   return false;
 }
 
 bool ClearSafeCopy(std::string_view name, std::string_view what) {
-  std::string path = ctx.settings.SAFE_DIR + std::string(name);
-  if (!platform::GetFileInfo(path).exists) return true;
-  return DeleteForPass(name, what, path);
+  Destination older = InboundFileIn(ctx.settings.SAFE_DIR, name);
+  if (!platform::GetFileInfo(older.path).exists) return true;
+  // Another file under the same DOS name stays: the move then refuses to go over it.
+  if (HoldsAnotherFile(older)) return true;
+  return DeleteShown(name, what, older.path, older.shown);
 }
 
 bool HasSafeDirectory(std::string_view name, std::string_view what) {
@@ -53,7 +70,7 @@ bool HasSafeDirectory(std::string_view name, std::string_view what) {
     ReportPassFailure(name, what, "no SAFE_DIR= line", "in the configuration");
     return false;
   }
-  platform::HostPath safe = platform::ResolvePath(ctx.settings.SAFE_DIR + std::string(name));
+  platform::HostPath safe = platform::ResolvePath(InboundFileIn(ctx.settings.SAFE_DIR, name).path);
   platform::HostPath inbound = platform::ResolvePath(ctx.settings.SATELITE_IN + std::string(name));
   if (ctx.settings.SAFE_DIR == ctx.settings.SATELITE_IN || safe.host == inbound.host) {
     ReportPassFailure(name, what, "SAFE_DIR is the inbound directory", ctx.settings.SAFE_DIR);

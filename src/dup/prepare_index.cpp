@@ -107,6 +107,7 @@ long long ReadPurgeAge(const CommandLine& command) {
 
 void PrepareIndex() {
   ShowScreenHeader();
+  CompleteNotedRecord();  // into this run's records, before the kept ones are put back after them
   RecoverKeptRecords();
   CreateIndexIfMissing();
   DeleteOldBackup();

@@ -8,17 +8,6 @@ namespace skav {
 
 using platform::Must;
 
-std::vector<std::string> ReadTextLines(std::string_view path) {
-  std::vector<std::string> lines;
-  platform::TextFile file;
-  Must(platform::OpenForReading(file, path), "opening", path);
-  std::string line;
-  while (platform::ReadLine(file, line)) lines.push_back(line);
-  Must(file.error, "reading", path);
-  platform::Close(file);
-  return lines;
-}
-
 long CountNonEmptyLines(std::string_view path) {
   long count = 0;
   platform::TextFile file;
@@ -32,11 +21,10 @@ long CountNonEmptyLines(std::string_view path) {
 }
 
 void ReplaceWithLines(std::string_view path, const std::vector<std::string>& lines) {
-  std::string_view name = path.substr(path.find_last_of("\\/:") + 1);
-  std::string scratch(path.substr(0, path.size() - name.size()));
-  scratch += std::string(name.substr(0, name.find('.'))) + ".$$$";
+  // The scratch file is the run's own, created exclusively beside the file it becomes.
+  std::string scratch;
   platform::TextFile file;
-  Must(platform::OpenForWriting(file, scratch), "opening", scratch);
+  Must(platform::OpenScratchFile(file, path, scratch), "creating", scratch.empty() ? path : scratch);
   for (const std::string& line : lines) Must(platform::WriteLine(file, line), "writing", scratch);
   Must(platform::Close(file), "closing", scratch);
   Must(platform::ReplaceFile(scratch, path), "renaming", scratch);

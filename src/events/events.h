@@ -23,6 +23,10 @@ namespace skav {
 // Notices a new upload list and records it; true when a new, acceptable list was recorded.
 bool DetectUpload();
 
+// Finishes the record and rotation of a new list that a killed run began (SKAVUPL.NOT, below);
+// the DUP run calls it before it looks for a new list.
+void CompleteInterruptedRotation();
+
 // Turns what is still awaited into FREQTHEM.NOW and the new list into RECEIVED.NOT.
 void RotateReceiptLists();
 
@@ -56,8 +60,24 @@ void CopyUploadList();
 bool UploadListAcceptable();
 
 // Appends the record of an accepted list to the master log: " ", `entry`, the separator, the
-// lines of the copy.
-void AppendUploadRecord(const std::string& entry);
+// lines of the copy. When `mayBeBegun`, the lines of it that already end the log (a run killed
+// while it wrote them) are not written again.
+void AppendUploadRecord(const std::string& entry, bool mayBeBegun = false);
+
+// The record and the rotation of the receipt lists for a new list, noted in INDEX_DIR
+// "SKAVUPL.NOT" (the new list's listing line and the phase) before the record is written:
+// FREQTHEM (the record may be cut short, FREQTHEM.NOW is still to be made from RECEIVED.NOT),
+// then RECEIVED (RECEIVED.NOT is still to become the list). Each step may be done again: the
+// first reads only the RECEIVED.NOT that the second replaces in one step; the note goes once
+// RECEIVED.NOT is the list. Upload detection finishes a note that a killed run left before it
+// looks for a new list.
+inline const std::string kRotationPhaseFreqThem = "FREQTHEM";
+inline const std::string kRotationPhaseReceived = "RECEIVED";
+std::string RotationNotePath();
+void NoteRotation(const std::string& entry, std::string_view phase);
+
+// The steps of a rotation that a killed run began, from the noted phase on.
+void FinishRotation(const std::string& entry, std::string_view phase);
 
 // ---------------------------------------------------------------------------------------------
 // Awaited names and the inbound search.
@@ -107,10 +127,7 @@ bool AllMailReceived();
 // ---------------------------------------------------------------------------------------------
 // File idioms of these files. Every failure ends the run (a FileFailure).
 
-// MakeSureExists and DeleteMaybeMissing come from services/file_idioms.h.
-
-// Reads every line of a text file.
-std::vector<std::string> ReadTextLines(std::string_view path);
+// MakeSureExists, DeleteMaybeMissing and ReadTextLines come from services/file_idioms.h.
 
 // The number of lines of a text file that are not empty.
 long CountNonEmptyLines(std::string_view path);

@@ -1,8 +1,10 @@
 // The receipt lists, rotated whenever a new upload list has been accepted: the names still
 // awaited become FREQTHEM.NOW (the files to request again), and the new list becomes
-// RECEIVED.NOT. The reprocess request (-r) is only announced.
+// RECEIVED.NOT, each step noted in SKAVUPL.NOT (events.h). The reprocess request (-r) is only
+// announced.
 #include "config/config.h"
 #include "events/events.h"
+#include "services/notes.h"
 #include "services/text.h"
 
 namespace skav {
@@ -15,6 +17,7 @@ constexpr int kWorkTopRow = 5;
 constexpr int kWorkBottomRow = 23;
 
 // The non-empty lines of RECEIVED.NOT, unchanged, become FREQTHEM.NOW; with none, no file.
+// RECEIVED.NOT stays as it is, so a run killed half-way leaves the step to be done again.
 void RequestOutstandingAgain() {
   const std::string freq = FreqThemNowPath();
   const std::string received = ReceivedNotPath();
@@ -57,12 +60,27 @@ void ClearWorkArea() {
 
 }  // namespace
 
+void FinishRotation(const std::string& entry, std::string_view phase) {
+  if (phase == kRotationPhaseFreqThem) {
+    AppendUploadRecord(entry, true);
+    RequestOutstandingAgain();
+    NoteRotation(entry, kRotationPhaseReceived);
+  }
+  AwaitNewList();
+  DeleteNote(RotationNotePath());
+}
+
+// Upload detection noted the new list; each step done moves the note on.
 void RotateReceiptLists() {
+  Note note = ReadNote(RotationNotePath());
+  bool noted = note.state == Note::State::Read && !note.lines.empty();
   platform::PrintLine("Creating " + FreqThemNowPath());
   RequestOutstandingAgain();
+  if (noted) NoteRotation(note.lines[0], kRotationPhaseReceived);
   platform::PrintLine("Creating " + ReceivedNotPath());
   platform::PrintLine();
   AwaitNewList();
+  DeleteNote(RotationNotePath());
   if (HasSwitch(ctx.command, 'R')) AnnounceReprocess();
   ClearWorkArea();
 }

@@ -1,9 +1,11 @@
 // Upload detection: a new upload list is noticed by its directory entry (its listing line),
 // which differs from the entry of the latest record in the upload master log. A new list whose
-// first line looks like a file name is recorded there and handed on as "S-UPLD.TMP".
+// first line looks like a file name is noted in SKAVUPL.NOT, recorded there and handed on as
+// "S-UPLD.TMP"; the note goes once the receipt lists are rotated.
 #include "config/config.h"
 #include "events/events.h"
 #include "services/listing.h"
+#include "services/notes.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -50,9 +52,21 @@ bool TakeNewList(const std::string& entry) {
     RefuseUploadList();
     return false;
   }
+  // Once recorded, the list is no longer new: the note keeps the rotation that follows the
+  // record for a run that finishes it.
+  NoteRotation(entry, kRotationPhaseFreqThem);
   AppendUploadRecord(entry);
   ctx.upload.newListAccepted = true;
   return true;
+}
+
+// Why the rotation note is not followed; empty when it may be.
+std::string RotationNoteFault(const Note& note) {
+  if (note.lines.size() < 2) return "it is incomplete";
+  if (note.lines[0].empty()) return "it names no upload list";
+  if (note.lines[1] != kRotationPhaseFreqThem && note.lines[1] != kRotationPhaseReceived)
+    return "its phase is unknown";
+  return {};
 }
 
 }  // namespace
@@ -98,19 +112,27 @@ bool UploadListAcceptable() {
   return first.size() <= kLongestFirstLine;
 }
 
-void AppendUploadRecord(const std::string& entry) {
+void AppendUploadRecord(const std::string& entry, bool mayBeBegun) {
   const std::string& path = ctx.settings.UploadLogPath;
-  const std::string copy = UploadCopyPath();
-  platform::TextFile log, list;
-  Must(platform::OpenForReading(list, copy), "opening", copy);
+  std::vector<std::string> record = {" ", entry, kUploadSeparator};
+  for (std::string& line : ReadTextLines(UploadCopyPath())) record.push_back(std::move(line));
+  size_t written = 0;
+  if (mayBeBegun) {
+    MakeSureExists(path);
+    written = LinesAlreadyAtEnd(ReadTextLines(path), record);
+  }
+  platform::TextFile log;
   Must(platform::OpenForAppending(log, path), "opening", path);
-  for (const std::string& line : {std::string(" "), entry, kUploadSeparator})
-    Must(platform::WriteLine(log, line), "writing", path);
-  std::string line;
-  while (platform::ReadLine(list, line)) Must(platform::WriteLine(log, line), "writing", path);
-  Must(list.error, "reading", copy);
-  platform::Close(list);
+  for (size_t k = written; k < record.size(); ++k)
+    Must(platform::WriteLine(log, record[k]), "writing", path);
   Must(platform::Close(log), "closing", path);
+}
+
+std::string RotationNotePath() { return ctx.settings.INDEX_DIR + "SKAVUPL.NOT"; }
+
+void NoteRotation(const std::string& entry, std::string_view phase) {
+  platform::FileFailure failed = WriteNote(RotationNotePath(), {entry, std::string(phase)});
+  Must(failed.code, failed.operation, failed.path);
 }
 
 bool DetectUpload() {
@@ -126,6 +148,23 @@ bool DetectUpload() {
     return false;
   }
   return TakeNewList(current);
+}
+
+// A run killed while it rotated the receipt lists for a new list left the note: its steps from
+// the noted phase on are done now, as that run would have done them, before anything else.
+void CompleteInterruptedRotation() {
+  const std::string path = RotationNotePath();
+  Note note = ReadNote(path);
+  if (note.state != Note::State::Read) return;
+  if (std::string fault = RotationNoteFault(note); !fault.empty()) {
+    ReportIgnoredNote(path, fault);
+    return;
+  }
+  ctx.upload.newListFound = true;
+  FinishRotation(note.lines[0], note.lines[1]);
+  std::string line = "Receipt lists rotated for the upload list of an interrupted run";
+  platform::PrintLine(line);
+  WriteSystemLog(" " + line);
 }
 
 }  // namespace skav

@@ -115,4 +115,46 @@ void AppendPostingEntry(const TicInfo& tic);
 // Appends the total line for `entries` and a line holding one blank.
 void EndPostingMessage(long entries);
 
+// The same steps, line by line: the path, the lines of each part, and a writer that returns its
+// failed step (code kOk when written) instead of ending the run.
+std::string PostingMessagePath();
+std::vector<std::string> PostingHeaderLines();
+std::vector<std::string> PostingEntryLines(const TicInfo& tic);
+std::vector<std::string> PostingTotalLines(long entries);
+platform::FileFailure WritePostingLines(bool anew, const std::vector<std::string>& lines);
+
+// The entries of a posting message's lines (its dotted rules after the header), and whether it
+// ends with its total line and the line holding one blank.
+long PostingEntries(const std::vector<std::string>& message);
+bool PostingFinished(const std::vector<std::string>& message);
+
+// ---------------------------------------------------------------------------------------------
+// TIC pairs and their announcements across a killed run.
+//
+// INDEX_DIR "SKAVMSG.NOT" (one line, the posting message's path) says that the posting message
+// is unfinished: written once it is begun, removed after its total line. A later run with -P goes
+// on with it instead of beginning a new one, and its total counts every entry.
+//
+// INDEX_DIR "SKAVTIC.NOT" notes the pair on its way, before its announcement and its first move:
+// the origination and destination directories, the TIC file, the data file, whether the
+// destination held each name ("FREE" or "TAKEN", two words), then the posting entry (none
+// without -P). The next pair's note replaces it; the loop removes the last one. The next TIC run
+// finishes a pair that a killed run left: the rest of its entry, then each file still in the
+// origination carried on (a copy that arrived only loses its source).
+
+// At the start of a TIC run: goes on with an unfinished posting message (with -P), and finishes
+// the noted pair of a killed run.
+void ResumeTicWork();
+
+// Moves one TIC pair: noted, announced with -P, then the TIC file and, when it went, the data
+// file. Nothing moves once the posting message cannot be written.
+void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::string& listingLine);
+
+// At the end of the loop: the last pair's note goes.
+void EndPairNotes();
+
+// With -P, once the pairs are done: the total line of a message begun or gone on with in this
+// run, then its note goes.
+void FinishPostingMessage();
+
 }  // namespace skav

@@ -39,20 +39,7 @@ void MoveTicPair(const std::string& ticName, const std::string& listingLine) {
   TicInfo tic = ReadTicFile(ticName);
   if (tic.dataFile.empty()) return;  // left in HOLD_DIR for a later run
   if (LeftAlone(tic.dataFile)) return;  // the TIC file waits with it
-  bool posting = HasSwitch(ctx.command, 'P');
-  if (posting && !ctx.mov.headerWritten) {
-    BeginPostingMessage();
-    ctx.mov.headerWritten = true;
-  }
-  if (FileWasPlaced(
-          TransferFile(ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, ticName, listingLine)))
-    ++ctx.mov.processed;
-  TransferFile(ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, tic.dataFile,
-               MatchFileText(tic.dataFile, ticName));
-  if (posting) {
-    AppendPostingEntry(tic);
-    ++ctx.mov.posted;
-  }
+  MoveNotedPair(ticName, tic, listingLine);
 }
 
 // Past the limit a line has no effect; the listing is still read to its end.
@@ -76,6 +63,7 @@ void MoveListedFiles(const std::vector<std::string>& listing) {
     if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
     MoveListedFile(line);
   }
+  if (ctx.mov.ticMode) EndPairNotes();
   Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
 }
 
@@ -89,7 +77,7 @@ void ShowMovSummary(size_t listed) {
   platform::PrintLine(line);
   WriteSystemLog(" ");
   WriteSystemLog(line);
-  if (ctx.mov.ticMode && ctx.mov.posted > 0) EndPostingMessage(ctx.mov.posted);
+  if (ctx.mov.ticMode) FinishPostingMessage();
 }
 
 }  // namespace skav

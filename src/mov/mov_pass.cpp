@@ -99,11 +99,16 @@ void RunMovPass() {
   ctx.mov.countLimit = CountLimit(ctx.command);
   ctx.mov.countText = CountText(ctx.mov.countLimit);
   ChooseFileSpecification();
+  if (ctx.mov.ticMode) ResumeTicWork();
   LogPassStart();
   ShowPassStart();
   const std::vector<std::string> listing = ListOrigination();
   ReportFilesLeftAlone();
-  if (listing.empty()) return ReportNothingToMove();
+  if (listing.empty()) {
+    ReportNothingToMove();
+    if (ctx.mov.ticMode) FinishPostingMessage();  // one that a killed run left unfinished
+    return;
+  }
   MoveListedFiles(listing);
   ShowMovSummary(listing.size());
 }

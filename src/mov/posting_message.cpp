@@ -1,9 +1,11 @@
 // The posting message INDEX_DIR "STIC.MSG": the files received in TIC mode, with their areas and
 // descriptions, ready to be posted on the BBS. Each writer opens and closes the file.
+#include <algorithm>
 #include <vector>
 
 #include "config/config.h"
 #include "mov/mov.h"
+#include "services/notes.h"
 #include "services/text.h"
 
 namespace skav {
@@ -21,20 +23,24 @@ std::string Printable(std::string_view text) {
   return shown;
 }
 
-void WritePostingLines(bool anew, const std::vector<std::string>& lines) {
-  const std::string path = ctx.settings.INDEX_DIR + "STIC.MSG";
-  platform::TextFile file;
-  platform::Must(
-      anew ? platform::OpenForWriting(file, path) : platform::OpenForAppending(file, path),
-      "opening", path);
-  for (const std::string& line : lines)
-    platform::Must(platform::WriteLine(file, line), "writing", path);
-  platform::Must(platform::Close(file), "closing", path);
-}
-
 }  // namespace
 
-void BeginPostingMessage() {
+std::string PostingMessagePath() { return ctx.settings.INDEX_DIR + "STIC.MSG"; }
+
+// A new message takes the place of the earlier one only once its header is whole.
+platform::FileFailure WritePostingLines(bool anew, const std::vector<std::string>& lines) {
+  const std::string path = PostingMessagePath();
+  if (anew) return PutLinesInPlace(path, lines);
+  platform::TextFile file;
+  platform::FileErrorCode code = platform::OpenForAppending(file, path);
+  if (code != platform::kOk) return {code, "opening", path};
+  for (const std::string& line : lines)
+    if ((code = platform::WriteLine(file, line)) != platform::kOk) return {code, "writing", path};
+  if ((code = platform::Close(file)) != platform::kOk) return {code, "closing", path};
+  return {platform::kOk, "", path};
+}
+
+std::vector<std::string> PostingHeaderLines() {
   std::vector<std::string> lines;
   const std::string& name = ctx.settings.BBS_NAME;
   if (!name.empty())
@@ -43,10 +49,10 @@ void BeginPostingMessage() {
   lines.push_back(std::string(12, ' ') + "The following files were received on " +
                   platform::DateText());
   lines.push_back(std::string(kMessageWidth, '-'));
-  WritePostingLines(true, lines);
+  return lines;
 }
 
-void AppendPostingEntry(const TicInfo& tic) {
+std::vector<std::string> PostingEntryLines(const TicInfo& tic) {
   std::string fileLine = "File: " + Printable(tic.dataFile);
   PadToNextZone(fileLine);
   fileLine += std::string(28, ' ') + "Area: " + Printable(tic.area);
@@ -54,12 +60,41 @@ void AppendPostingEntry(const TicInfo& tic) {
   for (const std::string& line : tic.description)
     if (!line.empty()) lines.push_back(Printable(line));
   lines.push_back(std::string(kMessageWidth, '.'));
-  WritePostingLines(false, lines);
+  return lines;
+}
+
+std::vector<std::string> PostingTotalLines(long entries) {
+  return {"Total number of files" + NumberItem(static_cast<double>(entries)), " "};
+}
+
+long PostingEntries(const std::vector<std::string>& message) {
+  const std::string header(kMessageWidth, '-');
+  const std::string rule(kMessageWidth, '.');
+  auto entries = std::find(message.begin(), message.end(), header);
+  return entries == message.end() ? 0 : static_cast<long>(std::count(entries, message.end(), rule));
+}
+
+bool PostingFinished(const std::vector<std::string>& message) {
+  return message.size() >= 2 && message.back() == " " &&
+         message[message.size() - 2].starts_with("Total number of files");
+}
+
+namespace {
+
+void MustWrite(const platform::FileFailure& failure) {
+  platform::Must(failure.code, failure.operation, failure.path);
+}
+
+}  // namespace
+
+void BeginPostingMessage() { MustWrite(WritePostingLines(true, PostingHeaderLines())); }
+
+void AppendPostingEntry(const TicInfo& tic) {
+  MustWrite(WritePostingLines(false, PostingEntryLines(tic)));
 }
 
 void EndPostingMessage(long entries) {
-  WritePostingLines(false,
-                    {"Total number of files" + NumberItem(static_cast<double>(entries)), " "});
+  MustWrite(WritePostingLines(false, PostingTotalLines(entries)));
 }
 
 }  // namespace skav

@@ -1,7 +1,8 @@
 // TransferFile: one file of the MOV pass carried into its destination, or diverted to the safe
 // directory when the destination already holds its name. The destination's file is never
-// touched. Every operation is checked: when one fails, the file is left in the origination and
-// the failure is shown and logged (result 8).
+// touched. A file is addressed in the other directories as DestinationOf says (by its host name
+// behind an alias); lines name it by its DOS name. Every operation is checked: when one fails, the
+// file is left in the origination and the failure is shown and logged (result 8).
 #include <optional>
 
 #include "config/config.h"
@@ -53,26 +54,26 @@ void ShowSameDirectories(std::string_view origination, std::string_view other,
   platform::PrintLine(" " + std::string(name) + " cannot be copied onto itself !");
 }
 
-Why Rename(const std::string& from, const std::string& to) {
-  FileErrorCode code = platform::RenameFile(from, to);
+Why Rename(const std::string& from, const Destination& to) {
+  FileErrorCode code = platform::RenameFile(from, to.path);
   if (code == platform::kOk) return {};
-  return Reason(code, "renaming", from + " to " + to);
+  return Reason(code, "renaming", from + " to " + to.shown);
 }
 
 // A copy made for a delete that then failed is taken back, so that the file is in one place.
-std::string TakeBackCopy(const std::string& copy) {
-  FileErrorCode code = platform::DeleteFile(copy);
+std::string TakeBackCopy(const Destination& copy) {
+  FileErrorCode code = platform::DeleteFile(copy.path);
   return code == platform::kOk ? std::string()
-                               : "; the copy stays too: " + Reason(code, "deleting", copy);
+                               : "; the copy stays too: " + Reason(code, "deleting", copy.shown);
 }
 
 // A copy never goes over a file of that name, also not one that the existence test took for
 // absence (one that cannot be read, a directory). One that reported success but is short is
 // taken back, so that the file is in one place.
-Why Copy(const std::string& from, const std::string& to, bool destinationTaken) {
-  std::string paths = from + " to " + to;
+Why Copy(const std::string& from, const Destination& to, bool destinationTaken) {
+  std::string paths = from + " to " + to.shown;
   if (destinationTaken) return Reason(platform::kFileExists, "copying", paths);
-  CopyOutcome outcome = CopyChecked(from, to);
+  CopyOutcome outcome = CopyChecked(from, to.path);
   std::string failure = CopyFailure(outcome);
   if (failure.empty()) return {};
   std::string why = failure + " copying " + paths;
@@ -82,7 +83,7 @@ Why Copy(const std::string& from, const std::string& to, bool destinationTaken) 
 }
 
 // Deletes the source of a finished copy, unless -K keeps it.
-Why DeleteSource(const std::string& source, const std::string& copy) {
+Why DeleteSource(const std::string& source, const Destination& copy) {
   if (KeepSource()) return {};
   FileErrorCode code = platform::DeleteFile(source);
   if (code == platform::kOk) return {};
@@ -90,38 +91,42 @@ Why DeleteSource(const std::string& source, const std::string& copy) {
 }
 
 // Copy, then the source deleted unless kept.
-Why CopyAndDelete(const std::string& from, const std::string& to, bool destinationTaken) {
+Why CopyAndDelete(const std::string& from, const Destination& to, bool destinationTaken) {
   if (Why why = Copy(from, to, destinationTaken)) return why;
   return DeleteSource(from, to);
 }
 
 // An older file of that name in the safe directory makes way for the incoming one.
-Why ClearSafeDirectory(const std::string& path) {
+// One that only shares its DOS name stays: the move then refuses to go over it.
+Why ClearSafeDirectory(const Destination& older) {
+  if (HoldsAnotherFile(older)) return {};
   platform::TextFile file;
-  if (FileErrorCode code = platform::OpenForAppending(file, path))
-    return Reason(code, "opening", path);
-  if (FileErrorCode code = platform::Close(file)) return Reason(code, "closing", path);
-  if (FileErrorCode code = platform::DeleteFile(path)) return Reason(code, "deleting", path);
+  if (FileErrorCode code = platform::OpenForAppending(file, older.path))
+    return Reason(code, "opening", older.shown);
+  if (FileErrorCode code = platform::Close(file)) return Reason(code, "closing", older.shown);
+  if (FileErrorCode code = platform::DeleteFile(older.path))
+    return Reason(code, "deleting", older.shown);
   return {};
 }
 
 TransferResult MoveInto(const std::string& origination, const std::string& destination,
                         const std::string& name, std::string_view logText) {
+  Destination to = DestinationOf(destination, origination + name, name);
   platform::PrintLine("Moving file to " + destination + name);
   WriteSystemLog(" " + D8() + " " + T5() + " Op=Move " + name + " to " + destination +
                  HostNameNote(origination + name));
-  if (Why why = Rename(origination + name, destination + name))
-    return Failed(origination, name, *why);
+  if (Why why = Rename(origination + name, to)) return Failed(origination, name, *why);
   WriteMovLog(D5() + " " + T5() + " Move " + destination + std::string(logText));
   return TransferResult::Moved;
 }
 
 TransferResult CopyInto(const std::string& origination, const std::string& destination,
                         const std::string& name, std::string_view logText, bool destinationTaken) {
+  Destination to = DestinationOf(destination, origination + name, name);
   platform::PrintLine("Copying file to " + destination + name);
   WriteSystemLog(" " + D8() + " " + T5() + " Op=Copy " + name + " to " + destination +
                  HostNameNote(origination + name));
-  if (Why why = CopyAndDelete(origination + name, destination + name, destinationTaken))
+  if (Why why = CopyAndDelete(origination + name, to, destinationTaken))
     return Failed(origination, name, *why);
   WriteMovLog(D5() + " " + T5() + " Copy " + destination + std::string(logText));
   return TransferResult::Copied;
@@ -132,10 +137,11 @@ std::string Replaced(bool olderCopy) { return olderCopy ? " (older copy replaced
 
 TransferResult SafeMoveInto(const std::string& origination, const std::string& safe,
                             const std::string& name, std::string_view logText, bool olderCopy) {
+  Destination to = DestinationOf(safe, origination + name, name);
   platform::PrintLine("File exits moving file to " + safe + name);
   WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + name + " to " + safe +
                  HostNameNote(origination + name) + Replaced(olderCopy));
-  if (Why why = Rename(origination + name, safe + name)) return Failed(origination, name, *why);
+  if (Why why = Rename(origination + name, to)) return Failed(origination, name, *why);
   WriteMovLog(D5() + " " + T5() + " Safe " + safe + std::string(logText));
   WriteSafeAlarm(name);
   return TransferResult::SafeMoved;
@@ -144,11 +150,12 @@ TransferResult SafeMoveInto(const std::string& origination, const std::string& s
 // The system log line of a diversion by copy has never had a leading blank.
 TransferResult SafeCopyInto(const std::string& origination, const std::string& safe,
                             const std::string& name, std::string_view logText, bool olderCopy) {
+  Destination to = DestinationOf(safe, origination + name, name);
   platform::PrintLine("File exits copying file to " + safe + name);
   WriteSystemLog(D8() + " " + T5() + " Op=Safe " + name + " to " + safe +
                  HostNameNote(origination + name) + Replaced(olderCopy));
   // The clearing has just removed whatever was there.
-  if (Why why = CopyAndDelete(origination + name, safe + name, false))
+  if (Why why = CopyAndDelete(origination + name, to, false))
     return Failed(origination, name, *why);
   WriteMovLog(D5() + " " + T5() + " Safe to " + safe + std::string(logText));
   WriteSafeAlarm(name);
@@ -163,8 +170,10 @@ TransferResult DivertToSafeDirectory(const std::string& origination, const std::
     return TransferResult::SafeIsOrigin;
   }
   if (safe.empty()) return TransferResult::NoSafeDirectory;
-  bool olderCopy = platform::GetFileInfo(safe + name).kind == platform::FileKind::Regular;
-  if (Why why = ClearSafeDirectory(safe + name)) return Failed(origination, name, *why);
+  Destination older = DestinationOf(safe, origination + name, name);
+  bool olderCopy = platform::GetFileInfo(older.path).kind == platform::FileKind::Regular &&
+                   !HoldsAnotherFile(older);
+  if (Why why = ClearSafeDirectory(older)) return Failed(origination, name, *why);
   if (platform::SameDrive(origination, safe) && !KeepSource())
     return SafeMoveInto(origination, safe, name, logText, olderCopy);
   return SafeCopyInto(origination, safe, name, logText, olderCopy);
@@ -190,7 +199,7 @@ TransferResult TransferFile(std::string_view originationText, std::string_view d
   bool copy = HasSwitch(ctx.command, 'K') || !platform::SameDrive(origination, destination);
   // The existence test: a file that can be opened for reading. A collision always diverts the
   // incoming file; the destination's file is never touched.
-  std::string target = destination + name;
+  std::string target = DestinationOf(destination, origination + name, name).path;
   bool taken = platform::GetFileInfo(target).exists;
   if (taken && platform::FileExists(target))
     return DivertToSafeDirectory(origination, name, logText);

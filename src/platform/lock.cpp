@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
 
@@ -99,28 +100,51 @@ LockProbe Examine(std::string_view dosPath, bool takeOver) {
   return LockProbe::Stale;
 }
 
+// Where the file system refuses locks only the file's presence counts: created in one step.
+FileErrorCode CreatePresenceOnly(const std::string& hostPath, std::string_view dosPath) {
+  int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return CodeForHostPath(errno, hostPath);
+  NoteNameAdded(hostPath);
+  close(fd);
+  host.lockFile = std::string(dosPath);
+  CountChange();
+  return kOk;
+}
+
+void DiscardScratch(int fd, const std::string& scratch) {
+  close(fd);
+  if (unlink(scratch.c_str()) == 0) NoteNameRemoved(scratch);
+}
+
 }  // namespace
 
+// The file appears under its name already locked: it is made and locked under a scratch name
+// of this run's own and then given its name in one step that never replaces. So no other run
+// can find it unlocked while its maker lives, and take it for one left by a run that is gone.
 FileErrorCode CreateLockedFile(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;
   if (p.endsInSeparator) return kBadName;
   if (FileErrorCode injected = HostChangeAllowed(Change::Create, p.host)) return injected;
-  int fd = open(p.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return CodeForHostPath(errno, p.host);
-  NoteNameAdded(p.host);
+  int fd = -1;
+  std::string scratch;
+  if (FileErrorCode code = CreateScratch(HostDirectory(p.host), 0666, fd, scratch)) return code;
   ReleaseLock();
-  FileErrorCode result = kOk;
-  if (LockAtOnce(fd) == 0) {
-    Hold(fd, dosPath);
-  } else {
-    // Taken over by another run between the create and the lock: the file is that run's now.
-    if (HeldElsewhere(errno)) result = kFileExists;
-    close(fd);
-    if (result == kOk) host.lockFile = std::string(dosPath);  // no locks here: presence counts
+  if (LockAtOnce(fd) != 0) {
+    int err = errno;
+    DiscardScratch(fd, scratch);
+    if (!LocksRefused(err)) return CodeForOpenFile(err);
+    return CreatePresenceOnly(p.host, dosPath);
   }
+  if (RenameNoReplace(scratch, p.host) != 0) {
+    int err = errno;
+    DiscardScratch(fd, scratch);
+    return err == EEXIST ? kFileExists : CodeForHostPath(err, p.host);
+  }
+  NoteNameMoved(scratch, p.host);
+  Hold(fd, dosPath);
   CountChange();
-  return result;
+  return kOk;
 }
 
 LockProbe ProbeLock(std::string_view dosPath) { return Examine(dosPath, false); }

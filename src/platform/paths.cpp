@@ -571,4 +571,9 @@ std::string AliasedHostName(std::string_view dosPath) {
   return p.error == kOk && !p.alias.empty() ? HostName(p.host) : std::string();
 }
 
+std::string HostNameReached(std::string_view dosPath) {
+  HostPath p = ResolvePath(dosPath);
+  return p.error == kOk && p.exists ? HostName(p.host) : std::string();
+}
+
 }  // namespace skav::platform

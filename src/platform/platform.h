@@ -274,6 +274,10 @@ std::string DosName(std::string_view dosPath);
 // ("fsxnet_weekly_nodelist.zip" for C:\IN\FSXN~476.ZIP); empty when that component is no alias.
 std::string AliasedHostName(std::string_view dosPath);
 
+// The host name of the file or directory that `dosPath` reaches, as the host spells it
+// ("GAMES.ZIP" for C:\IN\games.zip when only GAMES.ZIP is there); empty when it reaches nothing.
+std::string HostNameReached(std::string_view dosPath);
+
 // Why an entry of a directory is never listed by DIR.
 enum class UnlistedReason {
   Hidden,      // its host name begins with "."

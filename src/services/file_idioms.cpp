@@ -17,4 +17,15 @@ void DeleteMaybeMissing(std::string_view path) {
   Must(platform::DeleteFile(path), "deleting", path);
 }
 
+std::vector<std::string> ReadTextLines(std::string_view path) {
+  std::vector<std::string> lines;
+  platform::TextFile file;
+  Must(platform::OpenForReading(file, path), "opening", path);
+  std::string line;
+  while (platform::ReadLine(file, line)) lines.push_back(line);
+  Must(file.error, "reading", path);
+  platform::Close(file);
+  return lines;
+}
+
 }  // namespace skav

@@ -1,8 +1,11 @@
-// Two file idioms of the whole program: a file that may be missing is made sure of before use,
-// and deleted by making sure of it first. Every failure ends the run (a FileFailure).
+// File idioms of the whole program: a file that may be missing is made sure of before use, and
+// deleted by making sure of it first; a small text file is read whole. Every failure ends the run
+// (a FileFailure).
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace skav {
 
@@ -11,5 +14,8 @@ void MakeSureExists(std::string_view path);
 
 // Deletes a file that may be missing.
 void DeleteMaybeMissing(std::string_view path);
+
+// Reads every line of a text file.
+std::vector<std::string> ReadTextLines(std::string_view path);
 
 }  // namespace skav

@@ -54,6 +54,10 @@ std::vector<std::pair<std::string, std::string>> OwnPaths() {
       {index + "FREQTHEM.NOW", "list of files requested"},
       {index + "S-ALARM.MSG", "safe-directory alarm"},
       {index + "STIC.MSG", "posting message"},
+      {index + "SKAVDUP.NOT", "note of a record on its way"},
+      {index + "SKAVUPL.NOT", "note of an upload list's rotation"},
+      {index + "SKAVTIC.NOT", "note of a TIC pair on its way"},
+      {index + "SKAVMSG.NOT", "note of an unfinished posting message"},
   };
 }
 

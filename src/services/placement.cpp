@@ -1,5 +1,6 @@
-// Placing a file: the size-checked copy, and the safe-directory alarm, one line in S-ALARM.MSG
-// for every file placed in the safe directory, for the sysop or the BBS to pick up.
+// Placing a file: its path in another directory, the size-checked copy, and the safe-directory
+// alarm, one line in S-ALARM.MSG for every file placed in the safe directory, for the sysop or the
+// BBS to pick up.
 #include "services/placement.h"
 
 #include "platform/platform.h"
@@ -24,6 +25,31 @@ platform::FileFailure AppendAlarmLine(const std::string& path, const std::string
 }
 
 }  // namespace
+
+Destination DestinationOf(const std::string& directory, const std::string& sourcePath,
+                          std::string_view name) {
+  Destination to;
+  to.shown = directory + std::string(name);
+  to.path = to.shown;
+  to.hostName = platform::AliasedHostName(sourcePath);
+  if (to.hostName.empty()) {
+    to.hostName = name;
+    return to;
+  }
+  if (to.hostName.find_first_of("\\\r\n\x1A") != std::string::npos) return to;
+  std::string byHostName = directory + to.hostName;
+  // An aliased valid DOS name is a case twin of another name of its directory.
+  to.exactName = platform::IsDosName(to.hostName);
+  if (!to.exactName || platform::HostNameReached(byHostName) == to.hostName) to.path = byHostName;
+  return to;
+}
+
+bool HoldsAnotherFile(const Destination& destination) {
+  std::string reached = platform::HostNameReached(destination.path);
+  if (reached.empty()) return false;
+  if (destination.exactName) return reached != destination.hostName;
+  return UpperCase(reached) != UpperCase(destination.hostName);
+}
 
 CopyOutcome CopyChecked(const std::string& from, const std::string& to) {
   CopyOutcome outcome;

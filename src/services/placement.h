@@ -1,6 +1,6 @@
-// Placing a file, as the DUP and the MOV pass both do: the size-checked copy and the
-// safe-directory alarm. A copy names the cause of its failure; as a defence, it counts only when
-// its destination then holds a file of the source's size.
+// Placing a file, as the DUP and the MOV pass both do: where it goes in another directory, the
+// size-checked copy and the safe-directory alarm. A copy names the cause of its failure; as a
+// defence, it counts only when its destination then holds a file of the source's size.
 #pragma once
 
 #include <string>
@@ -9,6 +9,33 @@
 #include "platform/platform.h"
 
 namespace skav {
+
+// A file of a pass's own directory in another directory. The pass knows the file by the DOS
+// name its own directory lists it under, and an alias belongs to that directory alone: in
+// another one the same alias may be another file's (two long names of one basis whose numbers
+// met on different days, which never shared a directory). So a file reached through an alias
+// is addressed elsewhere by its own host name, which reaches only a file of that name, in any
+// letter case as every name is looked up; an 8.3 name is addressed by itself.
+//
+// Two exceptions keep the alias, which then may reach another file (HoldsAnotherFile tells):
+// a host name that a DOS path or a line of a text file cannot carry (one with "\", a line end
+// or Ctrl-Z: paths are written to the notes of a run); and a case twin (games.zip beside
+// GAMES.ZIP), which is the same name only in its very spelling, unless the other directory
+// holds that spelling itself.
+struct Destination {
+  std::string path;        // addresses the file there
+  std::string shown;       // the directory and the file's DOS name: how lines name it
+  std::string hostName;    // the file's host name in its own directory (its DOS name if no alias)
+  bool exactName = false;  // only that very spelling of hostName is the same name
+};
+
+// `name`, the DOS name of `sourcePath`, in `directory` (ending in a backslash).
+Destination DestinationOf(const std::string& directory, const std::string& sourcePath,
+                          std::string_view name);
+
+// True when the destination's path reaches a file whose host name is not the source's: one
+// that only shares a DOS name with it, which is never replaced or cleared.
+bool HoldsAnotherFile(const Destination& destination);
 
 // What a copy found: the copy's code, the source before it, the destination after it.
 struct CopyOutcome {

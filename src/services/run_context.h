@@ -139,6 +139,8 @@ struct MovPassState {
   long processed = 0;                   // TransferFile gave 1 to 4 (in TIC mode: TIC files)
   bool headerWritten = false;           // the posting message was begun in this run
   long posted = 0;                      // entries appended to the posting message in this run
+  bool postingStopped = false;          // the posting message could not be written: the TIC
+                                        // pairs not yet announced stay where they are
   std::vector<OwnFile> ownFiles;        // the program's own files, found once the listing is made
 };
 

@@ -3,9 +3,12 @@
 // The alias numbers were worked out from FNV-1a-32 of each host name, mod 999, plus 1:
 //   fsxnet_weekly_nodelist.zip 476   fsxnet_daily_nodelist.zip 205   DUPE.ZIP.1 431
 //   games.zip 464 (the case twin of GAMES.ZIP)   café.zip 867   weekly news.zip 693
-//   fsxnet_aala_nodelist.zip 476, as fsxnet_weekly_nodelist.zip
+//   fsxnet_aala_nodelist.zip 476, as fsxnet_weekly_nodelist.zip and fsxnet\ako.zip
+//   weekly_ciq.zip 693, as weekly news.zip
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "mov_support.h"
 
@@ -58,14 +61,15 @@ void Arrive(test::MovBbs& bbs, const Arrival& a) {
 }
 
 // The check's opening lines, `files`, and the counts.
-Lines DupWork(const Lines& files, int added, int duplicated, int changed = 0) {
+Lines DupWork(const Lines& files, int added, int duplicated, int changed = 0, int stopped = 0) {
   Lines work = {" Deleting C:\\BBS\\IDX\\SKAV.IDX entries over 5 days old.",
                 " Duplicate checking " + kIn + "*.*", " Using C:\\BBS\\IDX\\SKAV.IDX", " "};
   work.insert(work.end(), files.begin(), files.end());
-  work.insert(work.end(), {" ", "  " + std::to_string(added) + "            File(s) New",
-                           "  " + std::to_string(duplicated) + "            File(s) Duplicated",
-                           "  " + std::to_string(changed) + "            File(s) Changed",
-                           "  0            File(s) Overwrites Stopped !"});
+  work.insert(work.end(),
+              {" ", "  " + std::to_string(added) + "            File(s) New",
+               "  " + std::to_string(duplicated) + "            File(s) Duplicated",
+               "  " + std::to_string(changed) + "            File(s) Changed",
+               "  " + std::to_string(stopped) + "            File(s) Overwrites Stopped !"});
   return work;
 }
 
@@ -186,6 +190,171 @@ TEST(AliasRuns, OneAliasOnTwoDaysAndDiversionsToSafe) {
             (Lines{"fsxnet_aala_nodelist.zip", "weekly news.zip"}));
   EXPECT_EQ(bbs.Content("BBS/SAFE/weekly news.zip"), "news");
   EXPECT_EQ(bbs.Content("BBS/TOSS/weekly news.zip"), "older news");
+}
+
+// Two long names that share an alias but not a directory are two files wherever they meet: in
+// HOLD_DIR fsxnet_weekly_nodelist.zip is no reason to stop fsxnet_aala_nodelist.zip, and in
+// SAFE_DIR a diversion replaces only an older fsxnet_aala_nodelist.zip, never the other one;
+// the lines and the index still know the newcomer by its inbound alias. By rename and by copy.
+TEST(AliasRuns, OneAliasNeverTakesAnotherFileInHoldOrSafe) {
+  const std::string aala = "fsxnet_aala_nodelist.zip";
+  const std::string weekly = "fsxnet_weekly_nodelist.zip";
+  const std::string note = " (host name: " + aala + ")";
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "DUP -K" : "DUP");
+    test::MovBbs bbs;
+    bbs.Hold(weekly, "weekly in hold", "02-10-1994 08:00");
+    bbs.Put("BBS/SAFE/" + weekly, "weekly in safe", "02-10-1994 08:00");
+    const struct {
+      std::string content;
+      std::string time;
+      std::string line;  // of the run's file in the system log
+    } runs[] = {
+        {"aala 1\n", "06:00",
+         (keep ? "  + Copying file to " : "  + Moving file to ") + kHold + "FSXN~476.ZIP" + note},
+        {"aala 22\n", "07:00", "  ? Changed file to C:\\BBS\\SAFE\\FSXN~476.ZIP" + note},
+        {"aala 333\n", "08:00",
+         "  ? Changed file to C:\\BBS\\SAFE\\FSXN~476.ZIP" + note + " (older copy replaced)"},
+    };
+    for (const auto& run : runs) {
+      SCOPED_TRACE(run.line);
+      bbs.Put("BBS/IN/" + aala, run.content, "02-12-1994 " + run.time);
+      ASSERT_EQ(bbs.Run(keep ? Lines{"DUP", "-K"} : Lines{"DUP"}).status, 0);
+      Lines expected = RunLog(keep ? "DUP -K" : "DUP",
+                              DupWork({run.line}, &run == runs ? 1 : 0, 0, &run == runs ? 0 : 1));
+      EXPECT_EQ(LogTail(bbs, expected.size()), expected);
+    }
+    const std::string recorded = "  Saturday   02-12-94  14:05:00";
+    EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"),
+              (Lines{Listing("FSXN~476.ZIP", "9", "02-12-94", "08:00") + "  Chg" + recorded,
+                     Listing("FSXN~476.ZIP", "8", "02-12-94", "07:00") + "  Chg" + recorded,
+                     Listing("FSXN~476.ZIP", "7", "02-12-94", "06:00") + "  New" + recorded}));
+    EXPECT_EQ(bbs.FileLines("BBS/IDX/S-ALARM.MSG"),
+              Lines(2, "On 02-12-94 at 14:05 FSXN~476.ZIP was placed in the Safe Directory"));
+    EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), (Lines{aala, weekly}));
+    EXPECT_EQ(bbs.Content("BBS/HOLD/" + aala), "aala 1\n");
+    EXPECT_EQ(bbs.Content("BBS/HOLD/" + weekly), "weekly in hold");
+    EXPECT_EQ(test::ListDir(bbs.Host("BBS/SAFE")), (Lines{aala, weekly}));
+    EXPECT_EQ(bbs.Content("BBS/SAFE/" + aala), "aala 333\n");
+    EXPECT_EQ(bbs.Content("BBS/SAFE/" + weekly), "weekly in safe");
+    EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")), keep ? Lines{aala} : Lines{});
+  }
+}
+
+// MOV likewise: fsxnet_weekly_nodelist.zip in TOSS_DIR is no collision for
+// fsxnet_aala_nodelist.zip, and a diversion of weekly news.zip into SAFE_DIR leaves
+// weekly_ciq.zip there, which has the same alias; the next one replaces the older copy of its
+// own name. By rename and by copy.
+TEST(AliasRuns, OneAliasNeverTakesAnotherFileInTossOrSafe) {
+  const std::string aala = "fsxnet_aala_nodelist.zip";
+  const std::string weekly = "fsxnet_weekly_nodelist.zip";
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "-K" : "");
+    test::MovBbs bbs;
+    bbs.Hold(aala, "aala\n", "02-11-1994 08:00");
+    bbs.Hold("weekly news.zip", "news 2", "02-11-1994 09:00");
+    bbs.Put("BBS/TOSS/" + weekly, "weekly in toss", "02-10-1994 08:00");
+    bbs.Put("BBS/TOSS/weekly news.zip", "news 1", "02-10-1994 09:00");
+    bbs.Put("BBS/SAFE/weekly_ciq.zip", "ciq", "02-10-1994 10:00");
+    std::string command = keep ? "MOV -F*.* -K" : "MOV -F*.*";
+    ASSERT_EQ(bbs.Run(keep ? Lines{"MOV", "-F*.*", "-K"} : Lines{"MOV", "-F*.*"}).status, 0);
+    const std::string safe =
+        " Op=Safe WEEK~693.ZIP to C:\\BBS\\SAFE\\ (host name: weekly news.zip)";
+    // A diversion by copy has never had the leading blank.
+    const std::string safeLine = (keep ? "02-12-94 14:05" : " 02-12-94 14:05") + safe;
+    Lines expected = RunLog(
+        command, {" Trying to move all file(s) matching filespec *.*", " " + test::kHoldToToss, " ",
+                  std::string(" 02-12-94 14:05 Op=") + (keep ? "Copy" : "Move") +
+                      " FSXN~476.ZIP to " + kToss + " (host name: " + aala + ")",
+                  safeLine, " ", " 2 of 2 file(s) processed..."});
+    EXPECT_EQ(LogTail(bbs, expected.size()), expected);
+    const Lines movLog = {std::string("02-12 14:05 ") + (keep ? "Copy " : "Move ") + kToss +
+                              Listing("FSXN~476.ZIP", "5", "02-11-94", "08:00"),
+                          std::string("02-12 14:05 ") + (keep ? "Safe to " : "Safe ") +
+                              "C:\\BBS\\SAFE\\" +
+                              Listing("WEEK~693.ZIP", "6", "02-11-94", "09:00")};
+    EXPECT_EQ(bbs.LogLines("SMOV.LOG"), movLog);
+    EXPECT_EQ(test::ListDir(bbs.Host("BBS/TOSS")), (Lines{aala, weekly, "weekly news.zip"}));
+    EXPECT_EQ(bbs.Content("BBS/TOSS/" + aala), "aala\n");
+    EXPECT_EQ(bbs.Content("BBS/TOSS/" + weekly), "weekly in toss");
+    EXPECT_EQ(bbs.Content("BBS/TOSS/weekly news.zip"), "news 1");
+    EXPECT_EQ(test::ListDir(bbs.Host("BBS/SAFE")), (Lines{"weekly news.zip", "weekly_ciq.zip"}));
+    EXPECT_EQ(bbs.Content("BBS/SAFE/weekly news.zip"), "news 2");
+    EXPECT_EQ(bbs.Content("BBS/SAFE/weekly_ciq.zip"), "ciq");
+
+    // The next weekly news.zip replaces its own older copy, and only that.
+    std::filesystem::remove(bbs.Host("BBS/HOLD/" + aala));  // kept by -K
+    bbs.Hold("weekly news.zip", "news 3", "02-12-1994 09:00");
+    ASSERT_EQ(bbs.Run(keep ? Lines{"MOV", "-F*.*", "-K"} : Lines{"MOV", "-F*.*"}).status, 0);
+    expected = RunLog(
+        command, {" Trying to move all file(s) matching filespec *.*", " " + test::kHoldToToss, " ",
+                  safeLine + " (older copy replaced)", " ", " 1 of 1 file(s) processed..."});
+    EXPECT_EQ(LogTail(bbs, expected.size()), expected);
+    EXPECT_EQ(test::ListDir(bbs.Host("BBS/SAFE")), (Lines{"weekly news.zip", "weekly_ciq.zip"}));
+    EXPECT_EQ(bbs.Content("BBS/SAFE/weekly news.zip"), "news 3");
+    EXPECT_EQ(bbs.Content("BBS/SAFE/weekly_ciq.zip"), "ciq");
+    EXPECT_EQ(bbs.FileLines("BBS/IDX/S-ALARM.MSG"),
+              Lines(2, "On 02-12-94 at 14:05 WEEK~693.ZIP was placed in the Safe Directory"));
+  }
+}
+
+// A host name with "\" cannot be written in a DOS path, so the file keeps being addressed by
+// its alias; where that alias is another file's, the newcomer is stopped as an overwrite and its
+// diversion fails rather than take the other file's place: both stay where they are, and the
+// next run tries again.
+TEST(AliasRuns, ANameWithABackslashNeverReplacesTheFileOfItsAlias) {
+  const std::string weekly = "fsxnet_weekly_nodelist.zip";
+  test::MovBbs bbs;
+  bbs.Hold(weekly, "weekly in hold", "02-10-1994 08:00");
+  bbs.Put("BBS/SAFE/" + weekly, "weekly in safe", "02-10-1994 08:00");
+  bbs.Put("BBS/IN/fsxnet\\ako.zip", "ako", "02-12-1994 06:00");
+  ASSERT_EQ(bbs.Run({"DUP"}).status, 0);
+  Lines expected = RunLog("DUP", DupWork({"  ! Stopped Overwrite of " + kHold +
+                                              "FSXN~476.ZIP (host name: fsxnet\\ako.zip)",
+                                          "  * Not moved: File already exists (58) renaming " +
+                                              kIn + "FSXN~476.ZIP to C:\\BBS\\SAFE\\FSXN~476.ZIP"},
+                                         1, 0, 0, 1));
+  EXPECT_EQ(LogTail(bbs, expected.size()), expected);
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")), Lines{"fsxnet\\ako.zip"});
+  EXPECT_EQ(bbs.Content("BBS/HOLD/" + weekly), "weekly in hold");
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/SAFE")), Lines{weekly});
+  EXPECT_EQ(bbs.Content("BBS/SAFE/" + weekly), "weekly in safe");
+  EXPECT_FALSE(bbs.Exists("BBS/IDX/S-ALARM.MSG"));
+}
+
+// A run killed at any change of the newcomer's move, then a normal run: what the killed run noted
+// of the move names the newcomer's own host name in HOLD_DIR, so the file there under the same
+// alias is never taken for its arrival (which would record the newcomer and delete it from the
+// inbound directory as a duplicate).
+TEST(AliasRuns, AKilledRunNeverTakesAnotherFileForTheArrival) {
+  const std::string aala = "fsxnet_aala_nodelist.zip";
+  const std::string weekly = "fsxnet_weekly_nodelist.zip";
+  long n = 1;
+  for (;; ++n) {
+    SCOPED_TRACE("crash after change " + std::to_string(n));
+    test::MovBbs bbs;
+    bbs.Hold(weekly, "weekly in hold", "02-10-1994 08:00");
+    bbs.Put("BBS/IN/" + aala, "aala 1\n", "02-12-1994 06:00");
+    test::RunResult crashed = bbs.Run({"DUP"}, {"SKAV_CRASH_AT=" + std::to_string(n)});
+    if (crashed.status == 0) break;  // the run made fewer changes than that
+    ASSERT_EQ(crashed.status, 137) << crashed.output;
+    ASSERT_EQ(bbs.Run({"DUP"}, {"SKAV_KEYS=1"}).status, 0);
+    EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"),
+              Lines{Listing("FSXN~476.ZIP", "7", "02-12-94", "06:00") +
+                    "  New  Saturday   02-12-94  14:05:00"});
+    // A killed run may leave a hidden scratch file of its own, which is never listed.
+    auto listed = [&](const std::string& dir) {
+      Lines names = test::ListDir(bbs.Host(dir));
+      std::erase_if(names, [](const std::string& name) { return name.starts_with(".skav-"); });
+      return names;
+    };
+    EXPECT_EQ(listed("BBS/IN"), Lines{});
+    EXPECT_EQ(listed("BBS/HOLD"), (Lines{aala, weekly}));
+    EXPECT_EQ(bbs.Content("BBS/HOLD/" + aala), "aala 1\n");
+    EXPECT_EQ(bbs.Content("BBS/HOLD/" + weekly), "weekly in hold");
+    ASSERT_LT(n, 200);
+  }
+  EXPECT_GT(n, 3);
 }
 
 // TIC files that name their data files by long names: by FILE alone, by LFILE beside an 8.3

@@ -1,6 +1,6 @@
 // A DUP run killed right after each of its changes to the file system, then a normal run: no
-// kept index record is lost, and no inbound file is gone unless an earlier run had recorded its
-// very listing line.
+// kept index record is lost, no inbound file is gone unless an earlier run had recorded its very
+// listing line, and every file that reached HOLD_DIR or SAFE_DIR has exactly one record of it.
 #include <algorithm>
 #include <map>
 
@@ -81,9 +81,22 @@ void CheckAfterRecovery(const test::Bbs& bbs, const Scenario& s) {
     });
     EXPECT_TRUE(recordedBefore) << file.name << " is gone";
   }
+  // Every file that reached HOLD_DIR or SAFE_DIR has its record, whenever the run was killed.
+  for (const Inbound& file : kInbound) {
+    for (const std::string& dir : {s.holdDir, s.safeDir}) {
+      std::string path = bbs.Host(dir + "/" + file.name);
+      if (!test::Exists(path) || test::ReadFile(path) != file.content) continue;
+      EXPECT_EQ(std::count_if(index.begin(), index.end(),
+                              [&](const std::string& r) {
+                                return r.substr(0, 43) == file.listingLine;
+                              }),
+                1)
+          << file.name << " in " << dir << " has no record of its own";
+    }
+  }
   EXPECT_EQ(test::ReadFile(bbs.Host(s.holdDir + "/TAKEN.ZIP")), "waiting");
   for (const char* left : {"BBS/IDX/BACKUP.OWN", "BBS/IDX/XBACKUP.TMP", "BBS/IDX/XSKAVIDX.TMP",
-                           "BBS/IDX/ASKAVDIR.TMP", "BBS/SEM/SKAV.BSY"})
+                           "BBS/IDX/ASKAVDIR.TMP", "BBS/IDX/SKAVDUP.NOT", "BBS/SEM/SKAV.BSY"})
     EXPECT_FALSE(bbs.Exists(left)) << left;
 }
 

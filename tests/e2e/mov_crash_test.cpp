@@ -73,11 +73,101 @@ TEST(MovCrash, NoFileIsEverLost) {
       }
       ExpectNothingLost(bbs, s);
       EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
-      // Plain files all go on the second run. A run killed between a TIC file and its data file
-      // leaves the data file in HOLD_DIR with no TIC file to name it: kept, not lost.
-      if (s.arguments[1] != "-FTIC") {
-        for (const std::string& name : s.incoming) EXPECT_FALSE(bbs.Exists("BBS/HOLD/" + name));
+      // Every file goes on the second run, a TIC pair's data file with its TIC file.
+      for (const std::string& name : s.incoming) EXPECT_FALSE(bbs.Exists("BBS/HOLD/" + name));
+    }
+    EXPECT_TRUE(ranToTheEnd);
+  }
+}
+
+// Three TIC pairs moved with -P, one data file diverted to the safe directory on another drive
+// (a copy) or every pair copied to another drive: after a kill at any change and a normal run,
+// every pair is whole where it went and STIC.MSG announces each once, in the order they moved.
+struct PairScenario {
+  std::string title;
+  Lines config;
+  std::string toss;  // directories under the scratch root
+  std::string safe;
+  std::string divertedData;  // a data file whose name TOSS_DIR already holds; "" for none
+};
+
+const char* const kPairs[] = {"A", "B", "C"};
+
+std::string TicText(const std::string& pair) {
+  return "Area TESTS\r\nFile " + pair + ".ZIP\r\nDesc File " + pair + " of three\r\n";
+}
+
+void PreparePairs(test::MovBbs& bbs, const PairScenario& s) {
+  test::MakeDirs(bbs.Host("D/TOSS"));
+  test::MakeDirs(bbs.Host("D/SAFE"));
+  bbs.Configure(s.config);
+  for (int i = 0; i < 3; ++i) {
+    std::string pair = kPairs[i];
+    std::string day = std::to_string(i + 1);
+    bbs.Hold(pair + ".TIC", TicText(pair), "01-0" + day + "-1994 10:00");
+    bbs.Hold(pair + ".ZIP", "data of " + pair, "01-0" + day + "-1994 09:00");
+  }
+  if (!s.divertedData.empty()) bbs.WriteFile(s.toss + "/" + s.divertedData, "was there first");
+}
+
+void ExpectPairsMovedAndAnnounced(const test::MovBbs& bbs, const PairScenario& s) {
+  for (const char* pair : kPairs) {
+    std::string data = std::string(pair) + ".ZIP";
+    EXPECT_EQ(bbs.Content(s.toss + "/" + pair + ".TIC"), TicText(pair)) << pair;
+    std::string dataDir = data == s.divertedData ? s.safe : s.toss;
+    EXPECT_EQ(bbs.Content(dataDir + "/" + data), "data of " + std::string(pair)) << pair;
+    EXPECT_FALSE(bbs.Exists("BBS/HOLD/" + std::string(pair) + ".TIC")) << pair;
+    EXPECT_FALSE(bbs.Exists("BBS/HOLD/" + data)) << pair;
+  }
+  if (!s.divertedData.empty()) {
+    EXPECT_EQ(bbs.Content(s.toss + "/" + s.divertedData), "was there first");
+  }
+  // "File: A.ZIP" reaches column 11: 3 blanks to column 14, then 28 more.
+  Lines message = {std::string(29, ' ') + "The Test BBS",
+                   std::string(12, ' ') + "The following files were received on 02-12-1994",
+                   std::string(70, '-')};
+  for (const char* pair : kPairs)
+    message.insert(message.end(), {"File: " + std::string(pair) + ".ZIP" + std::string(31, ' ') +
+                                       "Area: TESTS",
+                                   "Desc: FILE " + std::string(pair) + " OF THREE",
+                                   std::string(70, '.')});
+  message.insert(message.end(), {"Total number of files 3 ", " "});
+  EXPECT_EQ(bbs.FileLines("BBS/IDX/STIC.MSG"), message);
+  for (const char* note : {"BBS/IDX/SKAVTIC.NOT", "BBS/IDX/SKAVMSG.NOT", "BBS/SEM/SKAV.BSY"})
+    EXPECT_FALSE(bbs.Exists(note)) << note;
+}
+
+TEST(MovCrash, TicPairsMoveWholeAndAreAnnouncedOnce) {
+  const PairScenario scenarios[] = {
+      {"renames, one data file diverted by copy", {"SAFE_DIR=D:\\SAFE\\"}, "BBS/TOSS", "D/SAFE",
+       "B.ZIP"},
+      {"copies to another drive", {"TOSS_DIR=D:\\TOSS\\"}, "D/TOSS", "BBS/SAFE", ""},
+  };
+  const std::vector<std::string> arguments = {"MOV", "-FTIC", "-P"};
+  for (const PairScenario& s : scenarios) {
+    SCOPED_TRACE(s.title);
+    {
+      SCOPED_TRACE("uninterrupted");
+      test::MovBbs bbs;
+      PreparePairs(bbs, s);
+      ASSERT_EQ(bbs.Run(arguments, {"SKAV_DRIVE_D=" + bbs.Host("D")}).status, 0);
+      ExpectPairsMovedAndAnnounced(bbs, s);
+    }
+    bool ranToTheEnd = false;
+    for (int crashAt = 1; !ranToTheEnd && crashAt < 1000; ++crashAt) {
+      SCOPED_TRACE("SKAV_CRASH_AT=" + std::to_string(crashAt));
+      test::MovBbs bbs;
+      PreparePairs(bbs, s);
+      const std::string drive = "SKAV_DRIVE_D=" + bbs.Host("D");
+      test::RunResult crashed =
+          bbs.Run(arguments, {drive, "SKAV_CRASH_AT=" + std::to_string(crashAt)});
+      ranToTheEnd = crashed.status == 0;
+      if (!ranToTheEnd) {
+        ASSERT_EQ(crashed.status, 137) << crashed.output;
+        test::RunResult again = bbs.Run(arguments, {drive, "SKAV_KEYS=1"});
+        ASSERT_EQ(again.status, 0) << again.output;
       }
+      ExpectPairsMovedAndAnnounced(bbs, s);
     }
     EXPECT_TRUE(ranToTheEnd);
   }

@@ -26,8 +26,12 @@ std::vector<std::string> LastRunOfLog(const test::Bbs& bbs) {
 // that was stopped in its pass gets its kept records back first.
 std::vector<std::string> ResetAndOneNewFile(const std::string& name, bool recovered = false) {
   std::vector<std::string> first = {" " + kReset};
-  if (recovered)
+  if (recovered) {
+    // The failed run had moved FIRST.ZIP when its record could not be written.
+    first.push_back(
+        " Record of FIRST.ZIP from an interrupted run written to C:\\BBS\\IDX\\SKAV.IDX");
     first.push_back(" Kept records of an interrupted run put back into C:\\BBS\\IDX\\SKAV.IDX");
+  }
   return test::DupRunLog(first, {name}, {});
 }
 
@@ -128,6 +132,8 @@ TEST(BusySemaphore, RunAfterADiskFullFailureResetsIt) {
   EXPECT_EQ(after.status, 0);
   EXPECT_TRUE(test::HasLines(ScreenLines(after.output), {kReset})) << after.output;
   EXPECT_EQ(LastRunOfLog(bbs), ResetAndOneNewFile("NEXT.ZIP", true));
+  EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX")[1],
+            "FIRST.ZIP                4 02-10-94  10:00   New  Saturday   02-12-94  21:05:09");
   EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
 }
 

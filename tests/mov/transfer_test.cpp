@@ -311,6 +311,43 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
   }
 }
 
+// An 8.3 name can be another file's alias in SAFE_DIR (fsxnet_weekly_nodelist.zip is
+// FSXN~476.ZIP there: FNV-1a-32 of its name mod 999, plus 1). A diversion of the real
+// FSXN~476.ZIP never clears that file to make room: the diversion fails and both stay.
+TEST_F(TransferTest, ADiversionNeverClearsAFileThatOnlySharesTheName) {
+  const struct {
+    const char* commandLine;
+    std::string screen;
+    std::string systemLog;
+    std::string why;
+  } routes[] = {
+      {"MOV", "File exits moving file to C:\\SAFE\\FSXN~476.ZIP",
+       " 02-12-94 14:05 Op=Safe FSXN~476.ZIP to C:\\SAFE\\",
+       "File already exists (58) renaming C:\\HOLD\\FSXN~476.ZIP to C:\\SAFE\\FSXN~476.ZIP"},
+      {"MOV -K", "File exits copying file to C:\\SAFE\\FSXN~476.ZIP",
+       "02-12-94 14:05 Op=Safe FSXN~476.ZIP to C:\\SAFE\\",
+       "File already exists (58) copying C:\\HOLD\\FSXN~476.ZIP to C:\\SAFE\\FSXN~476.ZIP"},
+  };
+  for (const auto& route : routes) {
+    SCOPED_TRACE(route.commandLine);
+    Fresh();
+    ctx.command = ParseCommandLine(route.commandLine);
+    test::WriteFile(Path("HOLD/FSXN~476.ZIP"), "incoming");
+    test::WriteFile(Path("TOSS/FSXN~476.ZIP"), "already there");
+    test::WriteFile(Path("SAFE/fsxnet_weekly_nodelist.zip"), "another file");
+    EXPECT_EQ(TransferFile("C:\\HOLD\\", "C:\\TOSS\\", "FSXN~476.ZIP", kListing),
+              TransferResult::Failed);
+    std::string failure = "FSXN~476.ZIP stays in C:\\HOLD\\: " + route.why;
+    EXPECT_EQ(ScreenRows(), Rows({route.screen, failure}));
+    EXPECT_EQ(FileLines("SKAV.LOG"),
+              (Lines{route.systemLog, " 02-12-94 14:05 Op=Fail " + failure}));
+    EXPECT_EQ(FileLines("IDX/S-ALARM.MSG"), Lines{});
+    EXPECT_EQ(test::ListDir(Path("SAFE")), Lines{"fsxnet_weekly_nodelist.zip"});
+    EXPECT_EQ(Content("SAFE/fsxnet_weekly_nodelist.zip"), "another file");
+    EXPECT_EQ(Content("HOLD/FSXN~476.ZIP"), "incoming");
+  }
+}
+
 TEST_F(TransferTest, FailureLineIsYellow) {
   TransferFile("C:\\HOLD\\", "C:\\TOSS\\", "NODELIST.A45", kListing);
   EXPECT_EQ(platform::ScreenColour(1, 1), platform::kGrey);

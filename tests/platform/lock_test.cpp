@@ -206,8 +206,11 @@ TEST_F(LockTest, TheCreationIsAChangeOfTheFileSystem) {
   EXPECT_FALSE(test::Exists(Path("SEM/SKAV.BSY")));
   EXPECT_EQ(CreateLockedFile("GONE\\SKAV.BSY"), kPathNotFound);
   EXPECT_EQ(CreateLockedFile(kSemaphore), kOk);
-  EXPECT_EQ(host.changes, 1);
+  // Two changes: the file is made and locked under a scratch name, then given its name, so
+  // that it never carries the name unlocked.
+  EXPECT_EQ(host.changes, 2);
   EXPECT_EQ(host.lockFile, kSemaphore);
+  EXPECT_TRUE(test::Exists(Path("SEM/SKAV.BSY")));
 }
 
 }  // namespace

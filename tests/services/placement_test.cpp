@@ -1,5 +1,7 @@
 #include "services/placement.h"
 
+#include <filesystem>
+
 #include "config/config.h"
 #include "platform/platform.h"
 #include "services/system_log.h"
@@ -65,6 +67,98 @@ TEST(CopyFailure, TheCauseOrWhatArrived) {
   for (const auto& c : cases) {
     CopyOutcome outcome{c.code, file(FileKind::Regular, 8), c.copy};
     EXPECT_EQ(CopyFailure(outcome), c.failure);
+  }
+}
+
+// Where a file of one directory is addressed in another, and whether what that reaches is
+// another file. Alias numbers, from FNV-1a-32 of the host name mod 999 plus 1:
+//   fsxnet_weekly_nodelist.zip, fsxnet_aala_nodelist.zip and fsxnet\ako.zip 476 (FSXN~476.ZIP)
+//   games.zip and games_ajx.zip 464 (GAME~464.ZIP)   the odd name below 880 (ODD_~880.ZIP)
+//   "long name \ end.zip" 762 (LONG~762.ZIP)   "news\nletter.zip" 187 (NEWS~187.ZIP)
+class DestinationTest : public test::PlatformTest {};
+
+const std::string kOdd = "odd:*?\"<>| ;,=+[]\x1B\x7F\xFF~.zip";
+
+TEST_F(DestinationTest, TheHostNameBehindAnAliasElseTheDosName) {
+  const std::string weekly = "fsxnet_weekly_nodelist.zip";
+  const std::string aala = "fsxnet_aala_nodelist.zip";
+  const std::string slash = "fsxnet\\ako.zip";
+  const struct {
+    const char* what;
+    std::vector<std::string> in;   // the source directory's files
+    std::string name;              // the source's DOS name there
+    std::vector<std::string> out;  // the other directory's files
+    std::string addressed;         // the last component of the path there
+    std::string reached;           // the host name that path reaches; empty: nothing
+    bool another;
+  } cases[] = {
+      {"a long name, nothing there", {aala}, "FSXN~476.ZIP", {}, aala, "", false},
+      {"a long name where another one has its alias", {aala}, "FSXN~476.ZIP", {weekly}, aala, "",
+       false},
+      {"a long name there in capitals", {aala}, "FSXN~476.ZIP", {"FSXNET_AALA_NODELIST.ZIP"}, aala,
+       "FSXNET_AALA_NODELIST.ZIP", false},
+      {"names with every odd byte", {kOdd}, "ODD_~880.ZIP", {}, kOdd, "", false},
+      {"an 8.3 name there in small letters", {"NODES.ZIP"}, "NODES.ZIP", {"nodes.zip"},
+       "NODES.ZIP", "nodes.zip", false},
+      {"an 8.3 name that is another file's alias there", {"FSXN~476.ZIP"}, "FSXN~476.ZIP",
+       {weekly}, "FSXN~476.ZIP", weekly, true},
+      {"a case twin, its other spelling there", {"GAMES.ZIP", "games.zip"}, "GAME~464.ZIP",
+       {"GAMES.ZIP"}, "GAME~464.ZIP", "", false},
+      {"a case twin, its very spelling there", {"GAMES.ZIP", "games.zip"}, "GAME~464.ZIP",
+       {"GAMES.ZIP", "games.zip"}, "games.zip", "games.zip", false},
+      {"a case twin whose alias is another file's there", {"GAMES.ZIP", "games.zip"},
+       "GAME~464.ZIP", {"games_ajx.zip"}, "GAME~464.ZIP", "games_ajx.zip", true},
+      {"a backslash, nothing there", {slash}, "FSXN~476.ZIP", {}, "FSXN~476.ZIP", "", false},
+      {"a backslash where another one has its alias", {slash}, "FSXN~476.ZIP", {weekly},
+       "FSXN~476.ZIP", weekly, true},
+      {"a backslash, the same name there", {slash}, "FSXN~476.ZIP", {slash}, "FSXN~476.ZIP", slash,
+       false},
+      {"a line end", {"news\nletter.zip"}, "NEWS~187.ZIP", {}, "NEWS~187.ZIP", "", false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = "T" + std::to_string(++n);
+    test::MakeDirs(Path(dir + "/IN"));
+    test::MakeDirs(Path(dir + "/OUT"));
+    for (const std::string& file : c.in) test::WriteFile(Path(dir + "/IN/" + file), file);
+    for (const std::string& file : c.out) test::WriteFile(Path(dir + "/OUT/" + file), "there");
+    std::string in = "C:\\" + dir + "\\IN\\";
+    std::string out = "C:\\" + dir + "\\OUT\\";
+    Destination to = DestinationOf(out, in + c.name, c.name);
+    EXPECT_EQ(to.path, out + c.addressed);
+    EXPECT_EQ(to.shown, out + c.name);
+    EXPECT_EQ(platform::HostNameReached(to.path), c.reached);
+    EXPECT_EQ(HoldsAnotherFile(to), c.another);
+    if (!c.reached.empty()) continue;
+    // What reaches nothing is free: a rename lands the file's own host name there.
+    std::string host = c.in.back();
+    ASSERT_EQ(platform::RenameFile(in + c.name, to.path), platform::kOk);
+    EXPECT_EQ(test::ReadFile(Path(dir + "/OUT/" + host)), host);
+  }
+}
+
+// A host name holds any byte but "/" and NUL; through a DOS path each lands as it is, also one
+// that is no character at all and those addressed by the alias ("\", line ends, Ctrl-Z).
+TEST_F(DestinationTest, EveryByteOfAHostNameLandsAsItIs) {
+  test::MakeDirs(Path("IN"));
+  test::MakeDirs(Path("OUT"));
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte == '/') continue;
+    std::string host = "long name " + std::string(1, static_cast<char>(byte)) + " end.zip";
+    SCOPED_TRACE(byte);
+    test::WriteFile(Path("IN/" + host), host);
+    // As DIR lists it; a DOS path cannot reach the one with "\\".
+    std::string name = byte == '\\' ? "LONG~762.ZIP" : platform::DosName("C:\\IN\\" + host);
+    ASSERT_FALSE(name.empty());
+    Destination to = DestinationOf("C:\\OUT\\", "C:\\IN\\" + name, name);
+    EXPECT_FALSE(HoldsAnotherFile(to));
+    ASSERT_EQ(platform::CopyFile("C:\\IN\\" + name, to.path), platform::kOk);
+    EXPECT_EQ(test::ReadFile(Path("OUT/" + host)), host);
+    EXPECT_EQ(platform::HostNameReached(to.path), host);
+    EXPECT_FALSE(HoldsAnotherFile(to));  // the copy now there is the file's own name
+    std::filesystem::remove(Path("IN/" + host));
+    std::filesystem::remove(Path("OUT/" + host));  // "A" and "a" would be one name
   }
 }
 

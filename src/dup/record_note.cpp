@@ -1,0 +1,98 @@
+// The note of the record of a file on its way: written before a file is moved or copied into
+// HOLD_DIR or SAFE_DIR, holding the very record that follows the move, so that a run killed
+// between the move and the record leaves the record to the next run. The note of one file takes
+// the place of the note of the file before it, whose record is written by then; the pass removes
+// the last one at its end.
+//
+// INDEX_DIR "SKAVDUP.NOT", five lines: the index, the record, the source, the destination, and
+// the route: MOVE (a rename), COPY (the source deleted after the copy) or KEEP (-k).
+#include "dup/dup.h"
+#include "services/notes.h"
+#include "services/system_log.h"
+
+namespace skav {
+
+namespace {
+
+constexpr size_t kRecordWidth = 79;
+constexpr size_t kNoteLines = 5;
+
+// True when the index already holds that very record (it carries the second it was written).
+bool IndexHolds(const std::string& index, const std::string& record) {
+  platform::TextFile in;
+  platform::FileErrorCode code = platform::OpenForReading(in, index);
+  if (code == platform::kFileNotFound) return false;
+  platform::Must(code, "opening", index);
+  std::string line;
+  bool found = false;
+  while (!found && platform::ReadLine(in, line)) found = line == record;
+  platform::Must(in.error, "reading", index);
+  platform::Close(in);
+  return found;
+}
+
+// The file left its source (a rename or a copy whose source was then deleted) or its copy
+// carries its name (copies are renamed into place only when whole).
+bool FileArrived(const std::string& source, const std::string& destination,
+                 const std::string& route) {
+  if (platform::GetFileInfo(destination).kind == platform::FileKind::Regular) return true;
+  return route != "KEEP" && !platform::GetFileInfo(source).exists;
+}
+
+// Why a note is not followed; empty when it may be.
+std::string NoteFault(const std::vector<std::string>& note) {
+  if (note.size() < kNoteLines) return "it is incomplete";
+  const std::string& index = note[0];
+  if (note[1].size() != kRecordWidth) return "its record is no index record";
+  if (note[4] != "MOVE" && note[4] != "COPY" && note[4] != "KEEP") return "its route is unknown";
+  if (index != ctx.settings.IndexFile && !InDirectories(index, {ctx.settings.INDEX_DIR}))
+    return index + " is neither the index nor in INDEX_DIR";
+  std::vector<std::string> places = NoteDirectories();
+  places.push_back(ctx.settings.SATELITE_IN);
+  for (const std::string& path : {note[2], note[3]})
+    if (!InDirectories(path, places))
+      return path + " is outside SATELITE_IN, HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
+  return {};
+}
+
+}  // namespace
+
+std::string RecordNotePath() { return ctx.settings.INDEX_DIR + "SKAVDUP.NOT"; }
+
+void NoteRecordAhead(const std::string& record, const std::string& source,
+                     const std::string& destination, std::string_view route) {
+  platform::FileFailure failed = WriteNextNote(
+      RecordNotePath(), {ctx.settings.IndexFile, record, source, destination, std::string(route)});
+  platform::Must(failed.code, failed.operation, failed.path);
+}
+
+void AppendRecordLine(const std::string& index, std::string_view record) {
+  platform::TextFile out;
+  platform::Must(platform::OpenForAppending(out, index), "opening", index);
+  platform::Must(platform::WriteLine(out, record), "writing", index);
+  platform::Must(platform::Close(out), "closing", index);
+}
+
+void EndRecordNotes() { DeleteNote(RecordNotePath()); }
+
+void CompleteNotedRecord() {
+  const std::string path = RecordNotePath();
+  Note note = ReadNote(path);
+  if (note.state != Note::State::Read) return;
+  if (std::string fault = NoteFault(note.lines); !fault.empty()) {
+    ReportIgnoredNote(path, fault);
+    return;
+  }
+  const std::string& index = note.lines[0];
+  const std::string& record = note.lines[1];
+  if (FileArrived(note.lines[2], note.lines[3], note.lines[4]) && !IndexHolds(index, record)) {
+    AppendRecordLine(index, record);
+    std::string line = "Record of " + std::string(NameField(record)) +
+                       " from an interrupted run written to " + index;
+    platform::PrintLine(line);
+    WriteSystemLog(" " + line);
+  }
+  DeleteNote(path);
+}
+
+}  // namespace skav

@@ -1,0 +1,242 @@
+// TIC pairs across a killed run: each pair is noted before it is announced and moved, so that
+// the next TIC run finishes it, and the posting message is noted as unfinished while it is
+// written, so that a later run goes on with it. Every pair is announced before it moves; once
+// the posting message cannot be written, the pairs not yet announced stay in HOLD_DIR.
+#include "config/config.h"
+#include "mov/mov.h"
+#include "services/file_idioms.h"
+#include "services/notes.h"
+#include "services/placement.h"
+#include "services/system_log.h"
+#include "services/text.h"
+
+namespace skav {
+
+namespace {
+
+using platform::Must;
+
+constexpr size_t kPairNoteLines = 5;
+
+std::string PairNotePath() { return ctx.settings.INDEX_DIR + "SKAVTIC.NOT"; }
+std::string MessageNotePath() { return ctx.settings.INDEX_DIR + "SKAVMSG.NOT"; }
+
+bool Posting() { return HasSwitch(ctx.command, 'P'); }
+
+std::string Stamp() {
+  return " " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText());
+}
+
+std::string FailureText(const platform::FileFailure& failure) {
+  return platform::ErrorText(failure.code) + " " + failure.operation + " " + failure.path;
+}
+
+// Shown and logged once; the pairs not yet announced stay where they are.
+void StopPosting(const platform::FileFailure& failure) {
+  ctx.mov.postingStopped = true;
+  std::string text =
+      "Posting stopped: " + FailureText(failure) + "; TIC files stay in " + ctx.settings.HOLD_DIR;
+  platform::Beep();
+  platform::SetColour(platform::kYellow);
+  platform::PrintLine(text);
+  platform::SetColour(platform::kGrey);
+  WriteSystemLog(Stamp() + " Op=Stop " + text);
+}
+
+void PairStays(const std::string& ticName, const platform::FileFailure& failure) {
+  std::string text = ticName + " stays in " + ctx.settings.HOLD_DIR + ": " + FailureText(failure);
+  platform::SetColour(platform::kYellow);
+  platform::PrintLine(text);
+  platform::SetColour(platform::kGrey);
+  WriteSystemLog(Stamp() + " Op=Skip " + text);
+}
+
+std::vector<std::string> MessageLines() {
+  if (!platform::GetFileInfo(PostingMessagePath()).exists) return {};
+  return ReadTextLines(PostingMessagePath());
+}
+
+// True when a run left the posting message unfinished: its note is there and names it, and the
+// message is there without its total line. A note that is stale goes.
+bool MessageUnfinished() {
+  const std::string path = MessageNotePath();
+  Note note = ReadNote(path);
+  if (note.state != Note::State::Read) return false;
+  if (note.lines.empty() || note.lines[0] != PostingMessagePath()) {
+    ReportIgnoredNote(path, "it does not name " + PostingMessagePath());
+    return false;
+  }
+  std::vector<std::string> message = MessageLines();
+  if (!message.empty() && !PostingFinished(message)) return true;
+  DeleteNote(path);
+  return false;
+}
+
+// Begins the posting message, or goes on with the unfinished one; false once it cannot be written.
+bool StartPosting() {
+  ctx.mov.headerWritten = true;
+  if (MessageUnfinished()) return true;
+  platform::FileFailure failed = WritePostingLines(true, PostingHeaderLines());
+  if (failed.code == platform::kOk) failed = WriteNote(MessageNotePath(), {PostingMessagePath()});
+  if (failed.code == platform::kOk) return true;
+  StopPosting(failed);
+  return false;
+}
+
+// Appends what of `entry` the message does not end with yet; false once it cannot be written.
+bool AppendMissingEntryLines(const std::vector<std::string>& entry) {
+  size_t there = LinesAlreadyAtEnd(MessageLines(), entry);
+  if (there == entry.size()) return true;
+  platform::FileFailure failed = WritePostingLines(
+      false, std::vector<std::string>(entry.begin() + static_cast<long>(there), entry.end()));
+  if (failed.code == platform::kOk) return true;
+  StopPosting(failed);
+  return false;
+}
+
+struct PairNote {
+  std::string origination;
+  std::string destination;
+  std::string ticName;
+  std::string dataName;
+  bool ticWasFree = true;
+  bool dataWasFree = true;
+  std::vector<std::string> entry;
+};
+
+std::vector<std::string> NoteLines(const PairNote& pair) {
+  std::vector<std::string> lines = {
+      pair.origination, pair.destination, pair.ticName, pair.dataName,
+      std::string(pair.ticWasFree ? "FREE" : "TAKEN") + (pair.dataWasFree ? " FREE" : " TAKEN")};
+  lines.insert(lines.end(), pair.entry.begin(), pair.entry.end());
+  return lines;
+}
+
+// The pair of a note, or why it is not followed.
+std::string ReadPairNote(const std::vector<std::string>& lines, PairNote& pair) {
+  if (lines.size() < kPairNoteLines) return "it is incomplete";
+  pair.origination = lines[0];
+  pair.destination = lines[1];
+  pair.ticName = lines[2];
+  pair.dataName = lines[3];
+  const std::string& free = lines[4];
+  if (free != "FREE FREE" && free != "FREE TAKEN" && free != "TAKEN FREE" && free != "TAKEN TAKEN")
+    return "its destination states are unknown";
+  pair.ticWasFree = free.starts_with("FREE");
+  pair.dataWasFree = free.ends_with(" FREE");
+  pair.entry.assign(lines.begin() + kPairNoteLines, lines.end());
+  for (const std::string& name : {pair.ticName, pair.dataName})
+    if (!IsPlainFileName(name)) return "\"" + name + "\" is no plain file name";
+  for (const std::string& directory : {pair.origination, pair.destination})
+    for (const std::string& name : {pair.ticName, pair.dataName})
+      if (!InDirectories(directory + name, NoteDirectories()))
+        return directory + name + " is outside HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
+  return {};
+}
+
+// One file of a noted pair carried on: still in the origination, it is transferred, unless its
+// copy arrived in a destination that did not hold the name (then only the source goes). True
+// when it is no longer in the origination (or -K keeps it).
+bool CarryOn(const PairNote& pair, const std::string& name, bool wasFree,
+             std::string_view logText) {
+  const std::string source = pair.origination + name;
+  if (!platform::GetFileInfo(source).exists) return true;
+  std::string copy = DestinationOf(pair.destination, source, name).path;
+  bool copied = wasFree && platform::GetFileInfo(copy).kind == platform::FileKind::Regular;
+  if (copied) {
+    if (HasSwitch(ctx.command, 'K')) return true;
+    platform::FileErrorCode code = platform::DeleteFile(source);
+    if (code == platform::kOk) return true;
+    PairStays(name, {code, "deleting", source});
+    return false;
+  }
+  return FileWasPlaced(TransferFile(pair.origination, pair.destination, name, logText));
+}
+
+// Nothing of that name in the destination, where a file goes by its host name behind an alias.
+bool NameFree(const std::string& destination, const std::string& origination,
+              const std::string& name) {
+  return !platform::GetFileInfo(DestinationOf(destination, origination + name, name).path).exists;
+}
+
+void CompleteNotedPair() {
+  const std::string path = PairNotePath();
+  Note note = ReadNote(path);
+  if (note.state != Note::State::Read) return;
+  PairNote pair;
+  if (std::string fault = ReadPairNote(note.lines, pair); !fault.empty()) {
+    ReportIgnoredNote(path, fault);
+    return;
+  }
+  std::string line =
+      "Finishing the TIC pair " + pair.ticName + " and " + pair.dataName + " of an interrupted run";
+  platform::PrintLine(line);
+  WriteSystemLog(" " + line);
+  // Announced before it moves: a message that cannot take the rest of its entry keeps the pair.
+  if (!pair.entry.empty() && MessageUnfinished() && !AppendMissingEntryLines(pair.entry)) return;
+  Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening",
+       ctx.settings.MovLogPath);
+  if (CarryOn(pair, pair.ticName, pair.ticWasFree, pair.ticName))
+    CarryOn(pair, pair.dataName, pair.dataWasFree, MatchFileText(pair.dataName, pair.ticName));
+  Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
+  DeleteNote(path);
+}
+
+}  // namespace
+
+void ResumeTicWork() {
+  if (Posting() && MessageUnfinished()) ctx.mov.headerWritten = true;
+  CompleteNotedPair();
+}
+
+void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::string& listingLine) {
+  bool posting = Posting();
+  if (posting && ctx.mov.postingStopped) return;
+  if (posting && !ctx.mov.headerWritten && !StartPosting()) return;
+  const RunSettings& s = ctx.settings;
+  PairNote pair{s.HOLD_DIR,
+                s.TOSS_DIR,
+                ticName,
+                tic.dataFile,
+                NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName),
+                NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile),
+                posting ? PostingEntryLines(tic) : std::vector<std::string>{}};
+  platform::FileFailure noted = WriteNextNote(PairNotePath(), NoteLines(pair));
+  if (noted.code != platform::kOk) {
+    if (posting) {
+      StopPosting(noted);
+    } else {
+      PairStays(ticName, noted);
+    }
+    return;
+  }
+  if (posting) {
+    platform::FileFailure failed = WritePostingLines(false, pair.entry);
+    if (failed.code != platform::kOk) return StopPosting(failed);
+    ++ctx.mov.posted;
+  }
+  TransferResult ticResult = TransferFile(s.HOLD_DIR, s.TOSS_DIR, ticName, listingLine);
+  if (FileWasPlaced(ticResult)) ++ctx.mov.processed;
+  // A TIC file that stays keeps its data file with it.
+  if (FileWasPlaced(ticResult) || ticResult == TransferResult::SameDirectory)
+    TransferFile(s.HOLD_DIR, s.TOSS_DIR, tic.dataFile, MatchFileText(tic.dataFile, ticName));
+}
+
+// A pair whose announcement was cut short keeps its note: the next run finishes the entry.
+void EndPairNotes() {
+  if (!ctx.mov.postingStopped) DeleteNote(PairNotePath());
+}
+
+void FinishPostingMessage() {
+  if (!Posting() || !ctx.mov.headerWritten || ctx.mov.postingStopped) return;
+  // A run killed within the total line leaves the rest of it.
+  std::vector<std::string> message = MessageLines();
+  std::vector<std::string> total = PostingTotalLines(PostingEntries(message));
+  size_t there = LinesAlreadyAtEnd(message, total);
+  platform::FileFailure failed = WritePostingLines(
+      false, std::vector<std::string>(total.begin() + static_cast<long>(there), total.end()));
+  if (failed.code != platform::kOk) return StopPosting(failed);
+  DeleteNote(MessageNotePath());
+}
+
+}  // namespace skav
