@@ -71,7 +71,6 @@ void SetUpRun() {
   skav::ctx.settings.SAFE_DIR = "C:\\SAFE\\";
   skav::ctx.settings.INDEX_DIR = "C:\\IDX\\";
   skav::ctx.settings.IndexFile = "C:\\IDX\\SKAV.IDX";
-  skav::ctx.settings.SETTLE_TIME = 0;  // the inbound files were written just before
   skav::ComputeToday();
 }
 

@@ -38,7 +38,6 @@ std::string MakeBbs(const std::string& name, const std::vector<std::string>& con
       "BBS_NAME=The Bench BBS",   "SATELITE_IN=C:\\BBS\\IN\\", "HOLD_DIR=C:\\BBS\\HOLD\\",
       "TOSS_DIR=C:\\BBS\\TOSS\\", "SAFE_DIR=C:\\BBS\\SAFE\\",  "INDEX_DIR=C:\\BBS\\IDX\\",
       "LOG_DIR=C:\\BBS\\LOGS\\",  "SEM_DIR=C:\\BBS\\SEM\\",    "UNK_DIR=C:\\BBS\\UNK\\",
-      "SETTLE_TIME=0",  // the files are written just before the runs
   };
   for (const std::string& line : config) {
     std::string key = line.substr(0, line.find('=') + 1);
