@@ -1,5 +1,7 @@
 // Runs every benchmark, then prints one line per goal.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -68,14 +70,25 @@ std::string BenchDir(const std::string& name) {
   return dir;
 }
 
+const struct timespec* AnHourAgo() {
+  static struct timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 3600;
+  times[1] = times[0];
+  return times;
+}
+
 void FillFile(const std::string& path, size_t bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  std::string block(64 * 1024, 'x');
-  while (bytes > 0) {
-    size_t n = bytes < block.size() ? bytes : block.size();
-    out.write(block.data(), static_cast<std::streamsize>(n));
-    bytes -= n;
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string block(64 * 1024, 'x');
+    while (bytes > 0) {
+      size_t n = bytes < block.size() ? bytes : block.size();
+      out.write(block.data(), static_cast<std::streamsize>(n));
+      bytes -= n;
+    }
   }
+  utimensat(AT_FDCWD, path.c_str(), AnHourAgo(), 0);
 }
 
 void RemoveTree(const std::string& path) {

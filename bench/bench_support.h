@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <string>
 #include <vector>
 
@@ -33,7 +35,11 @@ int AddPeakGoal(const std::string& name, const std::string& benchmark, double go
 
 // A scratch directory for one benchmark's fixture, removed at exit.
 std::string BenchDir(const std::string& name);
+// A file of `bytes` bytes that rested an hour, as files waiting in a BBS's directories have (a
+// run leaves a file changed within its last SETTLE_TIME seconds alone as still arriving).
 void FillFile(const std::string& path, size_t bytes);
+// Access and modification times an hour ago, for utimensat and futimens.
+const struct timespec* AnHourAgo();
 void RemoveTree(const std::string& path);
 
 }  // namespace skav::bench

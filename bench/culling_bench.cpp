@@ -36,7 +36,10 @@ void BM_CullLog(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     unlink(log.c_str());
-    if (link(full.c_str(), log.c_str()) != 0) state.SkipWithError("link");
+    if (link(full.c_str(), log.c_str()) != 0) {
+      state.SkipWithError("link");
+      break;  // no timing may resume after an error
+    }
     state.ResumeTiming();
     skav::CullLog("C:\\SKAV.LOG");
   }

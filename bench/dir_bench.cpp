@@ -84,25 +84,23 @@ void ReaddirAndStat(benchmark::State& state, const std::string& dir, bool onlyTi
   }
 }
 
-void BM_DirMatching500(benchmark::State& state) {
-  SetUpHost();
-  for (auto _ : state) RunCommand("DIR C:\\B\\*.TIC > C:\\OUT.TXT");
-}
-void BM_ReaddirStat500(benchmark::State& state) { ReaddirAndStat(state, BigDir() + "/B", true); }
-void BM_DirAll100000(benchmark::State& state) {
-  SetUpHost();
-  for (auto _ : state) RunCommand("DIR C:\\B > C:\\OUT.TXT");
-}
-void BM_ReaddirStatAll(benchmark::State& state) { ReaddirAndStat(state, BigDir() + "/B", false); }
-// Each run meets the directory anew: its names and aliases are worked out by this DIR.
-void BM_DirAllLong100000(benchmark::State& state) {
+// Each DIR meets the directory as a run's first look at it does: the names a DIR remembers
+// would spare the next one its read.
+void DirAnew(benchmark::State& state, const char* command) {
   for (auto _ : state) {
     state.PauseTiming();
     SetUpHost();
     state.ResumeTiming();
-    RunCommand("DIR C:\\L > C:\\OUT.TXT");
+    RunCommand(command);
   }
 }
+
+void BM_DirMatching500(benchmark::State& state) { DirAnew(state, "DIR C:\\B\\*.TIC > C:\\OUT.TXT"); }
+void BM_ReaddirStat500(benchmark::State& state) { ReaddirAndStat(state, BigDir() + "/B", true); }
+void BM_DirAll100000(benchmark::State& state) { DirAnew(state, "DIR C:\\B > C:\\OUT.TXT"); }
+void BM_ReaddirStatAll(benchmark::State& state) { ReaddirAndStat(state, BigDir() + "/B", false); }
+// Its names and aliases are worked out by this DIR.
+void BM_DirAllLong100000(benchmark::State& state) { DirAnew(state, "DIR C:\\L > C:\\OUT.TXT"); }
 void BM_ReaddirStatAllLong(benchmark::State& state) {
   ReaddirAndStat(state, LongDir() + "/L", false);
 }

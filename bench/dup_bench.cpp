@@ -71,7 +71,6 @@ void SetUpRun() {
   skav::ctx.settings.SAFE_DIR = "C:\\SAFE\\";
   skav::ctx.settings.INDEX_DIR = "C:\\IDX\\";
   skav::ctx.settings.IndexFile = "C:\\IDX\\SKAV.IDX";
-  skav::ctx.settings.SETTLE_TIME = 0;  // the inbound files were written just before
   skav::ComputeToday();
 }
 
@@ -127,7 +126,10 @@ void BM_DupRun500Against1000000(benchmark::State& state) {
     state.PauseTiming();
     peak = std::max(peak, PeakMemoryBytes());
     skav::platform::Close(skav::ctx.systemLog);
-    if (skav::ctx.dup.counts.New != kNewFiles) state.SkipWithError("not every file was new");
+    if (skav::ctx.dup.counts.New != kNewFiles) {
+      state.SkipWithError("not every file was new");
+      break;  // no timing may resume after an error
+    }
     state.ResumeTiming();
   }
   skav::test::FreshRun();

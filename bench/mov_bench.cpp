@@ -88,7 +88,10 @@ void MovBench(benchmark::State& state, const std::string& toss, const std::strin
     skav::RunMovPass();
     state.PauseTiming();
     skav::platform::Close(skav::ctx.systemLog);
-    if (skav::MovFilesProcessed() != kFiles) state.SkipWithError("not every file was moved");
+    if (skav::MovFilesProcessed() != kFiles) {
+      state.SkipWithError("not every file was moved");
+      break;  // no timing may resume after an error
+    }
     state.ResumeTiming();
   }
   MoveBack(hostToss);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,7 +38,6 @@ std::string MakeBbs(const std::string& name, const std::vector<std::string>& con
       "BBS_NAME=The Bench BBS",   "SATELITE_IN=C:\\BBS\\IN\\", "HOLD_DIR=C:\\BBS\\HOLD\\",
       "TOSS_DIR=C:\\BBS\\TOSS\\", "SAFE_DIR=C:\\BBS\\SAFE\\",  "INDEX_DIR=C:\\BBS\\IDX\\",
       "LOG_DIR=C:\\BBS\\LOGS\\",  "SEM_DIR=C:\\BBS\\SEM\\",    "UNK_DIR=C:\\BBS\\UNK\\",
-      "SETTLE_TIME=0",  // the files are written just before the runs
   };
   for (const std::string& line : config) {
     std::string key = line.substr(0, line.find('=') + 1);
@@ -52,8 +52,15 @@ std::string MakeBbs(const std::string& name, const std::vector<std::string>& con
   return root;
 }
 
+// SKAV_BENCH_BINARY names another build of the program to time (a before-and-after comparison
+// on the same fixtures); the build beside the benchmarks by default.
+std::string SkavBinary() {
+  const char* other = std::getenv("SKAV_BENCH_BINARY");
+  return other && *other ? other : SKAV_BINARY;
+}
+
 ProcessRun RunSkav(const std::string& root, const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv = {SKAV_BINARY};
+  std::vector<std::string> argv = {SkavBinary()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return RunProcess(argv,
                     {"SKAV_DRIVE_C=" + root, "SKAV_DRIVE_D=" + root + "/D", "SKAV_PAUSE=0",
@@ -322,7 +329,9 @@ const std::string& DirBbs() {
     char name[32];
     for (int i = 0; i < 100000; ++i) {
       std::snprintf(name, sizeof name, "/BBS/HOLD/%c%07d.ZIP", i % 200 == 0 ? 'T' : 'F', i);
-      close(open((root + name).c_str(), O_WRONLY | O_CREAT, 0644));
+      int fd = open((root + name).c_str(), O_WRONLY | O_CREAT, 0644);
+      futimens(fd, skav::bench::AnHourAgo());
+      close(fd);
     }
   }
   return root;

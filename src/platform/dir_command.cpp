@@ -33,58 +33,93 @@ struct Entry {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-std::string Pad(std::string text, size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
-
 std::string RightAlign(const std::string& text, size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
+// Two digits of a value of 0-99 (a blank for the tens when `blank` and the value is below 10);
+// anything else as printf's %02d (%2d) writes it.
+void AppendTwoDigits(std::string& text, int value, bool blank = false) {
+  if (value < 0 || value > 99) {
+    char wide[16];
+    std::snprintf(wide, sizeof wide, blank ? "%2d" : "%02d", value);
+    text += wide;
+    return;
+  }
+  text += value < 10 && blank ? ' ' : static_cast<char>('0' + value / 10);
+  text += static_cast<char>('0' + value % 10);
+}
+
+void AppendDate(std::string& text, const std::tm& t) {
+  AppendTwoDigits(text, t.tm_mon + 1);
+  text += '-';
+  AppendTwoDigits(text, t.tm_mday);
+  text += '-';
+  AppendTwoDigits(text, t.tm_year % 100);
+}
+
+void AppendTwelveHourTime(std::string& text, const std::tm& t) {
+  AppendTwoDigits(text, t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12, true);
+  text += ':';
+  AppendTwoDigits(text, t.tm_min);
+  text += t.tm_hour < 12 ? 'a' : 'p';
+}
+
+// `field` padded with blanks to `width` on the right (left-aligned) or on the left.
+void AppendPadded(std::string& text, std::string_view field, size_t width) {
+  text += field;
+  if (field.size() < width) text.append(width - field.size(), ' ');
+}
+void AppendRightAligned(std::string& text, std::string_view field, size_t width) {
+  if (field.size() < width) text.append(width - field.size(), ' ');
+  text += field;
+}
+
 // The name field of DIR: base name from column 1, extension in columns 10-12.
-std::string DirFormName(const std::string& dosName) {
-  if (dosName == "." || dosName == "..") return Pad(dosName, 12);
+void AppendDirFormName(std::string& text, std::string_view dosName) {
+  if (dosName == "." || dosName == "..") return AppendPadded(text, dosName, 12);
   size_t dot = dosName.find('.');
-  std::string base = dosName.substr(0, dot);
-  std::string ext = dot == std::string::npos ? "" : dosName.substr(dot + 1);
-  return Pad(base, 9) + Pad(ext, 3);
+  AppendPadded(text, dosName.substr(0, dot), 9);
+  AppendPadded(text, dot == std::string_view::npos ? "" : dosName.substr(dot + 1), 3);
 }
 
-std::string DateOf(const std::tm& t) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%02d-%02d-%02d", t.tm_mon + 1, t.tm_mday, t.tm_year % 100);
-  return text;
-}
-
-std::string TwelveHourTime(const std::tm& t) {
-  int hour = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
-  char text[64];
-  std::snprintf(text, sizeof text, "%2d:%02d%c", hour, t.tm_min, t.tm_hour < 12 ? 'a' : 'p');
-  return text;
+void AppendSize(std::string& text, const Entry& e, size_t width, bool grouped) {
+  if (e.directory) return AppendPadded(text, " <DIR>", width);
+  AppendRightAligned(text, grouped ? GroupedDigits(e.size) : std::to_string(e.size), width);
 }
 
 std::string FileLine(const std::string& layout, const Entry& e) {
   std::tm t{};
   localtime_r(&e.modified, &t);
-  std::string date = DateOf(t);
+  std::string line;
+  line.reserve(48);
   if (layout == "450") {
-    char time[32];
-    std::snprintf(time, sizeof time, "%02d:%02d", t.tm_hour, t.tm_min);
-    std::string size = e.directory ? Pad(" <DIR>", 9) : RightAlign(std::to_string(e.size), 9);
-    return Pad(e.dosName, 12) + size + "  " + date + "  " + time + " ";
+    AppendPadded(line, e.dosName, 12);
+    AppendSize(line, e, 9, false);
+    line += "  ";
+    AppendDate(line, t);
+    line += "  ";
+    AppendTwoDigits(line, t.tm_hour);
+    line += ':';
+    AppendTwoDigits(line, t.tm_min);
+    line += ' ';
+    return line;
   }
-  std::string name = DirFormName(e.dosName);
+  AppendDirFormName(line, e.dosName);
   if (layout == "M50") {
-    std::string size = e.directory ? Pad(" <DIR>", 10) : RightAlign(std::to_string(e.size), 10);
-    return name + size + " " + date + "  " + TwelveHourTime(t);
+    AppendSize(line, e, 10, false);
+    line += ' ';
+  } else if (layout == "M30") {
+    AppendSize(line, e, 9, false);
+    line += ' ';
+  } else {
+    AppendSize(line, e, 14, true);
+    line += ' ';
   }
-  if (layout == "M30") {
-    std::string size = e.directory ? Pad(" <DIR>", 9) : RightAlign(std::to_string(e.size), 9);
-    return name + size + " " + date + "   " + TwelveHourTime(t);
-  }
-  std::string size = e.directory ? Pad(" <DIR>", 14) : RightAlign(GroupedDigits(e.size), 14);
-  return name + size + " " + date + "  " + TwelveHourTime(t);
+  AppendDate(line, t);
+  line += layout == "M30" ? "   " : "  ";
+  AppendTwelveHourTime(line, t);
+  return line;
 }
 
 // Splits a DIR target into its directory and its pattern.
@@ -141,6 +176,42 @@ char DriveOf(const std::string& dir) {
   return CurrentDrive();
 }
 
+// Where an entry goes in the listing: "." and ".." first, then byte order of the DOS names. A
+// DOS name has at most 12 characters, so its first 16 bytes (zero-padded) decide as two
+// numbers; the whole names decide only beyond them.
+struct ListingKey {
+  int rank = 2;
+  uint64_t high = 0;
+  uint64_t low = 0;
+  size_t index = 0;
+};
+
+uint64_t BigEndianBytes(std::string_view text, size_t from) {
+  uint64_t value = 0;
+  for (size_t i = from; i < from + 8; ++i)
+    value = value << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  return value;
+}
+
+std::vector<Entry> InListingOrder(std::vector<Entry> found) {
+  std::vector<ListingKey> keys(found.size());
+  for (size_t i = 0; i < found.size(); ++i) {
+    const std::string& name = found[i].dosName;
+    keys[i] = {name == "." ? 0 : name == ".." ? 1 : 2, BigEndianBytes(name, 0),
+               BigEndianBytes(name, 8), i};
+  }
+  std::sort(keys.begin(), keys.end(), [&](const ListingKey& a, const ListingKey& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return found[a.index].dosName < found[b.index].dosName;
+  });
+  std::vector<Entry> ordered;
+  ordered.reserve(found.size());
+  for (const ListingKey& key : keys) ordered.push_back(std::move(found[key.index]));
+  return ordered;
+}
+
 // Reads the directory once: the entries whose DOS names match, with their facts. Only
 // directories and regular files are listed; a link is never followed.
 std::vector<Entry> MatchingEntries(const std::string& hostDir, const std::string& pattern) {
@@ -160,12 +231,7 @@ std::vector<Entry> MatchingEntries(const std::string& hostDir, const std::string
     found.push_back(std::move(e));
   }
   close(fd);
-  auto rank = [](const Entry& e) { return e.dosName == "." ? 0 : e.dosName == ".." ? 1 : 2; };
-  std::sort(found.begin(), found.end(), [&](const Entry& a, const Entry& b) {
-    if (rank(a) != rank(b)) return rank(a) < rank(b);
-    return a.dosName < b.dosName;
-  });
-  return found;
+  return InListingOrder(std::move(found));
 }
 
 uint64_t BytesFree(const std::string& hostDir) {
@@ -221,11 +287,12 @@ namespace {
 
 // A regular file or directory, by the type readdir gives (a stat only where it gives none). An
 // entry gone meanwhile counts as one: there is nothing left to name.
-bool FileOrDirectory(int dirFd, const struct dirent& entry) {
-  if (entry.d_type == DT_REG || entry.d_type == DT_DIR) return true;
-  if (entry.d_type != DT_UNKNOWN) return false;
+bool FileOrDirectory(const std::string& hostDir, const TypedEntry& entry) {
+  if (entry.type == DT_REG || entry.type == DT_DIR) return true;
+  if (entry.type != DT_UNKNOWN) return false;
   struct stat st;
-  if (fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+  if (fstatat(AT_FDCWD, (hostDir + "/" + entry.name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return true;
   return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
 }
 
@@ -240,17 +307,18 @@ std::vector<std::string> NamesWithoutDosName(const std::string& hostDir) {
 
 }  // namespace
 
-// One reading of the directory with the types it gives; only the rare name that seems to have
-// no DOS name costs a fresh reading of the names, which settles it.
+// The directory's entries with the types it gives (no second reading after a DIR of it); only
+// the rare name that seems to have no DOS name costs a fresh reading of the names, which settles
+// it.
 std::vector<UnlistedName> UnlistedNames(std::string_view dosDirectory) {
   std::vector<UnlistedName> unlisted;
   HostPath p = ResolvePath(dosDirectory);
   if (p.error != kOk) return unlisted;
-  DIR* d = opendir(p.host.c_str());
-  if (!d) return unlisted;
+  std::vector<TypedEntry> entries;
+  if (!ReadTypedEntries(p.host, entries)) return unlisted;
   bool nameless = false;
-  while (const struct dirent* e = readdir(d)) {
-    std::string_view name = e->d_name;
+  for (const TypedEntry& e : entries) {
+    std::string_view name = e.name;
     if (name == "." || name == "..") continue;
     if (IsHiddenHostName(name)) {
       unlisted.push_back({std::string(name), UnlistedReason::Hidden});
@@ -263,10 +331,9 @@ std::vector<UnlistedName> UnlistedNames(std::string_view dosDirectory) {
       nameless = true;
       continue;
     }
-    if (!FileOrDirectory(dirfd(d), *e))
+    if (!FileOrDirectory(p.host, e))
       unlisted.push_back({std::string(name), UnlistedReason::NotRegular});
   }
-  closedir(d);
   if (nameless)
     for (std::string& name : NamesWithoutDosName(p.host))
       unlisted.push_back({std::move(name), UnlistedReason::NoDosName});

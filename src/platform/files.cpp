@@ -46,6 +46,17 @@ FileErrorCode RefuseUnwritable(const std::string& hostPath) {
   return kOk;
 }
 
+// The lstat of the path `p` reaches, or of the one its lookup just took (`last`).
+int StatOf(const HostPath& p, const LastComponent& last, struct stat& st) {
+  if (!last.known) return lstat(p.host.c_str(), &st);
+  if (!p.exists) {
+    errno = last.err;
+    return -1;
+  }
+  st = last.st;
+  return 0;
+}
+
 }  // namespace
 
 void StartTextFile(TextFile& file, TextFile::Mode mode, int fd, std::string_view dosPath) {
@@ -213,10 +224,11 @@ FileErrorCode CreateNewFile(std::string_view dosPath) {
 }
 
 FileErrorCode DeleteFile(std::string_view dosPath) {
-  HostPath p = ResolvePath(dosPath);
+  LastComponent last;
+  HostPath p = ResolvePath(dosPath, last);
   if (p.error != kOk) return p.error;
   struct stat st;
-  if (lstat(p.host.c_str(), &st) != 0) return CodeForHostPath(errno, p.host);
+  if (StatOf(p, last, st) != 0) return CodeForHostPath(errno, p.host);
   if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return kAccessError;
   if (FileErrorCode injected = HostChangeAllowed(Change::Delete, p.host)) return injected;
   if (unlink(p.host.c_str()) != 0) return CodeForHostPath(errno, p.host);
@@ -238,13 +250,14 @@ std::string DestinationFor(const HostPath& from, const HostPath& to) {
 }
 
 FileErrorCode RenameFile(std::string_view fromDos, std::string_view toDos) {
-  HostPath from = ResolvePath(fromDos);
+  LastComponent last;
+  HostPath from = ResolvePath(fromDos, last);
   if (from.error != kOk) return from.error;
   HostPath to = ResolvePath(toDos);
   if (to.error != kOk) return to.error;
   if (to.endsInSeparator) return kBadName;
   struct stat st;
-  if (lstat(from.host.c_str(), &st) != 0) return CodeForHostPath(errno, from.host);
+  if (StatOf(from, last, st) != 0) return CodeForHostPath(errno, from.host);
   if (!S_ISREG(st.st_mode)) return kAccessError;
   if (to.exists) return kFileExists;  // never replaces
   std::string target = DestinationFor(from, to);
@@ -293,9 +306,10 @@ bool FileExists(std::string_view dosPath) {
 
 FileInfo GetFileInfo(std::string_view dosPath) {
   FileInfo info;
-  HostPath p = ResolvePath(dosPath);
+  LastComponent last;
+  HostPath p = ResolvePath(dosPath, last);
   struct stat st;
-  if (p.error != kOk || lstat(p.host.c_str(), &st) != 0) return info;
+  if (p.error != kOk || StatOf(p, last, st) != 0) return info;
   info.exists = true;
   info.kind = KindOf(st.st_mode);
   info.isDirectory = info.kind == FileKind::Directory;

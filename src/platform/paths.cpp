@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -126,7 +127,23 @@ struct DirectoryNames {
   struct timespec changed {};
   std::unordered_map<std::string, CaseTwins> lowerCase;  // by upper-case form
   AliasTable aliases;
+  // Every entry as read ("." and ".." among them), so that DIR needs no second read, and the
+  // program's own changes since: names it added, and names it removed (never in both).
+  std::vector<std::string> entries;
+  std::vector<unsigned char> types;  // each entry's d_type as the directory gave it
+  std::unordered_set<std::string> added;
+  std::unordered_set<std::string> removed;
+  uint64_t removedLengths = 0;  // bit n: a removed name has n characters (63: 63 or more)
 };
+
+uint64_t LengthBit(const std::string& name) { return uint64_t{1} << std::min<size_t>(name.size(), 63); }
+
+// A name of `entries` that the program removed or added again since the read (the added ones
+// are listed from `added`).
+bool ChangedSinceRead(const DirectoryNames& names, const std::string& name) {
+  if ((names.removedLengths & LengthBit(name)) && names.removed.count(name)) return true;
+  return !names.added.empty() && names.added.count(name) > 0;
+}
 
 std::unordered_map<std::string, DirectoryNames> directoryNames;
 
@@ -171,16 +188,18 @@ std::string DosNameFor(const DirectoryNames& names, const std::string& name) {
 
 // Reads the names of host directory `key`, stamped `st`. The aliases handed out before in this
 // run (`previous`) stay with their names; the other names get theirs in byte order of their
-// host names. `all` receives every entry, and `aliasOf` for each the alias it was given here
-// (nullptr: none, or to be looked up).
+// host names. `aliasOf` receives for each entry the alias it was given here (nullptr: none, or
+// to be looked up).
 bool ReadNames(const std::string& key, const struct stat& st, const DirectoryNames* previous,
-               DirectoryNames& names, std::vector<std::string>& all,
-               std::vector<const std::string*>& aliasOf) {
+               DirectoryNames& names, std::vector<const std::string*>& aliasOf) {
   DIR* d = opendir(key.c_str());
   if (!d) return false;
   Stamp(names, st);  // taken before reading: a change while reading shows next time
-  all.clear();
-  while (struct dirent* e = readdir(d)) all.emplace_back(e->d_name);
+  std::vector<std::string>& all = names.entries;
+  while (struct dirent* e = readdir(d)) {
+    all.emplace_back(e->d_name);
+    names.types.push_back(e->d_type);
+  }
   closedir(d);
   aliasOf.assign(all.size(), nullptr);
   // The names that need an alias, each with its place in `all` (kNoPlace for a case twin,
@@ -224,13 +243,13 @@ bool ReadNames(const std::string& key, const struct stat& st, const DirectoryNam
 }
 
 DirectoryNames* Reread(const std::string& key, const struct stat& st,
-                       std::vector<std::string>& all, std::vector<const std::string*>& aliasOf) {
+                       std::vector<const std::string*>& aliasOf) {
   auto it = directoryNames.find(key);
   const DirectoryNames* previous = it == directoryNames.end() ? nullptr : &it->second;
   if (previous && (previous->device != st.st_dev || previous->inode != st.st_ino))
     previous = nullptr;  // another directory now: its names start afresh
   DirectoryNames names;
-  if (!ReadNames(key, st, previous, names, all, aliasOf)) return nullptr;
+  if (!ReadNames(key, st, previous, names, aliasOf)) return nullptr;
   return &(directoryNames[key] = std::move(names));
 }
 
@@ -246,15 +265,16 @@ const DirectoryNames* NamesOf(const std::string& dir) {
   if (!StatDirectory(key, st)) return nullptr;
   auto it = directoryNames.find(key);
   if (it != directoryNames.end() && SameStamp(it->second, st)) return &it->second;
-  std::vector<std::string> all;
   std::vector<const std::string*> aliasOf;
-  return Reread(key, st, all, aliasOf);
+  return Reread(key, st, aliasOf);
 }
 
 // A name the program added to directory `key`: the names whose DOS name it may change (its
 // case twins, and the holder of an alias that it is the real name of) get aliases as needed.
 void AddName(DirectoryNames& names, const std::string& key, const std::string& name) {
   if (IsDotEntry(name)) return;
+  names.removed.erase(name);
+  names.added.insert(name);
   std::string upper = UpperText(name);
   std::vector<std::string> affected = {name};
   if (IsTildeDosName(name)) {
@@ -281,6 +301,9 @@ void AddName(DirectoryNames& names, const std::string& key, const std::string& n
 
 void RemoveName(DirectoryNames& names, const std::string& name) {
   if (IsDotEntry(name)) return;
+  names.added.erase(name);
+  names.removed.insert(name);
+  names.removedLengths |= LengthBit(name);
   std::string upper = UpperText(name);
   DropAlias(names.aliases, name);
   bool spellingLeft = false;  // another host name with the same upper-case form
@@ -331,19 +354,26 @@ void ForgetDirectoryNames() {
 }
 
 std::string LookUpComponent(const std::string& dir, std::string_view name, bool& exists,
-                            bool& viaAlias) {
+                            bool& viaAlias, LastComponent* last) {
   viaAlias = false;
-  struct stat st;
-  exists = lstat(Join(dir, name).c_str(), &st) == 0;
+  LastComponent here;
+  LastComponent& seen = last ? *last : here;
+  seen.known = true;
+  exists = lstat(Join(dir, name).c_str(), &seen.st) == 0;
   if (exists) return std::string(name);
+  seen.err = errno;
   // The upper-case spelling comes first in byte order of all spellings of a name.
   std::string upper = UpperText(name);
-  if (upper != name && lstat(Join(dir, upper).c_str(), &st) == 0) {
+  if (upper != name && lstat(Join(dir, upper).c_str(), &seen.st) == 0) {
     exists = true;
     return upper;
   }
+  seen.known = false;  // from here on, found among the names or not at all
   const DirectoryNames* names = NamesOf(dir);
-  if (!names) return std::string(name);
+  if (!names) {
+    seen.known = true;
+    return std::string(name);
+  }
   auto twins = names->lowerCase.find(upper);
   if (twins != names->lowerCase.end() && !twins->second.spellings.empty()) {
     exists = true;
@@ -354,31 +384,73 @@ std::string LookUpComponent(const std::string& dir, std::string_view name, bool&
     viaAlias = true;
     return *owner;
   }
+  seen.known = true;  // nothing there: the host path is the name as given, lstat's errno kept
   return std::string(name);
 }
+
+namespace {
+
+// One entry for DIR when its DOS name matches; `alias`: the one it was just given, if any.
+void ListEntry(const DirectoryNames& names, const std::string& name, const std::string* alias,
+               const std::string& compiledPattern, std::vector<DosEntry>& entries,
+               std::vector<std::string>* unnamed) {
+  if (IsDotEntry(name) || (!HasLowerCase(name) && IsDosName(name))) {
+    // Its own DOS name: by far the most common entry, worth its short way.
+    if (MatchesCompiled(name, compiledPattern)) entries.push_back(DosEntry{name, name});
+    return;
+  }
+  std::string dosName = alias ? *alias : DosNameFor(names, name);
+  if (dosName.empty() && unnamed) unnamed->push_back(name);
+  if (dosName.empty() || !MatchesCompiled(dosName, compiledPattern)) return;
+  entries.push_back(DosEntry{name, std::move(dosName)});
+}
+
+}  // namespace
 
 bool ReadDosEntries(const std::string& dir, const std::string& compiledPattern,
                     std::vector<DosEntry>& entries, std::vector<std::string>* unnamed) {
   std::string key = DirectoryKey(dir);
   struct stat st;
   if (!StatDirectory(key, st)) return false;
-  std::vector<std::string> all;
-  std::vector<const std::string*> aliasOf;
-  const DirectoryNames* names = Reread(key, st, all, aliasOf);
-  if (!names) return false;
   entries.clear();
-  for (size_t i = 0; i < all.size(); ++i) {
-    std::string& name = all[i];
-    if (IsDotEntry(name) || (!HasLowerCase(name) && IsDosName(name))) {
-      // Its own DOS name: by far the most common entry, worth its short way.
-      if (MatchesCompiled(name, compiledPattern)) entries.push_back(DosEntry{name, name});
-      continue;
-    }
-    std::string dosName = aliasOf[i] ? *aliasOf[i] : DosNameFor(*names, name);
-    if (dosName.empty() && unnamed) unnamed->push_back(name);
-    if (dosName.empty() || !MatchesCompiled(dosName, compiledPattern)) continue;
-    entries.push_back(DosEntry{std::move(name), std::move(dosName)});
+  auto known = directoryNames.find(key);
+  if (known != directoryNames.end() && SameStamp(known->second, st)) {
+    // Unchanged since it was read, but for the program's own changes: no second read.
+    const DirectoryNames& names = known->second;
+    for (const std::string& name : names.entries)
+      if (!ChangedSinceRead(names, name))
+        ListEntry(names, name, nullptr, compiledPattern, entries, unnamed);
+    for (const std::string& name : names.added)
+      ListEntry(names, name, nullptr, compiledPattern, entries, unnamed);
+    return true;
   }
+  std::vector<const std::string*> aliasOf;
+  const DirectoryNames* names = Reread(key, st, aliasOf);
+  if (!names) return false;
+  for (size_t i = 0; i < names->entries.size(); ++i)
+    ListEntry(*names, names->entries[i], aliasOf[i], compiledPattern, entries, unnamed);
+  return true;
+}
+
+bool ReadTypedEntries(const std::string& dir, std::vector<TypedEntry>& entries) {
+  std::string key = DirectoryKey(dir);
+  struct stat st;
+  if (!StatDirectory(key, st)) return false;
+  entries.clear();
+  auto known = directoryNames.find(key);
+  const DirectoryNames* names = nullptr;
+  if (known != directoryNames.end() && SameStamp(known->second, st)) {
+    names = &known->second;
+  } else {
+    std::vector<const std::string*> aliasOf;
+    names = Reread(key, st, aliasOf);
+    if (!names) return false;
+  }
+  entries.reserve(names->entries.size() + names->added.size());
+  for (size_t i = 0; i < names->entries.size(); ++i)
+    if (!ChangedSinceRead(*names, names->entries[i]))
+      entries.push_back({names->entries[i], names->types[i]});
+  for (const std::string& name : names->added) entries.push_back({name, DT_UNKNOWN});
   return true;
 }
 
@@ -393,6 +465,12 @@ char CurrentDrive() {
 }
 
 HostPath ResolvePath(std::string_view dos) {
+  LastComponent last;
+  return ResolvePath(dos, last);
+}
+
+HostPath ResolvePath(std::string_view dos, LastComponent& last) {
+  last = LastComponent{};
   HostPath result;
   if (dos.empty()) {
     result.error = kBadFileName;
@@ -469,7 +547,8 @@ HostPath ResolvePath(std::string_view dos) {
       continue;
     }
     bool exists = false, viaAlias = false;
-    path = Join(path, LookUpComponent(path, part, exists, viaAlias));
+    bool lastPart = i + 1 == parts.size();
+    path = Join(path, LookUpComponent(path, part, exists, viaAlias, lastPart ? &last : nullptr));
     if (viaAlias && i + 1 == parts.size()) result.alias = UpperText(part);
     lookUp = exists;  // nothing below a missing component
   }

@@ -1,6 +1,8 @@
 // Inside the platform layer: path helpers shared by the file operations and the commands.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,11 +26,23 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // A character of the DOS set: letters, digits and !#$%&'()-@^_`{}~.
 bool IsDosCharacter(char c);
 
+// What resolving a path learnt of its last component on the way, so that the caller need not
+// look again: `known` when that component was looked up by its spelling (as given, or upper
+// case); then `st` is the status of the host path found (`exists`), or `err` the errno of the
+// lstat that found nothing there. Not known for a name found among the directory's names (a
+// case twin, an alias) or below a missing directory.
+struct LastComponent {
+  bool known = false;
+  int err = 0;
+  struct stat st {};
+};
+HostPath ResolvePath(std::string_view dosPath, LastComponent& last);
+
 // The host spelling of `name` in host directory `dir`: the exact name when it exists, else the
 // first case-insensitive match in byte order, else the host name whose DOS alias `name` is
 // (`viaAlias` true), else `name` as given (`exists` false).
 std::string LookUpComponent(const std::string& dir, std::string_view name, bool& exists,
-                            bool& viaAlias);
+                            bool& viaAlias, LastComponent* last = nullptr);
 
 // DOS aliases (aliases.cpp). A host name that begins with "." is one of the host's hidden files
 // (scratch files of SKAV's COPY and of other programs among them): like a DOS file with the
@@ -88,12 +102,22 @@ struct DosEntry {
   std::string dosName;
 };
 
-// Reads host directory `dir` afresh (the remembered names are brought up to date from it) and
-// gives the entries whose DOS names match the compiled wildcard pattern (CompilePattern), "."
-// and ".." included, in directory order; hidden files and names without an alias never (they go
-// to `unnamed` when given). False when the directory cannot be read.
+// The entries of host directory `dir` whose DOS names match the compiled wildcard pattern
+// (CompilePattern), "." and ".." included, in no particular order; hidden files and names
+// without an alias never (they go to `unnamed` when given). The remembered names serve when the
+// directory has not changed since they were read but by the program's own changes; else it is
+// read afresh and they are brought up to date from it. False when the directory cannot be read.
 bool ReadDosEntries(const std::string& dir, const std::string& compiledPattern,
                     std::vector<DosEntry>& entries, std::vector<std::string>* unnamed = nullptr);
+
+// Every entry of host directory `dir` ("." and ".." among them) with its type as the directory
+// gave it (a DT_ value; DT_UNKNOWN where it gave none, and for names the program added since),
+// in no particular order: from the remembered names on the same terms as ReadDosEntries.
+struct TypedEntry {
+  std::string name;
+  unsigned char type = 0;
+};
+bool ReadTypedEntries(const std::string& dir, std::vector<TypedEntry>& entries);
 
 // The DOS name of host name `name` in host directory `dir`, as ReadDosEntries gives it.
 std::string DosNameIn(const std::string& dir, const std::string& name);

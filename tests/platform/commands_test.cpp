@@ -160,6 +160,36 @@ TEST_F(CommandTest, DirWildcards) {
   for (const auto& c : cases) EXPECT_EQ(Names(std::string("DIR ") + c.target), c.names) << c.target;
 }
 
+// A DIR after the program's own changes lists them, each name once; a change by the host shows
+// as soon as the directory's time tells of it.
+TEST_F(CommandTest, DirAfterOwnAndHostChanges) {
+  MakeDirs(Path("W/SUB"));
+  for (const char* name : {"A.TIC", "AB.TIC", "B.ZIP", "KEEP.TXT", "X", "x"})
+    WriteFile(Path(std::string("W/") + name), "");
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Names("DIR C:\\W"),
+            (V{".           ", "..          ", "A        TIC", "AB       TIC", "B        ZIP",
+               "KEEP     TXT", "SUB         ", "X           ", "X~388       "}));
+  ASSERT_EQ(CreateNewFile("C:\\W\\NEW.TXT"), kOk);
+  ASSERT_EQ(RenameFile("C:\\W\\B.ZIP", "C:\\W\\C.ZIP"), kOk);
+  ASSERT_EQ(DeleteFile("C:\\W\\A.TIC"), kOk);
+  ASSERT_EQ(ReplaceFile("C:\\W\\AB.TIC", "C:\\W\\KEEP.TXT"), kOk);  // over a listed name
+  ASSERT_EQ(RenameFile("C:\\W\\X~388", "C:\\W\\Y"), kOk);           // the case twin goes
+  TextFile f;
+  ASSERT_EQ(OpenForWriting(f, "C:\\W\\NEW.TXT"), kOk);  // emptied: added once more
+  Close(f);
+  EXPECT_EQ(Names("DIR C:\\W"),
+            (V{".           ", "..          ", "C        ZIP", "KEEP     TXT", "NEW      TXT",
+               "SUB         ", "X           ", "Y           "}));
+  WriteFile(Path("W/host.txt"), "");
+  ASSERT_EQ(unlink(Path("W/C.ZIP").c_str()), 0);
+  struct timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 10, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Path("W").c_str(), later, 0), 0);
+  EXPECT_EQ(Names("DIR C:\\W"),
+            (V{".           ", "..          ", "HOST     TXT", "KEEP     TXT", "NEW      TXT",
+               "SUB         ", "X           ", "Y           "}));
+}
+
 // Names that are no DOS names, and a case twin, listed under their aliases in every layout;
 // a hidden file, a name of blanks, a link and a FIFO never.
 class AliasDirTest : public CommandTest {
