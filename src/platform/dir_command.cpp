@@ -133,7 +133,10 @@ void SplitTarget(const std::string& target, std::string& dir, std::string& patte
   if (!wildcard) {
     HostPath whole = ResolvePath(target);
     struct stat st;
-    if (whole.error == kOk && stat(whole.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+    // A directory is followed through a link: sysops link their directories.
+    if (whole.error == kOk && fstatat(AT_FDCWD, whole.host.c_str(), &st, 0) == 0 &&
+        S_ISDIR(st.st_mode))
+      return;
   }
   if (cut == std::string::npos && target.size() > 2 && target[1] == ':') cut = 1;
   if (cut == std::string::npos) {
@@ -218,7 +221,7 @@ std::vector<Entry> MatchingEntries(const std::string& hostDir, const std::string
   std::vector<Entry> found;
   std::vector<DosEntry> names;
   if (!ReadDosEntries(hostDir, CompilePattern(pattern), names)) return found;
-  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = openat(AT_FDCWD, hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // a directory
   if (fd < 0) return found;
   for (DosEntry& name : names) {
     struct stat st;

@@ -1,4 +1,5 @@
 // FileErrorCode: the host's errno mapped to the numeric codes that the program tests and shows.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -69,7 +70,9 @@ FileErrorCode CodeForHostPath(int err, const std::string& hostPath) {
   bool exists = lstat(hostPath.c_str(), &st) == 0;
   bool readOnlyOrDir = exists && (S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0);
   struct stat parent;
-  bool parentExists = stat(HostDirectory(hostPath).c_str(), &parent) == 0 && S_ISDIR(parent.st_mode);
+  // The parent directory may be reached through a link, as any directory.
+  bool parentExists = fstatat(AT_FDCWD, HostDirectory(hostPath).c_str(), &parent, 0) == 0 &&
+                      S_ISDIR(parent.st_mode);
   return CodeFromErrno(err, exists, readOnlyOrDir, parentExists);
 }
 
