@@ -137,6 +137,7 @@ void ShowFailure(const FileFailure& failure) {
 int FinishRun(int status) {
   if (!host.settings.screenFile.empty()) {
     std::string dump = ScreenDump();
+    // The dump goes where the invoking user's SKAV_SCREEN says, /dev/stderr included.
     if (FILE* f = std::fopen(host.settings.screenFile.c_str(), "wb")) {
       std::fwrite(dump.data(), 1, dump.size(), f);
       std::fclose(f);

@@ -1,6 +1,7 @@
 // DOS paths on the host: drive letters mapped by SKAV_DRIVE_x, \ and / as separators, the
 // current drive, and a case-insensitive lookup of every component.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -254,7 +255,8 @@ DirectoryNames* Reread(const std::string& key, const struct stat& st,
 }
 
 bool StatDirectory(const std::string& key, struct stat& st) {
-  if (stat(key.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  // A directory is followed through a link, as every directory is.
+  if (fstatat(AT_FDCWD, key.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode)) return true;
   directoryNames.erase(key);
   return false;
 }
@@ -333,7 +335,7 @@ void NoteName(const std::string& hostPath, bool added, bool restamp) {
     RemoveName(it->second, HostName(hostPath));
   if (!restamp) return;
   struct stat st;
-  if (stat(it->first.c_str(), &st) != 0 || st.st_ino != it->second.inode)
+  if (fstatat(AT_FDCWD, it->first.c_str(), &st, 0) != 0 || st.st_ino != it->second.inode)
     directoryNames.erase(it);
   else
     Stamp(it->second, st);
