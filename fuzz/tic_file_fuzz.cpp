@@ -1,8 +1,8 @@
 // ReadTicFile over any TIC file. The hold directory holds the TIC file X.TIC and two data files,
 // DATA.ZIP and the long-named "Long Data.zip" (a TIC file may name any of them). Whatever the TIC
-// file says, the data file found is a plain name present in the hold directory, or none; a data
-// file is found only when any SIZE and CRC lines that can be read agree with it; the area is
-// upper case; no description line is longer than 71.
+// file says, the data file found is a plain name present in the hold directory (the long one
+// under its DOS alias), or none; a data file is found only when any SIZE and CRC lines that can
+// be read agree with it; the area is upper case; no description line is longer than 71.
 #include "config/config.h"
 #include "fuzz_support.h"
 #include "mov/mov.h"
@@ -22,11 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::RunGuarded([&] { tic = ReadTicFile("X.TIC"); });
   platform::Close(ctx.systemLog);
   const std::string& found = tic.dataFile;
+  // The long-named file goes by the DOS name under which the hold directory lists it.
+  const std::string longName = platform::DosName("C:\\HOLD\\Long Data.zip");
+  fuzz::Require(!longName.empty() && platform::IsDosName(longName), "the long name has an alias");
   fuzz::Require(found.empty() || (IsPlainFileName(found) &&
-                                  (found == "DATA.ZIP" || found == "X.TIC" ||
-                                   found == "LONG DATA.ZIP")),
+                                  (found == "DATA.ZIP" || found == "X.TIC" || found == longName)),
                 "the data file is a plain name present in the hold directory");
-  if (found == "DATA.ZIP" || found == "LONG DATA.ZIP") {
+  if (found == "DATA.ZIP" || found == longName) {
     // The text as the reader sees it: up to a Ctrl-Z, upper case.
     std::string upper(input.substr(0, input.find('\x1A')));
     for (char& c : upper)
