@@ -1,7 +1,7 @@
 // Host settings, the ends of a run and the crash hook.
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -137,10 +137,18 @@ void ShowFailure(const FileFailure& failure) {
 int FinishRun(int status) {
   if (!host.settings.screenFile.empty()) {
     std::string dump = ScreenDump();
-    // The dump goes where the invoking user's SKAV_SCREEN says, /dev/stderr included.
-    if (FILE* f = std::fopen(host.settings.screenFile.c_str(), "wb")) {
-      std::fwrite(dump.data(), 1, dump.size(), f);
-      std::fclose(f);
+    // The dump goes where the invoking user's SKAV_SCREEN says, through a link too (/dev/stderr);
+    // a FIFO that nobody reads is refused at once (O_NONBLOCK) instead of holding the run's end.
+    int fd = openat(AT_FDCWD, host.settings.screenFile.c_str(),
+                    O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      for (size_t done = 0; done < dump.size();) {
+        ssize_t n = write(fd, dump.data() + done, dump.size() - done);
+        if (n <= 0) break;  // the dump is a courtesy to tests and demos: nothing to report
+        done += static_cast<size_t>(n);
+      }
+      close(fd);
     }
   }
   StopTerminal();

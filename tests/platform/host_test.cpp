@@ -1,5 +1,5 @@
-#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,17 +97,8 @@ TEST_F(HostTest, HostSettingsAreRead) {
   EXPECT_TRUE(host.settings.pausesOff);
 }
 
-// One byte from `fd`, waiting at most a minute; 0 when none came (the other side is gone or hangs).
-char ReadByte(int fd) {
-  struct pollfd p {fd, POLLIN, 0};
-  char c = 0;
-  if (poll(&p, 1, 60000) == 1 && read(fd, &c, 1) == 1) return c;
-  return 0;
-}
-
-void WriteByte(int fd, char c) {
-  if (write(fd, &c, 1) != 1) _exit(120);
-}
+using test::ReadByte;
+using test::WriteByte;
 
 // The exit status of `pid`, waiting at most a minute; the child is killed when it has not ended.
 int ExitStatus(pid_t pid) {
@@ -181,6 +172,23 @@ TEST(StopSignals, NoSafePointThrowsOnceTheRunFinishes) {
     _exit(PendingSignal());
   }
   EXPECT_EQ(ExitStatus(pid), SIGTERM);
+}
+
+// The final screen goes whole to SKAV_SCREEN; a FIFO there that nobody reads never holds the
+// end of the run (it would wait for ever for a reader).
+TEST_F(HostTest, TheScreenDumpNeverWaitsOnAFifo) {
+  test::ScratchDir dir;
+  PrintLine("SKAV down at 21:05...");
+  host.settings.screenFile = dir / "SCREEN.TXT";
+  EXPECT_EQ(FinishRun(3), 3);
+  EXPECT_EQ(test::ReadFile(dir / "SCREEN.TXT"), ScreenDump());
+
+  ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0600), 0);
+  host.settings.screenFile = dir / "FIFO";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(FinishRun(5));
+  EXPECT_EQ(ExitStatus(child), 5);
 }
 
 // An allocation that fails gives the reserve back and throws std::bad_alloc; what catches it

@@ -1,6 +1,5 @@
 // Locked files: the lock tells a file held by a live run from one left by a run that is gone.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,16 +27,8 @@ class LockTest : public test::PlatformTest {
   }
 };
 
-char ReadByte(int fd) {
-  struct pollfd p {fd, POLLIN, 0};
-  char c = 0;
-  if (poll(&p, 1, 60000) == 1 && read(fd, &c, 1) == 1) return c;
-  return 0;
-}
-
-void WriteByte(int fd, char c) {
-  if (write(fd, &c, 1) != 1) _exit(120);
-}
+using test::ReadByte;
+using test::WriteByte;
 
 char ProbeLetter(LockProbe probe) {
   switch (probe) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #ifdef __linux__
 #include <linux/capability.h>
@@ -198,6 +199,17 @@ RunResult RunSkav(const std::vector<std::string>& arguments,
   result.screen = ReadFile(screenFile);
   unlink(screenFile.c_str());
   return result;
+}
+
+char ReadByte(int fd) {
+  struct pollfd p {fd, POLLIN, 0};
+  char c = 0;
+  if (poll(&p, 1, 60000) == 1 && read(fd, &c, 1) == 1) return c;
+  return 0;
+}
+
+void WriteByte(int fd, char c) {
+  if (write(fd, &c, 1) != 1) _exit(120);
 }
 
 }  // namespace skav::test

@@ -19,6 +19,12 @@ struct ScratchDir {
   std::string operator/(const std::string& relative) const { return root + "/" + relative; }
 };
 
+// Bytes between a test and a child process it forked: one byte from `fd`, waiting at most a
+// minute (0 when none came: the other side is gone or hangs); one byte written, or the child
+// ends with status 120.
+char ReadByte(int fd);
+void WriteByte(int fd, char c);
+
 void MakeDirs(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
