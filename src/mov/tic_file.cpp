@@ -54,9 +54,13 @@ void LogNotChecked(std::string_view ticName, std::string_view keyword, std::stri
                  " \"" + Shown(value) + "\" is no " + std::string(what) + ", not checked");
 }
 
-std::string TrimBlanks(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : TrimTrailingBlanks(text.substr(first));
+// A SIZE or CRC value without the blanks, tabs and CRs around it: a last line without its LF
+// keeps its CR, and a tab may follow the value.
+std::string TrimValue(std::string_view text) {
+  constexpr std::string_view kAround = " \t\r";
+  size_t first = text.find_first_not_of(kAround);
+  if (first == std::string_view::npos) return std::string();
+  return std::string(text.substr(first, text.find_last_not_of(kAround) - first + 1));
 }
 
 // The name under which HOLD_DIR lists a data file named by its host name, as the MOV pass hands
@@ -122,8 +126,8 @@ void TakeTicLine(TicLines& tic, std::string_view line, std::string_view original
   if (Keyword(line, "DESC", rest)) tic.info.description = BreakDescription(rest);
   if (Keyword(line, "LDESC", rest) && tic.longDescription.size() < kDescriptionLines)
     tic.longDescription.emplace_back(rest);
-  if (Keyword(line, "SIZE", rest)) tic.size = TrimBlanks(rest);
-  if (Keyword(line, "CRC", rest)) tic.crc = TrimBlanks(rest);
+  if (Keyword(line, "SIZE", rest)) tic.size = TrimValue(rest);
+  if (Keyword(line, "CRC", rest)) tic.crc = TrimValue(rest);
 }
 
 // Hands each upper-cased line of HOLD_DIR + `ticName` to `take` until it returns false; false

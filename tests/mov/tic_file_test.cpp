@@ -123,6 +123,11 @@ TEST_F(TicFileTest, LongNamesSizesAndCrcs) {
        {kStays + "NODELIST.A45 has size 12, expected 13"}},
       {"still arriving", "File NODELIST.A45\r\nSize 12\r\nCrc AF083B2D\r\n",
        {{"NODELIST.A45", "hello"}}, "", {kStays + "NODELIST.A45 has size 5, expected 12"}},
+      {"a last line without its LF keeps its CR: the size is read all the same",
+       "File NODELIST.A45\r\nSize 13\r", hello, "",
+       {kStays + "NODELIST.A45 has size 12, expected 13"}},
+      {"a tab after the value", "File NODELIST.A45\r\nCrc AF083B2E\t\r\n", hello, "",
+       {kStays + "NODELIST.A45 has CRC-32 AF083B2D, expected AF083B2E"}},
       {"the last SIZE and CRC count", "File NODELIST.A45\r\nSize 1\r\nCrc 1\r\nSize 12\r\n"
        "Crc AF083B2D\r\n", hello, "NODELIST.A45", {}},
       {"not arrived: nothing checked, nothing said", "File NODELIST.A45\r\nSize X\r\nCrc 1\r\n",
