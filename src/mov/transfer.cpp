@@ -109,74 +109,86 @@ Why ClearSafeDirectory(const Destination& older) {
   return {};
 }
 
-TransferResult MoveInto(const std::string& origination, const std::string& destination,
-                        const std::string& name, std::string_view logText) {
-  Destination to = DestinationOf(destination, origination + name, name);
-  platform::PrintLine("Moving file to " + destination + name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Move " + name + " to " + destination +
-                 HostNameNote(origination + name));
-  if (Why why = Rename(origination + name, to)) return Failed(origination, name, *why);
-  WriteMovLog(D5() + " " + T5() + " Move " + destination + std::string(logText));
+// The file being carried: where it is, its DOS name, the line text for the MOV log, and the
+// note the system log adds for a file behind an alias (worked out once, as it costs a look).
+struct Carried {
+  std::string origination;
+  std::string name;
+  std::string_view logText;
+  std::string note;
+  std::string source() const { return origination + name; }
+};
+
+Carried CarriedFile(std::string origination, std::string name, std::string_view logText) {
+  Carried file{std::move(origination), std::move(name), logText, {}};
+  file.note = HostNameNote(file.source());
+  return file;
+}
+
+TransferResult MoveInto(const Carried& file, const std::string& destination,
+                        const Destination& to) {
+  platform::PrintLine("Moving file to " + destination + file.name);
+  WriteSystemLog(" " + D8() + " " + T5() + " Op=Move " + file.name + " to " + destination +
+                 file.note);
+  if (Why why = Rename(file.source(), to)) return Failed(file.origination, file.name, *why);
+  WriteMovLog(D5() + " " + T5() + " Move " + destination + std::string(file.logText));
   return TransferResult::Moved;
 }
 
-TransferResult CopyInto(const std::string& origination, const std::string& destination,
-                        const std::string& name, std::string_view logText, bool destinationTaken) {
-  Destination to = DestinationOf(destination, origination + name, name);
-  platform::PrintLine("Copying file to " + destination + name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Copy " + name + " to " + destination +
-                 HostNameNote(origination + name));
-  if (Why why = CopyAndDelete(origination + name, to, destinationTaken))
-    return Failed(origination, name, *why);
-  WriteMovLog(D5() + " " + T5() + " Copy " + destination + std::string(logText));
+TransferResult CopyInto(const Carried& file, const std::string& destination,
+                        const Destination& to, bool destinationTaken) {
+  platform::PrintLine("Copying file to " + destination + file.name);
+  WriteSystemLog(" " + D8() + " " + T5() + " Op=Copy " + file.name + " to " + destination +
+                 file.note);
+  if (Why why = CopyAndDelete(file.source(), to, destinationTaken))
+    return Failed(file.origination, file.name, *why);
+  WriteMovLog(D5() + " " + T5() + " Copy " + destination + std::string(file.logText));
   return TransferResult::Copied;
 }
 
 // The system log line of a diversion says when an older copy in the safe directory went.
 std::string Replaced(bool olderCopy) { return olderCopy ? " (older copy replaced)" : ""; }
 
-TransferResult SafeMoveInto(const std::string& origination, const std::string& safe,
-                            const std::string& name, std::string_view logText, bool olderCopy) {
-  Destination to = DestinationOf(safe, origination + name, name);
-  platform::PrintLine("File exits moving file to " + safe + name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + name + " to " + safe +
-                 HostNameNote(origination + name) + Replaced(olderCopy));
-  if (Why why = Rename(origination + name, to)) return Failed(origination, name, *why);
-  WriteMovLog(D5() + " " + T5() + " Safe " + safe + std::string(logText));
-  WriteSafeAlarm(name);
+TransferResult SafeMoveInto(const Carried& file, const std::string& safe, const Destination& to,
+                            bool olderCopy) {
+  platform::PrintLine("File exits moving file to " + safe + file.name);
+  WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
+                 Replaced(olderCopy));
+  if (Why why = Rename(file.source(), to)) return Failed(file.origination, file.name, *why);
+  WriteMovLog(D5() + " " + T5() + " Safe " + safe + std::string(file.logText));
+  WriteSafeAlarm(file.name);
   return TransferResult::SafeMoved;
 }
 
 // The system log line of a diversion by copy has never had a leading blank.
-TransferResult SafeCopyInto(const std::string& origination, const std::string& safe,
-                            const std::string& name, std::string_view logText, bool olderCopy) {
-  Destination to = DestinationOf(safe, origination + name, name);
-  platform::PrintLine("File exits copying file to " + safe + name);
-  WriteSystemLog(D8() + " " + T5() + " Op=Safe " + name + " to " + safe +
-                 HostNameNote(origination + name) + Replaced(olderCopy));
+TransferResult SafeCopyInto(const Carried& file, const std::string& safe, const Destination& to,
+                            bool olderCopy) {
+  platform::PrintLine("File exits copying file to " + safe + file.name);
+  WriteSystemLog(D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
+                 Replaced(olderCopy));
   // The clearing has just removed whatever was there.
-  if (Why why = CopyAndDelete(origination + name, to, false))
-    return Failed(origination, name, *why);
-  WriteMovLog(D5() + " " + T5() + " Safe to " + safe + std::string(logText));
-  WriteSafeAlarm(name);
+  if (Why why = CopyAndDelete(file.source(), to, false))
+    return Failed(file.origination, file.name, *why);
+  WriteMovLog(D5() + " " + T5() + " Safe to " + safe + std::string(file.logText));
+  WriteSafeAlarm(file.name);
   return TransferResult::SafeCopied;
 }
 
-TransferResult DivertToSafeDirectory(const std::string& origination, const std::string& name,
-                                     std::string_view logText) {
+TransferResult DivertToSafeDirectory(const Carried& file) {
   const std::string& safe = ctx.settings.SAFE_DIR;
-  if (origination == safe) {
-    ShowSameDirectories(origination, safe, name);
+  if (file.origination == safe) {
+    ShowSameDirectories(file.origination, safe, file.name);
     return TransferResult::SafeIsOrigin;
   }
   if (safe.empty()) return TransferResult::NoSafeDirectory;
-  Destination older = DestinationOf(safe, origination + name, name);
+  Destination older = DestinationOf(safe, file.source(), file.name);
   bool olderCopy = platform::GetFileInfo(older.path).kind == platform::FileKind::Regular &&
                    !HoldsAnotherFile(older);
-  if (Why why = ClearSafeDirectory(older)) return Failed(origination, name, *why);
-  if (platform::SameDrive(origination, safe) && !KeepSource())
-    return SafeMoveInto(origination, safe, name, logText, olderCopy);
-  return SafeCopyInto(origination, safe, name, logText, olderCopy);
+  if (Why why = ClearSafeDirectory(older)) return Failed(file.origination, file.name, *why);
+  Destination to = DestinationOf(safe, file.source(), file.name);  // as the clearing left it
+  if (platform::SameDrive(file.origination, safe) && !KeepSource())
+    return SafeMoveInto(file, safe, to, olderCopy);
+  return SafeCopyInto(file, safe, to, olderCopy);
 }
 
 }  // namespace
@@ -197,14 +209,14 @@ TransferResult TransferFile(std::string_view originationText, std::string_view d
     return TransferResult::SameDirectory;
   }
   bool copy = HasSwitch(ctx.command, 'K') || !platform::SameDrive(origination, destination);
+  Carried file = CarriedFile(origination, name, logText);
   // The existence test: a file that can be opened for reading. A collision always diverts the
   // incoming file; the destination's file is never touched.
-  std::string target = DestinationOf(destination, origination + name, name).path;
-  bool taken = platform::GetFileInfo(target).exists;
-  if (taken && platform::FileExists(target))
-    return DivertToSafeDirectory(origination, name, logText);
-  if (copy) return CopyInto(origination, destination, name, logText, taken);
-  return MoveInto(origination, destination, name, logText);
+  Destination to = DestinationOf(destination, file.source(), name);
+  bool taken = platform::GetFileInfo(to.path).exists;
+  if (taken && platform::FileExists(to.path)) return DivertToSafeDirectory(file);
+  if (copy) return CopyInto(file, destination, to, taken);
+  return MoveInto(file, destination, to);
 }
 
 }  // namespace skav

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/paths_internal.h"
 #include "platform/platform.h"
 
 namespace skav::platform {
@@ -32,20 +33,27 @@ int OpenRegular(const std::string& hostPath, struct stat& st) {
 
 enum class LeaseAnswer { NoWriter, Writer, Refused };
 
-// A read lease is granted only while no descriptor anywhere has the file open for writing. It
-// is given back at once; a writer that opens the file meanwhile waits only for that, and the
-// lease-break signal (SIGIO, which would end the run) is ignored while the lease is held.
-LeaseAnswer AskForLease(int fd) {
-#ifdef F_SETLEASE
+// The lease-break signal (SIGIO) would end the run: a writer that opens the file while the lease
+// is held sends it. Nothing of the program uses SIGIO, so it is ignored once, for the whole run,
+// before the first lease.
+void IgnoreLeaseBreaks() {
+  static bool ignored = false;
+  if (ignored) return;
   struct sigaction ignore {};
-  struct sigaction saved {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGIO, &ignore, &saved);
+  sigaction(SIGIO, &ignore, nullptr);
+  ignored = true;
+}
+
+// A read lease is granted only while no descriptor anywhere has the file open for writing. It
+// is given back at once; a writer that opens the file meanwhile waits only for that.
+LeaseAnswer AskForLease(int fd) {
+#ifdef F_SETLEASE
+  IgnoreLeaseBreaks();
   int result = fcntl(fd, F_SETLEASE, F_RDLCK);
   int err = errno;
   if (result == 0) fcntl(fd, F_SETLEASE, F_UNLCK);
-  sigaction(SIGIO, &saved, nullptr);
   if (result == 0) return LeaseAnswer::NoWriter;
   return err == EAGAIN ? LeaseAnswer::Writer : LeaseAnswer::Refused;
 #else
@@ -131,17 +139,29 @@ bool ScanForWriters(const struct stat& file, const std::string& baseName) {
 
 }  // namespace
 
-bool IsOpenForWriting(std::string_view dosPath) {
-  HostPath p = ResolvePath(dosPath);
-  if (p.error != kOk) return false;
+ArrivalFacts LookAtArrival(std::string_view dosPath) {
+  ArrivalFacts facts;
+  LastComponent last;
+  HostPath p = ResolvePath(dosPath, last);
+  if (p.error != kOk || !p.exists) return facts;
+  // The lookup's own lstat already tells a link, a FIFO or a device: nothing to open then.
+  if (last.known && !S_ISREG(last.st.st_mode)) return facts;
   struct stat st;
   int fd = OpenRegular(p.host, st);
-  if (fd < 0) return false;
+  if (fd < 0) return facts;
   LeaseAnswer answer = AskForLease(fd);
   close(fd);
-  if (answer != LeaseAnswer::Refused) return answer == LeaseAnswer::Writer;
-  return ScanForWriters(st, BaseName(p.host));
+  facts.regular = true;
+  facts.openForWriting = answer == LeaseAnswer::Refused ? ScanForWriters(st, BaseName(p.host))
+                                                        : answer == LeaseAnswer::Writer;
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  facts.secondsSinceModified = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
+                               static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
+  return facts;
 }
+
+bool IsOpenForWriting(std::string_view dosPath) { return LookAtArrival(dosPath).openForWriting; }
 
 bool FoundOpenForWriting(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
@@ -154,14 +174,9 @@ bool FoundOpenForWriting(std::string_view dosPath) {
 }
 
 bool SecondsSinceModified(std::string_view dosPath, double& seconds) {
-  HostPath p = ResolvePath(dosPath);
-  struct stat st;
-  if (p.error != kOk || lstat(p.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  struct timespec now {};
-  clock_gettime(CLOCK_REALTIME, &now);
-  seconds = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
-            static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
-  return true;
+  ArrivalFacts facts = LookAtArrival(dosPath);
+  seconds = facts.secondsSinceModified;
+  return facts.regular;
 }
 
 }  // namespace skav::platform

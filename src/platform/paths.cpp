@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -135,6 +136,10 @@ struct DirectoryNames {
   std::unordered_set<std::string> added;
   std::unordered_set<std::string> removed;
   uint64_t removedLengths = 0;  // bit n: a removed name has n characters (63: 63 or more)
+  // The program's own change since the stamp: the directory is stamped anew when it is next
+  // looked at, not after every change (see StillCurrent).
+  bool ownChangePending = false;
+  struct timespec ownChangeDone {};  // the real clock just after the latest own change
 };
 
 uint64_t LengthBit(const std::string& name) { return uint64_t{1} << std::min<size_t>(name.size(), 63); }
@@ -165,6 +170,26 @@ bool SameStamp(const DirectoryNames& names, const struct stat& st) {
          names.modified.tv_sec == st.st_mtim.tv_sec &&
          names.modified.tv_nsec == st.st_mtim.tv_nsec &&
          names.changed.tv_sec == st.st_ctim.tv_sec && names.changed.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+bool NotLater(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec <= b.tv_nsec);
+}
+
+// True when the remembered names are still the directory's (`st`, just taken). After the
+// program's own changes the stamp has moved; it is taken as theirs when the directory has not
+// changed since the latest of them finished (the kernel stamps a change with a clock that never
+// runs ahead of the real one), and restamped. A later change by anyone else has a later time,
+// and the directory is read again. This costs one look per directory looked at, where a restamp
+// after each change cost one per change.
+bool StillCurrent(DirectoryNames& names, const struct stat& st) {
+  if (SameStamp(names, st)) return true;
+  if (!names.ownChangePending || names.device != st.st_dev || names.inode != st.st_ino ||
+      !NotLater(st.st_mtim, names.ownChangeDone) || !NotLater(st.st_ctim, names.ownChangeDone))
+    return false;
+  Stamp(names, st);
+  names.ownChangePending = false;
+  return true;
 }
 
 // A valid DOS name is its own DOS name unless a spelling before it in byte order has the same
@@ -266,7 +291,7 @@ const DirectoryNames* NamesOf(const std::string& dir) {
   struct stat st;
   if (!StatDirectory(key, st)) return nullptr;
   auto it = directoryNames.find(key);
-  if (it != directoryNames.end() && SameStamp(it->second, st)) return &it->second;
+  if (it != directoryNames.end() && StillCurrent(it->second, st)) return &it->second;
   std::vector<const std::string*> aliasOf;
   return Reread(key, st, aliasOf);
 }
@@ -324,7 +349,8 @@ void RemoveName(DirectoryNames& names, const std::string& name) {
   if (IsTildeDosName(name) && !spellingLeft) RemoveRealName(names.aliases, upper);
 }
 
-// Keeps the remembered names of a host directory current after the program's own change.
+// Keeps the remembered names of a host directory current after the program's own change; the
+// directory is stamped anew when it is next looked at.
 void NoteName(const std::string& hostPath, bool added, bool restamp) {
   std::string key = DirectoryKey(HostDirectory(hostPath));
   auto it = directoryNames.find(key);
@@ -334,11 +360,8 @@ void NoteName(const std::string& hostPath, bool added, bool restamp) {
   else
     RemoveName(it->second, HostName(hostPath));
   if (!restamp) return;
-  struct stat st;
-  if (fstatat(AT_FDCWD, it->first.c_str(), &st, 0) != 0 || st.st_ino != it->second.inode)
-    directoryNames.erase(it);
-  else
-    Stamp(it->second, st);
+  it->second.ownChangePending = true;
+  clock_gettime(CLOCK_REALTIME, &it->second.ownChangeDone);
 }
 
 }  // namespace
@@ -416,7 +439,7 @@ bool ReadDosEntries(const std::string& dir, const std::string& compiledPattern,
   if (!StatDirectory(key, st)) return false;
   entries.clear();
   auto known = directoryNames.find(key);
-  if (known != directoryNames.end() && SameStamp(known->second, st)) {
+  if (known != directoryNames.end() && StillCurrent(known->second, st)) {
     // Unchanged since it was read, but for the program's own changes: no second read.
     const DirectoryNames& names = known->second;
     for (const std::string& name : names.entries)
@@ -441,7 +464,7 @@ bool ReadTypedEntries(const std::string& dir, std::vector<TypedEntry>& entries) 
   entries.clear();
   auto known = directoryNames.find(key);
   const DirectoryNames* names = nullptr;
-  if (known != directoryNames.end() && SameStamp(known->second, st)) {
+  if (known != directoryNames.end() && StillCurrent(known->second, st)) {
     names = &known->second;
   } else {
     std::vector<const std::string*> aliasOf;

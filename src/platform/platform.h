@@ -494,6 +494,16 @@ FileErrorCode FileCrc32(std::string_view dosPath, uint32_t& crc);
 // Files still arriving. These look at a regular file only: they never follow a link, never open
 // anything else and never wait.
 
+// What tells whether a file is still arriving, from one look at it: a regular file, open for
+// writing in another process (as IsOpenForWriting says), and the seconds from its last
+// modification to now (as SecondsSinceModified says). All false and 0 for anything else.
+struct ArrivalFacts {
+  bool regular = false;
+  bool openForWriting = false;
+  double secondsSinceModified = 0;
+};
+ArrivalFacts LookAtArrival(std::string_view dosPath);
+
 // True when another process holds the regular file open for writing: Linux refuses a read lease
 // on it; where leases are refused (not the file's owner, no CAP_LEASE, a file system without
 // them) the descriptors of the other processes in /proc are looked through instead.

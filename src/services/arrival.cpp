@@ -35,15 +35,17 @@ bool IsPartialReceive(std::string_view directory, std::string_view name) {
 ArrivalCheck CheckArrival(std::string_view directory, std::string_view name,
                           long long settleSeconds) {
   ArrivalCheck check;
-  std::string path = std::string(directory) + std::string(name);
   if (IsPartialReceive(directory, name)) {
     check.state = Arrival::PartialReceive;
-  } else if (platform::IsOpenForWriting(path)) {
+    return check;
+  }
+  platform::ArrivalFacts facts =
+      platform::LookAtArrival(std::string(directory) + std::string(name));
+  double seconds = facts.secondsSinceModified;
+  if (facts.openForWriting) {
     check.state = Arrival::OpenForWriting;
-  } else if (double seconds = 0; settleSeconds > 0 &&
-                                 platform::SecondsSinceModified(path, seconds) &&
-                                 seconds < static_cast<double>(settleSeconds) &&
-                                 -seconds < static_cast<double>(settleSeconds)) {
+  } else if (facts.regular && settleSeconds > 0 && seconds < static_cast<double>(settleSeconds) &&
+             -seconds < static_cast<double>(settleSeconds)) {
     check.state = Arrival::RecentlyChanged;
     check.secondsAgo = seconds > 0 ? static_cast<long long>(seconds) : 0;
   }

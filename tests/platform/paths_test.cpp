@@ -126,6 +126,23 @@ TEST_F(PathTest, OwnChangesAreSeenAtOnce) {
   EXPECT_EQ(ResolvePath("C:\\D\\NEW.LOG").host, Path("D/new.log"));
 }
 
+// The program's own changes move the directory's stamp; a change by another process after them
+// (here stamped ten seconds on) is still seen.
+TEST_F(PathTest, ChangesAfterTheProgramsOwnAreSeen) {
+  MakeDirs(Path("D"));
+  WriteFile(Path("D/A.TXT"), "x");
+  EXPECT_FALSE(ResolvePath("C:\\D\\OTHER.TXT").exists);  // the directory's names are read
+  ASSERT_EQ(RenameFile("C:\\D\\A.TXT", "C:\\D\\B.TXT"), kOk);
+  EXPECT_FALSE(ResolvePath("C:\\D\\OTHER.TXT").exists);  // the own change taken as such
+  ASSERT_EQ(RenameFile("C:\\D\\B.TXT", "C:\\D\\C.TXT"), kOk);
+  WriteFile(Path("D/other.txt"), "y");
+  struct timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 10, 0}};
+  utimensat(AT_FDCWD, Path("D").c_str(), later, 0);
+  EXPECT_EQ(ResolvePath("C:\\D\\OTHER.TXT").host, Path("D/other.txt"));
+  EXPECT_EQ(ResolvePath("C:\\D\\C.TXT").host, Path("D/C.TXT"));
+  EXPECT_FALSE(ResolvePath("C:\\D\\B.TXT").exists);
+}
+
 // Each name that is no DOS name gets its alias; the number comes from a hash of the host name.
 TEST_F(PathTest, AliasesOfNamesThatAreNoDosNames) {
   MakeDirs(Path("N"));
