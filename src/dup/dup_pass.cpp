@@ -45,21 +45,10 @@ void ReportFilesLeftAlone() {
                  "* Left alone: " + CannotBeListedText(entry));
 }
 
-// Why a listed file keeps its place in this run, empty when it is checked: one of the program's
-// own files (the inbound directory may be where they are, as the current directory is when
-// SATELITE_IN is missing), or a file still arriving, which the next run looks at again.
-std::string WhyLeftAlone(const std::vector<OwnFile>& own, const std::string& name) {
-  std::string what = OwnFileWhat(own, ctx.settings.SATELITE_IN, name);
-  if (!what.empty()) return OwnFileText(name, what);
-  ArrivalCheck check = CheckArrival(ctx.settings.SATELITE_IN, name, ctx.settings.SETTLE_TIME);
-  if (check.state == Arrival::Arrived) return "";
-  return name + " still arriving " + ArrivalReason(check);
-}
-
 // A file left alone gets its line and no record.
 bool LeftAlone(const std::vector<OwnFile>& own, const std::string& line) {
   std::string name(NameField(line));
-  std::string why = WhyLeftAlone(own, name);
+  std::string why = WhyLeftAlone(own, ctx.settings.SATELITE_IN, name, ctx.settings.SETTLE_TIME);
   if (why.empty()) return false;
   SayLeftAlone(name, "* Left alone: " + why);
   return true;

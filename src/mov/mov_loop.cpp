@@ -12,19 +12,10 @@ namespace {
 
 using platform::Must;
 
-// Why a file stays in HOLD_DIR for now, empty when it goes on: one of the program's own files,
-// or a file still arriving, which a later run moves.
-std::string WhyLeftAlone(const std::string& name) {
-  std::string what = OwnFileWhat(ctx.mov.ownFiles, ctx.settings.HOLD_DIR, name);
-  if (!what.empty()) return OwnFileText(name, what);
-  ArrivalCheck check = CheckArrival(ctx.settings.HOLD_DIR, name, ctx.settings.SETTLE_TIME);
-  if (check.state == Arrival::Arrived) return "";
-  return name + " still arriving " + ArrivalReason(check);
-}
-
 // A file left alone gets a line that says why.
 bool LeftAlone(const std::string& name) {
-  std::string why = WhyLeftAlone(name);
+  std::string why =
+      WhyLeftAlone(ctx.mov.ownFiles, ctx.settings.HOLD_DIR, name, ctx.settings.SETTLE_TIME);
   if (why.empty()) return false;
   platform::SetColour(platform::kYellow);
   platform::PrintLine("* Left alone: " + why);

@@ -119,11 +119,6 @@ struct Carried {
   std::string source() const { return origination + name; }
 };
 
-Carried CarriedFile(std::string origination, std::string name, std::string_view logText) {
-  Carried file{std::move(origination), std::move(name), logText, {}};
-  file.note = HostNameNote(file.source());
-  return file;
-}
 
 TransferResult MoveInto(const Carried& file, const std::string& destination,
                         const Destination& to) {
@@ -209,10 +204,10 @@ TransferResult TransferFile(std::string_view originationText, std::string_view d
     return TransferResult::SameDirectory;
   }
   bool copy = HasSwitch(ctx.command, 'K') || !platform::SameDrive(origination, destination);
-  Carried file = CarriedFile(origination, name, logText);
+  Destination to = DestinationOf(destination, origination + name, name);
+  Carried file{origination, name, logText, AliasNote(to.aliased ? to.hostName : "")};
   // The existence test: a file that can be opened for reading. A collision always diverts the
   // incoming file; the destination's file is never touched.
-  Destination to = DestinationOf(destination, file.source(), name);
   bool taken = platform::GetFileInfo(to.path).exists;
   if (taken && platform::FileExists(to.path)) return DivertToSafeDirectory(file);
   if (copy) return CopyInto(file, destination, to, taken);

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
 
@@ -151,7 +152,7 @@ ArrivalFacts LookAtArrival(std::string_view dosPath) {
   if (fd < 0) return facts;
   LeaseAnswer answer = AskForLease(fd);
   close(fd);
-  facts.regular = true;
+  facts.file = InfoOf(st);
   facts.openForWriting = answer == LeaseAnswer::Refused ? ScanForWriters(st, BaseName(p.host))
                                                         : answer == LeaseAnswer::Writer;
   struct timespec now {};
@@ -176,7 +177,7 @@ bool FoundOpenForWriting(std::string_view dosPath) {
 bool SecondsSinceModified(std::string_view dosPath, double& seconds) {
   ArrivalFacts facts = LookAtArrival(dosPath);
   seconds = facts.secondsSinceModified;
-  return facts.regular;
+  return facts.file.exists;
 }
 
 }  // namespace skav::platform

@@ -310,6 +310,11 @@ FileInfo GetFileInfo(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath, last);
   struct stat st;
   if (p.error != kOk || StatOf(p, last, st) != 0) return info;
+  return InfoOf(st);
+}
+
+FileInfo InfoOf(const struct stat& st) {
+  FileInfo info;
   info.exists = true;
   info.kind = KindOf(st.st_mode);
   info.isDirectory = info.kind == FileKind::Directory;

@@ -18,6 +18,9 @@ FileErrorCode CodeForOpenFile(int err);
 // The kind of a host file from its lstat mode.
 FileKind KindOf(mode_t mode);
 
+// What GetFileInfo says of a file with that lstat (or fstat).
+FileInfo InfoOf(const struct stat& st);
+
 // Opens host path `hostPath` with `flags` (O_RDONLY, O_WRONLY, O_CREAT, ...) only when it is a
 // regular file: never through a link, never blocking on a FIFO; anything but a regular file is
 // refused with 75. `st` receives the open file's status; the descriptor blocks as usual.

@@ -494,11 +494,12 @@ FileErrorCode FileCrc32(std::string_view dosPath, uint32_t& crc);
 // Files still arriving. These look at a regular file only: they never follow a link, never open
 // anything else and never wait.
 
-// What tells whether a file is still arriving, from one look at it: a regular file, open for
-// writing in another process (as IsOpenForWriting says), and the seconds from its last
-// modification to now (as SecondsSinceModified says). All false and 0 for anything else.
+// What tells whether a file is still arriving, from one look at it: the regular file as it was
+// opened (`file.exists` false for anything else, which is never opened), open for writing in
+// another process (as IsOpenForWriting says), and the seconds from its last modification to now
+// (as SecondsSinceModified says).
 struct ArrivalFacts {
-  bool regular = false;
+  FileInfo file;
   bool openForWriting = false;
   double secondsSinceModified = 0;
 };

@@ -41,10 +41,11 @@ ArrivalCheck CheckArrival(std::string_view directory, std::string_view name,
   }
   platform::ArrivalFacts facts =
       platform::LookAtArrival(std::string(directory) + std::string(name));
+  check.file = facts.file;
   double seconds = facts.secondsSinceModified;
   if (facts.openForWriting) {
     check.state = Arrival::OpenForWriting;
-  } else if (facts.regular && settleSeconds > 0 && seconds < static_cast<double>(settleSeconds) &&
+  } else if (facts.file.exists && settleSeconds > 0 && seconds < static_cast<double>(settleSeconds) &&
              -seconds < static_cast<double>(settleSeconds)) {
     check.state = Arrival::RecentlyChanged;
     check.secondsAgo = seconds > 0 ? static_cast<long long>(seconds) : 0;
@@ -69,6 +70,17 @@ std::string ArrivalReason(const ArrivalCheck& check) {
 
 std::string LeftAloneText(std::string_view name, const ArrivalCheck& check) {
   return "* Left alone: " + std::string(name) + " still arriving " + ArrivalReason(check);
+}
+
+std::string WhyLeftAlone(const std::vector<OwnFile>& own, const std::string& directory,
+                         const std::string& name, long long settleSeconds) {
+  // One look serves both tests; the own-file reason comes first (the program's own log is open
+  // for writing, by the program itself).
+  ArrivalCheck check = CheckArrival(directory, name, settleSeconds);
+  std::string what = OwnFileWhat(own, directory, name, check.file);
+  if (!what.empty()) return OwnFileText(name, what);
+  if (check.state == Arrival::Arrived) return "";
+  return name + " still arriving " + ArrivalReason(check);
 }
 
 }  // namespace skav

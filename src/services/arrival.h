@@ -12,6 +12,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "services/own_files.h"
 
 namespace skav {
 
@@ -20,6 +24,7 @@ enum class Arrival { Arrived, PartialReceive, OpenForWriting, RecentlyChanged };
 struct ArrivalCheck {
   Arrival state = Arrival::Arrived;
   long long secondsAgo = 0;  // RecentlyChanged: whole seconds since the change (0 when ahead)
+  platform::FileInfo file;   // the regular file as the look found it (none for a partial receive)
 };
 
 // True when `name` in `directory` (a DOS directory ending in a separator) is one of a mailer's
@@ -38,5 +43,12 @@ std::string ArrivalReason(const ArrivalCheck& check);
 
 // The line of a file left alone: "* Left alone: 0123ABCD.DT still arriving (partial receive)".
 std::string LeftAloneText(std::string_view name, const ArrivalCheck& check);
+
+// Why listed file `name` in `directory` keeps its place in this run, empty when the pass goes
+// on with it: one of the program's own files ("SKAV.CFG is SKAV's own configuration file"; a
+// directory a pass lists may be where they are), else a file still arriving ("NAME still
+// arriving (open for writing)"), which the next run looks at again.
+std::string WhyLeftAlone(const std::vector<OwnFile>& own, const std::string& directory,
+                         const std::string& name, long long settleSeconds);
 
 }  // namespace skav

@@ -63,7 +63,10 @@ std::string ShownHostName(std::string_view hostName) {
 }
 
 std::string HostNameNote(std::string_view dosPath) {
-  std::string hostName = platform::AliasedHostName(dosPath);
+  return AliasNote(platform::AliasedHostName(dosPath));
+}
+
+std::string AliasNote(std::string_view hostName) {
   if (hostName.empty()) return {};
   return " (host name: " + ShownHostName(hostName) + ")";
 }

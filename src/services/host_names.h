@@ -21,6 +21,10 @@ std::string ShownHostName(std::string_view hostName);
 // alias: " (host name: fsxnet_weekly_nodelist.zip)"; empty for any other path.
 std::string HostNameNote(std::string_view dosPath);
 
+// The same note for a file already known to be reached through an alias, by its host name;
+// empty for an empty name.
+std::string AliasNote(std::string_view hostName);
+
 // The entries of `dosDirectory` that DIR never lists and that a pass names as left alone: a name
 // no alias can be formed for, and anything that is no regular file. Hidden names are left out:
 // they are files still being written (a mailer's partial file, SKAV's own ".skav-*.tmp"

@@ -84,10 +84,11 @@ std::vector<OwnFile> FindOwnFiles(std::string_view directory) {
 }
 
 std::string OwnFileWhat(const std::vector<OwnFile>& own, std::string_view directory,
-                        std::string_view name) {
+                        std::string_view name, const platform::FileInfo& seen) {
   for (const OwnFile& file : own)
     if (!file.dosName.empty() && file.dosName == name) return file.what;
-  platform::FileInfo info = platform::GetFileInfo(std::string(directory) + std::string(name));
+  platform::FileInfo info =
+      seen.exists ? seen : platform::GetFileInfo(std::string(directory) + std::string(name));
   for (const OwnFile& file : own)
     if (file.exists && info.exists && file.device == info.device && file.inode == info.inode)
       return file.what;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace skav {
 
 struct OwnFile {
@@ -26,8 +28,9 @@ std::vector<OwnFile> FindOwnFiles(std::string_view directory);
 
 // What own file `name` (as DIR lists it) in `directory` is: by name in that directory, or as the
 // same file on disk (another spelling of the path, a hard link). Empty when it is none.
+// `seen` is the file as the caller just looked at it, if it did (exists false: looked at here).
 std::string OwnFileWhat(const std::vector<OwnFile>& own, std::string_view directory,
-                        std::string_view name);
+                        std::string_view name, const platform::FileInfo& seen = {});
 
 // The message of a file left alone as an own file: "SKAV.CFG is SKAV's own configuration file".
 std::string OwnFileText(std::string_view name, std::string_view what);

@@ -36,6 +36,7 @@ Destination DestinationOf(const std::string& directory, const std::string& sourc
     to.hostName = name;
     return to;
   }
+  to.aliased = true;
   if (to.hostName.find_first_of("\\\r\n\x1A") != std::string::npos) return to;
   std::string byHostName = directory + to.hostName;
   // An aliased valid DOS name is a case twin of another name of its directory.

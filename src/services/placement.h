@@ -27,6 +27,7 @@ struct Destination {
   std::string shown;       // the directory and the file's DOS name: how lines name it
   std::string hostName;    // the file's host name in its own directory (its DOS name if no alias)
   bool exactName = false;  // only that very spelling of hostName is the same name
+  bool aliased = false;    // the source is reached through an alias
 };
 
 // `name`, the DOS name of `sourcePath`, in `directory` (ending in a backslash).

@@ -92,19 +92,25 @@ TEST_F(ArrivalTest, TheFirstRuleThatHoldsGivesTheReason) {
 
 TEST(ArrivalTexts, TheLineOfAFileLeftAlone) {
   const struct {
-    ArrivalCheck check;
+    Arrival state;
+    long long secondsAgo;
     const char* line;
   } cases[] = {
-      {{Arrival::PartialReceive, 0}, "* Left alone: 0123ABCD.DT still arriving (partial receive)"},
-      {{Arrival::OpenForWriting, 0}, "* Left alone: 0123ABCD.DT still arriving (open for writing)"},
-      {{Arrival::RecentlyChanged, 0},
+      {Arrival::PartialReceive, 0, "* Left alone: 0123ABCD.DT still arriving (partial receive)"},
+      {Arrival::OpenForWriting, 0, "* Left alone: 0123ABCD.DT still arriving (open for writing)"},
+      {Arrival::RecentlyChanged, 0,
        "* Left alone: 0123ABCD.DT still arriving (changed 0 seconds ago)"},
-      {{Arrival::RecentlyChanged, 1},
+      {Arrival::RecentlyChanged, 1,
        "* Left alone: 0123ABCD.DT still arriving (changed 1 second ago)"},
-      {{Arrival::RecentlyChanged, 12},
+      {Arrival::RecentlyChanged, 12,
        "* Left alone: 0123ABCD.DT still arriving (changed 12 seconds ago)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(LeftAloneText("0123ABCD.DT", c.check), c.line);
+  for (const auto& c : cases) {
+    ArrivalCheck check;
+    check.state = c.state;
+    check.secondsAgo = c.secondsAgo;
+    EXPECT_EQ(LeftAloneText("0123ABCD.DT", check), c.line);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "services/arrival.h"
 #include "services/run_context.h"
 #include "support/run_state.h"
 
@@ -52,7 +53,24 @@ TEST_F(OwnFilesTest, ByNameInTheirDirectoryOrAsTheSameFile) {
     SCOPED_TRACE(c.directory + c.name);
     std::vector<OwnFile> own = FindOwnFiles(c.directory);
     EXPECT_EQ(OwnFileWhat(own, c.directory, c.name), c.what);
+    // The pass's test looks at the file once, for this and for its arrival.
+    std::string why = WhyLeftAlone(own, c.directory, c.name, 0);
+    EXPECT_EQ(why, *c.what ? OwnFileText(c.name, c.what) : "");
   }
+}
+
+// The program's own log is open for writing, by the program itself: it is its own file, not
+// one still arriving.
+TEST_F(OwnFilesTest, AnOpenLogOfTheRunIsItsOwnFile) {
+  platform::TextFile log;
+  ASSERT_EQ(platform::OpenForAppending(log, "C:\\LOGS\\SKAV.LOG"), platform::kOk);
+  std::vector<OwnFile> own = FindOwnFiles("C:\\LOGS\\");
+  EXPECT_EQ(WhyLeftAlone(own, "C:\\LOGS\\", "SKAV.LOG", 10),
+            "SKAV.LOG is SKAV's own system log");
+  test::WriteFile(Path("LOGS/NEW.ZIP"), "just written");
+  std::string fresh = WhyLeftAlone(own, "C:\\LOGS\\", "NEW.ZIP", 3600);
+  EXPECT_EQ(fresh.rfind("NEW.ZIP still arriving (changed ", 0), 0u) << fresh;
+  platform::Close(log);
 }
 
 TEST(OwnFileText, NameAndWhat) {
