@@ -120,12 +120,15 @@ struct Carried {
 };
 
 
-TransferResult MoveInto(const Carried& file, const std::string& destination,
-                        const Destination& to) {
+// The lines of a move that `renamed` tells the outcome of.
+TransferResult ReportMove(const Carried& file, const std::string& destination,
+                          const Destination& to, platform::FileErrorCode renamed) {
   platform::PrintLine("Moving file to " + destination + file.name);
   WriteSystemLog(" " + D8() + " " + T5() + " Op=Move " + file.name + " to " + destination +
                  file.note);
-  if (Why why = Rename(file.source(), to)) return Failed(file.origination, file.name, *why);
+  if (renamed != platform::kOk)
+    return Failed(file.origination, file.name,
+                  Reason(renamed, "renaming", file.source() + " to " + to.shown));
   WriteMovLog(D5() + " " + T5() + " Move " + destination + std::string(file.logText));
   return TransferResult::Moved;
 }
@@ -186,6 +189,17 @@ TransferResult DivertToSafeDirectory(const Carried& file) {
   return SafeCopyInto(file, safe, to, olderCopy);
 }
 
+// A rename never replaces anything, so it is the existence test itself: a name taken by a file
+// diverts the incoming one; a directory of that name makes the move fail. Its lines follow it
+// (the logs reach the disk after it in any case).
+TransferResult MoveOrDivert(const Carried& file, const std::string& destination,
+                            const Destination& to) {
+  platform::FileErrorCode renamed = platform::RenameFile(file.source(), to.path);
+  if (renamed == platform::kFileExists && platform::FileExists(to.path))
+    return DivertToSafeDirectory(file);
+  return ReportMove(file, destination, to, renamed);
+}
+
 }  // namespace
 
 bool FileWasPlaced(TransferResult result) {
@@ -206,12 +220,12 @@ TransferResult TransferFile(std::string_view originationText, std::string_view d
   bool copy = HasSwitch(ctx.command, 'K') || !platform::SameDrive(origination, destination);
   Destination to = DestinationOf(destination, origination + name, name);
   Carried file{origination, name, logText, AliasNote(to.aliased ? to.hostName : "")};
+  if (!copy) return MoveOrDivert(file, destination, to);
   // The existence test: a file that can be opened for reading. A collision always diverts the
   // incoming file; the destination's file is never touched.
   bool taken = platform::GetFileInfo(to.path).exists;
   if (taken && platform::FileExists(to.path)) return DivertToSafeDirectory(file);
-  if (copy) return CopyInto(file, destination, to, taken);
-  return MoveInto(file, destination, to);
+  return CopyInto(file, destination, to, taken);
 }
 
 }  // namespace skav

@@ -156,6 +156,10 @@ std::unordered_map<std::string, DirectoryNames> directoryNames;
 // DOS directory parts already resolved in this run: host directory by drive base and components.
 std::unordered_map<std::string, std::string> resolvedDirectories;
 
+// The same, by the very text of a path's directory part ("C:\\BBS\\HOLD\\"), for a path that
+// starts at a drive's root: the short way for the paths a pass spells again and again.
+std::unordered_map<std::string, std::string> directoriesByText;
+
 std::string DirectoryKey(const std::string& dir) { return dir.empty() ? std::string(".") : dir; }
 
 void Stamp(DirectoryNames& names, const struct stat& st) {
@@ -376,6 +380,7 @@ void NoteNameMoved(const std::string& from, const std::string& to) {
 void ForgetDirectoryNames() {
   directoryNames.clear();
   resolvedDirectories.clear();
+  directoriesByText.clear();
 }
 
 std::string LookUpComponent(const std::string& dir, std::string_view name, bool& exists,
@@ -494,6 +499,35 @@ HostPath ResolvePath(std::string_view dos) {
   return ResolvePath(dos, last);
 }
 
+namespace {
+
+// The directory part of `dos` as a key of directoriesByText, empty when the path has none that
+// can be one: it must start at a drive's root and end in a plain file name.
+std::string_view DirectoryText(std::string_view dos) {
+  if (dos.size() < 4 || dos[1] != ':' || !IsSeparator(dos[2])) return {};
+  size_t separator = dos.find_last_of("\\/");
+  std::string_view name = dos.substr(separator + 1);
+  if (name.empty() || name == "." || name == ".." || name.size() > NAME_MAX) return {};
+  return dos.substr(0, separator + 1);
+}
+
+// The last component looked up in a directory resolved before by the same text.
+bool ResolveInKnownDirectory(std::string_view dos, LastComponent& last, HostPath& result) {
+  std::string_view text = DirectoryText(dos);
+  if (text.empty()) return false;
+  auto known = directoriesByText.find(std::string(text));
+  if (known == directoriesByText.end()) return false;
+  std::string_view name = dos.substr(text.size());
+  bool exists = false, viaAlias = false;
+  const std::string& dir = known->second;
+  result.host = Join(dir, LookUpComponent(dir, name, exists, viaAlias, &last));
+  if (viaAlias) result.alias = UpperText(name);
+  result.exists = exists;
+  return true;
+}
+
+}  // namespace
+
 HostPath ResolvePath(std::string_view dos, LastComponent& last) {
   last = LastComponent{};
   HostPath result;
@@ -506,6 +540,7 @@ HostPath ResolvePath(std::string_view dos, LastComponent& last) {
     return result;
   }
   result.endsInSeparator = IsSeparator(dos.back());
+  if (ResolveInKnownDirectory(dos, last, result)) return result;
 
   // Where the path starts: a drive's root, or the working directory.
   bool fromRoot = false;
@@ -567,6 +602,9 @@ HostPath ResolvePath(std::string_view dos, LastComponent& last) {
     }
     if (i + 1 == parts.size() && i > 0 && lookUp && first == 0 && !key.empty())
       resolvedDirectories.emplace(key, path);
+    if (i + 1 == parts.size() && lookUp && fromRoot && !path.empty())
+      if (std::string_view text = DirectoryText(dos); !text.empty())
+        directoriesByText.emplace(std::string(text), path);
     if (part == "." || part == ".." || !lookUp) {
       path = Join(path, part);
       continue;
