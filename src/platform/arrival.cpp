@@ -48,13 +48,13 @@ void IgnoreLeaseBreaks() {
 }
 
 // A read lease is granted only while no descriptor anywhere has the file open for writing. It
-// is given back at once; a writer that opens the file meanwhile waits only for that.
+// goes with the descriptor, which the caller closes at once; a writer that opens the file
+// meanwhile waits only for that.
 LeaseAnswer AskForLease(int fd) {
 #ifdef F_SETLEASE
   IgnoreLeaseBreaks();
   int result = fcntl(fd, F_SETLEASE, F_RDLCK);
   int err = errno;
-  if (result == 0) fcntl(fd, F_SETLEASE, F_UNLCK);
   if (result == 0) return LeaseAnswer::NoWriter;
   return err == EAGAIN ? LeaseAnswer::Writer : LeaseAnswer::Refused;
 #else
