@@ -4,16 +4,22 @@
 
 namespace skav::platform {
 
-bool IsDosCharacter(char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
-    case '-': case '@': case '^': case '_': case '`': case '{': case '}': case '~':
-      return true;
-    default:
-      return false;
+namespace {
+
+// The DOS set as a table: names are tested by the hundred thousand when a directory is listed.
+struct DosCharacters {
+  bool in[256] = {};
+  constexpr DosCharacters() {
+    for (int c = 'A'; c <= 'Z'; ++c) in[c] = in[c - 'A' + 'a'] = true;
+    for (int c = '0'; c <= '9'; ++c) in[c] = true;
+    for (unsigned char c : std::string_view("!#$%&'()-@^_`{}~")) in[c] = true;
   }
-}
+};
+constexpr DosCharacters kDosCharacters;
+
+}  // namespace
+
+bool IsDosCharacter(char c) { return kDosCharacters.in[static_cast<unsigned char>(c)]; }
 
 namespace {
 
@@ -41,14 +47,16 @@ void SplitName(std::string_view name, std::string_view& base, std::string_view& 
 }  // namespace
 
 bool IsDosName(std::string_view name) {
-  std::string_view base, ext;
-  SplitName(name, base, ext);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-  if (name.find('.') != std::string_view::npos && ext.empty()) return false;  // "NAME."
-  for (char c : base)
-    if (!IsDosCharacter(c)) return false;
-  for (char c : ext)
-    if (!IsDosCharacter(c)) return false;
+  // BASE or BASE.EXT: one to eight DOS characters, then a dot and one to three more.
+  size_t size = name.size();
+  size_t base = 0;
+  while (base < size && IsDosCharacter(name[base])) ++base;
+  if (base == 0 || base > 8) return false;
+  if (base == size) return true;
+  size_t ext = size - base - 1;
+  if (name[base] != '.' || ext == 0 || ext > 3) return false;
+  for (size_t i = base + 1; i < size; ++i)
+    if (!IsDosCharacter(name[i])) return false;
   return true;
 }
 
