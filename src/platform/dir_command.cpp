@@ -196,7 +196,9 @@ uint64_t BigEndianBytes(std::string_view text, size_t from) {
   return value;
 }
 
-std::vector<Entry> InListingOrder(std::vector<Entry> found) {
+// The places of `found` in listing order (the entries stay where they are: moving a hundred
+// thousand of them costs more than sorting their keys).
+std::vector<uint32_t> ListingOrder(const std::vector<Entry>& found) {
   std::vector<ListingKey> keys(found.size());
   for (size_t i = 0; i < found.size(); ++i) {
     const std::string& name = found[i].dosName;
@@ -209,10 +211,10 @@ std::vector<Entry> InListingOrder(std::vector<Entry> found) {
     if (a.low != b.low) return a.low < b.low;
     return found[a.index].dosName < found[b.index].dosName;
   });
-  std::vector<Entry> ordered;
-  ordered.reserve(found.size());
-  for (const ListingKey& key : keys) ordered.push_back(std::move(found[key.index]));
-  return ordered;
+  std::vector<uint32_t> order;
+  order.reserve(keys.size());
+  for (const ListingKey& key : keys) order.push_back(static_cast<uint32_t>(key.index));
+  return order;
 }
 
 // Reads the directory once: the entries whose DOS names match, with their facts. Only
@@ -223,6 +225,7 @@ std::vector<Entry> MatchingEntries(const std::string& hostDir, const std::string
   if (!ReadDosEntries(hostDir, CompilePattern(pattern), names)) return found;
   int fd = openat(AT_FDCWD, hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // a directory
   if (fd < 0) return found;
+  found.reserve(names.size());
   for (DosEntry& name : names) {
     struct stat st;
     if (fstatat(fd, name.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -234,7 +237,7 @@ std::vector<Entry> MatchingEntries(const std::string& hostDir, const std::string
     found.push_back(std::move(e));
   }
   close(fd);
-  return InListingOrder(std::move(found));
+  return found;
 }
 
 uint64_t BytesFree(const std::string& hostDir) {
@@ -273,7 +276,8 @@ void DirCommand(const std::vector<std::string>& args, CommandOutput& out) {
   }
   std::string layout = DirPrintLayout();
   uint64_t files = 0, bytes = 0;
-  for (const Entry& e : entries) {
+  for (uint32_t place : ListingOrder(entries)) {
+    const Entry& e = entries[place];
     Emit(out, FileLine(layout, e));
     if (!e.directory) {
       ++files;

@@ -1,5 +1,5 @@
-// BuildDirListing: the raw DIR output is moved aside to "XSKAVDIR.TMP", converted line by line
-// into "ASKAVDIR.TMP", read back, sorted, and written again as the listing.
+// BuildDirListing: the raw DIR output is moved aside to "XSKAVDIR.TMP" and converted line by
+// line; the lines are sorted and written to "ASKAVDIR.TMP" as the listing.
 #include "services/listing.h"
 
 #include <algorithm>
@@ -18,37 +18,27 @@ void DeleteIfPresent(const std::string& path) {
   if (platform::FileExists(path)) Must(platform::DeleteFile(path), "deleting", path);
 }
 
-// Every DIR line that is a file line of the layout in force, as its listing line.
-void ConvertDirOutput(const std::string& from, const std::string& to) {
-  platform::TextFile in;
-  platform::TextFile out;
-  Must(platform::OpenForReading(in, from), "opening", from);
-  Must(platform::OpenForWriting(out, to), "opening", to);
-  std::string line;
-  while (platform::ReadLine(in, line))
-    if (std::optional<std::string> listingLine = ListingLineFor(line, ctx.settings.DirLayout))
-      Must(platform::WriteLine(out, *listingLine), "writing", to);
-  Must(in.error, "reading", from);
-  platform::Close(in);
-  Must(platform::Close(out), "closing", to);
-}
-
-// The converted lines, read back: every line that is not empty, upper-cased.
-std::vector<std::string> ReadListingLines(const std::string& path) {
+// Every DIR line that is a file line of the layout in force, as its listing line, upper-cased
+// (empty ones left out).
+std::vector<std::string> ConvertDirOutput(const std::string& from) {
   std::vector<std::string> lines;
   platform::TextFile in;
-  Must(platform::OpenForReading(in, path), "opening", path);
+  Must(platform::OpenForReading(in, from), "opening", from);
   std::string line;
-  while (platform::ReadLine(in, line))
-    if (!line.empty()) lines.push_back(UpperCase(line));
-  Must(in.error, "reading", path);
+  while (platform::ReadLine(in, line)) {
+    std::optional<std::string> listingLine = ListingLineFor(line, ctx.settings.DirLayout);
+    if (!listingLine || listingLine->empty()) continue;
+    UpperCaseInPlace(*listingLine);
+    lines.push_back(std::move(*listingLine));
+  }
+  Must(in.error, "reading", from);
   platform::Close(in);
   return lines;
 }
 
-// The listing into its file.
+// The listing into its file (the DIR output has just been moved away from that name).
 void WriteListing(const std::vector<std::string>& listing, const std::string& path) {
-  Must(platform::DeleteFile(path), "deleting", path);
+  DeleteIfPresent(path);
   platform::TextFile out;
   Must(platform::OpenForWriting(out, path), "opening", path);
   for (const std::string& line : listing) Must(platform::WriteLine(out, line), "writing", path);
@@ -68,9 +58,8 @@ std::vector<std::string> BuildDirListing() {
   const std::string scratch = ctx.settings.INDEX_DIR + "XSKAVDIR.TMP";
   DeleteIfPresent(scratch);
   Must(platform::RenameFile(listing, scratch), "renaming", listing);
-  ConvertDirOutput(scratch, listing);
+  std::vector<std::string> lines = ConvertDirOutput(scratch);
   Must(platform::DeleteFile(scratch), "deleting", scratch);
-  std::vector<std::string> lines = ReadListingLines(listing);
   ShellSortListing(lines);
   if (lines.size() > static_cast<size_t>(kListingSlots)) lines.resize(kListingSlots);
   WriteListing(lines, listing);

@@ -10,9 +10,13 @@ namespace skav {
 
 std::string UpperCase(std::string_view text) {
   std::string up(text);
-  for (char& c : up)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  UpperCaseInPlace(up);
   return up;
+}
+
+void UpperCaseInPlace(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
 double ReadNumber(std::string_view text) {

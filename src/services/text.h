@@ -10,6 +10,7 @@ namespace skav {
 
 // Letters a-z upper-cased; every other byte unchanged.
 std::string UpperCase(std::string_view text);
+void UpperCaseInPlace(std::string& text);
 
 // Reads a number the tolerant way: blanks, tabs and line feeds are skipped wherever they occur;
 // an optional sign, digits, a decimal point and an exponent (E or D) are read as far as they form
