@@ -331,10 +331,7 @@ std::vector<UnlistedName> UnlistedNames(std::string_view dosDirectory) {
       unlisted.push_back({std::string(name), UnlistedReason::Hidden});
       continue;
     }
-    bool ownDosName = IsDosName(name) && std::none_of(name.begin(), name.end(), [](char c) {
-                        return c >= 'a' && c <= 'z';
-                      });
-    if (!ownDosName && DosNameIn(p.host, std::string(name)).empty()) {
+    if (!e.ownDosName && DosNameIn(p.host, std::string(name)).empty()) {
       nameless = true;
       continue;
     }

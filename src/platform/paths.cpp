@@ -133,6 +133,7 @@ struct DirectoryNames {
   // program's own changes since: names it added, and names it removed (never in both).
   std::vector<std::string> entries;
   std::vector<unsigned char> types;  // each entry's d_type as the directory gave it
+  std::vector<bool> ownDosName;      // each entry: its own DOS name, in upper case (or . and ..)
   std::unordered_set<std::string> added;
   std::unordered_set<std::string> removed;
   uint64_t removedLengths = 0;  // bit n: a removed name has n characters (63: 63 or more)
@@ -236,12 +237,17 @@ bool ReadNames(const std::string& key, const struct stat& st, const DirectoryNam
   // which is looked up later).
   constexpr size_t kNoPlace = SIZE_MAX;
   std::vector<std::pair<const std::string*, size_t>> needing;
+  names.ownDosName.assign(all.size(), true);
   for (const std::string& name : all) {
     if (IsDotEntry(name)) continue;
-    if (HasLowerCase(name)) names.lowerCase[UpperText(name)].spellings.push_back(name);
-    if (IsTildeDosName(name)) names.aliases.realNames.insert(UpperText(name));
-    if (!IsHiddenHostName(name) && !IsDosName(name))
-      needing.emplace_back(&name, static_cast<size_t>(&name - all.data()));
+    size_t place = static_cast<size_t>(&name - all.data());
+    bool lowerCase = HasLowerCase(name);
+    bool dosName = IsDosName(name);
+    names.ownDosName[place] = dosName && !lowerCase;
+    if (lowerCase) names.lowerCase[UpperText(name)].spellings.push_back(name);
+    if (dosName && name.find('~') != std::string::npos)  // as IsTildeDosName
+      names.aliases.realNames.insert(UpperText(name));
+    if (!dosName && !IsHiddenHostName(name)) needing.emplace_back(&name, place);
   }
   if (!names.lowerCase.empty()) {
     for (const std::string& name : all) {
@@ -421,10 +427,15 @@ std::string LookUpComponent(const std::string& dir, std::string_view name, bool&
 namespace {
 
 // One entry for DIR when its DOS name matches; `alias`: the one it was just given, if any.
-void ListEntry(const DirectoryNames& names, const std::string& name, const std::string* alias,
-               const std::string& compiledPattern, std::vector<DosEntry>& entries,
-               std::vector<std::string>* unnamed) {
-  if (IsDotEntry(name) || (!HasLowerCase(name) && IsDosName(name))) {
+bool OwnDosName(const std::string& name) {
+  return IsDotEntry(name) || (!HasLowerCase(name) && IsDosName(name));
+}
+
+// `own`: whether the entry is its own DOS name (OwnDosName), known from the reading.
+void ListEntry(const DirectoryNames& names, const std::string& name, bool own,
+               const std::string* alias, const std::string& compiledPattern,
+               std::vector<DosEntry>& entries, std::vector<std::string>* unnamed) {
+  if (own) {
     // Its own DOS name: by far the most common entry, worth its short way.
     if (MatchesCompiled(name, compiledPattern)) entries.push_back(DosEntry{name, name});
     return;
@@ -447,18 +458,20 @@ bool ReadDosEntries(const std::string& dir, const std::string& compiledPattern,
   if (known != directoryNames.end() && StillCurrent(known->second, st)) {
     // Unchanged since it was read, but for the program's own changes: no second read.
     const DirectoryNames& names = known->second;
-    for (const std::string& name : names.entries)
-      if (!ChangedSinceRead(names, name))
-        ListEntry(names, name, nullptr, compiledPattern, entries, unnamed);
+    for (size_t i = 0; i < names.entries.size(); ++i)
+      if (!ChangedSinceRead(names, names.entries[i]))
+        ListEntry(names, names.entries[i], names.ownDosName[i], nullptr, compiledPattern,
+                  entries, unnamed);
     for (const std::string& name : names.added)
-      ListEntry(names, name, nullptr, compiledPattern, entries, unnamed);
+      ListEntry(names, name, OwnDosName(name), nullptr, compiledPattern, entries, unnamed);
     return true;
   }
   std::vector<const std::string*> aliasOf;
   const DirectoryNames* names = Reread(key, st, aliasOf);
   if (!names) return false;
   for (size_t i = 0; i < names->entries.size(); ++i)
-    ListEntry(*names, names->entries[i], aliasOf[i], compiledPattern, entries, unnamed);
+    ListEntry(*names, names->entries[i], names->ownDosName[i], aliasOf[i], compiledPattern,
+              entries, unnamed);
   return true;
 }
 
@@ -479,8 +492,9 @@ bool ReadTypedEntries(const std::string& dir, std::vector<TypedEntry>& entries) 
   entries.reserve(names->entries.size() + names->added.size());
   for (size_t i = 0; i < names->entries.size(); ++i)
     if (!ChangedSinceRead(*names, names->entries[i]))
-      entries.push_back({names->entries[i], names->types[i]});
-  for (const std::string& name : names->added) entries.push_back({name, DT_UNKNOWN});
+      entries.push_back({names->entries[i], names->types[i], names->ownDosName[i]});
+  for (const std::string& name : names->added)
+    entries.push_back({name, DT_UNKNOWN, OwnDosName(name)});
   return true;
 }
 

@@ -116,6 +116,7 @@ bool ReadDosEntries(const std::string& dir, const std::string& compiledPattern,
 struct TypedEntry {
   std::string name;
   unsigned char type = 0;
+  bool ownDosName = false;  // its own DOS name: no letter in lower case, an 8.3 name
 };
 bool ReadTypedEntries(const std::string& dir, std::vector<TypedEntry>& entries);
 
