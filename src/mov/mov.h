@@ -65,9 +65,11 @@ bool FileWasPlaced(TransferResult result);
 
 // Carries `name` from `origination` into `destination` (both ending in a backslash): renamed on
 // one drive, copied across drives or with -K, never over a file of the same name (that diverts
-// it to SAFE_DIR and raises the alarm). `logText` ends its MOV log line.
+// it to SAFE_DIR and raises the alarm). `logText` ends its MOV log line. `aliasedHostName` as
+// DestinationOf takes it.
 TransferResult TransferFile(std::string_view origination, std::string_view destination,
-                            std::string_view name, std::string_view logText);
+                            std::string_view name, std::string_view logText,
+                            const std::string* aliasedHostName = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // TIC files and the posting message.

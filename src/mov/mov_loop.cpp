@@ -12,10 +12,10 @@ namespace {
 
 using platform::Must;
 
-// A file left alone gets a line that says why.
-bool LeftAlone(const std::string& name) {
-  std::string why =
-      WhyLeftAlone(ctx.mov.ownFiles, ctx.settings.HOLD_DIR, name, ctx.settings.SETTLE_TIME);
+// A file left alone gets a line that says why; `seen` receives what the look at it found.
+bool LeftAlone(const std::string& name, ArrivalCheck* seen = nullptr) {
+  std::string why = WhyLeftAlone(ctx.mov.ownFiles, ctx.settings.HOLD_DIR, name,
+                                 ctx.settings.SETTLE_TIME, seen);
   if (why.empty()) return false;
   platform::SetColour(platform::kYellow);
   platform::PrintLine("* Left alone: " + why);
@@ -38,9 +38,13 @@ void MoveListedFile(const std::string& line) {
   std::string listingLine = UpperCase(line);
   std::string name = listingLine.substr(0, listingLine.find(' '));
   if (ctx.mov.processed >= ctx.mov.countLimit) return;
-  if (LeftAlone(name)) return;
+  ArrivalCheck seen;
+  if (LeftAlone(name, &seen)) return;
   if (ctx.mov.ticMode) return MoveTicPair(name, listingLine);
-  if (FileWasPlaced(TransferFile(ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, name, listingLine)))
+  // The look just taken tells whether the name is an alias.
+  const std::string* alias = seen.file.exists ? &seen.aliasedHostName : nullptr;
+  if (FileWasPlaced(
+          TransferFile(ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, name, listingLine, alias)))
     ++ctx.mov.processed;
 }
 

@@ -207,7 +207,8 @@ bool FileWasPlaced(TransferResult result) {
 }
 
 TransferResult TransferFile(std::string_view originationText, std::string_view destinationText,
-                            std::string_view nameText, std::string_view logText) {
+                            std::string_view nameText, std::string_view logText,
+                            const std::string* aliasedHostName) {
   std::string origination(originationText);
   std::string destination(destinationText);
   std::string name(nameText);
@@ -218,7 +219,7 @@ TransferResult TransferFile(std::string_view originationText, std::string_view d
     return TransferResult::SameDirectory;
   }
   bool copy = HasSwitch(ctx.command, 'K') || !platform::SameDrive(origination, destination);
-  Destination to = DestinationOf(destination, origination + name, name);
+  Destination to = DestinationOf(destination, origination + name, name, aliasedHostName);
   Carried file{origination, name, logText, AliasNote(to.aliased ? to.hostName : "")};
   if (!copy) return MoveOrDivert(file, destination, to);
   // The existence test: a file that can be opened for reading. A collision always diverts the

@@ -500,6 +500,7 @@ FileErrorCode FileCrc32(std::string_view dosPath, uint32_t& crc);
 // (as SecondsSinceModified says).
 struct ArrivalFacts {
   FileInfo file;
+  std::string aliasedHostName;  // the host name when the path reached the file by an alias
   bool openForWriting = false;
   double secondsSinceModified = 0;
 };

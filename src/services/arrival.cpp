@@ -42,6 +42,7 @@ ArrivalCheck CheckArrival(std::string_view directory, std::string_view name,
   platform::ArrivalFacts facts =
       platform::LookAtArrival(std::string(directory) + std::string(name));
   check.file = facts.file;
+  check.aliasedHostName = facts.aliasedHostName;
   double seconds = facts.secondsSinceModified;
   if (facts.openForWriting) {
     check.state = Arrival::OpenForWriting;
@@ -73,10 +74,11 @@ std::string LeftAloneText(std::string_view name, const ArrivalCheck& check) {
 }
 
 std::string WhyLeftAlone(const std::vector<OwnFile>& own, const std::string& directory,
-                         const std::string& name, long long settleSeconds) {
+                         const std::string& name, long long settleSeconds, ArrivalCheck* seen) {
   // One look serves both tests; the own-file reason comes first (the program's own log is open
   // for writing, by the program itself).
   ArrivalCheck check = CheckArrival(directory, name, settleSeconds);
+  if (seen) *seen = check;
   std::string what = OwnFileWhat(own, directory, name, check.file);
   if (!what.empty()) return OwnFileText(name, what);
   if (check.state == Arrival::Arrived) return "";

@@ -25,6 +25,7 @@ struct ArrivalCheck {
   Arrival state = Arrival::Arrived;
   long long secondsAgo = 0;  // RecentlyChanged: whole seconds since the change (0 when ahead)
   platform::FileInfo file;   // the regular file as the look found it (none for a partial receive)
+  std::string aliasedHostName;  // its host name, when its DOS name is an alias
 };
 
 // True when `name` in `directory` (a DOS directory ending in a separator) is one of a mailer's
@@ -48,7 +49,9 @@ std::string LeftAloneText(std::string_view name, const ArrivalCheck& check);
 // on with it: one of the program's own files ("SKAV.CFG is SKAV's own configuration file"; a
 // directory a pass lists may be where they are), else a file still arriving ("NAME still
 // arriving (open for writing)"), which the next run looks at again.
+// `seen`, when given, receives what the look found (file.exists false when it looked at none).
 std::string WhyLeftAlone(const std::vector<OwnFile>& own, const std::string& directory,
-                         const std::string& name, long long settleSeconds);
+                         const std::string& name, long long settleSeconds,
+                         ArrivalCheck* seen = nullptr);
 
 }  // namespace skav

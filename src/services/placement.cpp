@@ -27,11 +27,11 @@ platform::FileFailure AppendAlarmLine(const std::string& path, const std::string
 }  // namespace
 
 Destination DestinationOf(const std::string& directory, const std::string& sourcePath,
-                          std::string_view name) {
+                          std::string_view name, const std::string* aliasedHostName) {
   Destination to;
   to.shown = directory + std::string(name);
   to.path = to.shown;
-  to.hostName = platform::AliasedHostName(sourcePath);
+  to.hostName = aliasedHostName ? *aliasedHostName : platform::AliasedHostName(sourcePath);
   if (to.hostName.empty()) {
     to.hostName = name;
     return to;

@@ -31,8 +31,10 @@ struct Destination {
 };
 
 // `name`, the DOS name of `sourcePath`, in `directory` (ending in a backslash).
+// `aliasedHostName`, when given, is the source's host name behind its alias as a look at it
+// has just found it (empty: no alias), so that it is not looked up again.
 Destination DestinationOf(const std::string& directory, const std::string& sourcePath,
-                          std::string_view name);
+                          std::string_view name, const std::string* aliasedHostName = nullptr);
 
 // True when the destination's path reaches a file whose host name is not the source's: one
 // that only shares a DOS name with it, which is never replaced or cleared.
