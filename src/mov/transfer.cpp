@@ -110,7 +110,7 @@ Why ClearSafeDirectory(const Destination& older) {
 }
 
 // The file being carried: where it is, its DOS name, the line text for the MOV log, and the
-// note the system log adds for a file behind an alias (worked out once, as it costs a look).
+// note the system log adds for a file behind an alias.
 struct Carried {
   std::string origination;
   std::string name;
@@ -118,7 +118,6 @@ struct Carried {
   std::string note;
   std::string source() const { return origination + name; }
 };
-
 
 // The lines of a move that `renamed` tells the outcome of.
 TransferResult ReportMove(const Carried& file, const std::string& destination,
