@@ -141,6 +141,10 @@ struct DirectoryNames {
   // looked at, not after every change (see StillCurrent).
   bool ownChangePending = false;
   struct timespec ownChangeDone {};  // the real clock just after the latest own change
+  // Stamped anew right after each own change instead: a directory whose time after such a
+  // change was later than the change (another process at work in it, or a file server whose
+  // clock runs ahead), where waiting for the next look would read it again every time.
+  bool restampAtOnce = false;
 };
 
 uint64_t LengthBit(const std::string& name) { return uint64_t{1} << std::min<size_t>(name.size(), 63); }
@@ -286,6 +290,7 @@ DirectoryNames* Reread(const std::string& key, const struct stat& st,
     previous = nullptr;  // another directory now: its names start afresh
   DirectoryNames names;
   if (!ReadNames(key, st, previous, names, aliasOf)) return nullptr;
+  names.restampAtOnce = previous && (previous->restampAtOnce || previous->ownChangePending);
   return &(directoryNames[key] = std::move(names));
 }
 
@@ -360,7 +365,7 @@ void RemoveName(DirectoryNames& names, const std::string& name) {
 }
 
 // Keeps the remembered names of a host directory current after the program's own change; the
-// directory is stamped anew when it is next looked at.
+// directory is stamped anew when it is next looked at, or at once (restampAtOnce).
 void NoteName(const std::string& hostPath, bool added, bool restamp) {
   std::string key = DirectoryKey(HostDirectory(hostPath));
   auto it = directoryNames.find(key);
@@ -370,8 +375,16 @@ void NoteName(const std::string& hostPath, bool added, bool restamp) {
   else
     RemoveName(it->second, HostName(hostPath));
   if (!restamp) return;
-  it->second.ownChangePending = true;
-  clock_gettime(CLOCK_REALTIME, &it->second.ownChangeDone);
+  if (!it->second.restampAtOnce) {
+    it->second.ownChangePending = true;
+    clock_gettime(CLOCK_REALTIME, &it->second.ownChangeDone);
+    return;
+  }
+  struct stat st;
+  if (fstatat(AT_FDCWD, it->first.c_str(), &st, 0) != 0 || st.st_ino != it->second.inode)
+    directoryNames.erase(it);
+  else
+    Stamp(it->second, st);
 }
 
 }  // namespace

@@ -141,6 +141,14 @@ TEST_F(PathTest, ChangesAfterTheProgramsOwnAreSeen) {
   EXPECT_EQ(ResolvePath("C:\\D\\OTHER.TXT").host, Path("D/other.txt"));
   EXPECT_EQ(ResolvePath("C:\\D\\C.TXT").host, Path("D/C.TXT"));
   EXPECT_FALSE(ResolvePath("C:\\D\\B.TXT").exists);
+  // From then on the directory is stamped right after each own change; a later change by
+  // another process still shows.
+  ASSERT_EQ(RenameFile("C:\\D\\C.TXT", "C:\\D\\E.TXT"), kOk);
+  EXPECT_EQ(ResolvePath("C:\\D\\E.TXT").host, Path("D/E.TXT"));
+  WriteFile(Path("D/late.txt"), "z");
+  struct timespec later2[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 20, 0}};
+  utimensat(AT_FDCWD, Path("D").c_str(), later2, 0);
+  EXPECT_EQ(ResolvePath("C:\\D\\LATE.TXT").host, Path("D/late.txt"));
 }
 
 // Each name that is no DOS name gets its alias; the number comes from a hash of the host name.
