@@ -1,9 +1,11 @@
 // Runs every benchmark, then prints one line per goal.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -89,6 +91,22 @@ void FillFile(const std::string& path, size_t bytes) {
     }
   }
   utimensat(AT_FDCWD, path.c_str(), AnHourAgo(), 0);
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return names;
+  while (struct dirent* e = readdir(d))
+    if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void MoveAll(const std::string& from, const std::string& to) {
+  for (const std::string& name : Names(from))
+    std::rename((from + "/" + name).c_str(), (to + "/" + name).c_str());
 }
 
 void RemoveTree(const std::string& path) {

@@ -41,6 +41,10 @@ void FillFile(const std::string& path, size_t bytes);
 // Access and modification times an hour ago, for utimensat and futimens.
 const struct timespec* AnHourAgo();
 void RemoveTree(const std::string& path);
+// The names in a directory, hidden ones left out, in byte order.
+std::vector<std::string> Names(const std::string& dir);
+// Every file of `from` renamed into `to` under its own name.
+void MoveAll(const std::string& from, const std::string& to);
 
 }  // namespace skav::bench
 

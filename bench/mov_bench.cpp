@@ -2,7 +2,6 @@
 // commands doing the same to the same files (one command for all 500). For reference, bare
 // rename() calls and plain read/write copies (each source then unlinked, as MOV does) are
 // measured too. Each iteration starts with the 500 files back in HOLD.
-#include <dirent.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -48,20 +47,10 @@ std::string Root() {
   return root;
 }
 
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (struct dirent* e = readdir(d))
-    if (e->d_name[0] != '.') names.emplace_back(e->d_name);
-  closedir(d);
-  return names;
-}
+using skav::bench::Names;
 
 // Every file back from `from` into HOLD.
-void MoveBack(const std::string& from) {
-  for (const std::string& name : Names(from))
-    std::rename((from + "/" + name).c_str(), (Root() + "/HOLD/" + name).c_str());
-}
+void MoveBack(const std::string& from) { skav::bench::MoveAll(from, Root() + "/HOLD"); }
 
 void StartRun(const std::string& toss) {
   skav::test::FreshRun();

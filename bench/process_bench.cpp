@@ -21,6 +21,8 @@
 
 namespace {
 
+using skav::bench::MoveAll;
+using skav::bench::Names;
 using skav::bench::ProcessRun;
 using skav::bench::RunProcess;
 
@@ -70,21 +72,6 @@ ProcessRun RunSkav(const std::string& root, const std::vector<std::string>& argu
 
 ProcessRun RunHost(const std::vector<std::string>& argv, const std::string& dir) {
   return RunProcess(argv, {skav::bench::PathEntry()}, dir);
-}
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (struct dirent* e = readdir(d))
-    if (e->d_name[0] != '.') names.emplace_back(e->d_name);
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-void MoveAll(const std::string& from, const std::string& to) {
-  for (const std::string& name : Names(from))
-    std::rename((from + "/" + name).c_str(), (to + "/" + name).c_str());
 }
 
 void RemoveAll(const std::string& dir) {

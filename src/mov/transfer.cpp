@@ -54,10 +54,14 @@ void ShowSameDirectories(std::string_view origination, std::string_view other,
   platform::PrintLine(" " + std::string(name) + " cannot be copied onto itself !");
 }
 
+std::string RenameReason(FileErrorCode code, const std::string& from, const Destination& to) {
+  return Reason(code, "renaming", from + " to " + to.shown);
+}
+
 Why Rename(const std::string& from, const Destination& to) {
   FileErrorCode code = platform::RenameFile(from, to.path);
   if (code == platform::kOk) return {};
-  return Reason(code, "renaming", from + " to " + to.shown);
+  return RenameReason(code, from, to);
 }
 
 // A copy made for a delete that then failed is taken back, so that the file is in one place.
@@ -126,8 +130,7 @@ TransferResult ReportMove(const Carried& file, const std::string& destination,
   WriteSystemLog(" " + D8() + " " + T5() + " Op=Move " + file.name + " to " + destination +
                  file.note);
   if (renamed != platform::kOk)
-    return Failed(file.origination, file.name,
-                  Reason(renamed, "renaming", file.source() + " to " + to.shown));
+    return Failed(file.origination, file.name, RenameReason(renamed, file.source(), to));
   WriteMovLog(D5() + " " + T5() + " Move " + destination + std::string(file.logText));
   return TransferResult::Moved;
 }
