@@ -16,6 +16,7 @@ namespace skav {
 // Exit statuses, for batch jobs.
 constexpr int kExitDone = 0;            // the run did its job (help and -v included)
 constexpr int kExitFailure = 1;         // a failure that no rule guards
+constexpr int kExitUsage = 64;          // a command line it cannot mean (EX_USAGE)
 constexpr int kExitBusy = 75;           // another run holds the busy semaphore
 constexpr int kExitConfiguration = 78;  // no configuration, a failed check, no known DOS
 

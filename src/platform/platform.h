@@ -579,6 +579,11 @@ void EndTextLine();
 int CursorRow();
 int CursorColumn();
 
+// One line (LF added) straight to standard output or standard error, past the screen: for the
+// answers given before the screen is set up (the version line, a usage error).
+void WriteStandardOutput(std::string_view line);
+void WriteStandardError(std::string_view line);
+
 // The screen as text: 25 lines, trailing blanks removed, each ended by LF; character 205 as ═.
 std::string ScreenDump();
 std::string ScreenRow(int row);  // one row, trailing blanks removed, UTF-8

@@ -1,0 +1,92 @@
+// Command lines that SKAV cannot mean end before anything is read or touched; host-style
+// options answer at once.
+#include <filesystem>
+#include <map>
+
+#include "support/bbs.h"
+
+namespace skav {
+namespace {
+
+// Every file under the root with its bytes and time: what a refused run must leave as it was.
+std::map<std::string, std::string> Tree(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    std::string path = entry.path().string().substr(root.size());
+    if (entry.is_regular_file())
+      tree[path] = test::ReadFile(entry.path().string()) + "@" +
+                   std::to_string(entry.last_write_time().time_since_epoch().count());
+    else
+      tree[path] = "<dir>";
+  }
+  return tree;
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+TEST(CommandWords, RefusedWordsAndHostOptions) {
+  const std::string kUsage =
+      "usage: skav DUP[days] [switches] | skav MOV[count] [switches] | skav --help | "
+      "skav --version";
+  const std::string kBanner = "SKAV  v1.99h beta                         02-12-94";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;  // the first line of standard output
+    std::string err;  // ... of standard error
+  } cases[] = {
+      {{"--version"}, 0, "SKAV v1.99h beta (02-12-94)", ""},
+      {{"DUP7", "--version"}, 0, "SKAV v1.99h beta (02-12-94)", ""},
+      {{"--help"}, 0, kBanner, ""},
+      {{"--version", "--help"}, 0, kBanner, ""},
+      {{"DUP7", "--dry-run"}, 64, "", "skav: unknown option --dry-run"},
+      {{"--help", "--dryrun"}, 64, "", "skav: unknown option --dryrun"},
+      {{"--verison"}, 64, "", "skav: unknown option --verison"},
+      {{"MOV", "--HELP"}, 64, "", "skav: unknown option --HELP"},
+      {{"--"}, 64, "", "skav: unknown option --"},
+      {{"DUPE7"}, 64, kBanner, ""},
+      {{"dupe", "7"}, 64, kBanner, ""},
+      {{"MOVE"}, 64, kBanner, ""},
+      {{"DUPLICATE", "-k"}, 64, kBanner, ""},
+      {{"DUP7x"}, 64, kBanner, ""},
+      {{"MOV1.2.3"}, 64, kBanner, ""},
+      {{"FOO"}, 0, kBanner, ""},  // no command at all: the general help, as DOS callers know it
+      {{"-h"}, 0, kBanner, ""},
+  };
+  for (const auto& c : cases) {
+    test::Bbs bbs;
+    bbs.WriteFile("BBS/IN/FILES.ZIP", "files");
+    std::map<std::string, std::string> before = Tree(bbs.Host(""));
+    std::vector<std::string> args = {SKAV_BINARY};
+    args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+    test::ProgramRun r = test::RunProgram(
+        args, {"SKAV_DRIVE_C=" + bbs.Host(""), "SKAV_PAUSE=0", "PATH=/usr/bin:/bin"},
+        bbs.Host("BBS"));
+    std::string tail = c.arguments.empty() ? "" : c.arguments[0];
+    EXPECT_EQ(r.status, c.status) << tail;
+    EXPECT_EQ(FirstLine(r.output), c.out) << tail;
+    EXPECT_EQ(FirstLine(r.errors), c.err) << tail;
+    if (c.status == 64 && c.out.empty()) {
+      EXPECT_EQ(r.errors, "skav: unknown option " + c.arguments.back() + "\n" + kUsage + "\n");
+    }
+    if (c.out == kBanner) {
+      EXPECT_NE(r.output.find("      DUPx = Age in days to purge files from duplicate index."),
+                std::string::npos)
+          << tail;
+    }
+    EXPECT_EQ(Tree(bbs.Host("")), before) << tail;
+  }
+}
+
+TEST(CommandWords, ANumberGluedOrAfterBlanksRunsTheCommand) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"DUP7"}, {"dup", "7"}, {"DUP-1"}, {"MOV25", "-k"}}) {
+    test::Bbs bbs;
+    test::RunResult r = bbs.Run(arguments);
+    EXPECT_EQ(r.status, 0) << arguments[0];
+    EXPECT_NE(r.output.find("SKAV down at 21:05..."), std::string::npos) << arguments[0];
+  }
+}
+
+}  // namespace
+}  // namespace skav
