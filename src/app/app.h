@@ -132,8 +132,17 @@ void RunHeader();
 // The work of the command: the DUP sequence or the MOV pass.
 void RunWork();
 
-// The five header lines of the system log.
+// The five header lines of the system log, and its three footer lines.
 void WriteLogHeader();
+void WriteLogFooter();
+
+// What the run ignores (unknown switches, configuration lines that set nothing), on the screen
+// and in the system log, once, after the header.
+void ReportIgnoredInput();
+
+// A run ended by failed checks leaves its header, its check lines, what it ignored, the reason
+// and its footer in the system log, when that opens; a log that fails is reported on the screen.
+void LogFailedChecks();
 
 // The work of a DUP run and of a MOV run. A pending stop signal ends the DUP sequence between
 // its steps; once the index is prepared its summary always runs, so that the kept records go

@@ -40,12 +40,6 @@ void NoteStop() {
   WriteSystemLog(" " + line);
 }
 
-void WriteLogFooter() {
-  WriteSystemLog(" ");
-  WriteSystemLog("SKAV down at " + platform::TimeText());
-  WriteSystemLog(std::string(78, '-') + " ");
-}
-
 void CloseSystemLog() {
   std::string path = ctx.systemLog.path;
   platform::Must(platform::Close(ctx.systemLog), "closing", path);

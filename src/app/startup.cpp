@@ -78,7 +78,13 @@ void StartUp(std::string_view commandTail) {
   ApplyDosSwitch();
   if (ctx.settings.DirLayout.empty()) ShowDosFailureScreen();
   SetAsideDirCmd();
-  ReadConfigurationFile(path);
+  try {
+    ReadConfigurationFile(path);
+  } catch (const platform::RunEnded&) {
+    // Verification mode writes no log; a run that failed its checks says why in it.
+    if (ctx.checks.CheckFailures != 0 && !HasSwitch(ctx.command, 'V')) LogFailedChecks();
+    throw;
+  }
   platform::StopIfSignalled();
 }
 

@@ -45,13 +45,22 @@ void ShowPlans() {
                         " lines");
 }
 
-// The lines that set nothing, cut to the screen's width (the number tells where the rest is).
-void ShowIdleLines(const std::vector<IdleLine>& idle) {
-  constexpr size_t kWidth = 79;
+void ShowIgnoredInput(const std::vector<IdleLine>& idle) {
+  for (const std::string& line : IgnoredInputLines(idle)) platform::PrintLine(FitToScreen(line));
+}
+
+// A line that misspells a key no line sets fails like a check: the run would go on without the
+// setting the sysop meant (a BBS directory checked for an inbound one).
+void RefuseMisspellings(const std::vector<IdleLine>& idle) {
   for (const IdleLine& line : idle) {
-    std::string text = "Line " + std::to_string(line.number) + " sets nothing: " + line.text;
-    if (text.size() > kWidth) text = text.substr(0, kWidth - 3) + "...";
-    platform::PrintLine(text);
+    if (line.misspelt.empty()) continue;
+    std::string text = MisspeltLineText(line);
+    platform::SetColour(platform::kYellow);
+    platform::PrintLine(FitToScreen(text));
+    platform::SetColour(platform::kGrey);
+    platform::Beep();
+    ctx.checks.Lines.push_back(text);
+    ++ctx.checks.CheckFailures;
   }
 }
 
@@ -71,20 +80,19 @@ void BlankCheckLines() {
 
 // A directory takes a test file: created under a scratch name of this run's own (two runs
 // checking the same directory at once must not meet in one file) and deleted again.
-void CheckDirectory(std::string_view place, std::string_view testFile) {
+platform::FileErrorCode CheckDirectory(std::string_view place, std::string_view testFile) {
   std::string scratch;
   if (platform::FileErrorCode code =
           platform::CreateScratchFile(std::string(place) + std::string(testFile), scratch))
-    return ReportFileError(code);
-  if (platform::FileErrorCode code = platform::DeleteFile(scratch)) ReportFileError(code);
+    return code;
+  return platform::DeleteFile(scratch);
 }
 
 // A file is opened for appending, and so created when missing, and kept.
-void CheckLogFile(std::string_view place) {
+platform::FileErrorCode CheckLogFile(std::string_view place) {
   platform::TextFile file;
-  if (platform::FileErrorCode code = platform::OpenForAppending(file, place))
-    return ReportFileError(code);
-  if (platform::FileErrorCode code = platform::Close(file)) ReportFileError(code);
+  if (platform::FileErrorCode code = platform::OpenForAppending(file, place)) return code;
+  return platform::Close(file);
 }
 
 }  // namespace
@@ -96,15 +104,17 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
   platform::Print(text);
   // A file that cannot be closed, or a test file that cannot be deleted again, fails the check
   // too: the run would meet the same trouble in its work.
-  if (testFile == kTestFile)
-    CheckDirectory(place, testFile);
-  else
-    CheckLogFile(std::string(place) + std::string(testFile));
-  if (ctx.checks.FailedMark) {
+  platform::FileErrorCode code = testFile == kTestFile
+                                     ? CheckDirectory(place, testFile)
+                                     : CheckLogFile(std::string(place) + std::string(testFile));
+  if (code != platform::kOk) {
+    ReportFileError(code);
+    ctx.checks.Lines.push_back(text + " ..." + FileErrorReason(code));
     ++ctx.checks.CheckFailures;
     return;
   }
   platform::PrintLine(" ...OK");
+  ctx.checks.Lines.push_back(text + " ...OK");
 }
 
 void CheckSettings(const std::vector<IdleLine>& idle) {
@@ -114,9 +124,10 @@ void CheckSettings(const std::vector<IdleLine>& idle) {
     platform::PrintLine();
   }
   RunEveryCheck();
+  RefuseMisspellings(idle);
   ShowPlans();
   if (verify) {
-    ShowIdleLines(idle);
+    ShowIgnoredInput(idle);
     ShowInboundIfCurrentDirectory();
   }
   if (ctx.checks.CheckFailures != 0) {

@@ -24,13 +24,16 @@ std::string ReasonFor(platform::FileErrorCode code) {
 
 }  // namespace
 
+std::string FileErrorReason(platform::FileErrorCode code) {
+  std::string reason = ReasonFor(code);
+  return reason.empty() ? NumberItem(code) + "Unknown Error Found" : reason;
+}
+
 void ReportFileError(platform::FileErrorCode code) {
   platform::SetColour(platform::kYellow);
   ctx.checks.FailedMark = true;
   platform::Print(" ...");
-  std::string reason = ReasonFor(code);
-  if (reason.empty()) reason = NumberItem(code) + "Unknown Error Found";
-  platform::PrintLine(reason);
+  platform::PrintLine(FileErrorReason(code));
   platform::Beep();
   platform::Pause(1);
   platform::SetColour(platform::kGrey);

@@ -187,7 +187,8 @@ TEST_F(CheckTest, PlansAndVerification) {
 TEST_F(CheckTest, VerificationNamesLinesThatSetNothing) {
   PassingSettings();
   ctx.settings.SATELITE_IN = "";  // no SATELITE_IN= line: DUP would check the current directory
-  const std::vector<IdleLine> idle = {{7, "SATELLITE_IN=C:\\FIDO\\IN"}, {9, std::string(100, 'x')}};
+  const std::vector<IdleLine> idle = {{7, "SATELLITE_IN=C:\\FIDO\\IN", ""},
+                                      {9, std::string(100, 'x'), ""}};
   ReadCommandLine("DUP -v");
   EXPECT_EQ(CheckStatus(idle), kExitDone);
   EXPECT_EQ(ScreenRow(3), "SATELITE_DIR= ...OK");

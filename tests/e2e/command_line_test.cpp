@@ -90,3 +90,43 @@ TEST(CommandWords, ANumberGluedOrAfterBlanksRunsTheCommand) {
 
 }  // namespace
 }  // namespace skav
+
+namespace skav {
+namespace {
+
+TEST(CommandWords, SwitchesTheCommandDoesNotKnowAreNamedOnce) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> named;
+  } cases[] = {
+      {{"DUP7", "-q", "-k", "-Q", "-p", "-z1"}, {"P", "Q", "Z"}},  // -p is MOV's
+      {{"MOV", "-r", "-p", "-dosM62", "-k"}, {"R"}},              // -r is DUP's
+      {{"DUP", "-dM62"}, {"D"}},                                  // -d only as -dos
+      {{"DUP", "-o", "-t", "-s", "-xC:\\BBS\\IDX\\SKAV.IDX", "-lC:\\BBS\\LOGS\\SKAV.LOG",
+        "-mC:\\BBS\\LOGS\\SMOV.LOG", "-f", "-c", "-r", "-dos"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    test::Bbs bbs;
+    std::vector<std::string> named;
+    for (const std::string& letter : c.named)
+      named.push_back("Switch -" + letter + " is not known here: ignored");
+    test::RunResult r = bbs.Run(c.arguments);
+    std::vector<std::string> log = bbs.LogLines();
+    ASSERT_GT(log.size(), 5u + named.size()) << c.arguments[0];
+    for (size_t i = 0; i < named.size(); ++i) EXPECT_EQ(log[5 + i], " " + named[i]);
+    EXPECT_NE(log[5 + named.size()].substr(0, 7), " Switch");
+    std::vector<std::string> screen = test::ScreenLines(r.output);
+    EXPECT_TRUE(test::HasLines(screen, named)) << r.output;
+    // -v names them too, and writes no log.
+    std::vector<std::string> verify = c.arguments;
+    verify.push_back("-v");
+    r = bbs.Run(verify);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(test::HasLines(test::ScreenLines(r.output), named)) << r.output;
+    EXPECT_EQ(bbs.LogLines(), log);
+  }
+}
+
+}  // namespace
+}  // namespace skav

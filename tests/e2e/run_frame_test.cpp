@@ -123,18 +123,21 @@ TEST(RunFrame, ConfigurationOfAnyShape) {
   std::string junk;
   for (int c = 0; c < 256; ++c)
     if (c != '\n' && c != 0x1A) junk += static_cast<char>(c);
-  const std::string cases[] = {
-      lf,
-      lf + junk + "\n" + std::string(100000, '=') + "\r\n" + std::string(100000, 'x') + "\n",
-      std::string(100000, 'y') + "\n" + lf + "REC_ALL",  // no line end at the end
-      lf + "LOG_SIZE=" + std::string(100000, '9'),
+  const struct {
+    std::string config;
+    size_t idle;  // lines that set nothing, each named in the log
+  } cases[] = {
+      {lf, 0},
+      {lf + junk + "\n" + std::string(100000, '=') + "\r\n" + std::string(100000, 'x') + "\n", 3},
+      {std::string(100000, 'y') + "\n" + lf + "REC_ALL", 1},  // no line end at the end
+      {lf + "LOG_SIZE=" + std::string(100000, '9'), 0},
   };
-  for (const std::string& config : cases) {
+  for (const auto& [config, idle] : cases) {
     test::Bbs bbs;
     bbs.WriteFile("BBS/SKAV.CFG", config);
     test::RunResult r = bbs.Run({"DUP"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(bbs.LogLines().size(), test::kEmptyDupLogLines);
+    EXPECT_EQ(bbs.LogLines().size(), test::kEmptyDupLogLines + idle);
   }
   test::Bbs comments;
   comments.WriteFile("BBS/SKAV.CFG", "; only\r\n   ;comments\r\n\r\n;HOLD_DIR=C:\\BBS\\HOLD\\");
