@@ -26,7 +26,9 @@ std::string ConfigPathFromEnvironment(std::string_view directory) {
 
 std::string ConfigPathFromSwitch(const std::string& path) {
   // The value is the whole file path: nothing is added to it.
-  return HasSwitch(ctx.command, 'C') ? SwitchValue(ctx.command, 'C') : path;
+  if (!HasSwitch(ctx.command, 'C')) return path;
+  ctx.settings.ConfigFromSwitch = !SwitchValue(ctx.command, 'C').empty();
+  return SwitchValue(ctx.command, 'C');
 }
 
 void ApplyDosSwitch() {
@@ -57,6 +59,8 @@ void ReadConfigurationFile(const std::string& path) {
     if (code == platform::kOk) return;
     if (code == platform::kPermissionDenied) ShowBusyCopyScreen();  // another copy holds it
     ctx.settings.TriedConfigPath = path;
+    // A file named with -c is the one meant: another one is never read in its place.
+    if (ctx.settings.ConfigFromSwitch) ShowFatalConfigurationScreen();
   }
   platform::FileErrorCode code =
       ReadConfigurationAt("SKAV.CFG", "Reading SKAV.CFG in current directory.");

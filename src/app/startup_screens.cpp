@@ -41,11 +41,15 @@ void ShowFatalConfigurationScreen() {
   platform::PrintLine();
   platform::Print("Could not locate ");
   if (ctx.settings.TriedConfigPath.empty()) {
-    platform::PrintLine("SKAV.CFG in current directory.");
+    platform::PrintLineWithHostPath("SKAV.CFG in current directory.",
+                                    platform::HostPathShown("SKAV.CFG"));
   } else {
-    platform::PrintLine(ctx.settings.TriedConfigPath);
-    platform::PrintLine();
-    platform::PrintLine("or SKAV.CFG in current directory");
+    platform::PrintLineWithHostPath(ctx.settings.TriedConfigPath,
+                                    platform::HostPathShown(ctx.settings.TriedConfigPath));
+    if (!ctx.settings.ConfigFromSwitch) {
+      platform::PrintLine();
+      platform::PrintLine("or SKAV.CFG in current directory");
+    }
   }
   platform::PrintLine();
   platform::PrintLine();

@@ -108,8 +108,11 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
                                      ? CheckDirectory(place, testFile)
                                      : CheckLogFile(std::string(place) + std::string(testFile));
   if (code != platform::kOk) {
-    ReportFileError(code);
-    ctx.checks.Lines.push_back(text + " ..." + FileErrorReason(code));
+    // The host path tried: the directory itself, or the file.
+    std::string host = platform::HostPathShown(std::string(place) +
+                                               (testFile == kTestFile ? "" : std::string(testFile)));
+    ReportFileError(code, host);
+    ctx.checks.Lines.push_back(text + " ..." + FileErrorReason(code) + platform::HostPathNote(host));
     ++ctx.checks.CheckFailures;
     return;
   }

@@ -85,9 +85,10 @@ void CheckSettings(const std::vector<IdleLine>& idle = {});
 // opened for appending (so created when missing) and kept. A failure is reported and counted.
 void WriteCheck(std::string_view label, std::string_view place, std::string_view testFile);
 
-// Completes the screen line of a failed check in yellow with the reason for `code`, sets the
-// failed mark, beeps and pauses a second. Writes nothing to any log.
-void ReportFileError(platform::FileErrorCode code);
+// Completes the screen line of a failed check in yellow with the reason for `code` (and the host
+// path tried, when given), sets the failed mark, beeps and pauses a second. Writes nothing to
+// any log.
+void ReportFileError(platform::FileErrorCode code, std::string_view hostPath = {});
 
 // The reason that ReportFileError shows for `code`: "Path not found", " 52 Unknown Error Found".
 std::string FileErrorReason(platform::FileErrorCode code);

@@ -29,11 +29,11 @@ std::string FileErrorReason(platform::FileErrorCode code) {
   return reason.empty() ? NumberItem(code) + "Unknown Error Found" : reason;
 }
 
-void ReportFileError(platform::FileErrorCode code) {
+void ReportFileError(platform::FileErrorCode code, std::string_view hostPath) {
   platform::SetColour(platform::kYellow);
   ctx.checks.FailedMark = true;
   platform::Print(" ...");
-  platform::PrintLine(FileErrorReason(code));
+  platform::PrintLineWithHostPath(FileErrorReason(code), hostPath);
   platform::Beep();
   platform::Pause(1);
   platform::SetColour(platform::kGrey);

@@ -76,9 +76,8 @@ void WriteSafeAlarm(std::string_view fileName) {
   platform::FileFailure failed = AppendAlarmLine(path, line);
   if (failed.code == platform::kOk) return;
   // The file is safe where it lies; only the alarm is missing. Say so, and go on.
-  std::string failure = platform::FailureLine(failed);
-  platform::PrintLine(failure);
-  WriteSystemLog("  " + failure);
+  platform::ShowFailure(failed);
+  WriteSystemLog("  " + platform::FailureLine(failed));
 }
 
 }  // namespace skav

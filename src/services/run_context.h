@@ -77,6 +77,7 @@ struct IdleLine {
 struct RunSettings : KeySettings {
   std::string ConfigPath;       // the configuration file in force ("SKAV.CFG" in the current dir)
   std::string TriedConfigPath;  // tried before the fallback to the current directory
+  bool ConfigFromSwitch = false;  // -c named the file: no fallback to the current directory
   std::string SavedDirCmd;      // DIRCMD found at start, upper-cased
   std::string DirLayout;        // "M30", "M50", "M62" or "450"
   std::vector<IdleLine> IdleLines;  // the configuration lines that set nothing

@@ -143,15 +143,20 @@ TEST_F(CheckTest, UploadListDirectory) {
   PassingSettings();
   ReadCommandLine("DUP -v");  // the lines stay on the screen
   const struct {
-    const char* uploadFile;
-    const char* line;
+    std::string uploadFile;
+    std::string line;
+    std::string next;  // the screen line after it
     int status;
   } cases[] = {
-      {"", "UPLD_FILE= ...OK", kExitDone},
-      {"UPLOADS.LST", "UPLD_FILE= ...OK", kExitDone},  // no directory part: the current directory
-      {"IN\\UPLOADS.LST", "UPLD_FILE=IN\\ ...OK", kExitDone},
-      {"C:\\NODIR\\UP.LST", "UPLD_FILE=C:\\NODIR\\ ...Path not found", kExitConfiguration},
-      {"/NODIR/UP.LST", "UPLD_FILE=/NODIR/ ...Path not found", kExitConfiguration},  // a host path
+      {"", "UPLD_FILE= ...OK", "", kExitDone},
+      {"UPLOADS.LST", "UPLD_FILE= ...OK", "", kExitDone},  // no directory part: the current one
+      {"IN\\UPLOADS.LST", "UPLD_FILE=IN\\ ...OK", "", kExitDone},
+      {"C:\\NODIR\\UP.LST",
+       "UPLD_FILE=C:\\NODIR\\ ...Path not found (host path " + Path("NODIR") + ")", "",
+       kExitConfiguration},
+      // From the root of the current drive: the host path on a line of its own, as it is long.
+      {"/NODIR/UP.LST", "UPLD_FILE=/NODIR/ ...Path not found",
+       "  host path " + Path("NODIR") + ", from the root of drive C:", kExitConfiguration},
   };
   for (const auto& c : cases) {
     platform::ClearScreen();
@@ -159,6 +164,7 @@ TEST_F(CheckTest, UploadListDirectory) {
     ctx.settings.UPLD_FILE = c.uploadFile;
     EXPECT_EQ(CheckStatus(), c.status) << c.uploadFile;
     EXPECT_EQ(ScreenRow(13), c.line);
+    EXPECT_EQ(ScreenRow(14), c.next);
   }
   EXPECT_FALSE(Exists(Path("SKAV.TMP")));
 }

@@ -102,6 +102,7 @@ TEST(Checks, HoldDirectoryMissing) {
   EXPECT_EQ(r.status, 78);
   std::vector<std::string> expected = kAllOk;
   expected[3] = "HOLD_DIR=C:\\BBS\\HOLD\\ ...Path not found";
+  expected.insert(expected.begin() + 4, "  host path " + bbs.Host("BBS/HOLD"));
   EXPECT_EQ(LinesAfterBanner(r.output, 100), expected);
 }
 
@@ -187,6 +188,7 @@ TEST(Checks, WriteProtectedDirectory) {
   EXPECT_EQ(r.status, 78);
   std::vector<std::string> expected = kAllOk;
   expected[4] = "TOSS_DIR=C:\\BBS\\TOSS\\ ...Access denied";
+  expected.insert(expected.begin() + 5, "  host path " + bbs.Host("BBS/TOSS"));
   EXPECT_EQ(LinesAfterBanner(r.output, 100), expected);
 }
 
@@ -275,7 +277,7 @@ TEST(Checks, AFailedCheckIsLoggedWithTheRunsHeaderAndFooter) {
                 " Command line = SKAV DUP7 -Q",
                 " ",
                 " SATELITE_DIR=C:\\BBS\\IN\\ ...OK",
-                " HOLD_DIR=C:\\BBS\\HOLD\\ ...Path not found",
+                " HOLD_DIR=C:\\BBS\\HOLD\\ ...Path not found (host path " + bbs.Host("BBS/HOLD") + ")",
                 " TOSS_DIR=C:\\BBS\\TOSS\\ ...OK",
                 " SAFE_DIR=C:\\BBS\\SAFE\\ ...OK",
                 " INDEX_DIR=C:\\BBS\\IDX\\ ...OK",
@@ -293,6 +295,35 @@ TEST(Checks, AFailedCheckIsLoggedWithTheRunsHeaderAndFooter) {
                 std::string(78, '-') + " ",
             }));
   EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
+}
+
+}  // namespace
+}  // namespace skav
+
+namespace skav {
+namespace {
+
+// A host path written under a mapped drive is taken from that drive's root: the check says
+// which host path it tried and why, on the screen and in the log.
+TEST(Checks, AFailedCheckNamesTheHostPathItTried) {
+  test::Bbs bbs;
+  std::string written = bbs.Host("BBS/HOLD") + "/";
+  std::string dos;
+  for (char c : written) dos += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  std::vector<std::string> config = bbs.DefaultConfig();
+  config[2] = "HOLD_DIR=" + written;
+  bbs.WriteConfig(config);
+  test::RunResult r = bbs.Run({"DUP"});
+  EXPECT_EQ(r.status, 78);
+  std::string tried =
+      bbs.Host("") + "/" + dos.substr(1, dos.size() - 2) + ", from the root of drive C:";
+  EXPECT_TRUE(test::HasLines(ScreenLines(r.output),
+                             {"HOLD_DIR=" + dos + " ...Path not found", "  host path " + tried,
+                              "TOSS_DIR=C:\\BBS\\TOSS\\ ...OK"}))
+      << r.output;
+  std::vector<std::string> log = bbs.LogLines();
+  ASSERT_GT(log.size(), 6u);
+  EXPECT_EQ(log[6], " HOLD_DIR=" + dos + " ...Path not found (host path " + tried + ")");
 }
 
 }  // namespace

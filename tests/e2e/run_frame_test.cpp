@@ -109,7 +109,8 @@ TEST(RunFrame, FailedShutdownStepIsShownAndTheRestStillRuns) {
             Dump({"Today is Saturday 02-12-1994 the Julian Date is 043", "",
                   "Trying to move all file(s) matching filespec 0000FFFF.*",
                   "From: C:\\BBS\\HOLD\\  To: C:\\BBS\\TOSS\\", "", "No matching file(s) found...",
-                  "SKAV: Path/File access error (75) opening C:\\BBS\\SEM\\RUNBBS.NOW", "",
+                  "SKAV: Path/File access error (75) opening C:\\BBS\\SEM\\RUNBBS.NOW",
+                  "  host path " + bbs.Host("BBS/SEM/RUNBBS.NOW"), "",
                   "SKAV down at 21:05...", ""}));
   std::vector<std::string> log = bbs.LogLines();
   ASSERT_EQ(log.size(), 12u);
@@ -184,14 +185,16 @@ TEST(RunFrame, UnguardedFailureIsLoggedToo) {
   test::RunResult r = bbs.Run({"DUP"});
   EXPECT_EQ(r.status, kExitFailure);
   const std::string failure = "SKAV: Path/File access error (75) opening C:\\BBS\\IDX\\SKAV.IDX";
-  EXPECT_EQ(ScreenLines(r.output).back(), failure);
+  const std::string host = bbs.Host("BBS/IDX/SKAV.IDX");
+  // The screen has the host path on a line of its own: the line would pass 79 columns.
+  EXPECT_TRUE(test::HasLines(ScreenLines(r.output), {failure, "  host path " + host}));
   EXPECT_EQ(bbs.LogLines(), (std::vector<std::string>{
                                 "SKAV was fired up on Saturday 02-12-1994 at 21:05:09",
                                 " ",
                                 " Using configuration file SKAV.CFG",
                                 " Command line = SKAV DUP",
                                 " ",
-                                failure,
+                                failure + " (host path " + host + ")",
                             }));
   EXPECT_TRUE(bbs.Exists("BBS/SEM/SKAV.BSY"));  // stale now: the next run resets it
 }
