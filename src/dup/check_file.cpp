@@ -39,13 +39,16 @@ void SayAndLogMove(const std::string& message, const std::string& name,
                  std::string(more));
 }
 
+// The screen and log line of a duplicate about to be deleted; a failed delete adds its own.
+void SayAndLogDeletion(const std::string& name) { SayAndLog("- Deleting duplicate file " + name); }
+
 void HandleDuplicate(const std::string& name) {
   ++ctx.dup.counts.Duplicated;
   if (Keeping()) {
     SayAndLog("(-k) Keeping duplicate file " + name);
     return;
   }
-  Say("- Deleting duplicate file " + name);
+  SayAndLogDeletion(name);
   DeleteForPass(name, "Not deleted", ctx.settings.SATELITE_IN + name);
 }
 

@@ -110,7 +110,10 @@ TEST(AliasRuns, DupTwiceThenMovToToss) {
   Arrive(bbs, kDaily);
   test::RunResult second = bbs.Run({"DUP"});
   ASSERT_EQ(second.status, 0);
-  Lines work = DupWork({"  + Moving file to " + kHold + "FSXN~205.ZIP" + Note(kDaily)}, 1, 7);
+  Lines deleted;
+  for (const Arrival& a : kArrivals) deleted.push_back("  - Deleting duplicate file " + a.alias);
+  deleted.push_back("  + Moving file to " + kHold + "FSXN~205.ZIP" + Note(kDaily));
+  Lines work = DupWork(deleted, 1, 7);
   Lines expected = RunLog("DUP", work);
   EXPECT_EQ(LogTail(bbs, expected.size()), expected);
   screen.clear();
