@@ -293,14 +293,14 @@ TEST(RunFrame, StopSignalDuringStartUpEndsItAtOnce) {
     test::LockHolder holder(bbs.Host("BBS/SEM/SKAV.BSY"));
     test::LiveRun run = test::StartRun(bbs, {"DUP"}, true, {"SKAV_KEYS=99"});
     ASSERT_TRUE(test::WaitUntil([&] {
-      return test::OutputSoFar(run).find("Hit any Key to reset and run .") != std::string::npos;
+      return test::OutputSoFar(run).find("Hit any Key to look again .") != std::string::npos;
     }));
     kill(run.pid, signal);
     EXPECT_EQ(test::Finish(run), 128 + signal);
     std::vector<std::string> output = ScreenLines(test::OutputSoFar(run));
     ASSERT_FALSE(output.empty());
-    EXPECT_TRUE(output.back().starts_with("Hit any Key to reset and run .")) << output.back();
-    EXPECT_LT(output.back().size(), std::string("Hit any Key to reset and run ").size() + 20);
+    EXPECT_TRUE(output.back().starts_with("Hit any Key to look again .")) << output.back();
+    EXPECT_LT(output.back().size(), std::string("Hit any Key to look again ").size() + 20);
     EXPECT_TRUE(bbs.LogLines().empty());
     EXPECT_TRUE(test::LockHeld(bbs.Host("BBS/SEM/SKAV.BSY")));  // still the other run's
   }

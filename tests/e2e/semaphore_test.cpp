@@ -73,7 +73,7 @@ TEST(BusySemaphore, LiveRunKeepsItAndAKilledRunLeavesItStale) {
   } cases[] = {
       {{}, {"C:\\BBS\\SEM\\SKAV.BSY detected...", "", "Another run holds it: this run ends."}},
       {{"SKAV_KEYS=2"},
-       {"C:\\BBS\\SEM\\SKAV.BSY detected...", "", "Hit any Key to reset and run ..",
+       {"C:\\BBS\\SEM\\SKAV.BSY detected...", "", "Hit any Key to look again ..",
         "Another run holds it: this run ends."}},
   };
   for (const auto& c : cases) {
