@@ -217,3 +217,22 @@ TEST_F(CheckTest, VerificationNamesLinesThatSetNothing) {
 
 }  // namespace
 }  // namespace skav
+
+namespace skav {
+namespace {
+
+TEST(IgnoredInput, SwitchesThenIdleLinesControlCharactersShownAsQuestionMarks) {
+  test::FreshRun();
+  ctx.command = ParseCommandLine("MOV -q -r -p");
+  const std::vector<IdleLine> idle = {{3, "FOO=\x1b[2J\r", ""},
+                                      {9, "SATELLITE_IN=C:\\IN", "SATELITE_IN="}};
+  EXPECT_EQ(IgnoredInputLines(idle),
+            (std::vector<std::string>{"Switch -Q is not known here: ignored",
+                                      "Switch -R is not known here: ignored",
+                                      "Line 3 sets nothing: FOO=?[2J?"}));
+  EXPECT_EQ(MisspeltLineText(idle[1]),
+            "Line 9 misspells SATELITE_IN= (not set): SATELLITE_IN=C:\\IN");
+}
+
+}  // namespace
+}  // namespace skav
