@@ -48,10 +48,6 @@ void ShowMovHelp() {
          "     -k               Keep all files do not delete after process"});
 }
 
-}  // namespace
-
-namespace {
-
 // A number as DOS callers glue it to the command: digits with an optional sign and at most one
 // decimal point ("7", "-1", "1.5").
 bool IsNumberWord(std::string_view text) {

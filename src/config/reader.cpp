@@ -181,6 +181,7 @@ platform::FileErrorCode ReadSettings(platform::TextFile& file, std::vector<IdleL
   const std::vector<std::string_view> keys = KeysThatSetSomething();
   std::vector<bool> set(keys.size());
   std::vector<std::string> idleKeyTexts;
+  const size_t firstIdle = idle ? idle->size() : 0;
   std::string line;
   for (long number = 1; platform::ReadLine(file, line); ++number) {
     ApplyConfigurationLine(line);
@@ -195,7 +196,7 @@ platform::FileErrorCode ReadSettings(platform::TextFile& file, std::vector<IdleL
   CompleteHoldDir();
   // Only now is it known which keys no line sets.
   for (size_t i = 0; i < idleKeyTexts.size(); ++i)
-    (*idle)[i].misspelt = std::string(KeyMisspelt(idleKeyTexts[i], keys, set));
+    (*idle)[firstIdle + i].misspelt = std::string(KeyMisspelt(idleKeyTexts[i], keys, set));
   return platform::kOk;
 }
 
