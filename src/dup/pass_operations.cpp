@@ -1,5 +1,5 @@
-// The file operations of the check pass. Each one either is done or shows and logs why not and
-// leaves the file where it was; the caller then writes no index record, so that the next run
+// The file operations of the check pass. Each one either is done or shows and logs why not (the
+// log naming the host paths too) and leaves the file where it was; the caller then writes no index record, so that the next run
 // looks at the file again. A copy counts as done only when it has arrived with the source's size.
 #include "config/config.h"
 #include "dup/dup.h"
@@ -28,7 +28,9 @@ bool RenameForPass(std::string_view name, std::string_view what, const std::stri
   Destination to = InboundFileIn(directory, name);
   platform::FileErrorCode code = platform::RenameFile(from, to.path);
   if (code == platform::kOk) return true;
-  ReportPassFailure(name, what, platform::ErrorText(code), "renaming " + from + " to " + to.shown);
+  ReportPassFailure(name, what, platform::ErrorText(code),
+                    "renaming " + platform::PathWithHost(from) + " to " +
+                        platform::PathWithHost(to.shown));
   return false;
 }
 
@@ -38,7 +40,7 @@ bool DeleteShown(std::string_view name, std::string_view what, const std::string
                  const std::string& shown) {
   platform::FileErrorCode code = platform::DeleteFile(path);
   if (code == platform::kOk) return true;
-  ReportPassFailure(name, what, platform::ErrorText(code), "deleting " + shown);
+  ReportPassFailure(name, what, platform::ErrorText(code), "deleting " + platform::PathWithHost(shown));
   return false;
 }
 
@@ -53,7 +55,7 @@ bool CopyForPass(std::string_view name, std::string_view what, const std::string
   std::string failure =
       CopyFailure(CopyChecked(ctx.settings.SATELITE_IN + std::string(name), to.path));
   if (failure.empty()) return true;
-  ReportPassFailure(name, what, failure, "at " + to.shown);
+  ReportPassFailure(name, what, failure, "at " + platform::PathWithHost(to.shown));
   return false;
 }
 

@@ -136,6 +136,10 @@ std::string HostPathNote(std::string_view hostPath) {
   return hostPath.empty() ? std::string() : " (host path " + std::string(hostPath) + ")";
 }
 
+std::string PathWithHost(std::string_view dosPath) {
+  return std::string(dosPath) + HostPathNote(HostPathShown(dosPath));
+}
+
 std::string FailureLine(const FileFailure& f) {
   return FailureText(f) + HostPathNote(HostPathShown(f.path));
 }

@@ -142,6 +142,9 @@ std::string FailureLine(const FileFailure& failure);
 // " (host path /srv/bbs/BBS/IN)"; "" for an empty host path.
 std::string HostPathNote(std::string_view hostPath);
 
+// `dosPath` followed by the note of its host path, when that differs: for log lines.
+std::string PathWithHost(std::string_view dosPath);
+
 // `text` at the cursor and a line end, with the host path note on the same line when it fits the
 // 79 columns, else on a line of its own ("  host path /srv/bbs/BBS/IN").
 void PrintLineWithHostPath(std::string_view text, std::string_view hostPath);
