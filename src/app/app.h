@@ -136,9 +136,11 @@ void RunWork();
 void WriteLogHeader();
 void WriteLogFooter();
 
-// What the run ignores (unknown switches, configuration lines that set nothing), on the screen
-// and in the system log, once, after the header.
-void ReportIgnoredInput();
+// What the run ignores (unknown switches, configuration lines that set nothing): in the system
+// log after its header, and on the screen at the end of the run, where the passes, which clear
+// the screen, leave it standing.
+void LogIgnoredInput();
+void ShowIgnoredInput();
 
 // A run ended by failed checks leaves its header, its check lines, what it ignored, the reason
 // and its footer in the system log, when that opens; a log that fails is reported on the screen.

@@ -29,7 +29,7 @@ int RunFromTheSemaphore() {
   SemaphoreTaking taking = TakeBusySemaphore();
   RunHeader();
   if (taking == SemaphoreTaking::StaleReset) LogStaleReset();
-  ReportIgnoredInput();
+  LogIgnoredInput();
   try {
     RunWork();
   } catch (const platform::RunSignalled&) {

@@ -27,11 +27,9 @@ void WriteLogFooter() {
   WriteSystemLog(std::string(78, '-') + " ");
 }
 
-void ReportIgnoredInput() {
-  for (const std::string& line : IgnoredInputLines(ctx.settings.IdleLines)) {
-    platform::PrintLine(FitToScreen(line));
+void LogIgnoredInput() {
+  for (const std::string& line : IgnoredInputLines(ctx.settings.IdleLines))
     WriteSystemLog(" " + line);
-  }
 }
 
 void LogFailedChecks() {

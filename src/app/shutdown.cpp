@@ -67,6 +67,13 @@ void SayGoodbye() {
 
 }  // namespace
 
+void ShowIgnoredInput() {
+  std::vector<std::string> lines = IgnoredInputLines(ctx.settings.IdleLines);
+  if (lines.empty()) return;
+  platform::PrintLine();
+  for (const std::string& line : lines) platform::PrintLine(FitToScreen(line));
+}
+
 int Shutdown() {
   platform::LetRunFinish();
   bool failed = false;
@@ -78,6 +85,7 @@ int Shutdown() {
   Guarded(SignalBbsStart, failed);
   Guarded([] { CullLogs(MovFilesProcessed() > 0, ctx.upload.newListFound); }, failed);
   Guarded(RemoveBusySemaphore, failed);
+  ShowIgnoredInput();
   SayGoodbye();
   platform::Pause(1);
   if (failed) return kExitFailure;

@@ -116,8 +116,12 @@ TEST(CommandWords, SwitchesTheCommandDoesNotKnowAreNamedOnce) {
     ASSERT_GT(log.size(), 5u + named.size()) << c.arguments[0];
     for (size_t i = 0; i < named.size(); ++i) EXPECT_EQ(log[5 + i], " " + named[i]);
     EXPECT_NE(log[5 + named.size()].substr(0, 7), " Switch");
-    std::vector<std::string> screen = test::ScreenLines(r.output);
-    EXPECT_TRUE(test::HasLines(screen, named)) << r.output;
+    // On the final screen, where the pass that cleared it leaves them standing.
+    std::vector<std::string> end = named;
+    end.insert(end.end(), {"", "SKAV down at 21:05..."});
+    EXPECT_TRUE(test::HasLines(test::ScreenLines(r.screen), end)) << r.screen;
+    for (const std::string& line : named)
+      EXPECT_EQ(test::CountOf(test::ScreenLines(r.output), line), 1) << line;
     // -v names them too, and writes no log.
     std::vector<std::string> verify = c.arguments;
     verify.push_back("-v");
