@@ -526,6 +526,13 @@ HostPath ResolvePath(std::string_view dos) {
   return ResolvePath(dos, last);
 }
 
+std::string AbsoluteHostPath(std::string_view dos) {
+  if (dos.empty()) return {};
+  std::string resolved = ResolvePath(dos).host;
+  if (resolved.empty() || resolved[0] == '/') return resolved;
+  return Join(WorkingDirectory(), resolved);
+}
+
 std::string HostPathShown(std::string_view dos) {
   if (dos.empty()) return {};
   std::string shown = ResolvePath(dos).host;

@@ -271,6 +271,9 @@ struct HostPath {
 // spelling given).
 HostPath ResolvePath(std::string_view dosPath);
 
+// The host path that `dosPath` names, made absolute ("" for an empty path).
+std::string AbsoluteHostPath(std::string_view dosPath);
+
 // The host path that `dosPath` names, made absolute, for messages about it; for a path from the
 // root of a mapped current drive followed by ", from the root of drive C:". "" when it is the
 // DOS text itself with "/" for "\" (a host path, or a relative path, as the host spells it) or

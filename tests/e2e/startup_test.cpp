@@ -73,11 +73,14 @@ TEST(StartUp, FatalConfigurationScreen) {
     std::vector<std::string> environment;
     std::vector<std::string> located;
   } cases[] = {
-      {{"DUP"}, {}, {"Could not locate SKAV.CFG in current directory."}},
+      {{"DUP"},
+       {},
+       {"Could not locate SKAV.CFG in current directory.",
+        "  host path " + bbs.Host("BBS/IN/SKAV.CFG")}},
       {{"DUP"},
        {"SKAV=c:\\nowhere"},
        {"Could not locate C:\\NOWHERE\\SKAV.CFG", "  host path " + bbs.Host("NOWHERE/SKAV.CFG"), "",
-        "or SKAV.CFG in current directory"}},
+        "or SKAV.CFG in current directory", "  host path " + bbs.Host("BBS/IN/SKAV.CFG")}},
       // The file that -c names is the one meant: no other is read in its place.
       {{"DUP", "-cC:\\BBS\\NONE.CFG"},
        {"SKAV=C:\\BBS"},
