@@ -140,7 +140,7 @@ void WriteLogFooter();
 // log after its header, and on the screen at the end of the run, where the passes, which clear
 // the screen, leave it standing.
 void LogIgnoredInput();
-void ShowIgnoredInput();
+void ShowIgnoredInputAtEnd();
 
 // A run ended by failed checks leaves its header, its check lines, what it ignored, the reason
 // and its footer in the system log, when that opens; a log that fails is reported on the screen.

@@ -67,11 +67,10 @@ void SayGoodbye() {
 
 }  // namespace
 
-void ShowIgnoredInput() {
-  std::vector<std::string> lines = IgnoredInputLines(ctx.settings.IdleLines);
-  if (lines.empty()) return;
+void ShowIgnoredInputAtEnd() {
+  if (IgnoredInputLines(ctx.settings.IdleLines).empty()) return;
   platform::PrintLine();
-  for (const std::string& line : lines) platform::PrintLine(FitToScreen(line));
+  ShowIgnoredInput(ctx.settings.IdleLines);
 }
 
 int Shutdown() {
@@ -85,7 +84,7 @@ int Shutdown() {
   Guarded(SignalBbsStart, failed);
   Guarded([] { CullLogs(MovFilesProcessed() > 0, ctx.upload.newListFound); }, failed);
   Guarded(RemoveBusySemaphore, failed);
-  ShowIgnoredInput();
+  ShowIgnoredInputAtEnd();
   SayGoodbye();
   platform::Pause(1);
   if (failed) return kExitFailure;

@@ -45,10 +45,6 @@ void ShowPlans() {
                         " lines");
 }
 
-void ShowIgnoredInput(const std::vector<IdleLine>& idle) {
-  for (const std::string& line : IgnoredInputLines(idle)) platform::PrintLine(FitToScreen(line));
-}
-
 // A line that misspells a key no line sets fails like a check: the run would go on without the
 // setting the sysop meant (a BBS directory checked for an inbound one).
 void RefuseMisspellings(const std::vector<IdleLine>& idle) {

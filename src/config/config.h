@@ -98,6 +98,9 @@ std::string FileErrorReason(platform::FileErrorCode code);
 // nothing: FOO=BAR"). The run header shows and logs them; -v shows them.
 std::vector<std::string> IgnoredInputLines(const std::vector<IdleLine>& idle);
 
+// Those lines on the screen, each cut to its width.
+void ShowIgnoredInput(const std::vector<IdleLine>& idle);
+
 // "Line 10 misspells SATELITE_IN= (not set): SATELLITE_IN=C:\FIDO\IN".
 std::string MisspeltLineText(const IdleLine& line);
 

@@ -1,5 +1,6 @@
 // What a run ignores and what it refuses of its input, as the lines that name it.
 #include "config/config.h"
+#include "services/text.h"
 
 namespace skav {
 
@@ -23,6 +24,10 @@ std::vector<std::string> IgnoredInputLines(const std::vector<IdleLine>& idle) {
     if (line.misspelt.empty())
       lines.push_back("Line " + std::to_string(line.number) + " sets nothing: " + Shown(line.text));
   return lines;
+}
+
+void ShowIgnoredInput(const std::vector<IdleLine>& idle) {
+  for (const std::string& line : IgnoredInputLines(idle)) platform::PrintLine(FitToScreen(line));
 }
 
 std::string MisspeltLineText(const IdleLine& line) {
