@@ -49,23 +49,32 @@ void HandleDuplicate(const std::string& name) {
   DeleteForPass(name, "Not deleted", ctx.settings.SATELITE_IN + name);
 }
 
+// An older copy in SAFE_DIR that a diversion by copy replaces in one step, once the new copy
+// is whole: a writable regular file of the incoming file's own host name. Anything else there
+// is for ClearSafeCopy, which refuses what it cannot clear.
+bool ReplaceableSafeCopy(const std::string& name) {
+  Destination older = InboundFileIn(ctx.settings.SAFE_DIR, name);
+  platform::FileInfo info = platform::GetFileInfo(older.path);
+  return info.kind == platform::FileKind::Regular && !info.readOnly && !HoldsAnotherFile(older);
+}
+
 // Diverts the file to SAFE_DIR: renamed on the same drive, else copied (the source deleted
 // unless kept). Returns true when it is there, with its alarm line.
 bool DivertToSafe(const std::string& name, const std::string& record) {
   if (!HasSafeDirectory(name, "Not moved")) return false;
   bool rename = platform::SameDrive(ctx.settings.SATELITE_IN, ctx.settings.SAFE_DIR) && !Keeping();
   std::string what = rename ? "Not moved" : "Not copied";
-  if (!ClearSafeCopy(name, what)) return false;
+  if (!rename && !Keeping() && SourceKeptForCopy(name)) return false;
+  bool replace = !rename && ReplaceableSafeCopy(name);
+  if (!replace && !ClearSafeCopy(name, what)) return false;
   std::string source = ctx.settings.SATELITE_IN + name;
   NoteRecordAhead(record, source, InboundFileIn(ctx.settings.SAFE_DIR, name).path, Route(rename));
   if (rename) {
     if (!RenameForPass(name, what, ctx.settings.SAFE_DIR)) return false;
   } else {
-    if (!CopyForPass(name, what, ctx.settings.SAFE_DIR)) return false;
-    if (!Keeping() && !DeleteForPass(name, "Not deleted", source)) {
-      WriteSafeAlarm(name);  // the copy is in the safe directory all the same
-      return false;
-    }
+    CopyOutcome made;
+    if (!CopyForPass(name, what, ctx.settings.SAFE_DIR, made, replace)) return false;
+    if (!Keeping() && !DeleteCopiedSource(name, made)) return false;
   }
   WriteSafeAlarm(name);
   return true;
@@ -100,10 +109,11 @@ void Divert(const std::string& line, const std::string& name, Diversion kind) {
 
 // Moves or copies the file into HOLD_DIR. Returns true when it is there.
 bool PassToHold(const std::string& name, bool move) {
-  std::string source = ctx.settings.SATELITE_IN + name;
   if (move) return RenameForPass(name, "Not moved", ctx.settings.HOLD_DIR);
-  if (!CopyForPass(name, "Not copied", ctx.settings.HOLD_DIR)) return false;
-  return Keeping() || DeleteForPass(name, "Not deleted", source);
+  if (!Keeping() && SourceKeptForCopy(name)) return false;
+  CopyOutcome made;
+  if (!CopyForPass(name, "Not copied", ctx.settings.HOLD_DIR, made)) return false;
+  return Keeping() || DeleteCopiedSource(name, made);
 }
 
 void HandleNewFile(const std::string& line, const std::string& name) {

@@ -339,6 +339,14 @@ FileErrorCode OpenScratchFile(TextFile& file, std::string_view besideDosPath,
 // The same, created empty and closed again (for writers that open it themselves).
 FileErrorCode CreateScratchFile(std::string_view besideDosPath, std::string& scratchDosPath);
 
+// Removes from DOS directory `dosDirectory` (empty: the current directory) the scratch files
+// of runs that are gone: a name of exactly the scratch pattern, a regular file of the run's
+// user, whose pid lives no longer on this host. On a file system that several hosts may share
+// (NFS, SMB and the like), where the pid may be another host's, only when it has also been
+// left unchanged for a day. Returns the DOS paths removed; whatever cannot be read or removed
+// stays, unreported.
+std::vector<std::string> RemoveGoneRunsScratch(std::string_view dosDirectory);
+
 // Reads the next line into `line`; false at the end of the file or on a read error
 // (then file.error holds its code).
 bool ReadLine(TextFile& file, std::string& line);
@@ -378,7 +386,16 @@ FileErrorCode ReplaceFile(std::string_view from, std::string_view to);
 // without it, an existing `to` is refused with 58. Returns the cause of a failure: 53 or 76
 // for a missing source or directory, 61 disk full, 70 permission denied, 75 for a source or
 // destination that is no regular file, a directory, a read-only file or the source itself.
-FileErrorCode CopyFile(std::string_view from, std::string_view to, bool replace = false);
+//
+// `made`, when given, tells what the copy put in place, so that a caller checks the copy it
+// made, not whatever `to` names afterwards: `dosPath` reaches it by the DOS name it has in its
+// directory (whatever alias or letter case `to` used, which there may be another file's), and
+// `file` is its status there. A copy that did not get the source whole (the source changed
+// while it was copied) is never put in place; with `made` the call then returns kOk and `file`
+// is Missing with the count of bytes received (without it, 75).
+struct CopyMade;  // below, after FileInfo
+FileErrorCode CopyFile(std::string_view from, std::string_view to, bool replace = false,
+                       CopyMade* made = nullptr);
 
 // Bulk line work for big text files (log culling): the line rules of ReadLine and WriteLine,
 // applied to raw chunks instead of one line at a time.
@@ -481,6 +498,13 @@ struct FileInfo {
 };
 
 FileInfo GetFileInfo(std::string_view dosPath);
+
+// What a copy put in place (CopyFile).
+struct CopyMade {
+  std::string dosPath;
+  FileInfo source;  // as the copy opened it
+  FileInfo file;
+};
 
 // The CRC-32 of ZIP and TIC files over `bytes`, going on from the CRC of the bytes before them
 // (0 for none).

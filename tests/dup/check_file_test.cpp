@@ -187,19 +187,54 @@ TEST_F(CheckFileTest, ACopyThatDidNotArriveKeepsItsSourceAndNamesTheCause) {
   }
 }
 
-TEST_F(CheckFileTest, ASourceThatCannotBeDeletedAfterItsCopyIsNotRecorded) {
+// A copy whose source cannot be deleted is taken back, so that the file is in one place, and no
+// record is written: a read-only source is refused before anything is copied, and one whose
+// delete fails otherwise has its copy deleted again. The older copy in the safe directory is
+// replaced only by a whole copy, so a refused source leaves it as it was.
+TEST_F(CheckFileTest, ASourceThatCannotBeDeletedAfterItsCopyLeavesNoCopy) {
   ctx.settings.HOLD_DIR = "D:\\HOLD\\";
-  test::WriteFile(Path("IN/FILES.ZIP"), "files");
-  test::MakeReadOnly(Path("IN/FILES.ZIP"));
-  Check(ListingLine("FILES.ZIP", "5"));
-  EXPECT_EQ(Rows(1, 2),
-            (std::vector<std::string>{"FILES.ZIP     + Copying file to D:\\HOLD\\FILES.ZIP",
-                                      "FILES.ZIP     * Not deleted: Path/File access error (75)"}));
-  EXPECT_EQ(LogLines().back(),
-            "  * Not deleted: Path/File access error (75) deleting C:\\IN\\FILES.ZIP");
-  EXPECT_EQ(test::ReadFile(Path("D/HOLD/FILES.ZIP")), "files");
-  EXPECT_EQ(test::ReadFile(Path("IN/FILES.ZIP")), "files");
-  EXPECT_EQ(IndexLines(), std::vector<std::string>{});
+  ctx.settings.SAFE_DIR = "D:\\SAFE\\";
+  test::MakeDirs(Path("D/SAFE"));
+  std::string changed = ListingLine("FILES.ZIP", "5");
+  const struct {
+    const char* what;
+    bool readOnly;
+    const char* reason;
+    bool kept;  // a record of FILES.ZIP in another size: the file is a changed one
+    const char* copyLine;
+  } cases[] = {
+      {"read-only, new", true, "Path/File access error (75)", false,
+       "FILES.ZIP     + Copying file to D:\\HOLD\\FILES.ZIP"},
+      {"delete refused, new", false, "Permission denied (70)", false,
+       "FILES.ZIP     + Copying file to D:\\HOLD\\FILES.ZIP"},
+      {"read-only, changed", true, "Path/File access error (75)", true,
+       "FILES.ZIP     ? Changed file to D:\\SAFE\\FILES.ZIP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFile(Path("D/SAFE/FILES.ZIP"), "older");
+    if (c.kept) Keep({RecordOn(ListingLine("FILES.ZIP", "4"), "02-11-94")});
+    test::WriteFile(Path("IN/FILES.ZIP"), "files");
+    if (c.readOnly) test::MakeReadOnly(Path("IN/FILES.ZIP"));
+    for (int run = 1; run <= 3; ++run) {
+      if (!c.readOnly)
+        platform::host.fault = platform::FaultRule{platform::Change::Delete, "C:\\IN\\", 1,
+                                                   platform::kPermissionDenied};
+      Check(changed);
+      EXPECT_EQ(Rows(1, 2), (std::vector<std::string>{
+                                c.copyLine, std::string("FILES.ZIP     * Not deleted: ") + c.reason}));
+      EXPECT_EQ(LogLines().back(),
+                std::string("  * Not deleted: ") + c.reason + " deleting C:\\IN\\FILES.ZIP");
+    }
+    EXPECT_EQ(test::ListDir(Path("D/HOLD")), std::vector<std::string>{});
+    EXPECT_EQ(test::ListDir(Path("D/SAFE")), std::vector<std::string>{"FILES.ZIP"});
+    EXPECT_EQ(test::ReadFile(Path("D/SAFE/FILES.ZIP")), "older");
+    EXPECT_EQ(test::ReadFile(Path("IN/FILES.ZIP")), "files");
+    EXPECT_FALSE(test::Exists(Path("IDX/S-ALARM.MSG")));
+    EXPECT_EQ(IndexLines(), std::vector<std::string>{});
+    chmod(Path("IN/FILES.ZIP").c_str(), 0644);
+    std::filesystem::remove(Path("IN/FILES.ZIP"));
+  }
 }
 
 TEST_F(CheckFileTest, ADuplicateThatCannotBeDeletedIsShownAndLogged) {
