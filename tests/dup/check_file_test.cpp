@@ -237,6 +237,75 @@ TEST_F(CheckFileTest, ASourceThatCannotBeDeletedAfterItsCopyLeavesNoCopy) {
   }
 }
 
+// A diversion by copy replaces the older copy in the safe directory only with a whole copy: a
+// copy that fails, or that does not get the source whole, leaves the older copy and no alarm.
+TEST_F(CheckFileTest, TheOlderSafeCopyGoesOnlyForAWholeCopy) {
+  ctx.settings.SAFE_DIR = "D:\\SAFE\\";
+  test::MakeDirs(Path("D/SAFE"));
+  using platform::Change;
+  const struct {
+    const char* what;
+    platform::FaultRule fault;
+    const char* reason;
+  } cases[] = {
+      {"no room for the scratch file", {Change::Create, "D:\\SAFE\\", 1, platform::kDiskFull},
+       "Disk full (61)"},
+      {"the disk fills up during the copy", {Change::Write, "D:\\SAFE\\", 1, platform::kDiskFull},
+       "Disk full (61)"},
+      {"the copy cannot take the older one's place",
+       {Change::Rename, "D:\\SAFE\\", 1, platform::kDeviceIoError}, "Device I/O error (57)"},
+  };
+  Keep({RecordOn(ListingLine("INFO.TXT", "3"), "02-11-94")});
+  test::WriteFile(Path("D/SAFE/INFO.TXT"), "older");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFile(Path("IN/INFO.TXT"), "newer");
+    platform::host.fault = c.fault;
+    Check(ListingLine("INFO.TXT", "5"));
+    EXPECT_EQ(platform::ScreenRow(2), std::string("INFO.TXT      * Not copied: ") + c.reason);
+    EXPECT_EQ(LogLines().back(), std::string("  * Not copied: ") + c.reason + " at D:\\SAFE\\INFO.TXT");
+    EXPECT_EQ(test::ListDir(Path("D/SAFE")), std::vector<std::string>{"INFO.TXT"});
+    EXPECT_EQ(test::ReadFile(Path("D/SAFE/INFO.TXT")), "older");
+    EXPECT_EQ(test::ReadFile(Path("IN/INFO.TXT")), "newer");
+  }
+  EXPECT_FALSE(test::Exists(Path("IDX/S-ALARM.MSG")));
+  EXPECT_EQ(IndexLines(), std::vector<std::string>{});
+
+  // A source that changes while it is copied (a procfs file: size 0, text when read), kept by
+  // -k: no copy is put in place.
+  InitWith({"SKAV_CLOCK=02-12-1994 14:05:09", "SKAV_DRIVE_D=" + Path("D"), "SKAV_DRIVE_P=/proc/self"});
+  ctx.command = ParseCommandLine("DUP -K");
+  ctx.settings.SATELITE_IN = "P:\\";
+  test::WriteFile(Path("D/SAFE/STATUS"), "older");
+  Keep({RecordOn(ListingLine("STATUS", "3"), "02-11-94")});
+  Check(ListingLine("STATUS", "0"));
+  std::string row = platform::ScreenRow(2);
+  EXPECT_EQ(row.substr(0, 28), "STATUS        * Not copied: ") << row;
+  EXPECT_EQ(row.substr(row.size() - 19), " of 0 bytes arrived") << row;
+  EXPECT_EQ(test::ReadFile(Path("D/SAFE/STATUS")), "older");
+  EXPECT_EQ(test::ListDir(Path("D/SAFE")), (std::vector<std::string>{"INFO.TXT", "STATUS"}));
+}
+
+// Case twins copied to another drive: games.zip (GAME~464.ZIP beside GAMES.ZIP) arrives under
+// its host name, GAMES.ZIP there while it is alone, and counts as copied; GAMES.ZIP then meets
+// that name and is diverted. Each file ends in one place, with its record.
+TEST_F(CheckFileTest, CaseTwinsCopiedToAnotherDrive) {
+  ctx.settings.HOLD_DIR = "D:\\HOLD\\";
+  test::WriteFile(Path("IN/GAMES.ZIP"), "the capitals' file");
+  test::WriteFile(Path("IN/games.zip"), "twin");
+  Check(ListingLine("GAME~464.ZIP", "4"));
+  EXPECT_EQ(Rows(1, 2), (std::vector<std::string>{
+                            "GAME~464.ZIP  + Copying file to D:\\HOLD\\GAME~464.ZIP", ""}));
+  Check(ListingLine("GAMES.ZIP", "18"));
+  EXPECT_EQ(Rows(1, 2), (std::vector<std::string>{
+                            "GAMES.ZIP     ! Stopped Overwrite of D:\\HOLD\\GAMES.ZIP", ""}));
+  EXPECT_EQ(test::ListDir(Path("IN")), std::vector<std::string>{});
+  EXPECT_EQ(test::ListDir(Path("D/HOLD")), std::vector<std::string>{"games.zip"});
+  EXPECT_EQ(test::ReadFile(Path("D/HOLD/games.zip")), "twin");
+  EXPECT_EQ(test::ReadFile(Path("SAFE/GAMES.ZIP")), "the capitals' file");
+  EXPECT_EQ(IndexLines().size(), 2u);
+}
+
 TEST_F(CheckFileTest, ADuplicateThatCannotBeDeletedIsShownAndLogged) {
   std::string line = ListingLine("FILES.ZIP", "5");
   Keep({RecordOn(line, "02-11-94")});

@@ -63,6 +63,55 @@ TEST_F(CopyFileTest, CodesOfEachOutcome) {
   EXPECT_EQ(ListDir(Path("IN")), std::vector<std::string>{"A.ZIP"});
 }
 
+// A copy tells the file it made by the name its directory lists it under, whatever alias or
+// letter case the destination was named by: a case twin's copy arrives under its host name,
+// which is its 8.3 name where it is alone and an alias where its twin is there too.
+TEST_F(CopyFileTest, TellsTheCopyByTheNameItWasMadeWith) {
+  MakeDirs(Path("HOLD"));
+  MakeDirs(Path("ALONE"));
+  MakeDirs(Path("TWIN"));
+  WriteFile(Path("HOLD/GAMES.ZIP"), "the capitals' file");
+  WriteFile(Path("HOLD/games.zip"), "twin");
+  WriteFile(Path("TWIN/GAMES.ZIP"), "another file");
+  const struct {
+    const char* to;
+    const char* made;
+    const char* hostFile;
+  } cases[] = {
+      {"C:\\ALONE\\GAME~464.ZIP", "C:\\ALONE\\GAMES.ZIP", "ALONE/games.zip"},
+      {"C:\\TWIN\\GAME~464.ZIP", "C:\\TWIN\\GAME~464.ZIP", "TWIN/games.zip"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    CopyMade made;
+    ASSERT_EQ(CopyFile("C:\\HOLD\\GAME~464.ZIP", c.to, false, &made), kOk);
+    EXPECT_EQ(made.dosPath, c.made);
+    EXPECT_EQ(made.file.kind, FileKind::Regular);
+    EXPECT_EQ(made.file.size, 4u);
+    EXPECT_EQ(made.source.size, 4u);
+    EXPECT_EQ(ReadFile(Path(c.hostFile)), "twin");
+    EXPECT_EQ(GetFileInfo(made.dosPath).inode, made.file.inode);
+  }
+  EXPECT_EQ(ReadFile(Path("TWIN/GAMES.ZIP")), "another file");
+}
+
+// A source that changes while it is copied is no whole copy: nothing is put in place, nothing
+// replaced, no scratch file stays. A procfs file shows it: its size is 0, its reading is not.
+TEST_F(CopyFileTest, ACopyNotWholeIsNeverPutInPlace) {
+  InitWith({"SKAV_DRIVE_P=/proc/self"});
+  MakeDirs(Path("HOLD"));
+  WriteFile(Path("HOLD/STATUS"), "older");
+  CopyMade made;
+  EXPECT_EQ(CopyFile("P:\\STATUS", "C:\\HOLD\\NEW", false, &made), kOk);
+  EXPECT_EQ(made.file.kind, FileKind::Missing);
+  EXPECT_GT(made.file.size, 0u);
+  EXPECT_EQ(made.source.size, 0u);
+  EXPECT_EQ(made.dosPath, "");
+  EXPECT_EQ(CopyFile("P:\\STATUS", "C:\\HOLD\\STATUS", true), kAccessError);
+  EXPECT_EQ(ListDir(Path("HOLD")), std::vector<std::string>{"STATUS"});
+  EXPECT_EQ(ReadFile(Path("HOLD/STATUS")), "older");
+}
+
 // The copy has the source's permission bits whatever the umask, and its time; only a read-only
 // source gives a copy its owner can write, as DOS COPY drops the read-only attribute.
 TEST_F(CopyFileTest, KeepsPermissionBitsAndTime) {
