@@ -51,6 +51,14 @@ Lines LinesStarting(const Lines& log, const std::string& start) {
   return found;
 }
 
+// HOLD_DIR=D:\HOLD\, with drive D under the scratch root (SKAV_DRIVE_D=D).
+void HoldOnDriveD(const test::Bbs& bbs) {
+  test::MakeDirs(bbs.Host("D/HOLD"));
+  Lines config = bbs.DefaultConfig();
+  config[2] = "HOLD_DIR=D:\\HOLD\\";
+  bbs.WriteConfig(config);
+}
+
 // A read-only inbound file (which is never deleted) with HOLD_DIR and SAFE_DIR on another file
 // system: every run says why the file stays, and no copy, record or alarm line is left behind,
 // however many runs come; the older copy in SAFE_DIR stays as it was.
@@ -101,10 +109,7 @@ TEST(CopiesRuns, AReadOnlySourceAcrossFileSystemsLeavesNoCopy) {
 // scratch file, another user's and names merely like ours stay.
 TEST(CopiesRuns, AKilledRunsScratchFileIsRemovedByTheNextRun) {
   test::Bbs bbs;
-  test::MakeDirs(bbs.Host("D/HOLD"));
-  Lines config = bbs.DefaultConfig();
-  config[2] = "HOLD_DIR=D:\\HOLD\\";
-  bbs.WriteConfig(config);
+  HoldOnDriveD(bbs);
   bbs.WriteFile("BBS/IN/BIG.ZIP", std::string(3 << 20, 'b'));
   test::SetTime(bbs.Host("BBS/IN/BIG.ZIP"), "02-11-1994 08:00");
   std::string drives = "SKAV_DRIVE_D=" + bbs.Host("D");
@@ -155,10 +160,7 @@ TEST(CopiesRuns, AKilledRunsScratchFileIsRemovedByTheNextRun) {
 // the run must never write) in the inbound, hold and index directories never stop a run.
 TEST(CopiesRuns, PlantedScratchNamesNeverStopARun) {
   test::Bbs bbs;
-  test::MakeDirs(bbs.Host("D/HOLD"));
-  Lines config = bbs.DefaultConfig();
-  config[2] = "HOLD_DIR=D:\\HOLD\\";
-  bbs.WriteConfig(config);
+  HoldOnDriveD(bbs);
   bbs.WriteFile("VICTIM", "secret");
   bbs.WriteFile("BBS/IN/NEW.ZIP", "new file");
   test::SetTime(bbs.Host("BBS/IN/NEW.ZIP"), "02-11-1994 08:00");
