@@ -98,6 +98,9 @@ void CheckAfterRecovery(const test::Bbs& bbs, const Scenario& s) {
   for (const char* left : {"BBS/IDX/BACKUP.OWN", "BBS/IDX/XBACKUP.TMP", "BBS/IDX/XSKAVIDX.TMP",
                            "BBS/IDX/ASKAVDIR.TMP", "BBS/IDX/SKAVDUP.NOT", "BBS/SEM/SKAV.BSY"})
     EXPECT_FALSE(bbs.Exists(left)) << left;
+  // The killed run's scratch files (a partial copy among them) went with the next run.
+  EXPECT_EQ(test::ScratchFilesIn(bbs, {"BBS", "BBS/IN", s.holdDir, s.safeDir, "BBS/IDX", "BBS/SEM"}),
+            std::vector<std::string>{});
 }
 
 void CrashAtEveryChange(const Scenario& s) {

@@ -73,6 +73,8 @@ TEST(MovCrash, NoFileIsEverLost) {
       }
       ExpectNothingLost(bbs, s);
       EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
+      EXPECT_EQ(test::ScratchFilesIn(bbs, {"BBS", "BBS/HOLD", s.toss, s.safe, "BBS/IDX", "BBS/SEM"}),
+                Lines{});
       // Every file goes on the second run, a TIC pair's data file with its TIC file.
       for (const std::string& name : s.incoming) EXPECT_FALSE(bbs.Exists("BBS/HOLD/" + name));
     }
