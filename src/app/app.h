@@ -106,7 +106,7 @@ std::string StaleResetText();
 // The stale reset in the system log, as its first line after the header.
 void LogStaleReset();
 
-// Removes, from the directories the command works in, the scratch files of runs that are gone
+// Removes, from the directories a run works in, the scratch files of runs that are gone
 // (killed before they could remove them), each with a line in the system log.
 void RemoveScratchOfGoneRuns();
 
