@@ -49,9 +49,9 @@ void HandleDuplicate(const std::string& name) {
   DeleteForPass(name, "Not deleted", ctx.settings.SATELITE_IN + name);
 }
 
-// An older copy in SAFE_DIR that a diversion by copy replaces in one step, once the new copy
-// is whole: a writable regular file of the incoming file's own host name. Anything else there
-// is for ClearSafeCopy, which refuses what it cannot clear.
+// An older copy in SAFE_DIR that a diversion replaces in one step, once the new file is there
+// whole: a writable regular file of the incoming file's own host name. Anything else there is
+// for ClearSafeCopy, which refuses what it cannot clear.
 bool ReplaceableSafeCopy(const std::string& name) {
   Destination older = InboundFileIn(ctx.settings.SAFE_DIR, name);
   platform::FileInfo info = platform::GetFileInfo(older.path);
@@ -65,12 +65,12 @@ bool DivertToSafe(const std::string& name, const std::string& record) {
   bool rename = platform::SameDrive(ctx.settings.SATELITE_IN, ctx.settings.SAFE_DIR) && !Keeping();
   std::string what = rename ? "Not moved" : "Not copied";
   if (!rename && !Keeping() && SourceKeptForCopy(name)) return false;
-  bool replace = !rename && ReplaceableSafeCopy(name);
+  bool replace = ReplaceableSafeCopy(name);
   if (!replace && !ClearSafeCopy(name, what)) return false;
   std::string source = ctx.settings.SATELITE_IN + name;
   NoteRecordAhead(record, source, InboundFileIn(ctx.settings.SAFE_DIR, name).path, Route(rename));
   if (rename) {
-    if (!RenameForPass(name, what, ctx.settings.SAFE_DIR)) return false;
+    if (!RenameForPass(name, what, ctx.settings.SAFE_DIR, replace)) return false;
   } else {
     CopyOutcome made;
     if (!CopyForPass(name, what, ctx.settings.SAFE_DIR, made, replace)) return false;

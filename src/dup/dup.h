@@ -149,8 +149,10 @@ void ReportPassFailure(std::string_view name, std::string_view what, std::string
 // An inbound file goes into another directory as DestinationOf addresses it there: by its host
 // name when the inbound directory knows it by an alias; the lines name it by its DOS name.
 Destination InboundFileIn(const std::string& directory, std::string_view name);
-// SATELITE_IN + name renamed into `directory` (never over a file there).
-bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory);
+// SATELITE_IN + name renamed into `directory` (never over a file there, unless `replace`: the
+// older copy in SAFE_DIR, which it replaces in one step).
+bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory,
+                   bool replace = false);
 bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path);
 // A copy of SATELITE_IN + name into `directory` (never over a file there, unless `replace`:
 // the older copy in SAFE_DIR, replaced only by a whole copy), done when it has arrived with

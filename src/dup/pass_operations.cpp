@@ -23,10 +23,12 @@ Destination InboundFileIn(const std::string& directory, std::string_view name) {
   return DestinationOf(directory, ctx.settings.SATELITE_IN + std::string(name), name);
 }
 
-bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory) {
+bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory,
+                   bool replace) {
   std::string from = ctx.settings.SATELITE_IN + std::string(name);
   Destination to = InboundFileIn(directory, name);
-  platform::FileErrorCode code = platform::RenameFile(from, to.path);
+  platform::FileErrorCode code =
+      replace ? platform::RenameReplacing(from, to.path) : platform::RenameFile(from, to.path);
   if (code == platform::kOk) return true;
   ReportPassFailure(name, what, platform::ErrorText(code), "renaming " + from + " to " + to.shown);
   return false;

@@ -58,8 +58,10 @@ std::string RenameReason(FileErrorCode code, const std::string& from, const Dest
   return Reason(code, "renaming", from + " to " + to.shown);
 }
 
-Why Rename(const std::string& from, const Destination& to) {
-  FileErrorCode code = platform::RenameFile(from, to.path);
+// With `replace`, over the older copy in the safe directory, in one step.
+Why Rename(const std::string& from, const Destination& to, bool replace = false) {
+  FileErrorCode code =
+      replace ? platform::RenameReplacing(from, to.path) : platform::RenameFile(from, to.path);
   if (code == platform::kOk) return {};
   return RenameReason(code, from, to);
 }
@@ -98,17 +100,17 @@ Why CopyAndDelete(const std::string& from, const Destination& to, bool destinati
   return DeleteSource(from, made);
 }
 
-// An older file of that name in the safe directory makes way for the incoming one: deleted
-// now for a rename, or with `byCopy` only shown to be replaceable, for the copy to replace it
-// once it is whole. One that only shares its DOS name stays: the move then refuses to go over
-// it.
-Why ClearSafeDirectory(const Destination& older, bool byCopy) {
+// An older file of that name in the safe directory makes way for the incoming one: an older
+// copy (`olderCopy`) is only shown to be replaceable, for the move or copy to replace it in one
+// step once the new file is whole; anything else of that name is deleted now. One that only
+// shares its DOS name stays: the move then refuses to go over it.
+Why ClearSafeDirectory(const Destination& older, bool olderCopy) {
   if (HoldsAnotherFile(older)) return {};
   platform::TextFile file;
   if (FileErrorCode code = platform::OpenForAppending(file, older.path))
     return Reason(code, "opening", older.shown);
   if (FileErrorCode code = platform::Close(file)) return Reason(code, "closing", older.shown);
-  if (byCopy) return {};
+  if (olderCopy) return {};
   if (FileErrorCode code = platform::DeleteFile(older.path))
     return Reason(code, "deleting", older.shown);
   return {};
@@ -155,7 +157,8 @@ TransferResult SafeMoveInto(const Carried& file, const std::string& safe, const 
   platform::PrintLine("File exits moving file to " + safe + file.name);
   WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
                  Replaced(olderCopy));
-  if (Why why = Rename(file.source(), to)) return Failed(file.origination, file.name, *why);
+  if (Why why = Rename(file.source(), to, olderCopy))
+    return Failed(file.origination, file.name, *why);
   WriteMovLog(D5() + " " + T5() + " Safe " + safe + std::string(file.logText));
   WriteSafeAlarm(file.name);
   return TransferResult::SafeMoved;
@@ -185,11 +188,11 @@ TransferResult DivertToSafeDirectory(const Carried& file) {
   Destination older = DestinationOf(safe, file.source(), file.name);
   bool olderCopy = platform::GetFileInfo(older.path).kind == platform::FileKind::Regular &&
                    !HoldsAnotherFile(older);
-  bool byCopy = !platform::SameDrive(file.origination, safe) || KeepSource();
-  if (Why why = ClearSafeDirectory(older, byCopy && olderCopy))
+  if (Why why = ClearSafeDirectory(older, olderCopy))
     return Failed(file.origination, file.name, *why);
   Destination to = DestinationOf(safe, file.source(), file.name);  // as the clearing left it
-  if (!byCopy) return SafeMoveInto(file, safe, to, olderCopy);
+  if (platform::SameDrive(file.origination, safe) && !KeepSource())
+    return SafeMoveInto(file, safe, to, olderCopy);
   return SafeCopyInto(file, safe, to, olderCopy);
 }
 

@@ -374,6 +374,13 @@ FileErrorCode DeleteFile(std::string_view dosPath);
 // the source's host letter case when it names the same file name.
 FileErrorCode RenameFile(std::string_view from, std::string_view to);
 
+// Renames a regular file over an older regular file of that name, which it replaces in one
+// step (an older copy in a safe directory, which must never go before the new one is there):
+// across file systems a whole copy replaces it and the source is then deleted, the copy taken
+// back when it cannot be. The older file must be a writable regular file other than the source
+// (else 75); where `to` names nothing, this is RenameFile.
+FileErrorCode RenameReplacing(std::string_view from, std::string_view to);
+
 // Puts a finished regular file in the place of another in one step (atomic); for the
 // program's own files only (scratch copies, trimmed logs). A link in the place is replaced
 // itself.

@@ -237,8 +237,9 @@ TEST_F(CheckFileTest, ASourceThatCannotBeDeletedAfterItsCopyLeavesNoCopy) {
   }
 }
 
-// A diversion by copy replaces the older copy in the safe directory only with a whole copy: a
-// copy that fails, or that does not get the source whole, leaves the older copy and no alarm.
+// A diversion replaces the older copy in the safe directory only with the whole new file: a
+// rename or copy that fails, or a copy that does not get the source whole, leaves the older
+// copy and no alarm.
 TEST_F(CheckFileTest, TheOlderSafeCopyGoesOnlyForAWholeCopy) {
   ctx.settings.SAFE_DIR = "D:\\SAFE\\";
   test::MakeDirs(Path("D/SAFE"));
@@ -268,8 +269,22 @@ TEST_F(CheckFileTest, TheOlderSafeCopyGoesOnlyForAWholeCopy) {
     EXPECT_EQ(test::ReadFile(Path("D/SAFE/INFO.TXT")), "older");
     EXPECT_EQ(test::ReadFile(Path("IN/INFO.TXT")), "newer");
   }
+  // On the same drive a rename replaces it, or nothing does.
+  test::WriteFile(Path("SAFE/INFO.TXT"), "older");
+  ctx.settings.SAFE_DIR = "C:\\SAFE\\";
+  platform::host.fault = platform::FaultRule{Change::Rename, "C:\\SAFE\\", 1, platform::kDiskFull};
+  Check(ListingLine("INFO.TXT", "5"));
+  EXPECT_EQ(platform::ScreenRow(2), "INFO.TXT      * Not moved: Disk full (61)");
+  EXPECT_EQ(test::ReadFile(Path("SAFE/INFO.TXT")), "older");
+  EXPECT_EQ(test::ReadFile(Path("IN/INFO.TXT")), "newer");
   EXPECT_FALSE(test::Exists(Path("IDX/S-ALARM.MSG")));
   EXPECT_EQ(IndexLines(), std::vector<std::string>{});
+  Check(ListingLine("INFO.TXT", "5"));
+  EXPECT_EQ(test::ReadFile(Path("SAFE/INFO.TXT")), "newer");
+  EXPECT_EQ(test::ListDir(Path("SAFE")), std::vector<std::string>{"INFO.TXT"});
+  EXPECT_FALSE(test::Exists(Path("IN/INFO.TXT")));
+  EXPECT_EQ(IndexLines().size(), 1u);
+  ctx.settings.SAFE_DIR = "D:\\SAFE\\";
 
   // A source that changes while it is copied (a procfs file: size 0, text when read), kept by
   // -k: no copy is put in place.

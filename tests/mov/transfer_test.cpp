@@ -303,6 +303,17 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
        },
        "", "", "Path/File access error (75) opening C:\\SAFE\\NODELIST.A45",
        {{"HOLD/NODELIST.A45", "incoming"}, {"SAFE/NODELIST.A45", "an older arrival"}}},
+      {"diversion by rename over an older safe copy refused by the disk", "MOV", "C:\\TOSS\\",
+       "C:\\SAFE\\",
+       [this, collision] {
+         collision();
+         test::WriteFile(Path("SAFE/NODELIST.A45"), "an older arrival");
+         platform::host.fault = platform::FaultRule{platform::Change::Rename, "C:\\SAFE\\"};
+       },
+       "File exits moving file to C:\\SAFE\\NODELIST.A45",
+       " 02-12-94 14:05 Op=Safe NODELIST.A45 to C:\\SAFE\\ (older copy replaced)",
+       "Device I/O error (57) renaming C:\\HOLD\\NODELIST.A45 to C:\\SAFE\\NODELIST.A45",
+       {{"HOLD/NODELIST.A45", "incoming"}, {"SAFE/NODELIST.A45", "an older arrival"}}},
       {"diversion by rename refused by the disk", "MOV", "C:\\TOSS\\", "C:\\SAFE\\",
        [this, collision] {
          collision();

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "platform/isolation.h"
@@ -61,6 +62,69 @@ TEST_F(CopyFileTest, CodesOfEachOutcome) {
   }
   EXPECT_EQ(ListDir(Path("HOLD")), (std::vector<std::string>{"A.ZIP", "RO.ZIP", "TAKEN.ZIP"}));
   EXPECT_EQ(ListDir(Path("IN")), std::vector<std::string>{"A.ZIP"});
+}
+
+// A replacing rename takes the place of an older writable regular file only, in one step on
+// one file system; across file systems a whole copy replaces it, and a source whose directory
+// would keep it is refused before anything is replaced.
+TEST_F(CopyFileTest, RenameReplacingTakesOnlyAnOlderRegularFile) {
+  MakeDirs(Path("IN"));
+  MakeDirs(Path("SAFE"));
+  MakeDirs(Path("SHUT"));
+  MakeDirs(Path("OTHER"));
+  const struct {
+    const char* what;
+    const char* to;
+    std::function<void()> setUp;
+    FileErrorCode code;
+  } cases[] = {
+      {"an older copy", "C:\\SAFE\\OLD.ZIP", [&] { WriteFile(Path("SAFE/OLD.ZIP"), "old"); }, kOk},
+      {"nothing there", "C:\\SAFE\\NONE.ZIP", [] {}, kOk},
+      {"a read-only file", "C:\\SAFE\\RO.ZIP",
+       [&] {
+         WriteFile(Path("SAFE/RO.ZIP"), "old");
+         test::MakeReadOnly(Path("SAFE/RO.ZIP"));
+       },
+       kAccessError},
+      {"a link", "C:\\SAFE\\LINK.ZIP",
+       [&] { ASSERT_EQ(symlink("OLD.ZIP", Path("SAFE/LINK.ZIP").c_str()), 0); }, kAccessError},
+      {"a directory", "C:\\SAFE\\DIR.ZIP", [&] { MakeDirs(Path("SAFE/DIR.ZIP")); }, kAccessError},
+      {"the source itself", "C:\\SAFE\\SAME.ZIP",
+       [&] { ASSERT_EQ(link(Path("IN/NEW.ZIP").c_str(), Path("SAFE/SAME.ZIP").c_str()), 0); },
+       kAccessError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(Path("IN/NEW.ZIP"), "new");
+    c.setUp();
+    EXPECT_EQ(RenameReplacing("C:\\IN\\NEW.ZIP", c.to), c.code);
+    EXPECT_EQ(Exists(Path("IN/NEW.ZIP")), c.code != kOk);
+  }
+  EXPECT_EQ(ReadFile(Path("SAFE/OLD.ZIP")), "new");
+  EXPECT_EQ(ReadFile(Path("SAFE/NONE.ZIP")), "new");
+  EXPECT_EQ(ReadFile(Path("SAFE/RO.ZIP")), "old");
+  EXPECT_EQ(ListDir(Path("SAFE")), (std::vector<std::string>{"DIR.ZIP", "LINK.ZIP", "NONE.ZIP",
+                                                             "OLD.ZIP", "RO.ZIP", "SAME.ZIP"}));
+
+  WriteFile(Path("IN/X.ZIP"), "x");
+  WriteFile(Path("SHUT/B.ZIP"), "b");
+  std::string result = test::InChild([&] {
+    if (!test::MountSmallDisk(Path("OTHER"), "1m") || !test::HonourFileModes())
+      return std::string("not here");
+    InitWith({"SKAV_DRIVE_E=" + Path("OTHER")});
+    WriteFile(Path("OTHER/OLD.ZIP"), "older");
+    WriteFile(Path("OTHER/KEPT.ZIP"), "older");
+    chmod(Path("SHUT").c_str(), 0555);
+    std::string text = std::to_string(RenameReplacing("C:\\IN\\X.ZIP", "E:\\OLD.ZIP")) + " ";
+    text += std::to_string(RenameReplacing("C:\\SHUT\\B.ZIP", "E:\\KEPT.ZIP")) + "\n";
+    for (const std::string& name : ListDir(Path("OTHER")))
+      text += name + " " + ReadFile(Path("OTHER/" + name)) + "\n";
+    return text;
+  });
+  if (result == "not here") GTEST_SKIP() << "no tmpfs mount or capabilities here";
+  EXPECT_EQ(result, "0 70\nKEPT.ZIP older\nOLD.ZIP x\n");
+  EXPECT_FALSE(Exists(Path("IN/X.ZIP")));
+  EXPECT_EQ(ReadFile(Path("SHUT/B.ZIP")), "b");
 }
 
 // A copy tells the file it made by the name its directory lists it under, whatever alias or
