@@ -267,6 +267,8 @@ FileErrorCode MoveAcrossFileSystems(const std::string& from, const std::string& 
   return kOk;
 }
 
+// The refusals of RenameNoReplace that a copy and a delete get past: another file system, or
+// one without hard links for its fallback.
 bool CrossesFileSystems(int err) {
   return err == EXDEV || err == EPERM || err == ENOTSUP || err == EMLINK;
 }
@@ -319,8 +321,9 @@ FileErrorCode RenameReplacing(std::string_view fromDos, std::string_view toDos) 
     CountChange();
     return kOk;
   }
+  // rename() itself says EXDEV only across file systems (EPERM is a sticky directory's no).
   int err = errno;
-  if (!CrossesFileSystems(err)) return CodeForHostPath(err, to.host);
+  if (err != EXDEV) return CodeForHostPath(err, to.host);
   // The copy replaces the older file before the source goes: a source that plainly cannot go
   // (its directory not writable) is refused before anything is replaced.
   if (faccessat(AT_FDCWD, HostDirectory(from.host).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
