@@ -49,13 +49,51 @@ void HandleDuplicate(const std::string& name) {
   DeleteForPass(name, "Not deleted", ctx.settings.SATELITE_IN + name);
 }
 
-// An older copy in SAFE_DIR that a diversion replaces in one step, once the new file is there
-// whole: a writable regular file of the incoming file's own host name. Anything else there is
-// for ClearSafeCopy, which refuses what it cannot clear.
+// An older copy in SAFE_DIR that the diversion replaces: a writable regular file of the
+// incoming file's own host name. Anything else there is for ClearSafeCopy, which refuses what it
+// cannot clear.
 bool ReplaceableSafeCopy(const std::string& name) {
   Destination older = InboundFileIn(ctx.settings.SAFE_DIR, name);
   platform::FileInfo info = platform::GetFileInfo(older.path);
   return info.kind == platform::FileKind::Regular && !info.readOnly && !HoldsAnotherFile(older);
+}
+
+// The older copy goes only once the new file is there whole. Until then it lies aside under a
+// scratch name, so that the note of the move never takes it for the arrival; a kill leaves it
+// to the next run's removal of leftovers, as it was to go.
+struct OlderCopy {
+  std::string aside;     // its scratch path; empty when none was set aside
+  std::string hostName;  // its own name, to put it back under
+};
+
+bool SetOlderCopyAside(const std::string& name, std::string_view what, OlderCopy& older) {
+  Destination there = InboundFileIn(ctx.settings.SAFE_DIR, name);
+  older.hostName = platform::HostNameReached(there.path);
+  platform::FileErrorCode code = platform::SetAside(there.path, older.aside);
+  if (code == platform::kOk) return true;
+  ReportPassFailure(name, what, platform::ErrorText(code), "setting aside " + there.shown);
+  return false;
+}
+
+// Deletes the older copy set aside once the new file is `placed`, else puts it back.
+void SettleOlderCopy(const std::string& name, const OlderCopy& older, bool placed) {
+  if (older.aside.empty()) return;
+  std::string back = older.hostName.find_first_of("\\\r\n\x1A") == std::string::npos
+                         ? ctx.settings.SAFE_DIR + older.hostName
+                         : InboundFileIn(ctx.settings.SAFE_DIR, name).path;
+  platform::FileErrorCode code =
+      placed ? platform::DeleteFile(older.aside) : platform::RenameFile(older.aside, back);
+  if (code == platform::kOk) return;
+  ReportPassFailure(name, placed ? "Older copy not deleted" : "Older copy not put back",
+                    platform::ErrorText(code), (placed ? "deleting " : "renaming ") + older.aside);
+}
+
+// The file into SAFE_DIR: renamed, or copied (the source deleted unless kept).
+bool PlaceInSafe(const std::string& name, std::string_view what, bool rename) {
+  if (rename) return RenameForPass(name, what, ctx.settings.SAFE_DIR);
+  CopyOutcome made;
+  if (!CopyForPass(name, what, ctx.settings.SAFE_DIR, made)) return false;
+  return Keeping() || DeleteCopiedSource(name, made);
 }
 
 // Diverts the file to SAFE_DIR: renamed on the same drive, else copied (the source deleted
@@ -65,17 +103,15 @@ bool DivertToSafe(const std::string& name, const std::string& record) {
   bool rename = platform::SameDrive(ctx.settings.SATELITE_IN, ctx.settings.SAFE_DIR) && !Keeping();
   std::string what = rename ? "Not moved" : "Not copied";
   if (!rename && !Keeping() && SourceKeptForCopy(name)) return false;
-  bool replace = ReplaceableSafeCopy(name);
-  if (!replace && !ClearSafeCopy(name, what)) return false;
+  OlderCopy older;
+  if (ReplaceableSafeCopy(name) ? !SetOlderCopyAside(name, what, older)
+                                : !ClearSafeCopy(name, what))
+    return false;
   std::string source = ctx.settings.SATELITE_IN + name;
   NoteRecordAhead(record, source, InboundFileIn(ctx.settings.SAFE_DIR, name).path, Route(rename));
-  if (rename) {
-    if (!RenameForPass(name, what, ctx.settings.SAFE_DIR, replace)) return false;
-  } else {
-    CopyOutcome made;
-    if (!CopyForPass(name, what, ctx.settings.SAFE_DIR, made, replace)) return false;
-    if (!Keeping() && !DeleteCopiedSource(name, made)) return false;
-  }
+  bool placed = PlaceInSafe(name, what, rename);
+  SettleOlderCopy(name, older, placed);
+  if (!placed) return false;
   WriteSafeAlarm(name);
   return true;
 }

@@ -149,20 +149,17 @@ void ReportPassFailure(std::string_view name, std::string_view what, std::string
 // An inbound file goes into another directory as DestinationOf addresses it there: by its host
 // name when the inbound directory knows it by an alias; the lines name it by its DOS name.
 Destination InboundFileIn(const std::string& directory, std::string_view name);
-// SATELITE_IN + name renamed into `directory` (never over a file there, unless `replace`: the
-// older copy in SAFE_DIR, which it replaces in one step).
-bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory,
-                   bool replace = false);
+// SATELITE_IN + name renamed into `directory` (never over a file there).
+bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory);
 bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path);
-// A copy of SATELITE_IN + name into `directory` (never over a file there, unless `replace`:
-// the older copy in SAFE_DIR, replaced only by a whole copy), done when it has arrived with
-// the source's size; a failure names its cause, and a copy that did not arrive whole is taken
-// back. `made` receives the copy.
+// A copy of SATELITE_IN + name into `directory` (never over a file there), done when it has
+// arrived with the source's size; a failure names its cause, and a copy that did not arrive
+// whole is taken back. `made` receives the copy.
 bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory,
-                 CopyOutcome& made, bool replace = false);
+                 CopyOutcome& made);
 // Deletes the source of the copy `made`; when it cannot, the copy is taken back, so that the
 // file is in one place. A read-only source is refused before anything is copied
-// (SourceKeptForCopy), so that no copy and no older copy is touched for it.
+// (SourceKeptForCopy), so that no copy is made and no older copy touched for it.
 bool DeleteCopiedSource(std::string_view name, const CopyOutcome& made);
 bool SourceKeptForCopy(std::string_view name);
 // Deletes an older file of that name in SAFE_DIR, as a diversion replaces it; a file that only

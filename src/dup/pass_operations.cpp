@@ -23,12 +23,10 @@ Destination InboundFileIn(const std::string& directory, std::string_view name) {
   return DestinationOf(directory, ctx.settings.SATELITE_IN + std::string(name), name);
 }
 
-bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory,
-                   bool replace) {
+bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory) {
   std::string from = ctx.settings.SATELITE_IN + std::string(name);
   Destination to = InboundFileIn(directory, name);
-  platform::FileErrorCode code =
-      replace ? platform::RenameReplacing(from, to.path) : platform::RenameFile(from, to.path);
+  platform::FileErrorCode code = platform::RenameFile(from, to.path);
   if (code == platform::kOk) return true;
   ReportPassFailure(name, what, platform::ErrorText(code), "renaming " + from + " to " + to.shown);
   return false;
@@ -51,9 +49,9 @@ bool DeleteForPass(std::string_view name, std::string_view what, const std::stri
 }
 
 bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory,
-                 CopyOutcome& made, bool replace) {
+                 CopyOutcome& made) {
   Destination to = InboundFileIn(directory, name);
-  made = CopyChecked(ctx.settings.SATELITE_IN + std::string(name), to.path, replace);
+  made = CopyChecked(ctx.settings.SATELITE_IN + std::string(name), to.path);
   std::string failure = CopyFailure(made);
   if (failure.empty()) return true;
   ReportPassFailure(name, what, failure, "at " + to.shown + TakeBackCopy(made));

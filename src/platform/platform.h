@@ -339,6 +339,12 @@ FileErrorCode OpenScratchFile(TextFile& file, std::string_view besideDosPath,
 // The same, created empty and closed again (for writers that open it themselves).
 FileErrorCode CreateScratchFile(std::string_view besideDosPath, std::string& scratchDosPath);
 
+// Renames the regular file `dosPath` to a scratch name of the run beside it (hidden, taken
+// exclusively), so that it is out of the way until a step that replaces it is done; the caller
+// then deletes it, or renames it back. `asideDosPath` receives its DOS path. A kill in between
+// leaves it to the next run's removal of leftovers.
+FileErrorCode SetAside(std::string_view dosPath, std::string& asideDosPath);
+
 // Removes from DOS directory `dosDirectory` (empty: the current directory) the scratch files
 // of runs that are gone: a name of exactly the scratch pattern, a regular file of the run's
 // user, whose pid lives no longer on this host. On a file system that several hosts may share

@@ -123,6 +123,30 @@ FileErrorCode CreateScratchFile(std::string_view besideDosPath, std::string& scr
   return CloseDescriptor(fd);
 }
 
+FileErrorCode SetAside(std::string_view dosPath, std::string& asideDosPath) {
+  HostPath p = ResolvePath(dosPath);
+  if (p.error != kOk) return p.error;
+  struct stat st;
+  if (lstat(p.host.c_str(), &st) != 0) return CodeForHostPath(errno, p.host);
+  if (!S_ISREG(st.st_mode)) return kAccessError;
+  int fd = -1;
+  std::string scratch;
+  if (FileErrorCode code = CreateScratch(HostDirectory(p.host), 0600, fd, scratch)) return code;
+  CloseDescriptor(fd);
+  // The file takes the place of the empty scratch file, which held the name exclusively.
+  FileErrorCode code = HostChangeAllowed(Change::Rename, scratch);
+  if (code == kOk && rename(p.host.c_str(), scratch.c_str()) != 0)
+    code = CodeForHostPath(errno, p.host);
+  if (code != kOk) {
+    if (unlink(scratch.c_str()) == 0) NoteNameRemoved(scratch);
+    return code;
+  }
+  NoteNameMoved(p.host, scratch);
+  CountChange();
+  asideDosPath = DosDirectoryPart(dosPath) + HostName(scratch);
+  return kOk;
+}
+
 int RenameNoReplace(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;

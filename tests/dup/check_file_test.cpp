@@ -237,51 +237,59 @@ TEST_F(CheckFileTest, ASourceThatCannotBeDeletedAfterItsCopyLeavesNoCopy) {
   }
 }
 
-// A diversion replaces the older copy in the safe directory only with the whole new file: a
-// rename or copy that fails, or a copy that does not get the source whole, leaves the older
-// copy and no alarm.
+// A diversion replaces the older copy in the safe directory only with the whole new file: the
+// older copy lies aside under a scratch name meanwhile (the first create and rename into the
+// safe directory), and a rename or copy that fails, or a copy that does not get the source
+// whole, puts it back; no alarm then.
 TEST_F(CheckFileTest, TheOlderSafeCopyGoesOnlyForAWholeCopy) {
-  ctx.settings.SAFE_DIR = "D:\\SAFE\\";
-  test::MakeDirs(Path("D/SAFE"));
   using platform::Change;
   const struct {
     const char* what;
+    const char* safe;
     platform::FaultRule fault;
-    const char* reason;
+    const char* failure;
+    const char* detail;
   } cases[] = {
-      {"no room for the scratch file", {Change::Create, "D:\\SAFE\\", 1, platform::kDiskFull},
-       "Disk full (61)"},
-      {"the disk fills up during the copy", {Change::Write, "D:\\SAFE\\", 1, platform::kDiskFull},
-       "Disk full (61)"},
-      {"the copy cannot take the older one's place",
-       {Change::Rename, "D:\\SAFE\\", 1, platform::kDeviceIoError}, "Device I/O error (57)"},
+      {"the older copy cannot be set aside", "D:\\SAFE\\",
+       {Change::Create, "D:\\SAFE\\", 1, platform::kDiskFull}, "Not copied: Disk full (61)",
+       "setting aside D:\\SAFE\\INFO.TXT"},
+      {"no room for the scratch file", "D:\\SAFE\\",
+       {Change::Create, "D:\\SAFE\\", 2, platform::kDiskFull}, "Not copied: Disk full (61)",
+       "at D:\\SAFE\\INFO.TXT"},
+      {"the disk fills up during the copy", "D:\\SAFE\\",
+       {Change::Write, "D:\\SAFE\\", 1, platform::kDiskFull}, "Not copied: Disk full (61)",
+       "at D:\\SAFE\\INFO.TXT"},
+      {"the copy cannot take its place", "D:\\SAFE\\",
+       {Change::Rename, "D:\\SAFE\\", 2, platform::kDeviceIoError},
+       "Not copied: Device I/O error (57)", "at D:\\SAFE\\INFO.TXT"},
+      {"the rename is refused", "C:\\SAFE\\",
+       {Change::Rename, "C:\\SAFE\\", 2, platform::kDiskFull}, "Not moved: Disk full (61)",
+       "renaming C:\\IN\\INFO.TXT to C:\\SAFE\\INFO.TXT"},
   };
+  test::MakeDirs(Path("D/SAFE"));
   Keep({RecordOn(ListingLine("INFO.TXT", "3"), "02-11-94")});
-  test::WriteFile(Path("D/SAFE/INFO.TXT"), "older");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    ctx.settings.SAFE_DIR = c.safe;
+    std::string safe = c.safe[0] == 'D' ? "D/SAFE" : "SAFE";
+    test::WriteFile(Path(safe + "/INFO.TXT"), "older");
     test::WriteFile(Path("IN/INFO.TXT"), "newer");
     platform::host.fault = c.fault;
     Check(ListingLine("INFO.TXT", "5"));
-    EXPECT_EQ(platform::ScreenRow(2), std::string("INFO.TXT      * Not copied: ") + c.reason);
-    EXPECT_EQ(LogLines().back(), std::string("  * Not copied: ") + c.reason + " at D:\\SAFE\\INFO.TXT");
-    EXPECT_EQ(test::ListDir(Path("D/SAFE")), std::vector<std::string>{"INFO.TXT"});
-    EXPECT_EQ(test::ReadFile(Path("D/SAFE/INFO.TXT")), "older");
+    EXPECT_EQ(platform::ScreenRow(2), std::string("INFO.TXT      * ") + c.failure);
+    EXPECT_EQ(LogLines().back(), std::string("  * ") + c.failure + " " + c.detail);
+    EXPECT_EQ(test::ListDir(Path(safe)), std::vector<std::string>{"INFO.TXT"});
+    EXPECT_EQ(test::ReadFile(Path(safe + "/INFO.TXT")), "older");
     EXPECT_EQ(test::ReadFile(Path("IN/INFO.TXT")), "newer");
   }
-  // On the same drive a rename replaces it, or nothing does.
-  test::WriteFile(Path("SAFE/INFO.TXT"), "older");
-  ctx.settings.SAFE_DIR = "C:\\SAFE\\";
-  platform::host.fault = platform::FaultRule{Change::Rename, "C:\\SAFE\\", 1, platform::kDiskFull};
-  Check(ListingLine("INFO.TXT", "5"));
-  EXPECT_EQ(platform::ScreenRow(2), "INFO.TXT      * Not moved: Disk full (61)");
-  EXPECT_EQ(test::ReadFile(Path("SAFE/INFO.TXT")), "older");
-  EXPECT_EQ(test::ReadFile(Path("IN/INFO.TXT")), "newer");
   EXPECT_FALSE(test::Exists(Path("IDX/S-ALARM.MSG")));
   EXPECT_EQ(IndexLines(), std::vector<std::string>{});
+  // Without a fault the new file takes the older one's place, under its own name.
+  test::WriteFile(Path("SAFE/info.txt"), "older");
+  std::filesystem::remove(Path("SAFE/INFO.TXT"));
   Check(ListingLine("INFO.TXT", "5"));
-  EXPECT_EQ(test::ReadFile(Path("SAFE/INFO.TXT")), "newer");
   EXPECT_EQ(test::ListDir(Path("SAFE")), std::vector<std::string>{"INFO.TXT"});
+  EXPECT_EQ(test::ReadFile(Path("SAFE/INFO.TXT")), "newer");
   EXPECT_FALSE(test::Exists(Path("IN/INFO.TXT")));
   EXPECT_EQ(IndexLines().size(), 1u);
   ctx.settings.SAFE_DIR = "D:\\SAFE\\";

@@ -53,6 +53,8 @@ void SetUpBbs(const test::Bbs& bbs, const Scenario& s) {
     test::SetTime(bbs.Host("BBS/IN/" + file.name), file.time);
   }
   bbs.WriteFile(s.holdDir + "/TAKEN.ZIP", "waiting");
+  // An older copy of the changed file, which its diversion replaces.
+  bbs.WriteFile(s.safeDir + "/CHANGED.ZIP", "an older changed file");
   std::vector<std::string> index = kKept;
   if (s.agedRecord) index.push_back(kAged);
   bbs.WriteConfig(index, "BBS/IDX/SKAV.IDX");

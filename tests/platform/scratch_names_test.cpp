@@ -113,5 +113,25 @@ TEST_F(GoneRunsScratchTest, RemovesOnlyWhatAGoneRunOfThisUserLeft) {
   EXPECT_EQ(RemoveGoneRunsScratch(""), std::vector<std::string>{Name(gone)});
 }
 
+// A file set aside keeps its bytes under a scratch name of the run, hidden from DIR; only a
+// regular file is set aside.
+TEST_F(GoneRunsScratchTest, SetAsideTakesARegularFileOutOfTheWay) {
+  MakeDirs(Path("SAFE"));
+  WriteFile(Path("SAFE/info.txt"), "older");
+  ASSERT_EQ(symlink("info.txt", Path("SAFE/LINK.TXT").c_str()), 0);
+  std::string aside;
+  ASSERT_EQ(SetAside("C:\\SAFE\\INFO.TXT", aside), kOk);
+  ASSERT_EQ(aside.rfind("C:\\SAFE\\", 0), 0u) << aside;
+  std::string name = aside.substr(std::string("C:\\SAFE\\").size());
+  EXPECT_EQ(ScratchNamePid(name), getpid()) << name;
+  EXPECT_EQ(test::ReadFile(Path("SAFE/" + name)), "older");
+  EXPECT_FALSE(Exists(Path("SAFE/info.txt")));
+  std::string none;
+  EXPECT_EQ(SetAside("C:\\SAFE\\LINK.TXT", none), kAccessError);
+  EXPECT_EQ(SetAside("C:\\SAFE\\GONE.TXT", none), kFileNotFound);
+  EXPECT_EQ(none, "");
+  EXPECT_EQ(test::ListDir(Path("SAFE")), (std::vector<std::string>{name, "LINK.TXT"}));
+}
+
 }  // namespace
 }  // namespace skav::platform
