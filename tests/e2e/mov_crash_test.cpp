@@ -30,6 +30,8 @@ void Prepare(test::MovBbs& bbs, const CrashScenario& s) {
     bbs.Hold("B.TIC", "content of B.TIC\r\nFile B.ZIP\r\n", "01-06-1994 10:00");
   }
   bbs.WriteFile(s.toss + "/B.ZIP", "was there first");
+  // An older copy of the diverted file, which its diversion replaces.
+  bbs.WriteFile(s.safe + "/B.ZIP", "an older arrival");
 }
 
 void ExpectNothingLost(const test::MovBbs& bbs, const CrashScenario& s) {
