@@ -49,13 +49,17 @@ void HandleDuplicate(const std::string& name) {
   DeleteForPass(name, "Not deleted", ctx.settings.SATELITE_IN + name);
 }
 
-// An older copy in SAFE_DIR that the diversion replaces: a writable regular file of the
-// incoming file's own host name. Anything else there is for ClearSafeCopy, which refuses what it
-// cannot clear.
-bool ReplaceableSafeCopy(const std::string& name) {
-  Destination older = InboundFileIn(ctx.settings.SAFE_DIR, name);
-  platform::FileInfo info = platform::GetFileInfo(older.path);
-  return info.kind == platform::FileKind::Regular && !info.readOnly && !HoldsAnotherFile(older);
+// An older file of that name in SAFE_DIR, which the diversion replaces: a writable regular
+// file of the incoming file's own host name, and not the incoming file itself. Anything else
+// there is for ClearSafeCopy, which refuses a read-only file and reports that refusal instead.
+bool OlderSafeCopy(const std::string& name) {
+  if (ctx.dup.MovesDisabled || ctx.settings.SAFE_DIR.empty()) return false;
+  Destination safe = InboundFileIn(ctx.settings.SAFE_DIR, name);
+  platform::FileInfo older = platform::GetFileInfo(safe.path);
+  platform::FileInfo incoming = platform::GetFileInfo(ctx.settings.SATELITE_IN + name);
+  return older.kind == platform::FileKind::Regular && !older.readOnly &&
+         !(older.device == incoming.device && older.inode == incoming.inode) &&
+         !HoldsAnotherFile(safe);
 }
 
 // The older copy goes only once the new file is there whole. Until then it lies aside under a
@@ -104,8 +108,7 @@ bool DivertToSafe(const std::string& name, const std::string& record) {
   std::string what = rename ? "Not moved" : "Not copied";
   if (!rename && !Keeping() && SourceKeptForCopy(name)) return false;
   OlderCopy older;
-  if (ReplaceableSafeCopy(name) ? !SetOlderCopyAside(name, what, older)
-                                : !ClearSafeCopy(name, what))
+  if (OlderSafeCopy(name) ? !SetOlderCopyAside(name, what, older) : !ClearSafeCopy(name, what))
     return false;
   std::string source = ctx.settings.SATELITE_IN + name;
   NoteRecordAhead(record, source, InboundFileIn(ctx.settings.SAFE_DIR, name).path, Route(rename));
@@ -114,18 +117,6 @@ bool DivertToSafe(const std::string& name, const std::string& record) {
   if (!placed) return false;
   WriteSafeAlarm(name);
   return true;
-}
-
-// An older file of that name in SAFE_DIR, which the diversion replaces (a read-only one is
-// refused, and that refusal is reported instead).
-bool OlderSafeCopy(const std::string& name) {
-  if (ctx.dup.MovesDisabled || ctx.settings.SAFE_DIR.empty()) return false;
-  Destination safe = InboundFileIn(ctx.settings.SAFE_DIR, name);
-  platform::FileInfo older = platform::GetFileInfo(safe.path);
-  platform::FileInfo incoming = platform::GetFileInfo(ctx.settings.SATELITE_IN + name);
-  return older.kind == platform::FileKind::Regular && !older.readOnly &&
-         !(older.device == incoming.device && older.inode == incoming.inode) &&
-         !HoldsAnotherFile(safe);
 }
 
 // The system log line of a diversion also says when an older copy goes; the screen does not.
