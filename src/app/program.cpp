@@ -30,6 +30,7 @@ int RunFromTheSemaphore() {
   RunHeader();
   if (taking == SemaphoreTaking::StaleReset) LogStaleReset();
   LogIgnoredInput();
+  RemoveScratchOfGoneRuns();
   try {
     RunWork();
   } catch (const platform::RunSignalled&) {

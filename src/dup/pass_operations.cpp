@@ -1,6 +1,7 @@
 // The file operations of the check pass. Each one either is done or shows and logs why not (the
-// log naming the host paths too) and leaves the file where it was; the caller then writes no index record, so that the next run
-// looks at the file again. A copy counts as done only when it has arrived with the source's size.
+// log naming the host paths too) and leaves the file where it was; the caller then writes no
+// index record, so that the next run looks at the file again. A copy counts as done only when it
+// has arrived with the source's size.
 #include "config/config.h"
 #include "dup/dup.h"
 #include "services/placement.h"
@@ -50,12 +51,32 @@ bool DeleteForPass(std::string_view name, std::string_view what, const std::stri
   return DeleteShown(name, what, path, path);
 }
 
-bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory) {
+bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory,
+                 CopyOutcome& made) {
   Destination to = InboundFileIn(directory, name);
-  std::string failure =
-      CopyFailure(CopyChecked(ctx.settings.SATELITE_IN + std::string(name), to.path));
+  made = CopyChecked(ctx.settings.SATELITE_IN + std::string(name), to.path);
+  std::string failure = CopyFailure(made);
   if (failure.empty()) return true;
-  ReportPassFailure(name, what, failure, "at " + platform::PathWithHost(to.shown));
+  ReportPassFailure(name, what, failure,
+                    "at " + platform::PathWithHost(to.shown) + TakeBackCopy(made));
+  return false;
+}
+
+bool SourceKeptForCopy(std::string_view name) {
+  std::string source = ctx.settings.SATELITE_IN + std::string(name);
+  platform::FileErrorCode code = SourceDeleteRefused(source);
+  if (code == platform::kOk) return false;
+  ReportPassFailure(name, "Not deleted", platform::ErrorText(code),
+                    "deleting " + platform::PathWithHost(source));
+  return true;
+}
+
+bool DeleteCopiedSource(std::string_view name, const CopyOutcome& made) {
+  std::string source = ctx.settings.SATELITE_IN + std::string(name);
+  platform::FileErrorCode code = platform::DeleteFile(source);
+  if (code == platform::kOk) return true;
+  ReportPassFailure(name, "Not deleted", platform::ErrorText(code),
+                    "deleting " + platform::PathWithHost(source) + TakeBackCopy(made));
   return false;
 }
 
