@@ -105,10 +105,11 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
                                      : CheckLogFile(std::string(place) + std::string(testFile));
   if (code != platform::kOk) {
     // The host path tried: the directory itself, or the file.
-    std::string host = platform::HostPathShown(std::string(place) +
-                                               (testFile == kTestFile ? "" : std::string(testFile)));
+    std::string tried = std::string(place) + (testFile == kTestFile ? "" : std::string(testFile));
+    std::string host = platform::HostPathShown(tried);
     ReportFileError(code, host);
-    ctx.checks.Lines.push_back(text + " ..." + FileErrorReason(code) + platform::HostPathNote(host));
+    ctx.checks.Lines.push_back(text + " ..." + FileErrorReason(code) +
+                               platform::HostPathNote(host));
     ++ctx.checks.CheckFailures;
     return;
   }

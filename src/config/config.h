@@ -51,8 +51,8 @@ platform::FileErrorCode ReadConfiguration(platform::TextFile& file);
 // The reading alone: every key setting emptied, each line applied, HOLD_DIR completed; the lines
 // that set nothing are added to `idle` when given, each with the key it misspells: a line whose
 // key part (letters, digits and "_" up to its "=", or the whole line) is within two edits of a
-// key that sets something (not DOS= or VERIFY) while no line of the file sets that key. Returns the code of a read error (the settings
-// are then incomplete).
+// key that sets something (not DOS= or VERIFY) while no line of the file sets that key. Returns
+// the code of a read error (the settings are then incomplete).
 platform::FileErrorCode ReadSettings(platform::TextFile& file,
                                      std::vector<IdleLine>* idle = nullptr);
 

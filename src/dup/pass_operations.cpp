@@ -41,7 +41,8 @@ bool DeleteShown(std::string_view name, std::string_view what, const std::string
                  const std::string& shown) {
   platform::FileErrorCode code = platform::DeleteFile(path);
   if (code == platform::kOk) return true;
-  ReportPassFailure(name, what, platform::ErrorText(code), "deleting " + platform::PathWithHost(shown));
+  ReportPassFailure(name, what, platform::ErrorText(code),
+                    "deleting " + platform::PathWithHost(shown));
   return false;
 }
 
