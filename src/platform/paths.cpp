@@ -661,6 +661,46 @@ std::string AliasedHostName(std::string_view dosPath) {
   return p.error == kOk && !p.alias.empty() ? HostName(p.host) : std::string();
 }
 
+namespace {
+
+// The alias table of the directory that holds the file `dosPath` reaches through an alias, and
+// the file's host name; nullptr when the path reaches no file by an alias.
+AliasTable* AliasTableOf(std::string_view dosPath, std::string& name) {
+  HostPath p = ResolvePath(dosPath);
+  if (p.error != kOk || p.alias.empty()) return nullptr;
+  auto it = directoryNames.find(DirectoryKey(HostDirectory(p.host)));
+  if (it == directoryNames.end()) return nullptr;
+  name = HostName(p.host);
+  return &it->second.aliases;
+}
+
+}  // namespace
+
+bool TakeAlias(std::string_view dosPath, const std::string& alias) {
+  std::string name;
+  AliasTable* table = AliasTableOf(dosPath, name);
+  if (!table || !IsAliasOf(name, alias)) return false;
+  const std::string* old = AliasOf(*table, name);
+  if (old && *old == alias) return true;
+  std::string before = old ? *old : std::string();
+  DropAlias(*table, name);
+  if (KeepAlias(*table, name, alias)) return true;
+  if (!before.empty()) KeepAlias(*table, name, before);  // just freed: it is still there
+  return false;
+}
+
+std::string TakeFreshAlias(std::string_view dosPath, const std::unordered_set<std::string>& held) {
+  std::string name;
+  AliasTable* table = AliasTableOf(dosPath, name);
+  if (!table) return {};
+  const std::string* old = AliasOf(*table, name);
+  std::string before = old ? *old : std::string();
+  DropAlias(*table, name);
+  if (const std::string* fresh = GiveAliasBeside(*table, name, held)) return *fresh;
+  if (!before.empty()) KeepAlias(*table, name, before);
+  return {};
+}
+
 std::string HostNameReached(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
   return p.error == kOk && p.exists ? HostName(p.host) : std::string();

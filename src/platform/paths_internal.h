@@ -86,9 +86,14 @@ struct AliasTable {
 // Gives `name`, which has no alias yet, its alias; nullptr when none can be formed or every
 // number is taken.
 const std::string* GiveAlias(AliasTable& table, const std::string& name);
+// The same, passing over the aliases of `held` as well (names the caller knows elsewhere).
+const std::string* GiveAliasBeside(AliasTable& table, const std::string& name,
+                                   const std::unordered_set<std::string>& held);
 // Gives `name`, which has no alias yet, this alias kept from before, when it is still free.
 const std::string* KeepAlias(AliasTable& table, const std::string& name, const std::string& alias);
 void DropAlias(AliasTable& table, const std::string& name);
+// True when `alias` is one that `name` can have: its basis, "~" and a number.
+bool IsAliasOf(const std::string& name, const std::string& alias);
 // A real name with "~" came or went. AddRealName gives the name that lost its alias to it.
 std::string AddRealName(AliasTable& table, const std::string& upperName);
 void RemoveRealName(AliasTable& table, const std::string& upperName);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace skav::platform {
@@ -273,6 +274,14 @@ std::string DosName(std::string_view dosPath);
 // The host name of the file that `dosPath` reaches through a DOS alias in its last component
 // ("fsxnet_weekly_nodelist.zip" for C:\IN\FSXN~476.ZIP); empty when that component is no alias.
 std::string AliasedHostName(std::string_view dosPath);
+
+// Another alias for the rest of the run for the file that `dosPath` reaches through a DOS alias,
+// so that a pass can keep it apart from another file it knows under the alias it had. TakeAlias:
+// `alias`, one of the file's own alias numbers, when it is free in the directory (true then, and
+// when it is the alias already). TakeFreshAlias: the first of its alias numbers whose alias is
+// free in the directory and not in `held`; empty, the old alias kept, when there is none.
+bool TakeAlias(std::string_view dosPath, const std::string& alias);
+std::string TakeFreshAlias(std::string_view dosPath, const std::unordered_set<std::string>& held);
 
 // The host name of the file or directory that `dosPath` reaches, as the host spells it
 // ("GAMES.ZIP" for C:\IN\games.zip when only GAMES.ZIP is there); empty when it reaches nothing.
