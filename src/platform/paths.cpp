@@ -661,6 +661,21 @@ std::string AliasedHostName(std::string_view dosPath) {
   return p.error == kOk && !p.alias.empty() ? HostName(p.host) : std::string();
 }
 
+bool IsRootDirectory(std::string_view dosDirectory) {
+  std::string path = dosDirectory.empty() ? std::string(".") : ResolvePath(dosDirectory).host;
+  struct stat st;
+  if (fstatat(AT_FDCWD, path.c_str(), &st, 0) != 0) return false;
+  auto isIt = [&](const std::string& root) {
+    struct stat r;
+    return fstatat(AT_FDCWD, root.c_str(), &r, 0) == 0 && r.st_dev == st.st_dev &&
+           r.st_ino == st.st_ino;
+  };
+  if (isIt("/")) return true;
+  for (const std::string& root : host.settings.driveRoot)
+    if (!root.empty() && isIt(root)) return true;
+  return false;
+}
+
 namespace {
 
 // The alias table of the directory that holds the file `dosPath` reaches through an alias, and

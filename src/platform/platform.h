@@ -275,6 +275,10 @@ std::string DosName(std::string_view dosPath);
 // ("fsxnet_weekly_nodelist.zip" for C:\IN\FSXN~476.ZIP); empty when that component is no alias.
 std::string AliasedHostName(std::string_view dosPath);
 
+// True when the DOS directory `dosDirectory` (ending in a separator; empty: the current
+// directory) is, on disk, the host's "/" or the root of a mapped drive.
+bool IsRootDirectory(std::string_view dosDirectory);
+
 // Another alias for the rest of the run for the file that `dosPath` reaches through a DOS alias,
 // so that a pass can keep it apart from another file it knows under the alias it had. TakeAlias:
 // `alias`, one of the file's own alias numbers, when it is free in the directory (true then, and
