@@ -100,6 +100,9 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
   platform::Print(text);
   // A file that cannot be closed, or a test file that cannot be deleted again, fails the check
   // too: the run would meet the same trouble in its work.
+  // The directory a pass takes files from is read before the test file changes it: its time then
+  // tells a file's arrival from later changes to it.
+  if (!rootRefusedAs.empty()) platform::WatchDirectory(place);
   if (!rootRefusedAs.empty() && platform::IsRootDirectory(place))
     ReportCheckFailure("Refused: a drive's root is never " + std::string(rootRefusedAs) +
                        " directory");

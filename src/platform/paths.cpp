@@ -127,6 +127,9 @@ struct DirectoryNames {
   ino_t inode = 0;
   struct timespec modified {};
   struct timespec changed {};
+  // The modification time as the names were last read, which the program's own changes leave:
+  // a file's status change up to then can be its arrival under its name there.
+  struct timespec readModified {};
   std::unordered_map<std::string, CaseTwins> lowerCase;  // by upper-case form
   AliasTable aliases;
   // Every entry as read ("." and ".." among them), so that DIR needs no second read, and the
@@ -230,6 +233,7 @@ bool ReadNames(const std::string& key, const struct stat& st, const DirectoryNam
   DIR* d = opendir(key.c_str());
   if (!d) return false;
   Stamp(names, st);  // taken before reading: a change while reading shows next time
+  names.readModified = st.st_mtim;
   std::vector<std::string>& all = names.entries;
   while (struct dirent* e = readdir(d)) {
     all.emplace_back(e->d_name);
@@ -396,6 +400,28 @@ void NoteNameMoved(const std::string& from, const std::string& to) {
   NoteName(from, false, !sameDirectory);
   NoteName(to, true, true);
 }
+void WatchDirectory(std::string_view dosDirectory) {
+  if (dosDirectory.empty()) {
+    NamesOf(".");
+    return;
+  }
+  HostPath p = ResolvePath(dosDirectory);
+  if (p.error == kOk && p.exists) NamesOf(p.host);
+}
+
+bool DirectoryReadTime(const std::string& hostDir, struct timespec& modified) {
+  std::string key = DirectoryKey(hostDir);
+  auto it = directoryNames.find(key);
+  if (it != directoryNames.end()) {
+    modified = it->second.readModified;
+    return true;
+  }
+  struct stat st;
+  if (fstatat(AT_FDCWD, key.c_str(), &st, 0) != 0) return false;
+  modified = st.st_mtim;
+  return true;
+}
+
 void ForgetDirectoryNames() {
   directoryNames.clear();
   resolvedDirectories.clear();

@@ -135,6 +135,11 @@ void NoteNameRemoved(const std::string& hostPath);
 void NoteNameMoved(const std::string& from, const std::string& to);
 void ForgetDirectoryNames();
 
+// The modification time of host directory `hostDir` when its names were last read in this run
+// (the program's own changes since left out), or now when they never were; false when it cannot
+// be looked at.
+bool DirectoryReadTime(const std::string& hostDir, struct timespec& modified);
+
 // The code for the errno of a failed operation on host path `hostPath`.
 FileErrorCode CodeForHostPath(int err, const std::string& hostPath);
 

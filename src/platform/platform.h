@@ -275,6 +275,11 @@ std::string DosName(std::string_view dosPath);
 // ("fsxnet_weekly_nodelist.zip" for C:\IN\FSXN~476.ZIP); empty when that component is no alias.
 std::string AliasedHostName(std::string_view dosPath);
 
+// Reads the names of the DOS directory `dosDirectory` (ending in a separator; empty: the current
+// directory) now, before the run changes anything in it, so that its time as it stood then is
+// known: files still arriving are told by it (LookAtArrival).
+void WatchDirectory(std::string_view dosDirectory);
+
 // True when the DOS directory `dosDirectory` (ending in a separator; empty: the current
 // directory) is, on disk, the host's "/" or the root of a mapped drive.
 bool IsRootDirectory(std::string_view dosDirectory);
