@@ -38,7 +38,7 @@ std::vector<std::pair<std::string, std::string>> OwnPaths() {
       {s.ConfigPath, "configuration file"},
       {s.IndexFile, "duplicate index"},
       {DirectoryOf(s.IndexFile) + "XSKAVIDX.TMP", "working copy of the index"},
-      {HostNameFilePath(s.IndexFile), "host names of the index"},
+      {HostNameFilePath(s.IndexFile), "host-name file of the index"},
       {index + "BACKUP.IDX", "backup index"},
       {index + "BACKUP.OWN", "note on the backup index"},
       {index + "XBACKUP.TMP", "working copy of a note"},
