@@ -126,10 +126,12 @@ void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names,
   VisitRecords(kept, [&](std::string_view record) {
     ++k;
     if (!maybe[FilterBit(record)]) return true;
-    if (auto asked = kept.recordPlace.find(record);
-        asked != kept.recordPlace.end() && asked->second < 0) {
-      asked->second = k;
-      --open;
+    if (!kept.recordPlace.empty()) {
+      auto asked = kept.recordPlace.find(record);
+      if (asked != kept.recordPlace.end() && asked->second < 0) {
+        asked->second = k;
+        --open;
+      }
     }
     std::string_view name = NameField(record);
     auto found = kept.firstRecord.find(name);

@@ -250,6 +250,34 @@ TEST(AliasRuns, TwoLongNamesOfOneAliasAreTwoFiles) {
   EXPECT_FALSE(bbs.Exists("BBS/IDX/S-ALARM.MSG"));
 }
 
+// Of several records of one host name the newest decides, as for a name of its own: sent again
+// with its first time after a changed copy, report_20_final.zip is changed again, not deleted as
+// a duplicate of its first record.
+TEST(AliasRuns, TheNewestRecordOfAHostNameDecides) {
+  const std::string note = " (host name: report_20_final.zip)";
+  test::MovBbs bbs;
+  const struct {
+    std::string name, when, line;
+  } runs[] = {
+      {"report_20_final.zip", "08:00", "  + Moving file to " + kHold + "REPO~113.ZIP" + note},
+      {"report_32_final.zip", "08:00",
+       "  + Moving file to " + kHold + "REPO~114.ZIP (host name: report_32_final.zip)"},
+      {"report_20_final.zip", "09:00", "  ? Changed file to C:\\BBS\\SAFE\\REPO~113.ZIP" + note},
+      {"report_20_final.zip", "08:00",
+       "  ? Changed file to C:\\BBS\\SAFE\\REPO~113.ZIP" + note + " (older copy replaced)"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.line);
+    bbs.Put("BBS/IN/" + run.name, "one", "02-11-1994 " + run.when);
+    ASSERT_EQ(bbs.Run({"DUP"}).status, 0);
+    bool changed = run.line.find("Changed") != std::string::npos;
+    Lines expected = RunLog("DUP", DupWork({run.line}, changed ? 0 : 1, 0, changed ? 1 : 0));
+    EXPECT_EQ(LogTail(bbs, expected.size()), expected);
+  }
+  EXPECT_EQ(bbs.Content("BBS/SAFE/report_20_final.zip"), "one");
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")), Lines{});
+}
+
 // Where the host name cannot tell the files apart, the newcomer goes to SAFE_DIR with its alarm
 // line and is never deleted: a record of its alias that has no host name (written before host
 // names were kept), and a real file named like an alias whose record is a long name's.
