@@ -128,7 +128,8 @@ namespace {
 // `held`: aliases to pass over although the table has them free; the numbers from 1000 on that
 // the search passes over for them are then not known to be taken.
 const std::string* SearchAlias(AliasTable& table, const std::string& name,
-                               const std::unordered_set<std::string>* held) {
+                               const std::unordered_set<std::string>* held,
+                               const std::string& notThis = {}) {
   AliasBasis basis = AliasBasisOf(name);
   if (basis.base.empty()) return nullptr;
   AliasTable::Counts& counts = table.byBasis[BasisKey(basis)];
@@ -139,7 +140,7 @@ const std::string* SearchAlias(AliasTable& table, const std::string& name,
   for (; number != 0; number = NextAliasNumber(number, preferred)) {
     if (number == kPreferredNumbers + 1) number = counts.nextLong;
     std::string alias = AliasWithNumber(basis, number);
-    if (Taken(table, alias) || (held && held->count(alias) > 0)) continue;
+    if (Taken(table, alias) || alias == notThis || (held && held->count(alias) > 0)) continue;
     return Bind(table, name, alias, counts, held == nullptr || held->empty());
   }
   return nullptr;
@@ -152,8 +153,9 @@ const std::string* GiveAlias(AliasTable& table, const std::string& name) {
 }
 
 const std::string* GiveAliasBeside(AliasTable& table, const std::string& name,
-                                   const std::unordered_set<std::string>& held) {
-  return SearchAlias(table, name, &held);
+                                   const std::unordered_set<std::string>& held,
+                                   const std::string& notThis) {
+  return SearchAlias(table, name, &held, notThis);
 }
 
 const std::string* KeepAlias(AliasTable& table, const std::string& name,

@@ -737,7 +737,7 @@ std::string TakeFreshAlias(std::string_view dosPath, const std::unordered_set<st
   const std::string* old = AliasOf(*table, name);
   std::string before = old ? *old : std::string();
   DropAlias(*table, name);
-  if (const std::string* fresh = GiveAliasBeside(*table, name, held)) return *fresh;
+  if (const std::string* fresh = GiveAliasBeside(*table, name, held, before)) return *fresh;
   if (!before.empty()) KeepAlias(*table, name, before);
   return {};
 }

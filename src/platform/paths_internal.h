@@ -86,9 +86,10 @@ struct AliasTable {
 // Gives `name`, which has no alias yet, its alias; nullptr when none can be formed or every
 // number is taken.
 const std::string* GiveAlias(AliasTable& table, const std::string& name);
-// The same, passing over the aliases of `held` as well (names the caller knows elsewhere).
+// The same, passing over the aliases of `held` (names the caller knows elsewhere) and `notThis`.
 const std::string* GiveAliasBeside(AliasTable& table, const std::string& name,
-                                   const std::unordered_set<std::string>& held);
+                                   const std::unordered_set<std::string>& held,
+                                   const std::string& notThis);
 // Gives `name`, which has no alias yet, this alias kept from before, when it is still free.
 const std::string* KeepAlias(AliasTable& table, const std::string& name, const std::string& alias);
 void DropAlias(AliasTable& table, const std::string& name);
