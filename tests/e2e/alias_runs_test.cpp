@@ -5,6 +5,7 @@
 //   games.zip 464 (the case twin of GAMES.ZIP)   café.zip 867   weekly news.zip 693
 //   fsxnet_aala_nodelist.zip 476, as fsxnet_weekly_nodelist.zip and fsxnet\ako.zip
 //   weekly_ciq.zip 693, as weekly news.zip
+//   report_20_final.zip 113, as report_32_final.zip
 #include <sys/stat.h>
 #include <unistd.h>
 
