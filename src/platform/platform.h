@@ -514,8 +514,8 @@ FileErrorCode FileCrc32(std::string_view dosPath, uint32_t& crc);
 
 // What tells whether a file is still arriving, from one look at it: the regular file as it was
 // opened (`file.exists` false for anything else, which is never opened), open for writing in
-// another process (as IsOpenForWriting says), and the seconds from its last modification to now
-// (as SecondsSinceModified says).
+// another process (as IsOpenForWriting says), and the seconds from its last change to now (as
+// SecondsSinceModified says).
 struct ArrivalFacts {
   FileInfo file;
   std::string aliasedHostName;  // the host name when the path reached the file by an alias
@@ -533,9 +533,12 @@ bool IsOpenForWriting(std::string_view dosPath);
 // descriptors cannot be read are not seen.
 bool FoundOpenForWriting(std::string_view dosPath);
 
-// Seconds from the file's last modification to now on the host's real clock, never the fixed
-// clock of SKAV_CLOCK; negative for a modification time in the future. False when the path is no
-// regular file.
+// Seconds from the file's last change to now on the host's real clock, never the fixed clock of
+// SKAV_CLOCK; negative for a time in the future. The last change is the modification time, or
+// the status-change time when that is later than the file's arrival can explain: more than a
+// second after the directory's time as the run first read its names (WatchDirectory), which a
+// writer that sets the modification time back cannot hide. False when the path is no regular
+// file.
 bool SecondsSinceModified(std::string_view dosPath, double& seconds);
 
 // ---------------------------------------------------------------------------------------------
