@@ -178,7 +178,8 @@ TEST(AliasRuns, OneAliasOnTwoDaysIsTwoFiles) {
   const std::string weekly = Listing("FSXN~476.ZIP", "14", "02-11-94", "08:00") + recorded;
   EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"), (Lines{aala, weekly}));
   EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.LFN"),
-            (Lines{weekly + " 26 fsxnet_weekly_nodelist.zip", aala + " 24 fsxnet_aala_nodelist.zip"}));
+            (Lines{weekly + " 26 fsxnet_weekly_nodelist.zip",
+                   aala + " 24 fsxnet_aala_nodelist.zip"}));
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")),
             (Lines{"fsxnet_aala_nodelist.zip", "fsxnet_weekly_nodelist.zip"}));
 
@@ -191,14 +192,16 @@ TEST(AliasRuns, OneAliasOnTwoDaysIsTwoFiles) {
        " 02-12-94 14:05 Op=Move FSXN~477.ZIP to " + kToss +
            " (host name: fsxnet_weekly_nodelist.zip)",
        " 02-12-94 14:05 Op=Safe WEEK~693.ZIP to C:\\BBS\\SAFE\\ (host name: weekly news.zip)",
-       " 02-12-94 14:05 Op=Move FSXN~476.ZIP to " + kToss + " (host name: fsxnet_aala_nodelist.zip)",
+       " 02-12-94 14:05 Op=Move FSXN~476.ZIP to " + kToss +
+           " (host name: fsxnet_aala_nodelist.zip)",
        " ", " 3 of 3 file(s) processed..."});
   EXPECT_EQ(LogTail(bbs, expected.size()), expected);
   EXPECT_EQ(bbs.LogLines("SMOV.LOG"),
             (Lines{"02-12 14:05 Move " + kToss + Listing("FSXN~477.ZIP", "14", "02-11-94", "08:00"),
                    "02-12 14:05 Safe C:\\BBS\\SAFE\\" +
                        Listing("WEEK~693.ZIP", "4", "02-11-94", "09:00"),
-                   "02-12 14:05 Move " + kToss + Listing("FSXN~476.ZIP", "10", "02-12-94", "06:00")}));
+                   "02-12 14:05 Move " + kToss +
+                       Listing("FSXN~476.ZIP", "10", "02-12-94", "06:00")}));
   EXPECT_EQ(bbs.FileLines("BBS/IDX/S-ALARM.MSG"),
             (Lines{"On 02-12-94 at 14:05 WEEK~693.ZIP was placed in the Safe Directory"}));
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/SAFE")), (Lines{"weekly news.zip"}));

@@ -175,7 +175,8 @@ TEST(Checks, VerificationMode) {
 // or the host's "/" is refused as DUP's inbound and MOV's hold directory, before anything is
 // touched. Without a drive mapped "\\" is the host's "/"; with one, the root of the current drive.
 TEST(Checks, ARootIsNeverTheDirectoryAPassEmpties) {
-  const std::string inbound = "SATELITE_DIR=\\ ...Refused: a drive's root is never an inbound directory";
+  const std::string refused = " ...Refused: a drive's root is never an inbound directory";
+  const std::string inbound = "SATELITE_DIR=\\" + refused;
   const struct {
     bool driveMapped;
     std::string key;
@@ -184,10 +185,9 @@ TEST(Checks, ARootIsNeverTheDirectoryAPassEmpties) {
   } cases[] = {
       {false, "SATELITE_IN=", {"DUP", "-v"}, inbound},
       {false, "SATELITE_IN=", {"DUP7", "-k"}, inbound},
-      {false, "SATELITE_IN=/", {"DUP"}, "SATELITE_DIR=/ ...Refused: a drive's root is never an inbound directory"},
+      {false, "SATELITE_IN=/", {"DUP"}, "SATELITE_DIR=/" + refused},
       {true, "SATELITE_IN=", {"DUP", "-v"}, inbound},
-      {true, "SATELITE_IN=C:\\", {"DUP"},
-       "SATELITE_DIR=C:\\ ...Refused: a drive's root is never an inbound directory"},
+      {true, "SATELITE_IN=C:\\", {"DUP"}, "SATELITE_DIR=C:\\" + refused},
       {true, "HOLD_DIR=C:\\", {"MOV", "-v"},
        "HOLD_DIR=C:\\ ...Refused: a drive's root is never a hold directory"},
   };

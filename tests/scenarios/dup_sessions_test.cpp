@@ -71,8 +71,9 @@ TEST(Scenario, TheTypicalDupRun) {
                                   "BBS/SEM/RUNBBS.NOW"}});
   EXPECT_EQ(
       bbs.NewLines("BBS/LOGS/SKAV.LOG"),
-      test::DupLog(at, "DUP7", {.pass = {test::DeletedDuplicate("FILES.ZIP"), MovedToHold(sample::kGames)},
-                             .counts = {1, 1, 0, 0}}));
+      test::DupLog(at, "DUP7",
+                   {.pass = {test::DeletedDuplicate("FILES.ZIP"), MovedToHold(sample::kGames)},
+                    .counts = {1, 1, 0, 0}}));
   Texts index = {Record(sample::kGames, "New", at)};
   index.insert(index.end(), kept.begin(), kept.end());
   EXPECT_EQ(bbs.Lines("BBS/IDX/SKAV.IDX"), index);
