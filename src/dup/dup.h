@@ -155,7 +155,8 @@ std::string HostNameEntry(std::string_view record, std::string_view hostName);
 bool ReadHostNameEntry(std::string_view line, std::string& record, std::string& hostName);
 void AppendHostNameEntry(const std::string& index, std::string_view record,
                          std::string_view hostName);
-// Drops the entries whose records the purge drops (KeepsRecord), and repeated ones: the file is
+// Drops the entries whose records the purge drops (KeepsRecord), lines that are no entry and a
+// line right after the same line (a killed run's, written again by the next run): the file is
 // written anew under a scratch name and put in place in one step, when anything goes.
 void PurgeHostNames(const std::string& index, long long purgeAge, long long limit);
 

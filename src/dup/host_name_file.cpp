@@ -1,7 +1,6 @@
 // The host-name file beside the index: its entries, appended one at a time before their records,
 // and its purge, which writes it anew beside itself and puts it in place in one step.
 #include <charconv>
-#include <unordered_set>
 
 #include "dup/dup.h"
 #include "services/own_files.h"
@@ -82,31 +81,53 @@ void AppendHostNameEntry(const std::string& index, std::string_view record,
   Must(platform::Close(out), "closing", path);
 }
 
-void PurgeHostNames(const std::string& index, long long purgeAge, long long limit) {
-  const std::string path = HostNameFilePath(index);
+namespace {
+
+// An entry the purge keeps: a whole entry of a record the purge keeps, and not the line just
+// before it again (a run killed after writing it and the next run write the same line).
+bool KeepsEntry(const std::string& line, const std::string& previous, long long purgeAge,
+                long long limit) {
+  std::string record, hostName;
+  return line != previous && ReadHostNameEntry(line, record, hostName) &&
+         KeepsRecord(record, purgeAge, limit);
+}
+
+// Calls `visit` with each line and whether the purge keeps it, in order; false when the file is
+// missing.
+template <typename Visit>
+bool VisitEntries(const std::string& path, long long purgeAge, long long limit, Visit visit) {
   platform::TextFile in;
   platform::FileErrorCode code = platform::OpenForReading(in, path);
-  if (code == platform::kFileNotFound) return;
+  if (code == platform::kFileNotFound) return false;
   Must(code, "opening", path);
-  std::vector<std::string> kept;
-  std::unordered_set<std::string> seen;
-  bool dropped = false;
-  std::string line, record, hostName;
+  std::string line, previous;
   while (platform::ReadLine(in, line)) {
-    bool keep = ReadHostNameEntry(line, record, hostName) && KeepsRecord(record, purgeAge, limit) &&
-                seen.insert(line).second;
-    if (keep)
-      kept.push_back(line);
-    else
-      dropped = true;
+    visit(line, KeepsEntry(line, previous, purgeAge, limit));
+    previous.swap(line);
   }
   Must(in.error, "reading", path);
   platform::Close(in);
-  if (!dropped) return;
+  return true;
+}
+
+}  // namespace
+
+void PurgeHostNames(const std::string& index, long long purgeAge, long long limit) {
+  const std::string path = HostNameFilePath(index);
+  // A first reading finds whether anything goes, so that the file is written only then and
+  // neither reading holds more than a line.
+  bool dropped = false;
+  if (!VisitEntries(path, purgeAge, limit, [&](const std::string&, bool keep) {
+        dropped = dropped || !keep;
+      }) ||
+      !dropped)
+    return;
   platform::TextFile out;
   std::string scratch;
   Must(platform::OpenScratchFile(out, path, scratch), "creating", path);
-  for (const std::string& entry : kept) Must(platform::WriteLine(out, entry), "writing", scratch);
+  VisitEntries(path, purgeAge, limit, [&](const std::string& line, bool keep) {
+    if (keep) Must(platform::WriteLine(out, line), "writing", scratch);
+  });
   Must(platform::Close(out), "closing", scratch);
   Must(platform::ReplaceFile(scratch, path), "renaming", scratch);
 }

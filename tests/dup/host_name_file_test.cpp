@@ -63,15 +63,15 @@ TEST_F(HostNameFileTest, ALineThatIsNoWholeEntryIsNone) {
   }
 }
 
-// DUP5 on 02-12-94 keeps the records of the days after 02-07-94; an entry that is there twice
-// (a killed run wrote it again) stays once, and a line that is no entry goes.
+// DUP5 on 02-12-94 keeps the records of the days after 02-07-94; an entry written twice in a row
+// (a killed run's, written again by the next run) stays once, and a line that is no entry goes.
 TEST_F(HostNameFileTest, ThePurgeDropsTheEntriesOfPurgedRecordsAndRepeatedOnes) {
   const std::string young = HostNameEntry(kRecord, "report_20_final.zip");
   const std::string aged =
       HostNameEntry(RecordOn(ListingLine("REPO~114.ZIP", "3"), "02-07-94"), "report_32_final.zip");
   const std::string edge =
       HostNameEntry(RecordOn(ListingLine("REPO~115.ZIP", "3"), "02-08-94"), "report_47_final.zip");
-  WriteLines("IDX/SKAV.LFN", {young, aged, young, "REPO~116.ZIP cut", edge});
+  WriteLines("IDX/SKAV.LFN", {young, young, aged, "REPO~116.ZIP cut", edge});
   PurgeHostNames("C:\\IDX\\SKAV.IDX", 5, ctx.today.JulianDay - 5);
   EXPECT_EQ(FileLines("IDX/SKAV.LFN"), (std::vector<std::string>{young, edge}));
   // Nothing to drop: the file stays as it is, not written again.
