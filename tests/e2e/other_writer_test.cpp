@@ -146,8 +146,15 @@ TEST(OtherWriter, WhatEachRunCanSee) {
     bbs.WriteFile("BBS/IN/GROWING.ZIP", "part 1");
     SetAge(bbs.Host("BBS/IN/GROWING.ZIP"), kHour);
     HandTreeOver(bbs);
-    // The transfer began an hour ago: the inbound directory has not changed since.
-    if (c.hiddenWrite) SetAge(bbs.Host("BBS/IN"), kHour);
+    // The transfer began an hour ago: the inbound directory has not changed since. Else the
+    // file's last status change (its owner's) is no later than the directory's last change, as
+    // for a file that has just got its name there, however slow the machine.
+    if (c.hiddenWrite) {
+      SetAge(bbs.Host("BBS/IN"), kHour);
+    } else {
+      test::WriteFile(bbs.Host("BBS/IN/.renamed"), "");
+      unlink(bbs.Host("BBS/IN/.renamed").c_str());
+    }
     OtherWriter writer(bbs.Host("BBS/IN/GROWING.ZIP"), c.hiddenWrite);
     test::RunResult r = RunDupAs(bbs, c.who);
     ASSERT_EQ(r.status, 0) << r.output;
