@@ -83,12 +83,15 @@ void CheckSettings(const std::vector<IdleLine>& idle = {});
 // One check and its screen line: with the test file "SKAV.TMP", a scratch file of the run's own
 // is created in the directory `place` and deleted again; otherwise `place` + `testFile` is
 // opened for appending (so created when missing) and kept. A failure is reported and counted.
-void WriteCheck(std::string_view label, std::string_view place, std::string_view testFile);
+void WriteCheck(std::string_view label, std::string_view place, std::string_view testFile,
+                std::string_view rootRefusedAs = {});
 
 // Completes the screen line of a failed check in yellow with the reason for `code` (and the host
 // path tried, when given), sets the failed mark, beeps and pauses a second. Writes nothing to
 // any log.
 void ReportFileError(platform::FileErrorCode code, std::string_view hostPath = {});
+// The same with a reason of its own ("Refused: ...").
+void ReportCheckFailure(std::string_view reason, std::string_view hostPath = {});
 
 // The reason that ReportFileError shows for `code`: "Path not found", " 52 Unknown Error Found".
 std::string FileErrorReason(platform::FileErrorCode code);

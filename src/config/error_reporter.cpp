@@ -30,10 +30,14 @@ std::string FileErrorReason(platform::FileErrorCode code) {
 }
 
 void ReportFileError(platform::FileErrorCode code, std::string_view hostPath) {
+  ReportCheckFailure(FileErrorReason(code), hostPath);
+}
+
+void ReportCheckFailure(std::string_view reason, std::string_view hostPath) {
   platform::SetColour(platform::kYellow);
   ctx.checks.FailedMark = true;
   platform::Print(" ...");
-  platform::PrintLineWithHostPath(FileErrorReason(code), hostPath);
+  platform::PrintLineWithHostPath(reason, hostPath);
   platform::Beep();
   platform::Pause(1);
   platform::SetColour(platform::kGrey);

@@ -102,7 +102,8 @@ TEST(CommandWords, SwitchesTheCommandDoesNotKnowAreNamedOnce) {
       {{"DUP7", "-q", "-k", "-Q", "-p", "-z1"}, {"P", "Q", "Z"}},  // -p is MOV's
       {{"MOV", "-r", "-p", "-dosM62", "-k"}, {"R"}},              // -r is DUP's
       {{"DUP", "-dM62"}, {"D"}},                                  // -d only as -dos
-      {{"DUP", "-o", "-t", "-s", "-xC:\\BBS\\IDX\\SKAV.IDX", "-lC:\\BBS\\LOGS\\SKAV.LOG",
+      {{"DUP", "-oC:\\BBS\\IN", "-tC:\\BBS\\HOLD", "-sC:\\BBS\\SAFE",
+        "-xC:\\BBS\\IDX\\SKAV.IDX", "-lC:\\BBS\\LOGS\\SKAV.LOG",
         "-mC:\\BBS\\LOGS\\SMOV.LOG", "-f", "-c", "-r", "-dos"},
        {}},
   };

@@ -153,8 +153,8 @@ TEST(Scenario, AChangedFileGoesToTheSafeDirectory) {
   ExpectChanges(run, {.deleted = {"FIDO/IN/NODELIST.A45"},
                       .written = {"BBS/IDX/BACKUP.IDX", "BBS/LOGS/SKAV.LOG"}});
   EXPECT_EQ(bbs.NewLines("BBS/LOGS/SKAV.LOG"),
-            test::DupLog(third, "DUP7",
-                         {.pass = {test::DeletedDuplicate("NODELIST.A45")}, .counts = {0, 1, 0, 0}}));
+            test::DupLog(third, "DUP7", {.pass = {test::DeletedDuplicate("NODELIST.A45")},
+                                         .counts = {0, 1, 0, 0}}));
   EXPECT_EQ(bbs.Lines("BBS/IDX/SKAV.IDX"), index);
   EXPECT_EQ(bbs.Lines("BBS/IDX/BACKUP.IDX"), index);
   EXPECT_TRUE(bbs.Exists("BBS/SEM/RUNBBS.NOW"));
