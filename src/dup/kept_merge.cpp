@@ -6,6 +6,7 @@
 
 #include "config/config.h"
 #include "dup/dup.h"
+#include "services/notes.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -79,6 +80,10 @@ BackupNote ReadBackupNote() {
   platform::FileErrorCode code = platform::OpenForReading(in, NotePath());
   if (code == platform::kFileNotFound) return note;
   Must(code, "opening", NotePath());
+  if (std::string distrust = NoteDistrust(NotePath(), in); !distrust.empty()) {
+    ReportIgnoredNote(NotePath(), distrust);
+    return note;
+  }
   note.present = true;
   platform::ReadLine(in, note.owner);
   platform::ReadLine(in, note.phase);

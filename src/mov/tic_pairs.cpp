@@ -101,13 +101,16 @@ struct PairNote {
   std::string dataName;
   bool ticWasFree = true;
   bool dataWasFree = true;
+  FileIdentity ticIdentity;  // unknown in a note of an older version
+  FileIdentity dataIdentity;
   std::vector<std::string> entry;
 };
 
 std::vector<std::string> NoteLines(const PairNote& pair) {
   std::vector<std::string> lines = {
       pair.origination, pair.destination, pair.ticName, pair.dataName,
-      std::string(pair.ticWasFree ? "FREE" : "TAKEN") + (pair.dataWasFree ? " FREE" : " TAKEN")};
+      std::string(pair.ticWasFree ? "FREE" : "TAKEN") + (pair.dataWasFree ? " FREE" : " TAKEN"),
+      IdentityLine(pair.ticIdentity), IdentityLine(pair.dataIdentity)};
   lines.insert(lines.end(), pair.entry.begin(), pair.entry.end());
   return lines;
 }
@@ -124,26 +127,52 @@ std::string ReadPairNote(const std::vector<std::string>& lines, PairNote& pair) 
     return "its destination states are unknown";
   pair.ticWasFree = free.starts_with("FREE");
   pair.dataWasFree = free.ends_with(" FREE");
-  pair.entry.assign(lines.begin() + kPairNoteLines, lines.end());
+  size_t entryAt = kPairNoteLines;
+  // An older version's note has no identities: its entry follows at once.
+  if (lines.size() > kPairNoteLines && lines[kPairNoteLines].starts_with("ID ")) {
+    if (lines.size() < kPairNoteLines + 2) return "it is incomplete";
+    pair.ticIdentity = ReadIdentityLine(lines[kPairNoteLines]);
+    pair.dataIdentity = ReadIdentityLine(lines[kPairNoteLines + 1]);
+    if (!pair.ticIdentity.known || !pair.dataIdentity.known)
+      return "its file identities are unreadable";
+    entryAt += 2;
+  }
+  pair.entry.assign(lines.begin() + static_cast<long>(entryAt), lines.end());
   for (const std::string& name : {pair.ticName, pair.dataName})
     if (!IsPlainFileName(name)) return "\"" + name + "\" is no plain file name";
   for (const std::string& directory : {pair.origination, pair.destination})
     for (const std::string& name : {pair.ticName, pair.dataName})
       if (!InDirectories(directory + name, NoteDirectories()))
         return directory + name + " is outside HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
+  if (SameDirectory(pair.origination, pair.destination))
+    return "its origination and destination are one directory";
   return {};
 }
 
+// A whole copy of the noted source in a destination that did not hold the name: its time and
+// size (a copy keeps both) and its bytes; a note of an older version has only the bytes.
+bool CopyArrived(const FileIdentity& noted, const std::string& source, const std::string& copy) {
+  platform::FileInfo there = platform::GetFileInfo(copy);
+  if (there.kind != platform::FileKind::Regular) return false;
+  if (noted.known && !LooksLikeCopy(noted, there)) return false;
+  return SameBytes(source, copy);
+}
+
 // One file of a noted pair carried on: still in the origination, it is transferred, unless its
-// copy arrived in a destination that did not hold the name (then only the source goes). True
-// when it is no longer in the origination (or -K keeps it).
-bool CarryOn(const PairNote& pair, const std::string& name, bool wasFree,
-             std::string_view logText) {
+// copy arrived in a destination that did not hold the name (then only the source goes). A file
+// there that is not the noted one is left alone. True when it is no longer in the origination
+// (or -K keeps it).
+bool CarryOn(const PairNote& pair, const std::string& name, const FileIdentity& noted,
+             bool wasFree, std::string_view logText) {
   const std::string source = pair.origination + name;
-  if (!platform::GetFileInfo(source).exists) return true;
+  platform::FileInfo info = platform::GetFileInfo(source);
+  if (!info.exists) return true;
+  if (noted.known && !IsSameFile(noted, info)) {
+    ReportIgnoredNote(PairNotePath(), source + " is not the file it names");
+    return false;
+  }
   std::string copy = DestinationOf(pair.destination, source, name).path;
-  bool copied = wasFree && platform::GetFileInfo(copy).kind == platform::FileKind::Regular;
-  if (copied) {
+  if (wasFree && CopyArrived(noted, source, copy)) {
     if (HasSwitch(ctx.command, 'K')) return true;
     platform::FileErrorCode code = platform::DeleteFile(source);
     if (code == platform::kOk) return true;
@@ -176,8 +205,9 @@ void CompleteNotedPair() {
   if (!pair.entry.empty() && MessageUnfinished() && !AppendMissingEntryLines(pair.entry)) return;
   Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening",
        ctx.settings.MovLogPath);
-  if (CarryOn(pair, pair.ticName, pair.ticWasFree, pair.ticName))
-    CarryOn(pair, pair.dataName, pair.dataWasFree, MatchFileText(pair.dataName, pair.ticName));
+  if (CarryOn(pair, pair.ticName, pair.ticIdentity, pair.ticWasFree, pair.ticName))
+    CarryOn(pair, pair.dataName, pair.dataIdentity, pair.dataWasFree,
+            MatchFileText(pair.dataName, pair.ticName));
   Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
   DeleteNote(path);
 }
@@ -200,6 +230,8 @@ void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::st
                 tic.dataFile,
                 NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName),
                 NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile),
+                IdentityOf(platform::GetFileInfo(s.HOLD_DIR + ticName)),
+                IdentityOf(platform::GetFileInfo(s.HOLD_DIR + tic.dataFile)),
                 posting ? PostingEntryLines(tic) : std::vector<std::string>{}};
   platform::FileFailure noted = WriteNextNote(PairNotePath(), NoteLines(pair));
   if (noted.code != platform::kOk) {

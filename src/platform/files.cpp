@@ -323,7 +323,17 @@ FileInfo InfoOf(const struct stat& st) {
   info.modified = st.st_mtime;
   info.device = static_cast<uint64_t>(st.st_dev);
   info.inode = static_cast<uint64_t>(st.st_ino);
+  info.owner = static_cast<uint32_t>(st.st_uid);
+  info.permissions = static_cast<uint32_t>(st.st_mode & 07777);
   return info;
 }
+
+FileInfo OpenFileInfo(const TextFile& file) {
+  struct stat st;
+  if (file.fd < 0 || fstat(file.fd, &st) != 0) return {};
+  return InfoOf(st);
+}
+
+uint32_t RunUser() { return static_cast<uint32_t>(geteuid()); }
 
 }  // namespace skav::platform

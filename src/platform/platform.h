@@ -478,9 +478,18 @@ struct FileInfo {
   std::time_t modified = 0;
   uint64_t device = 0;  // with `inode`: the same file, however the path spells it
   uint64_t inode = 0;
+  uint32_t owner = 0;        // the owning user's id
+  uint32_t permissions = 0;  // the mode's permission bits, sticky bit included (07777)
 };
 
 FileInfo GetFileInfo(std::string_view dosPath);
+
+// What the open file is (fstat of its descriptor): the very file read, whatever its name names
+// by now. Nothing (exists false) for a file not open.
+FileInfo OpenFileInfo(const TextFile& file);
+
+// The user id the run acts as (its effective user).
+uint32_t RunUser();
 
 // The CRC-32 of ZIP and TIC files over `bytes`, going on from the CRC of the bytes before them
 // (0 for none).
