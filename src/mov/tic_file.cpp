@@ -16,6 +16,9 @@ namespace {
 constexpr size_t kShownNameLength = 40;
 constexpr size_t kLongestHostName = 255;
 constexpr size_t kCrcDigits = 8;
+// Ten LDesc lines and every other line fit many times over; a file larger than this is no TIC
+// file and is never read, so that memory does not grow with what a sender sends.
+constexpr uint64_t kLargestTicFile = 64 * 1024;
 
 // What the lines of one TIC file said, before the data file is looked at.
 struct TicLines {
@@ -137,12 +140,28 @@ bool ReadTicLines(std::string_view ticName, Take take) {
   platform::TextFile file;
   if (platform::OpenForReading(file, ctx.settings.HOLD_DIR + std::string(ticName)) != platform::kOk)
     return false;
+  if (platform::OpenFileInfo(file).size > kLargestTicFile) return false;
   std::string line;
   while (platform::ReadLine(file, line))
     if (!take(UpperCase(line), line)) break;
   bool read = file.error == platform::kOk;
   platform::Close(file);
   return read;
+}
+
+// A TIC file that names a TIC file as its data would split that one's pair.
+bool IsTicFileName(std::string_view dosName) {
+  return dosName.size() > 4 && dosName.substr(dosName.size() - 4) == ".TIC";
+}
+
+// A file larger than a TIC file can be stays unread, with its line.
+bool TooLarge(std::string_view ticName) {
+  uint64_t size = platform::GetFileInfo(ctx.settings.HOLD_DIR + std::string(ticName)).size;
+  if (size <= kLargestTicFile) return false;
+  LogStays(ticName, std::string(ticName) + " has " + std::to_string(size) +
+                        " bytes, more than a TIC file can have (" +
+                        std::to_string(kLargestTicFile) + ")");
+  return true;
 }
 
 // Whether an LFILE or FULLNAME line names the data file: then FILE lines give only its 8.3 name.
@@ -238,6 +257,11 @@ void ChooseDataFile(TicLines& tic, std::string_view ticName) {
     tic.unusable = true;
     return;
   }
+  if (IsTicFileName(tic.info.dataFile)) {
+    LogStays(ticName, tic.info.dataFile + " is a TIC file");
+    tic.unusable = true;
+    return;
+  }
   if (!DataFileIntact(tic, hostName, tic.info.dataFile, ticName)) tic.unusable = true;
 }
 
@@ -282,6 +306,7 @@ DescriptionText BreakDescription(std::string_view text) {
 // description. Any failure ends the reading with no data file.
 TicInfo ReadTicFile(std::string_view ticName) {
   TicLines tic;
+  if (TooLarge(ticName)) return TicInfo{};
   tic.longNamed = HasLongName(ticName);
   bool read = ReadTicLines(ticName, [&](const std::string& line, const std::string& original) {
     TakeTicLine(tic, line, original, ticName);
