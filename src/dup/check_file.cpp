@@ -6,6 +6,7 @@
 #include "config/config.h"
 #include "dup/dup.h"
 #include "services/host_names.h"
+#include "services/placement.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -49,6 +50,11 @@ void HandleDuplicate(const std::string& name) {
   DeleteForPass(name, "Not deleted", ctx.settings.SATELITE_IN + name);
 }
 
+bool DiversionFailed() {
+  EndSafeAlarmNote();
+  return false;
+}
+
 // Diverts the file to SAFE_DIR: renamed on the same drive, else copied (the source deleted
 // unless kept). Returns true when it is there, with its alarm line.
 bool DivertToSafe(const std::string& name, const std::string& record) {
@@ -57,11 +63,13 @@ bool DivertToSafe(const std::string& name, const std::string& record) {
   std::string what = rename ? "Not moved" : "Not copied";
   if (!ClearSafeCopy(name, what)) return false;
   std::string source = ctx.settings.SATELITE_IN + name;
-  NoteRecordAhead(record, source, InboundFileIn(ctx.settings.SAFE_DIR, name).path, Route(rename));
+  std::string destination = InboundFileIn(ctx.settings.SAFE_DIR, name).path;
+  NoteRecordAhead(record, source, destination, Route(rename));
+  NoteSafeAlarm(name, source, destination);  // a kill after the diversion keeps its alarm line
   if (rename) {
-    if (!RenameForPass(name, what, ctx.settings.SAFE_DIR)) return false;
+    if (!RenameForPass(name, what, ctx.settings.SAFE_DIR)) return DiversionFailed();
   } else {
-    if (!CopyForPass(name, what, ctx.settings.SAFE_DIR)) return false;
+    if (!CopyForPass(name, what, ctx.settings.SAFE_DIR)) return DiversionFailed();
     if (!Keeping() && !DeleteForPass(name, "Not deleted", source)) {
       WriteSafeAlarm(name);  // the copy is in the safe directory all the same
       return false;

@@ -5,8 +5,9 @@
 // the kept records away from their index.
 #include "config/config.h"
 #include "dup/dup.h"
-#include "services/file_idioms.h"
 #include "services/calendar.h"
+#include "services/file_idioms.h"
+#include "services/placement.h"
 #include "services/screen_header.h"
 #include "services/system_log.h"
 #include "services/text.h"
@@ -108,6 +109,7 @@ long long ReadPurgeAge(const CommandLine& command) {
 void PrepareIndex() {
   ShowScreenHeader();
   CompleteNotedRecord();  // into this run's records, before the kept ones are put back after them
+  CompleteNotedAlarm();
   RecoverKeptRecords();
   CreateIndexIfMissing();
   DeleteOldBackup();

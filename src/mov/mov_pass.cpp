@@ -2,6 +2,7 @@
 // and system log lines that open the pass, and the listing of the origination directory.
 #include "config/config.h"
 #include "mov/mov.h"
+#include "services/placement.h"
 #include "services/host_names.h"
 #include "services/listing.h"
 #include "services/screen_header.h"
@@ -99,6 +100,7 @@ void RunMovPass() {
   ctx.mov.countLimit = CountLimit(ctx.command);
   ctx.mov.countText = CountText(ctx.mov.countLimit);
   ChooseFileSpecification();
+  CompleteNotedAlarm();
   if (ctx.mov.ticMode) ResumeTicWork();
   LogPassStart();
   ShowPassStart();

@@ -172,7 +172,12 @@ bool CarryOn(const PairNote& pair, const std::string& name, const FileIdentity& 
     return false;
   }
   std::string copy = DestinationOf(pair.destination, source, name).path;
-  if (wasFree && CopyArrived(noted, source, copy)) {
+  // A name the destination held sent the file to SAFE_DIR instead, where its copy may be whole.
+  const std::string& safe = ctx.settings.SAFE_DIR;
+  bool copied = wasFree ? CopyArrived(noted, source, copy)
+                        : !safe.empty() &&
+                              CopyArrived(noted, source, DestinationOf(safe, source, name).path);
+  if (copied) {
     if (HasSwitch(ctx.command, 'K')) return true;
     platform::FileErrorCode code = platform::DeleteFile(source);
     if (code == platform::kOk) return true;

@@ -154,7 +154,11 @@ TransferResult SafeMoveInto(const Carried& file, const std::string& safe, const 
   platform::PrintLine("File exits moving file to " + safe + file.name);
   WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
                  Replaced(olderCopy));
-  if (Why why = Rename(file.source(), to)) return Failed(file.origination, file.name, *why);
+  NoteSafeAlarm(file.name, file.source(), to.path);
+  if (Why why = Rename(file.source(), to)) {
+    EndSafeAlarmNote();
+    return Failed(file.origination, file.name, *why);
+  }
   WriteMovLog(D5() + " " + T5() + " Safe " + safe + std::string(file.logText));
   WriteSafeAlarm(file.name);
   return TransferResult::SafeMoved;
@@ -167,8 +171,11 @@ TransferResult SafeCopyInto(const Carried& file, const std::string& safe, const 
   WriteSystemLog(D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
                  Replaced(olderCopy));
   // The clearing has just removed whatever was there.
-  if (Why why = CopyAndDelete(file.source(), to, false))
+  NoteSafeAlarm(file.name, file.source(), to.path);
+  if (Why why = CopyAndDelete(file.source(), to, false)) {
+    EndSafeAlarmNote();
     return Failed(file.origination, file.name, *why);
+  }
   WriteMovLog(D5() + " " + T5() + " Safe to " + safe + std::string(file.logText));
   WriteSafeAlarm(file.name);
   return TransferResult::SafeCopied;

@@ -122,6 +122,12 @@ void ExpectPairsMovedAndAnnounced(const test::MovBbs& bbs, const PairScenario& s
   if (!s.divertedData.empty()) {
     EXPECT_EQ(bbs.Content(s.toss + "/" + s.divertedData), "was there first");
   }
+  // The diverted data file has its alarm line, once, whenever the run was killed.
+  EXPECT_EQ(bbs.Exists("BBS/IDX/S-ALARM.MSG") ? bbs.FileLines("BBS/IDX/S-ALARM.MSG") : Lines{},
+            s.divertedData.empty()
+                ? Lines{}
+                : Lines{"On 02-12-94 at 14:05 " + s.divertedData +
+                        " was placed in the Safe Directory"});
   // "File: A.ZIP" reaches column 11: 3 blanks to column 14, then 28 more.
   Lines message = {std::string(29, ' ') + "The Test BBS",
                    std::string(12, ' ') + "The following files were received on 02-12-1994",
@@ -133,7 +139,8 @@ void ExpectPairsMovedAndAnnounced(const test::MovBbs& bbs, const PairScenario& s
                                    std::string(70, '.')});
   message.insert(message.end(), {"Total number of files 3 ", " "});
   EXPECT_EQ(bbs.FileLines("BBS/IDX/STIC.MSG"), message);
-  for (const char* note : {"BBS/IDX/SKAVTIC.NOT", "BBS/IDX/SKAVMSG.NOT", "BBS/SEM/SKAV.BSY"})
+  for (const char* note :
+       {"BBS/IDX/SKAVTIC.NOT", "BBS/IDX/SKAVMSG.NOT", "BBS/IDX/SKAVALM.NOT", "BBS/SEM/SKAV.BSY"})
     EXPECT_FALSE(bbs.Exists(note)) << note;
 }
 
