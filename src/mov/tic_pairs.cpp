@@ -56,6 +56,17 @@ std::vector<std::string> MessageLines() {
   return ReadTextLines(PostingMessagePath());
 }
 
+// The message the note was written for: the same file, grown from its header on. A note of an
+// older version names no identity and is taken at its word (it only ever appends).
+bool IsNotedMessage(const std::vector<std::string>& note) {
+  if (note.size() < 2) return true;
+  FileIdentity noted = ReadIdentityLine(note[1]);
+  platform::FileInfo message = platform::GetFileInfo(PostingMessagePath());
+  return noted.known && message.kind == platform::FileKind::Regular &&
+         message.device == noted.device && message.inode == noted.inode &&
+         message.size >= noted.size;
+}
+
 // True when a run left the posting message unfinished: its note is there and names it, and the
 // message is there without its total line. A note that is stale goes.
 bool MessageUnfinished() {
@@ -67,24 +78,71 @@ bool MessageUnfinished() {
     return false;
   }
   std::vector<std::string> message = MessageLines();
-  if (!message.empty() && !PostingFinished(message)) return true;
-  DeleteNote(path);
+  if (message.empty() || PostingFinished(message)) {
+    DeleteNote(path);
+    return false;
+  }
+  if (IsNotedMessage(note.lines)) return true;
+  ReportIgnoredNote(path, PostingMessagePath() + " is not the file it names");
   return false;
+}
+
+// A new message's header, noted before it takes the place of the old message: the note names the
+// very file that becomes the message.
+platform::FileFailure BeginNotedMessage() {
+  const std::string message = PostingMessagePath();
+  std::string scratch;
+  platform::FileFailure failed = WriteScratchLines(message, PostingHeaderLines(), scratch);
+  if (failed.code != platform::kOk) return failed;
+  FileIdentity header = IdentityOf(platform::GetFileInfo(scratch));
+  failed = WriteNote(MessageNotePath(), {message, IdentityLine(header)});
+  if (failed.code == platform::kOk) {
+    if (platform::FileErrorCode code = platform::ReplaceFile(scratch, message))
+      failed = {code, "renaming", message};
+  }
+  if (failed.code != platform::kOk) platform::DeleteFile(scratch);
+  return failed;
 }
 
 // Begins the posting message, or goes on with the unfinished one; false once it cannot be written.
 bool StartPosting() {
   ctx.mov.headerWritten = true;
   if (MessageUnfinished()) return true;
-  platform::FileFailure failed = WritePostingLines(true, PostingHeaderLines());
-  if (failed.code == platform::kOk) failed = WriteNote(MessageNotePath(), {PostingMessagePath()});
+  platform::FileFailure failed = BeginNotedMessage();
   if (failed.code == platform::kOk) return true;
   StopPosting(failed);
   return false;
 }
 
+// A run stopped by a full disk can leave the message's last line cut short: it goes before
+// anything is appended, so that the next line starts a line of its own and the entry it belonged
+// to is written whole again. False once the message cannot be mended.
+bool MendMessageEnd() {
+  const std::string path = PostingMessagePath();
+  platform::LineStream in;
+  if (platform::OpenLineStream(in, path) != platform::kOk) return true;
+  platform::StreamLine line;
+  uint64_t lastStart = 0;
+  bool ended = true;
+  while (platform::NextLine(in, line)) {
+    lastStart = line.start;
+    ended = line.next > line.end;
+  }
+  platform::FileErrorCode code = in.file.error;
+  platform::Close(in.file);
+  if (code == platform::kOk && ended) return true;
+  if (code == platform::kOk) code = platform::CutFile(path, lastStart);
+  if (code == platform::kOk) {
+    WriteSystemLog(Stamp() + " Op=Mend the last line of " + path + ", cut short, removed");
+    return true;
+  }
+  StopPosting({code, code == in.file.error ? "reading" : "mending", path});
+  return false;
+}
+
 // Appends what of `entry` the message does not end with yet; false once it cannot be written.
 bool AppendMissingEntryLines(const std::vector<std::string>& entry) {
+  if (!MendMessageEnd()) return false;
   size_t there = LinesAlreadyAtEnd(MessageLines(), entry);
   if (there == entry.size()) return true;
   platform::FileFailure failed = WritePostingLines(
@@ -266,6 +324,7 @@ void EndPairNotes() {
 
 void FinishPostingMessage() {
   if (!Posting() || !ctx.mov.headerWritten || ctx.mov.postingStopped) return;
+  if (!MendMessageEnd()) return;
   // A run killed within the total line leaves the rest of it.
   std::vector<std::string> message = MessageLines();
   std::vector<std::string> total = PostingTotalLines(PostingEntries(message));

@@ -237,6 +237,21 @@ FileErrorCode DeleteFile(std::string_view dosPath) {
   return kOk;
 }
 
+FileErrorCode CutFile(std::string_view dosPath, uint64_t size) {
+  HostPath p = ResolvePath(dosPath);
+  if (p.error != kOk) return p.error;
+  int fd = -1;
+  struct stat st;
+  if (FileErrorCode code = OpenRegular(p.host, O_WRONLY, fd, st)) return code;
+  FileErrorCode code = HostChangeAllowed(Change::Write, p.host);
+  if (code == kOk && static_cast<uint64_t>(st.st_size) > size &&
+      ftruncate(fd, static_cast<off_t>(size)) != 0)
+    code = CodeForOpenFile(errno);
+  close(fd);
+  if (code == kOk) CountChange();
+  return code;
+}
+
 // The destination's host path: it keeps the source's host name when it names the same file
 // (in another letter case, or by the source's DOS alias).
 std::string DestinationFor(const HostPath& from, const HostPath& to) {

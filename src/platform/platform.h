@@ -484,6 +484,10 @@ struct FileInfo {
 
 FileInfo GetFileInfo(std::string_view dosPath);
 
+// Cuts a regular file (never a link) back to its first `size` bytes; a shorter file stays as it
+// is. Needs no free space, so a file left half-written by a full disk can always be mended.
+FileErrorCode CutFile(std::string_view dosPath, uint64_t size);
+
 // What the open file is (fstat of its descriptor): the very file read, whatever its name names
 // by now. Nothing (exists false) for a file not open.
 FileInfo OpenFileInfo(const TextFile& file);

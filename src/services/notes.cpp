@@ -22,21 +22,9 @@ std::string HostDirectory(std::string_view dosDirectory) {
 // only onto a free name.
 platform::FileFailure WriteLinesAs(const std::string& path, const std::vector<std::string>& lines,
                                    bool replace) {
-  platform::TextFile out;
   std::string scratch;
-  if (platform::FileErrorCode code = platform::OpenScratchFile(out, path, scratch))
-    return {code, "creating a scratch file for", path};
-  for (const std::string& line : lines) {
-    if (platform::FileErrorCode code = platform::WriteLine(out, line)) {
-      platform::Close(out);
-      platform::DeleteFile(scratch);
-      return {code, "writing", path};
-    }
-  }
-  if (platform::FileErrorCode code = platform::Close(out)) {
-    platform::DeleteFile(scratch);
-    return {code, "closing", path};
-  }
+  if (platform::FileFailure failed = WriteScratchLines(path, lines, scratch); failed.code)
+    return failed;
   platform::FileErrorCode code =
       replace ? platform::ReplaceFile(scratch, path) : platform::RenameFile(scratch, path);
   if (code != platform::kOk) {
@@ -67,6 +55,26 @@ std::string DistrustOf(const std::string& path, const platform::FileInfo& note) 
 }
 
 }  // namespace
+
+platform::FileFailure WriteScratchLines(const std::string& path,
+                                        const std::vector<std::string>& lines,
+                                        std::string& scratch) {
+  platform::TextFile out;
+  if (platform::FileErrorCode code = platform::OpenScratchFile(out, path, scratch))
+    return {code, "creating a scratch file for", path};
+  for (const std::string& line : lines) {
+    if (platform::FileErrorCode code = platform::WriteLine(out, line)) {
+      platform::Close(out);
+      platform::DeleteFile(scratch);
+      return {code, "writing", path};
+    }
+  }
+  if (platform::FileErrorCode code = platform::Close(out)) {
+    platform::DeleteFile(scratch);
+    return {code, "closing", path};
+  }
+  return {platform::kOk, "", path};
+}
 
 std::string NoteDistrust(const std::string& path, const platform::TextFile& opened) {
   return DistrustOf(path, platform::OpenFileInfo(opened));

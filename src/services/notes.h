@@ -49,6 +49,13 @@ bool SameBytes(const std::string& a, const std::string& b);
 platform::FileFailure PutLinesInPlace(const std::string& path,
                                       const std::vector<std::string>& lines);
 
+// The first step of PutLinesInPlace alone: `lines` written to a scratch file beside `path`, whose
+// DOS path `scratch` receives, for ReplaceFile once whatever must precede it is done. A failed
+// scratch file is removed.
+platform::FileFailure WriteScratchLines(const std::string& path,
+                                        const std::vector<std::string>& lines,
+                                        std::string& scratch);
+
 // Puts a note of `lines` at `path` in one step (PutLinesInPlace).
 platform::FileFailure WriteNote(const std::string& path, const std::vector<std::string>& lines);
 
