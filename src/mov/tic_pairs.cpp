@@ -217,18 +217,12 @@ bool CopyArrived(const FileIdentity& noted, const std::string& source, const std
 }
 
 // One file of a noted pair carried on: still in the origination, it is transferred, unless its
-// copy arrived in a destination that did not hold the name (then only the source goes). A file
-// there that is not the noted one is left alone. True when it is no longer in the origination
-// (or -K keeps it).
+// copy arrived in a destination that did not hold the name (then only the source goes). True
+// when it is no longer in the origination (or -K keeps it).
 bool CarryOn(const PairNote& pair, const std::string& name, const FileIdentity& noted,
              bool wasFree, std::string_view logText) {
   const std::string source = pair.origination + name;
-  platform::FileInfo info = platform::GetFileInfo(source);
-  if (!info.exists) return true;
-  if (noted.known && !IsSameFile(noted, info)) {
-    ReportIgnoredNote(PairNotePath(), source + " is not the file it names");
-    return false;
-  }
+  if (!platform::GetFileInfo(source).exists) return true;
   std::string copy = DestinationOf(pair.destination, source, name).path;
   // A name the destination held sent the file to SAFE_DIR instead, where its copy may be whole.
   const std::string& safe = ctx.settings.SAFE_DIR;
@@ -245,6 +239,18 @@ bool CarryOn(const PairNote& pair, const std::string& name, const FileIdentity& 
   return FileWasPlaced(TransferFile(pair.origination, pair.destination, name, logText));
 }
 
+// The path of a file of the pair still in the origination that is not the file noted; empty
+// when there is none (or the note, of an older version, names no identities).
+std::string StrangerInPair(const PairNote& pair) {
+  for (const auto& [name, noted] : {std::pair{pair.ticName, pair.ticIdentity},
+                                    std::pair{pair.dataName, pair.dataIdentity}}) {
+    std::string source = pair.origination + name;
+    platform::FileInfo info = platform::GetFileInfo(source);
+    if (info.exists && noted.known && !IsSameFile(noted, info)) return source;
+  }
+  return {};
+}
+
 // Nothing of that name in the destination, where a file goes by its host name behind an alias.
 bool NameFree(const std::string& destination, const std::string& origination,
               const std::string& name) {
@@ -258,6 +264,11 @@ void CompleteNotedPair() {
   PairNote pair;
   if (std::string fault = ReadPairNote(note.lines, pair); !fault.empty()) {
     ReportIgnoredNote(path, fault);
+    return;
+  }
+  // A file of that name that is not the noted one leaves the whole pair alone.
+  if (std::string stranger = StrangerInPair(pair); !stranger.empty()) {
+    ReportIgnoredNote(path, stranger + " is not the file it names");
     return;
   }
   std::string line =
