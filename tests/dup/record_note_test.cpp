@@ -1,24 +1,14 @@
 // The note of a file's record on its way: the next run writes the record that a killed run left
 // out, once, and never follows a note that names the wrong files.
+#include <cstdio>
+
 #include "dup_fixture.h"
 #include "support/bbs.h"
-
-#include <sys/stat.h>
-
-#include <cstdio>
 
 namespace skav {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// "ID device inode size mtime" of a file as it stands.
-std::string IdentityOf(const std::string& path) {
-  struct stat st;
-  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-  return "ID " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
-         std::to_string(st.st_size) + " " + std::to_string(st.st_mtime);
-}
 
 class RecordNoteTest : public test::DupTest {
  protected:
@@ -67,7 +57,7 @@ TEST_F(RecordNoteTest, RecordOfTheNotedFileThatArrivedIsWrittenOnce) {
     test::WriteFile(Path("IN/NEW.ZIP"), "new file");
     test::SetTime(Path("IN/NEW.ZIP"), "02-11-1994 08:00");
     if (!c.index.empty()) WriteLines("IDX/SKAV.IDX", c.index);
-    Note("C:\\IDX\\SKAV.IDX", "C:\\HOLD\\NEW.ZIP", c.route, IdentityOf(Path("IN/NEW.ZIP")));
+    Note("C:\\IDX\\SKAV.IDX", "C:\\HOLD\\NEW.ZIP", c.route, test::IdentityLineOf(Path("IN/NEW.ZIP")));
     switch (c.after) {
       case After::Nothing:
         break;
@@ -116,7 +106,7 @@ TEST_F(RecordNoteTest, RecordOfTheNotedFileThatArrivedIsWrittenOnce) {
 TEST_F(RecordNoteTest, NotesThatAreNotFollowed) {
   const std::string note = " Note C:\\IDX\\SKAVDUP.NOT not followed: ";
   test::WriteFile(Path("IN/NEW.ZIP"), "new file");
-  const std::string id = IdentityOf(Path("IN/NEW.ZIP"));
+  const std::string id = test::IdentityLineOf(Path("IN/NEW.ZIP"));
   const struct {
     std::string title;
     Lines lines;

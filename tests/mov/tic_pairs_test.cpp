@@ -1,7 +1,5 @@
 // TIC pairs and their announcements when the posting message cannot be written, and the notes
 // that a later TIC run finishes or refuses.
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "mov_test_support.h"
@@ -174,14 +172,6 @@ TEST_F(TicPairsTest, CopyThatArrivedLosesOnlyItsSource) {
   EXPECT_EQ(test::ReadFile(Path("D/TOSS/A.ZIP")), "data of A");
 }
 
-// "ID device inode size mtime" of a file as it stands.
-std::string IdentityOf(const std::string& path) {
-  struct stat st;
-  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-  return "ID " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
-         std::to_string(st.st_size) + " " + std::to_string(st.st_mtime);
-}
-
 TEST_F(TicPairsTest, NoteFinishesOnlyTheFilesItNamesByIdentity) {
   const struct {
     std::string title;
@@ -199,7 +189,7 @@ TEST_F(TicPairsTest, NoteFinishesOnlyTheFilesItNamesByIdentity) {
     Fresh();
     Pair("A", 1);
     std::string note = "C:\\HOLD\\\r\nC:\\TOSS\\\r\nA.TIC\r\nA.ZIP\r\nFREE FREE\r\n" +
-                       IdentityOf(Path("HOLD/A.TIC")) + "\r\n" + IdentityOf(Path("HOLD/A.ZIP")) +
+                       test::IdentityLineOf(Path("HOLD/A.TIC")) + "\r\n" + test::IdentityLineOf(Path("HOLD/A.ZIP")) +
                        "\r\n";
     test::WriteFile(Path("IDX/SKAVTIC.NOT"), note);
     if (c.strangerInToss) test::WriteFile(Path("TOSS/A.ZIP"), "stranger");
@@ -231,7 +221,7 @@ TEST_F(TicPairsTest, LastLineCutShortIsRemovedBeforeTheEntryGoesOn) {
   test::WriteFile(Path("IDX/SKAVMSG.NOT"), "C:\\IDX\\STIC.MSG\r\n");
   test::WriteFile(Path("IDX/SKAVTIC.NOT"),
                   "C:\\HOLD\\\r\nC:\\TOSS\\\r\nA.TIC\r\nA.ZIP\r\nFREE FREE\r\n" +
-                      IdentityOf(Path("HOLD/A.TIC")) + "\r\n" + IdentityOf(Path("HOLD/A.ZIP")) +
+                      test::IdentityLineOf(Path("HOLD/A.TIC")) + "\r\n" + test::IdentityLineOf(Path("HOLD/A.ZIP")) +
                       "\r\n" + entry[0] + "\r\n" + entry[1] + "\r\n" + entry[2] + "\r\n");
   Pass("MOV -FTIC -P");
   EXPECT_EQ(FileLines("IDX/STIC.MSG"),
