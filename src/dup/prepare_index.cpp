@@ -120,14 +120,16 @@ void PrepareIndex() {
   ctx.kept = KeptRecords{};
   ctx.kept.path = BackupIndexPath();
   ctx.kept.pathIsClean = true;  // checked as it is, or written so
-  WriteBackupNote(ctx.settings.IndexFile, "PURGED");
+  // Renamed, the index itself becomes the kept records' file.
+  WriteBackupNote(ctx.settings.IndexFile, "PURGED",
+                  indexIsBackup ? ctx.settings.IndexFile : BackupIndexPath());
   if (indexIsBackup) {
     Must(platform::RenameFile(ctx.settings.IndexFile, BackupIndexPath()), "renaming",
          ctx.settings.IndexFile);
   } else {
     Must(platform::DeleteFile(ctx.settings.IndexFile), "deleting", ctx.settings.IndexFile);
   }
-  WriteBackupNote(ctx.settings.IndexFile, "CHECKING");
+  WriteBackupNote(ctx.settings.IndexFile, "CHECKING", BackupIndexPath());
 }
 
 }  // namespace skav
