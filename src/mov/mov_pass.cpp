@@ -2,9 +2,9 @@
 // and system log lines that open the pass, and the listing of the origination directory.
 #include "config/config.h"
 #include "mov/mov.h"
-#include "services/placement.h"
 #include "services/host_names.h"
 #include "services/listing.h"
+#include "services/placement.h"
 #include "services/screen_header.h"
 #include "services/system_log.h"
 #include "services/text.h"
