@@ -65,7 +65,7 @@ bool DivertToSafe(const std::string& name, const std::string& record) {
   std::string source = ctx.settings.SATELITE_IN + name;
   std::string destination = InboundFileIn(ctx.settings.SAFE_DIR, name).path;
   NoteRecordAhead(record, source, destination, Route(rename));
-  NoteSafeAlarm(name, source, destination);  // a kill after the diversion keeps its alarm line
+  NoteSafeAlarm(name, source, destination, Keeping());  // a kill keeps its alarm line
   if (rename) {
     if (!RenameForPass(name, what, ctx.settings.SAFE_DIR)) return DiversionFailed();
   } else {

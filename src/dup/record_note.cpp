@@ -35,25 +35,15 @@ bool IndexHolds(const std::string& index, const std::string& record) {
   return found;
 }
 
-// The noted file is at `place`: renamed there, or a copy of it (copies keep the time and carry
-// the name only when whole). A copy beside a source that is still the noted file must also hold
-// its bytes.
-bool ArrivedAt(const FileIdentity& noted, const std::string& source, const std::string& place) {
-  platform::FileInfo there = platform::GetFileInfo(place);
-  if (IsSameFile(noted, there)) return true;
-  if (!LooksLikeCopy(noted, there)) return false;
-  return !IsSameFile(noted, platform::GetFileInfo(source)) || SameBytes(source, place);
-}
-
-// The noted file reached its destination, or a MOV run has since moved it on from HOLD_DIR to
-// TOSS_DIR under the same name.
+// The noted file (or its whole copy) reached its destination, or a MOV run has since moved it on
+// from HOLD_DIR to TOSS_DIR under the same name.
 bool FileArrived(const FileIdentity& noted, const std::string& source,
                  const std::string& destination) {
-  if (ArrivedAt(noted, source, destination)) return true;
+  if (HoldsNotedFile(noted, source, destination)) return true;
   const RunSettings& s = ctx.settings;
   std::string directory = DirectoryOf(destination);
   if (s.TOSS_DIR.empty() || !SameDirectory(directory, s.HOLD_DIR)) return false;
-  return ArrivedAt(noted, source, s.TOSS_DIR + destination.substr(directory.size()));
+  return HoldsNotedFile(noted, source, s.TOSS_DIR + destination.substr(directory.size()));
 }
 
 // Why a note is not followed; empty when it may be.

@@ -154,7 +154,7 @@ TransferResult SafeMoveInto(const Carried& file, const std::string& safe, const 
   platform::PrintLine("File exits moving file to " + safe + file.name);
   WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
                  Replaced(olderCopy));
-  NoteSafeAlarm(file.name, file.source(), to.path);
+  NoteSafeAlarm(file.name, file.source(), to.path, KeepSource());
   if (Why why = Rename(file.source(), to)) {
     EndSafeAlarmNote();
     return Failed(file.origination, file.name, *why);
@@ -171,7 +171,7 @@ TransferResult SafeCopyInto(const Carried& file, const std::string& safe, const 
   WriteSystemLog(D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
                  Replaced(olderCopy));
   // The clearing has just removed whatever was there.
-  NoteSafeAlarm(file.name, file.source(), to.path);
+  NoteSafeAlarm(file.name, file.source(), to.path, KeepSource());
   if (Why why = CopyAndDelete(file.source(), to, false)) {
     EndSafeAlarmNote();
     return Failed(file.origination, file.name, *why);

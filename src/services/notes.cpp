@@ -195,6 +195,14 @@ bool SameBytes(const std::string& a, const std::string& b) {
          platform::FileCrc32(b, crcB) == platform::kOk && crcA == crcB;
 }
 
+bool HoldsNotedFile(const FileIdentity& noted, const std::string& source,
+                    const std::string& place) {
+  platform::FileInfo there = platform::GetFileInfo(place);
+  if (IsSameFile(noted, there)) return true;
+  if (!LooksLikeCopy(noted, there)) return false;
+  return !IsSameFile(noted, platform::GetFileInfo(source)) || SameBytes(source, place);
+}
+
 bool SameDirectory(std::string_view a, std::string_view b) {
   return a == b || HostDirectory(a) == HostDirectory(b);
 }

@@ -40,6 +40,11 @@ bool IsSameFile(const FileIdentity& identity, const platform::FileInfo& info);
 // file looks like (a copy keeps the time and is put under its name only when whole).
 bool LooksLikeCopy(const FileIdentity& identity, const platform::FileInfo& info);
 
+// True when `place` holds the noted file: that very file, or a copy of it (size and time kept)
+// that, while `source` is still the noted file, also has its bytes.
+bool HoldsNotedFile(const FileIdentity& noted, const std::string& source,
+                    const std::string& place);
+
 // True when both regular files can be read and have the same CRC-32: deleting one of them as
 // the other's copy loses nothing.
 bool SameBytes(const std::string& a, const std::string& b);

@@ -68,14 +68,15 @@ void WriteSafeAlarmLine(const std::string& line);
 void ReportAlarmFailure(const platform::FileFailure& failed);
 
 // Notes the alarm of `source` before it is diverted to `destination` in SAFE_DIR (SKAVALM.NOT),
-// so that a run killed before the alarm line leaves it to the next run; a note that cannot be
-// written is reported as a failed alarm is.
+// so that a run killed before the alarm line leaves it to the next run, and whether a copy keeps
+// its source; a note that cannot be written is reported as a failed alarm is.
 void NoteSafeAlarm(std::string_view fileName, const std::string& source,
-                   const std::string& destination);
+                   const std::string& destination, bool keepSource);
 // Removes the note: the diversion failed, or its line is written.
 void EndSafeAlarmNote();
 // Writes the alarm line of a diversion that a killed run noted and made, unless S-ALARM.MSG
-// already ends with it; a note that another user may have written is never followed.
+// already ends with it, and deletes a source that the killed run would have deleted after its
+// whole copy; a note that another user may have written is never followed.
 void CompleteNotedAlarm();
 
 }  // namespace skav

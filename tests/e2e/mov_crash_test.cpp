@@ -73,6 +73,17 @@ TEST(MovCrash, NoFileIsEverLost) {
       }
       ExpectNothingLost(bbs, s);
       EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
+      // Each file in the safe directory (B.ZIP met the older B.ZIP; a copy killed before its
+      // source went meets itself) has its alarm line, once.
+      Lines alarms =
+          bbs.Exists("BBS/IDX/S-ALARM.MSG") ? bbs.FileLines("BBS/IDX/S-ALARM.MSG") : Lines{};
+      for (const std::string& name : s.incoming)
+        EXPECT_EQ(test::CountOf(alarms, "On 02-12-94 at 14:05 " + name +
+                                            " was placed in the Safe Directory"),
+                  bbs.Exists(s.safe + "/" + name) ? 1 : 0)
+            << name;
+      EXPECT_TRUE(bbs.Exists(s.safe + "/B.ZIP"));
+      EXPECT_FALSE(bbs.Exists("BBS/IDX/SKAVALM.NOT"));
       // Every file goes on the second run, a TIC pair's data file with its TIC file.
       for (const std::string& name : s.incoming) EXPECT_FALSE(bbs.Exists("BBS/HOLD/" + name));
     }
