@@ -191,5 +191,32 @@ TEST(MovCrash, TicPairsMoveWholeAndAreAnnouncedOnce) {
   }
 }
 
+// A TIC run killed after the note of NODEDIFF's pair and before it moved; then another
+// NODEDIFF.A46 reaches TOSS_DIR (the tosser's, or anyone's). The next run never takes it for the
+// copy of the genuine data file: that one is not deleted but goes on as any file meeting a taken
+// name does, and the other file stays as it is.
+TEST(MovCrash, NoteOfAPairProvesItsFiles) {
+  const std::vector<std::string> arguments = {"MOV", "-FTIC", "-P"};
+  bool found = false;
+  for (int crashAt = 1; !found && crashAt < 100; ++crashAt) {
+    test::MovBbs bbs;
+    bbs.Hold("NODEDIFF.TIC", "Area NODELIST\r\nFile NODEDIFF.A46\r\n", "01-01-1994 10:00");
+    bbs.Hold("NODEDIFF.A46", "genuine diff", "01-01-1994 09:00");
+    test::RunResult crashed = bbs.Run(arguments, {"SKAV_CRASH_AT=" + std::to_string(crashAt)});
+    if (crashed.status == 0) break;
+    if (!bbs.Exists("BBS/IDX/SKAVTIC.NOT") || !bbs.Exists("BBS/HOLD/NODEDIFF.TIC") ||
+        !bbs.Exists("BBS/HOLD/NODEDIFF.A46"))
+      continue;
+    found = true;
+    bbs.WriteFile("BBS/TOSS/NODEDIFF.A46", "another diff");
+    test::RunResult next = bbs.Run(arguments, {"SKAV_KEYS=1"});
+    ASSERT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(bbs.Content("BBS/TOSS/NODEDIFF.A46"), "another diff");
+    EXPECT_EQ(bbs.Content("BBS/SAFE/NODEDIFF.A46"), "genuine diff");
+    EXPECT_EQ(bbs.Content("BBS/TOSS/NODEDIFF.TIC"), "Area NODELIST\r\nFile NODEDIFF.A46\r\n");
+  }
+  EXPECT_TRUE(found);
+}
+
 }  // namespace
 }  // namespace skav
