@@ -57,7 +57,8 @@ TEST_F(RecordNoteTest, RecordOfTheNotedFileThatArrivedIsWrittenOnce) {
     test::WriteFile(Path("IN/NEW.ZIP"), "new file");
     test::SetTime(Path("IN/NEW.ZIP"), "02-11-1994 08:00");
     if (!c.index.empty()) WriteLines("IDX/SKAV.IDX", c.index);
-    Note("C:\\IDX\\SKAV.IDX", "C:\\HOLD\\NEW.ZIP", c.route, test::IdentityLineOf(Path("IN/NEW.ZIP")));
+    Note("C:\\IDX\\SKAV.IDX", "C:\\HOLD\\NEW.ZIP", c.route,
+         test::IdentityLineOf(Path("IN/NEW.ZIP")));
     switch (c.after) {
       case After::Nothing:
         break;

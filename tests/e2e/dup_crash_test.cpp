@@ -96,8 +96,8 @@ void CheckAfterRecovery(const test::Bbs& bbs, const Scenario& s) {
     }
   }
   // Every file that reached SAFE_DIR has its alarm line, once.
-  std::vector<std::string> alarms =
-      bbs.Exists("BBS/IDX/S-ALARM.MSG") ? bbs.FileLines("BBS/IDX/S-ALARM.MSG") : std::vector<std::string>{};
+  std::vector<std::string> alarms;
+  if (bbs.Exists("BBS/IDX/S-ALARM.MSG")) alarms = bbs.FileLines("BBS/IDX/S-ALARM.MSG");
   for (const Inbound& file : kInbound) {
     std::string path = bbs.Host(s.safeDir + "/" + file.name);
     bool safe = test::Exists(path) && test::ReadFile(path) == file.content;

@@ -41,9 +41,9 @@ Lines WholeMessage() {
                    std::string(70, '-')};
   for (int i = 1; i <= kPairs; ++i) {
     // "File: D0000001.ZIP" reaches column 18: 10 blanks to column 28, then 28 more.
-    message.insert(message.end(), {"File: " + Numbered("D", i) + ".ZIP" + std::string(38, ' ') +
-                                       "Area: TESTS",
-                                   "Desc: DESCRIPTION OF " + Numbered("D", i), std::string(70, '.')});
+    message.insert(message.end(),
+                   {"File: " + Numbered("D", i) + ".ZIP" + std::string(38, ' ') + "Area: TESTS",
+                    "Desc: DESCRIPTION OF " + Numbered("D", i), std::string(70, '.')});
   }
   message.insert(message.end(), {"Total number of files 200 ", " "});
   return message;

@@ -36,8 +36,8 @@ TEST_F(TicFileTest, ReadByTheRules) {
   const std::string kNoFile = " 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: no FILE line";
   const std::string kLong(100000, 'X');
   const std::string kLongLine(20000, 'X');  // three of them and more still fit 64 KB
-  const std::string kTooLarge =
-      " 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: NODEDIFF.TIC has ";
+  const std::string kStays = " 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: ";
+  const std::string kTooLarge = kStays + "NODEDIFF.TIC has ";
   std::string junk;
   for (int c = 0; c < 256; ++c)
     if (c != '\n' && c != 0x1A) junk += static_cast<char>(c);
@@ -86,15 +86,13 @@ TEST_F(TicFileTest, ReadByTheRules) {
        {kSkip + "\"??A.ZIP\" is no DOS file name"}},
       {"an empty name", "File \r\n", {}, "", "", {}, {kSkip + "\"\" is no DOS file name"}},
       {"the TIC file names itself", "File NODEDIFF.TIC\r\n", {}, "", "", {},
-       {" 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: NODEDIFF.TIC is a TIC file"}},
+       {kStays + "NODEDIFF.TIC is a TIC file"}},
       {"the TIC file names another TIC file", "File TX000002.TIC\r\n", {"TX000002.TIC"}, "", "",
-       {}, {" 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: TX000002.TIC is a TIC file"}},
+       {}, {kStays + "TX000002.TIC is a TIC file"}},
       {"in any letter case, by a long name too", "Lfile tx000002.tic\r\nFile TX000002.TIC\r\n",
-       {"tx000002.tic"}, "", "", {},
-       {" 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: TX000002.TIC is a TIC file"}},
+       {"tx000002.tic"}, "", "", {}, {kStays + "TX000002.TIC is a TIC file"}},
       {"a long name listed under an alias that is a TIC file's", "File A.TICK\r\n", {"A.TICK"},
-       "", "", {},
-       {" 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: A~153.TIC is a TIC file"}},
+       "", "", {}, {kStays + "A~153.TIC is a TIC file"}},
       {"a name that only begins like one", "File A.TI\r\n", {"A.TI"}, "A.TI", "", {}, {}},
   };
   for (const TicCase& c : cases) {

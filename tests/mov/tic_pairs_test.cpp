@@ -178,9 +178,12 @@ TEST_F(TicPairsTest, NoteFinishesOnlyTheFilesItNamesByIdentity) {
     bool strangerInToss;  // another A.ZIP in TOSS_DIR, as if its copy had arrived there
     bool dataReplaced;    // HOLD_DIR's A.ZIP is another file than the one noted
     Lines hold, toss, safe;
+    bool olderNote = false;  // without identities
   } cases[] = {
       {"another file of that name in the destination is no copy", true, false, {},
        {"A.TIC", "A.ZIP"}, {"A.ZIP"}},
+      {"nor for a note of an older version", true, false, {}, {"A.TIC", "A.ZIP"}, {"A.ZIP"},
+       true},
       // Left to the loop, which takes the pair as it finds it, as any pair.
       {"a file put in the place of the noted one", false, true, {}, {"A.TIC", "A.ZIP"}, {}},
   };
@@ -188,9 +191,10 @@ TEST_F(TicPairsTest, NoteFinishesOnlyTheFilesItNamesByIdentity) {
     SCOPED_TRACE(c.title);
     Fresh();
     Pair("A", 1);
-    std::string note = "C:\\HOLD\\\r\nC:\\TOSS\\\r\nA.TIC\r\nA.ZIP\r\nFREE FREE\r\n" +
-                       test::IdentityLineOf(Path("HOLD/A.TIC")) + "\r\n" + test::IdentityLineOf(Path("HOLD/A.ZIP")) +
-                       "\r\n";
+    std::string note = "C:\\HOLD\\\r\nC:\\TOSS\\\r\nA.TIC\r\nA.ZIP\r\nFREE FREE\r\n";
+    if (!c.olderNote)
+      note += test::IdentityLineOf(Path("HOLD/A.TIC")) + "\r\n" +
+              test::IdentityLineOf(Path("HOLD/A.ZIP")) + "\r\n";
     test::WriteFile(Path("IDX/SKAVTIC.NOT"), note);
     if (c.strangerInToss) test::WriteFile(Path("TOSS/A.ZIP"), "stranger");
     if (c.dataReplaced) {
@@ -221,8 +225,9 @@ TEST_F(TicPairsTest, LastLineCutShortIsRemovedBeforeTheEntryGoesOn) {
   test::WriteFile(Path("IDX/SKAVMSG.NOT"), "C:\\IDX\\STIC.MSG\r\n");
   test::WriteFile(Path("IDX/SKAVTIC.NOT"),
                   "C:\\HOLD\\\r\nC:\\TOSS\\\r\nA.TIC\r\nA.ZIP\r\nFREE FREE\r\n" +
-                      test::IdentityLineOf(Path("HOLD/A.TIC")) + "\r\n" + test::IdentityLineOf(Path("HOLD/A.ZIP")) +
-                      "\r\n" + entry[0] + "\r\n" + entry[1] + "\r\n" + entry[2] + "\r\n");
+                      test::IdentityLineOf(Path("HOLD/A.TIC")) + "\r\n" +
+                      test::IdentityLineOf(Path("HOLD/A.ZIP")) + "\r\n" + entry[0] + "\r\n" +
+                      entry[1] + "\r\n" + entry[2] + "\r\n");
   Pass("MOV -FTIC -P");
   EXPECT_EQ(FileLines("IDX/STIC.MSG"),
             (Lines{kDateLine, std::string(70, '-'), entry[0], entry[1], entry[2],
