@@ -70,7 +70,7 @@ void ShowDirectoriesOthersWrite() {
       {"TOSS_DIR=", s.TOSS_DIR},   {"SAFE_DIR=", s.SAFE_DIR}};
   for (const auto& [label, directory] : places) {
     if (directory.empty()) continue;
-    platform::FileInfo info = platform::GetFileInfo(directory);
+    platform::FileInfo info = platform::DirectoryInfo(directory);
     bool ownerElse = info.owner != platform::RunUser() && (info.permissions & 0200);
     if (info.isDirectory && (ownerElse || (info.permissions & 0022)))
       platform::PrintLine(std::string(label) + directory + " ...other users can write it");

@@ -349,6 +349,13 @@ FileInfo OpenFileInfo(const TextFile& file) {
   return InfoOf(st);
 }
 
+FileInfo DirectoryInfo(std::string_view dosPath) {
+  HostPath p = ResolvePath(dosPath);
+  struct stat st;
+  if (p.error != kOk || stat(p.host.c_str(), &st) != 0) return {};
+  return InfoOf(st);
+}
+
 uint32_t RunUser() { return static_cast<uint32_t>(geteuid()); }
 
 }  // namespace skav::platform

@@ -492,6 +492,10 @@ FileErrorCode CutFile(std::string_view dosPath, uint64_t size);
 // by now. Nothing (exists false) for a file not open.
 FileInfo OpenFileInfo(const TextFile& file);
 
+// What a directory path reaches, a link to a directory followed (GetFileInfo never follows one):
+// the directory whose modes say who can put files into it.
+FileInfo DirectoryInfo(std::string_view dosPath);
+
 // The user id the run acts as (its effective user).
 uint32_t RunUser();
 

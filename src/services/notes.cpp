@@ -47,7 +47,7 @@ std::string DistrustOf(const std::string& path, const platform::FileInfo& note) 
            std::to_string(user);
   if (note.permissions & kWritableByOthers) return "other users can write it";
   std::string directory = DirectoryOf(path);
-  platform::FileInfo place = platform::GetFileInfo(directory.empty() ? "." : directory);
+  platform::FileInfo place = platform::DirectoryInfo(directory.empty() ? "." : directory);
   bool guarded = (place.permissions & kSticky) && place.owner == user;
   if ((place.permissions & kWritableByOthers) && !guarded)
     return "other users can write " + (directory.empty() ? std::string(".") : directory);

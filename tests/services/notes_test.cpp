@@ -121,6 +121,16 @@ TEST_F(NotesTest, NoteAnotherUserCouldHaveWrittenIsNotFollowed) {
   }
 }
 
+TEST_F(NotesTest, NoteInADirectoryReachedThroughALinkIsTheDirectorysToTrust) {
+  // The sysop's INDEX_DIR is a link to the real directory: the directory's modes count.
+  test::MakeDirs(Path("REAL"));
+  ASSERT_EQ(symlink(Path("REAL").c_str(), Path("LINKED").c_str()), 0);
+  test::WriteFile(Path("REAL/X.NOT"), "line\r\n");
+  Note note = ReadNote("C:\\LINKED\\X.NOT");
+  EXPECT_EQ(note.state, Note::State::Read);
+  EXPECT_EQ(SystemLog(), "");
+}
+
 TEST_F(NotesTest, IdentityLineReadBack) {
   FileIdentity identity{true, 2049, 1234567, 42, 760629900};
   EXPECT_EQ(IdentityLine(identity), "ID 2049 1234567 42 760629900");
