@@ -216,6 +216,25 @@ TEST_F(TicPairsTest, NoteFinishesOnlyTheFilesItNamesByIdentity) {
   }
 }
 
+TEST_F(TicPairsTest, UnfinishedMessageIsContinuedOnlyWhenItIsTheNotedFile) {
+  // The note names the message file by its identity; another unfinished STIC.MSG is not it.
+  Pair("A", 1);
+  const std::string other = kDateLine + "\r\n" + std::string(70, '-') + "\r\n" +
+                            "File: X.ZIP forged\r\n";
+  test::WriteFile(Path("IDX/STIC.MSG"), other);
+  test::WriteFile(Path("IDX/SKAVMSG.NOT"), "C:\\IDX\\STIC.MSG\r\nID 1 2 3 4\r\n");
+  Pass("MOV -FTIC -P");
+  Lines message = {kDateLine, std::string(70, '-')};
+  Lines entry = Entry("A");
+  message.insert(message.end(), entry.begin(), entry.end());
+  message.insert(message.end(), {"Total number of files 1 ", " "});
+  EXPECT_EQ(FileLines("IDX/STIC.MSG"), message);
+  EXPECT_TRUE(test::HasLines(FileLines("SKAV.LOG"),
+                             {" Note C:\\IDX\\SKAVMSG.NOT not followed: C:\\IDX\\STIC.MSG is not "
+                              "the file it names"}));
+  EXPECT_FALSE(test::Exists(Path("IDX/SKAVMSG.NOT")));
+}
+
 TEST_F(TicPairsTest, LastLineCutShortIsRemovedBeforeTheEntryGoesOn) {
   // A full disk cut the message within A's description; the pair's note holds its entry.
   Pair("A", 1);
