@@ -2,6 +2,8 @@
 // semaphore reset by a key), never loses a file: each incoming file is, whole, in the
 // origination, the termination or the safe directory, and the file that was already in the
 // termination directory is unchanged.
+#include <algorithm>
+
 #include "mov_support.h"
 
 namespace skav {
@@ -83,6 +85,16 @@ TEST(MovCrash, NoFileIsEverLost) {
                   bbs.Exists(s.safe + "/" + name) ? 1 : 0)
             << name;
       EXPECT_TRUE(bbs.Exists(s.safe + "/B.ZIP"));
+      // Each pair that moved is announced exactly once.
+      if (s.arguments[1] == "-FTIC") {
+        Lines message = bbs.FileLines("BBS/IDX/STIC.MSG");
+        for (const char* pair : {"A", "B"}) {
+          long entries = std::count_if(message.begin(), message.end(), [&](const std::string& l) {
+            return l.starts_with("File: " + std::string(pair) + ".ZIP ");
+          });
+          EXPECT_EQ(entries, 1) << pair;
+        }
+      }
       EXPECT_FALSE(bbs.Exists("BBS/IDX/SKAVALM.NOT"));
       // Every file goes on the second run, a TIC pair's data file with its TIC file.
       for (const std::string& name : s.incoming) EXPECT_FALSE(bbs.Exists("BBS/HOLD/" + name));
