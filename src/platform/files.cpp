@@ -243,7 +243,9 @@ FileErrorCode CutFile(std::string_view dosPath, uint64_t size) {
   int fd = -1;
   struct stat st;
   if (FileErrorCode code = OpenRegular(p.host, O_WRONLY, fd, st)) return code;
-  FileErrorCode code = HostChangeAllowed(Change::Write, p.host);
+  // A read-only file is never written, by root neither.
+  FileErrorCode code =
+      (st.st_mode & S_IWUSR) == 0 ? kAccessError : HostChangeAllowed(Change::Write, p.host);
   if (code == kOk && static_cast<uint64_t>(st.st_size) > size &&
       ftruncate(fd, static_cast<off_t>(size)) != 0)
     code = CodeForOpenFile(errno);
