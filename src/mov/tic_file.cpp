@@ -134,13 +134,18 @@ void TakeTicLine(TicLines& tic, std::string_view line, std::string_view original
 }
 
 // Hands each upper-cased line of HOLD_DIR + `ticName` to `take` until it returns false; false
-// when the file cannot be opened or read.
+// when the file cannot be opened or read, or is larger than a TIC file can be (then unread, and
+// its size in `largeSize` when given).
 template <typename Take>
-bool ReadTicLines(std::string_view ticName, Take take) {
+bool ReadTicLines(std::string_view ticName, Take take, uint64_t* largeSize = nullptr) {
   platform::TextFile file;
   if (platform::OpenForReading(file, ctx.settings.HOLD_DIR + std::string(ticName)) != platform::kOk)
     return false;
-  if (platform::OpenFileInfo(file).size > kLargestTicFile) return false;
+  uint64_t size = platform::OpenFileInfo(file).size;
+  if (size > kLargestTicFile) {
+    if (largeSize) *largeSize = size;
+    return false;
+  }
   std::string line;
   while (platform::ReadLine(file, line))
     if (!take(UpperCase(line), line)) break;
@@ -152,16 +157,6 @@ bool ReadTicLines(std::string_view ticName, Take take) {
 // A TIC file that names a TIC file as its data would split that one's pair.
 bool IsTicFileName(std::string_view dosName) {
   return dosName.size() > 4 && dosName.substr(dosName.size() - 4) == ".TIC";
-}
-
-// A file larger than a TIC file can be stays unread, with its line.
-bool TooLarge(std::string_view ticName) {
-  uint64_t size = platform::GetFileInfo(ctx.settings.HOLD_DIR + std::string(ticName)).size;
-  if (size <= kLargestTicFile) return false;
-  LogStays(ticName, std::string(ticName) + " has " + std::to_string(size) +
-                        " bytes, more than a TIC file can have (" +
-                        std::to_string(kLargestTicFile) + ")");
-  return true;
 }
 
 // Whether an LFILE or FULLNAME line names the data file: then FILE lines give only its 8.3 name.
@@ -306,12 +301,20 @@ DescriptionText BreakDescription(std::string_view text) {
 // description. Any failure ends the reading with no data file.
 TicInfo ReadTicFile(std::string_view ticName) {
   TicLines tic;
-  if (TooLarge(ticName)) return TicInfo{};
   tic.longNamed = HasLongName(ticName);
-  bool read = ReadTicLines(ticName, [&](const std::string& line, const std::string& original) {
-    TakeTicLine(tic, line, original, ticName);
-    return !tic.unusable;
-  });
+  uint64_t largeSize = 0;
+  bool read = ReadTicLines(
+      ticName,
+      [&](const std::string& line, const std::string& original) {
+        TakeTicLine(tic, line, original, ticName);
+        return !tic.unusable;
+      },
+      &largeSize);
+  // A file larger than a TIC file can be stays unread, with its line.
+  if (largeSize > 0)
+    LogStays(ticName, std::string(ticName) + " has " + std::to_string(largeSize) +
+                          " bytes, more than a TIC file can have (" +
+                          std::to_string(kLargestTicFile) + ")");
   if (!read) return TicInfo{};
   if (!tic.unusable) ChooseDataFile(tic, ticName);
   if (!tic.longDescription.empty()) tic.info.description = BreakDescriptions(tic.longDescription);
