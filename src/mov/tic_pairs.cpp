@@ -286,6 +286,11 @@ void CompleteNotedPair() {
   DeleteNote(path);
 }
 
+// The identity of a file from the look just taken at it, or from a look now.
+FileIdentity IdentityFrom(const platform::FileInfo& seen, const std::string& path) {
+  return IdentityOf(seen.exists ? seen : platform::GetFileInfo(path));
+}
+
 }  // namespace
 
 void ResumeTicWork() {
@@ -293,7 +298,8 @@ void ResumeTicWork() {
   CompleteNotedPair();
 }
 
-void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::string& listingLine) {
+void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::string& listingLine,
+                   const platform::FileInfo& ticFile, const platform::FileInfo& dataFile) {
   bool posting = Posting();
   if (posting && ctx.mov.postingStopped) return;
   if (posting && !ctx.mov.headerWritten && !StartPosting()) return;
@@ -304,8 +310,8 @@ void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::st
                 tic.dataFile,
                 NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName),
                 NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile),
-                IdentityOf(platform::GetFileInfo(s.HOLD_DIR + ticName)),
-                IdentityOf(platform::GetFileInfo(s.HOLD_DIR + tic.dataFile)),
+                IdentityFrom(ticFile, s.HOLD_DIR + ticName),
+                IdentityFrom(dataFile, s.HOLD_DIR + tic.dataFile),
                 posting ? PostingEntryLines(tic) : std::vector<std::string>{}};
   platform::FileFailure noted = WriteNextNote(PairNotePath(), NoteLines(pair));
   if (noted.code != platform::kOk) {
