@@ -46,6 +46,19 @@ bool FileArrived(const FileIdentity& noted, const std::string& source,
   return HoldsNotedFile(noted, source, s.TOSS_DIR + destination.substr(directory.size()));
 }
 
+// A noted file that did not arrive: silent while it is still at its source (the run was killed
+// before the move, and this run looks at it again), else named.
+void ReportUnproven(const std::string& path, const FileIdentity& noted, const std::string& source,
+                    const std::string& destination) {
+  platform::FileInfo atSource = platform::GetFileInfo(source);
+  if (platform::GetFileInfo(destination).exists)
+    ReportIgnoredNote(path, destination + " is not the file it names");
+  else if (!atSource.exists)
+    ReportIgnoredNote(path, source + " went elsewhere than " + destination);
+  else if (!IsSameFile(noted, atSource))
+    ReportIgnoredNote(path, source + " is not the file it names");
+}
+
 // Why a note is not followed; empty when it may be.
 std::string NoteFault(const std::vector<std::string>& note) {
   if (note.size() == kOlderNoteLines) return "it names no file identity (an older version's note)";
@@ -98,10 +111,11 @@ void CompleteNotedRecord() {
   }
   const std::string& index = note.lines[0];
   const std::string& record = note.lines[1];
+  const std::string& source = note.lines[2];
   const std::string& destination = note.lines[3];
-  bool arrived = FileArrived(ReadIdentityLine(note.lines[5]), note.lines[2], destination);
-  if (!arrived && platform::GetFileInfo(destination).exists)
-    ReportIgnoredNote(path, destination + " is not the file it names");
+  FileIdentity noted = ReadIdentityLine(note.lines[5]);
+  bool arrived = FileArrived(noted, source, destination);
+  if (!arrived) ReportUnproven(path, noted, source, destination);
   if (arrived && !IndexHolds(index, record)) {
     AppendRecordLine(index, record);
     std::string line = "Record of " + std::string(NameField(record)) +

@@ -93,11 +93,14 @@ TEST_F(RecordNoteTest, RecordOfTheNotedFileThatArrivedIsWrittenOnce) {
     Lines log = LogLines();
     bool stranger = c.after == After::StrangerAtDestination ||
                     c.after == After::StrangerOfSameSizeAndTime;
-    EXPECT_EQ(log, stranger ? Lines{" Note C:\\IDX\\SKAVDUP.NOT not followed: C:\\HOLD\\NEW.ZIP "
-                                    "is not the file it names"}
-                  : c.written ? Lines{" Record of NEW.ZIP from an interrupted run written to "
-                                      "C:\\IDX\\SKAV.IDX"}
-                              : Lines{});
+    const std::string note = " Note C:\\IDX\\SKAVDUP.NOT not followed: ";
+    Lines logged = c.written ? Lines{" Record of NEW.ZIP from an interrupted run written to "
+                                     "C:\\IDX\\SKAV.IDX"}
+                             : Lines{};
+    if (stranger) logged = {note + "C:\\HOLD\\NEW.ZIP is not the file it names"};
+    if (c.after == After::MovedAside)
+      logged = {note + "C:\\IN\\NEW.ZIP went elsewhere than C:\\HOLD\\NEW.ZIP"};
+    EXPECT_EQ(log, logged);
     if (stranger) {
       EXPECT_EQ(test::ReadFile(Path("HOLD/NEW.ZIP")), "stranger");
     }
