@@ -99,6 +99,7 @@ void WriteBackupNote(const std::string& owner, std::string_view phase,
   const std::string scratch = NoteScratchPath();
   platform::TextFile out;
   Must(platform::OpenForWriting(out, scratch), "opening", scratch);
+  Must(platform::RefuseOthersWrite(out), "opening", scratch);  // followed only if its owner's
   Must(platform::WriteLine(out, owner), "writing", scratch);
   Must(platform::WriteLine(out, phase), "writing", scratch);
   Must(platform::WriteLine(out, IdentityLine(IdentityOf(platform::GetFileInfo(keptFile)))),

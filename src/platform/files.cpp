@@ -345,6 +345,14 @@ FileInfo InfoOf(const struct stat& st) {
   return info;
 }
 
+FileErrorCode RefuseOthersWrite(const TextFile& file) {
+  struct stat st;
+  if (file.fd < 0 || fstat(file.fd, &st) != 0) return kAccessError;
+  if ((st.st_mode & 022) == 0) return kOk;
+  if (fchmod(file.fd, st.st_mode & 07755) != 0) return CodeForOpenFile(errno);
+  return kOk;
+}
+
 FileInfo OpenFileInfo(const TextFile& file) {
   struct stat st;
   if (file.fd < 0 || fstat(file.fd, &st) != 0) return {};

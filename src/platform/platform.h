@@ -488,6 +488,10 @@ FileInfo GetFileInfo(std::string_view dosPath);
 // is. Needs no free space, so a file left half-written by a full disk can always be mended.
 FileErrorCode CutFile(std::string_view dosPath, uint64_t size);
 
+// Takes the write permission of group and others from an open file, whatever the umask gave it:
+// for notes, which are followed only when nobody but their owner can have written them.
+FileErrorCode RefuseOthersWrite(const TextFile& file);
+
 // What the open file is (fstat of its descriptor): the very file read, whatever its name names
 // by now. Nothing (exists false) for a file not open.
 FileInfo OpenFileInfo(const TextFile& file);

@@ -21,9 +21,9 @@ std::string HostDirectory(std::string_view dosDirectory) {
 // Writes the lines under a scratch name beside `path`, then renames them to it: replacing it, or
 // only onto a free name.
 platform::FileFailure WriteLinesAs(const std::string& path, const std::vector<std::string>& lines,
-                                   bool replace) {
+                                   bool replace, bool note) {
   std::string scratch;
-  if (platform::FileFailure failed = WriteScratchLines(path, lines, scratch); failed.code)
+  if (platform::FileFailure failed = WriteScratchLines(path, lines, scratch, note); failed.code)
     return failed;
   platform::FileErrorCode code =
       replace ? platform::ReplaceFile(scratch, path) : platform::RenameFile(scratch, path);
@@ -58,10 +58,15 @@ std::string DistrustOf(const std::string& path, const platform::FileInfo& note) 
 
 platform::FileFailure WriteScratchLines(const std::string& path,
                                         const std::vector<std::string>& lines,
-                                        std::string& scratch) {
+                                        std::string& scratch, bool note) {
   platform::TextFile out;
   if (platform::FileErrorCode code = platform::OpenScratchFile(out, path, scratch))
     return {code, "creating a scratch file for", path};
+  if (platform::FileErrorCode code = note ? platform::RefuseOthersWrite(out) : platform::kOk) {
+    platform::Close(out);
+    platform::DeleteFile(scratch);
+    return {code, "creating a scratch file for", path};
+  }
   for (const std::string& line : lines) {
     if (platform::FileErrorCode code = platform::WriteLine(out, line)) {
       platform::Close(out);
@@ -81,19 +86,19 @@ std::string NoteDistrust(const std::string& path, const platform::TextFile& open
 }
 
 platform::FileFailure WriteNote(const std::string& path, const std::vector<std::string>& lines) {
-  return PutLinesInPlace(path, lines);
+  return WriteLinesAs(path, lines, true, true);
 }
 
 platform::FileFailure WriteNextNote(const std::string& path,
                                     const std::vector<std::string>& lines) {
   platform::FileErrorCode code = platform::DeleteFile(path);
   if (code != platform::kOk && code != platform::kFileNotFound) return {code, "deleting", path};
-  return WriteLinesAs(path, lines, false);
+  return WriteLinesAs(path, lines, false, true);
 }
 
 platform::FileFailure PutLinesInPlace(const std::string& path,
                                       const std::vector<std::string>& lines) {
-  return WriteLinesAs(path, lines, true);
+  return WriteLinesAs(path, lines, true, false);
 }
 
 Note ReadNote(const std::string& path) {

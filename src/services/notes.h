@@ -55,13 +55,14 @@ platform::FileFailure PutLinesInPlace(const std::string& path,
                                       const std::vector<std::string>& lines);
 
 // The first step of PutLinesInPlace alone: `lines` written to a scratch file beside `path`, whose
-// DOS path `scratch` receives, for ReplaceFile once whatever must precede it is done. A failed
-// scratch file is removed.
+// DOS path `scratch` receives, for ReplaceFile once whatever must precede it is done; for a
+// `note`, writable by its owner alone. A failed scratch file is removed.
 platform::FileFailure WriteScratchLines(const std::string& path,
                                         const std::vector<std::string>& lines,
-                                        std::string& scratch);
+                                        std::string& scratch, bool note = false);
 
-// Puts a note of `lines` at `path` in one step (PutLinesInPlace).
+// Puts a note of `lines` at `path` in one step, as PutLinesInPlace does, writable by its owner
+// alone (ReadNote trusts no other).
 platform::FileFailure WriteNote(const std::string& path, const std::vector<std::string>& lines);
 
 // The same for a note of one step of many, whose note before it (at `path`) is complete: that

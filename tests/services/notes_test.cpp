@@ -131,6 +131,23 @@ TEST_F(NotesTest, NoteInADirectoryReachedThroughALinkIsTheDirectorysToTrust) {
   EXPECT_EQ(SystemLog(), "");
 }
 
+TEST_F(NotesTest, NoteIsWritableByItsOwnerAloneWhateverTheUmask) {
+  mode_t saved = umask(0);
+  for (const char* path : {"IDX/X.NOT", "IDX/Y.NOT"}) std::remove(Path(path).c_str());
+  ASSERT_EQ(WriteNote("C:\\IDX\\X.NOT", {"one"}).code, platform::kOk);
+  ASSERT_EQ(WriteNextNote("C:\\IDX\\Y.NOT", {"two"}).code, platform::kOk);
+  ASSERT_EQ(PutLinesInPlace("C:\\IDX\\Z.TXT", {"three"}).code, platform::kOk);
+  umask(saved);
+  struct stat st;
+  for (const char* path : {"IDX/X.NOT", "IDX/Y.NOT"}) {
+    ASSERT_EQ(stat(Path(path).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 022, 0u) << path;
+  }
+  EXPECT_EQ(ReadNote("C:\\IDX\\X.NOT").state, Note::State::Read);
+  ASSERT_EQ(stat(Path("IDX/Z.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 022, 022u);  // other files keep what the umask gives them
+}
+
 TEST_F(NotesTest, IdentityLineReadBack) {
   FileIdentity identity{true, 2049, 1234567, 42, 760629900};
   EXPECT_EQ(IdentityLine(identity), "ID 2049 1234567 42 760629900");
