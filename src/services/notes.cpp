@@ -34,7 +34,8 @@ platform::FileFailure WriteLinesAs(const std::string& path, const std::vector<st
   return {platform::kOk, "", path};
 }
 
-constexpr uint32_t kWritableByOthers = 0022;
+constexpr uint32_t kWritableByOthers = 0022;  // of a note: by group or others
+constexpr uint32_t kWritableByAnyone = 0002;  // of its directory: by others, beyond the group
 constexpr uint32_t kSticky = 01000;
 
 // Why a note that was opened is not to be trusted; empty when it may be followed. Only the run's
@@ -48,8 +49,10 @@ std::string DistrustOf(const std::string& path, const platform::FileInfo& note) 
   if (note.permissions & kWritableByOthers) return "other users can write it";
   std::string directory = DirectoryOf(path);
   platform::FileInfo place = platform::DirectoryInfo(directory.empty() ? "." : directory);
+  // A group that shares the tree (the mailer's and the sysop's) cannot make a file the run's
+  // user owns; anyone else could replace the note unless the sticky bit of the run's user stops it.
   bool guarded = (place.permissions & kSticky) && place.owner == user;
-  if ((place.permissions & kWritableByOthers) && !guarded)
+  if ((place.permissions & kWritableByAnyone) && !guarded)
     return "other users can write " + (directory.empty() ? std::string(".") : directory);
   return {};
 }

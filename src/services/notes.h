@@ -72,8 +72,9 @@ platform::FileFailure WriteNextNote(const std::string& path, const std::vector<s
 
 // Reads the note at `path`. A note that cannot be opened or read is reported (ReportIgnoredNote)
 // and comes back Unreadable. A note that another user may have written (one not owned by the
-// run's user, one that group or others can write, or one in a directory that others can write
-// unless it is sticky and the run's user owns it) is reported and comes back Untrusted, unread.
+// run's user, one that group or others can write, or one in a directory that others beyond its
+// group can write unless it is sticky and the run's user owns it) is reported and comes back
+// Untrusted, unread.
 Note ReadNote(const std::string& path);
 
 // Why the note opened as `opened` from `path` is not followed (see ReadNote); empty when it may be.

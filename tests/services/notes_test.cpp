@@ -97,7 +97,7 @@ TEST_F(NotesTest, NoteAnotherUserCouldHaveWrittenIsNotFollowed) {
       {"a note others can write", 0, 0646, 0, 0755, "other users can write it"},
       {"a note the group can write", 0, 0664, 0, 0755, "other users can write it"},
       {"in a directory anyone can write", 0, 0644, 0, 0777, "other users can write C:\\IDX\\"},
-      {"in a directory its group can write", 0, 0644, 0, 0775, "other users can write C:\\IDX\\"},
+      {"in a directory its group shares", 0, 0644, 0, 02775, ""},
       {"in a sticky directory of the run's user", 0, 0644, 0, 01777, ""},
       {"in a sticky directory of another user", 0, 0644, 64000, 01777,
        "other users can write C:\\IDX\\"},
