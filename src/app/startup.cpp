@@ -7,7 +7,10 @@
 
 namespace skav {
 
-void ReadCommandLine(std::string_view commandTail) { ctx.command = ParseCommandLine(commandTail); }
+void ReadCommandLine(std::string_view commandTail) {
+  ctx.command = ParseCommandLine(commandTail);
+  ctx.settings.SessionEnded = HasSwitch(ctx.command, 'W');
+}
 
 std::string ScanEnvironment(const std::vector<std::string>& entries) {
   std::string directory;

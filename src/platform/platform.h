@@ -411,6 +411,24 @@ FileErrorCode ScanLines(std::string_view dosPath, LineScan& scan, uint64_t mapLi
 // CR LF is copied in bulk; with SKAV_CRASH_AT set, every line is written on its own.
 FileErrorCode WriteLinesFrom(LineScan& scan, uint64_t first, std::string_view to);
 
+// Lines `first` up to `end` (counting from 0) of a scanned file.
+struct LineRange {
+  uint64_t first = 0;
+  uint64_t end = 0;
+};
+
+// Creates `to` anew and writes to it the parts of the scanned file, in order, as
+// WriteLinesFrom writes its lines.
+FileErrorCode WriteLineParts(LineScan& scan, const std::vector<LineRange>& parts,
+                             std::string_view to);
+
+// The numbers of the lines from `from` up to `to` of the scanned file whose text begins with
+// `prefix`, in order, the first `most` of them. A line longer than a block of the file (1 MB)
+// ends the search.
+FileErrorCode FindLinesStarting(const LineScan& scan, uint64_t from, uint64_t to,
+                                std::string_view prefix, std::vector<uint64_t>& found,
+                                size_t most = SIZE_MAX);
+
 // Line streams: a text file read once from the top through one buffer of fixed size, each line
 // handed out with its byte offsets, so that big files pass in constant memory and their lines
 // can be copied by byte range. The lines are ReadLine's.
@@ -502,6 +520,7 @@ struct ArrivalFacts {
   FileInfo file;
   std::string aliasedHostName;  // the host name when the path reached the file by an alias
   bool openForWriting = false;
+  bool ownedByRun = false;  // the file's owner is the user the run runs as
   double secondsSinceModified = 0;
 };
 ArrivalFacts LookAtArrival(std::string_view dosPath);

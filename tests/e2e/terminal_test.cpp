@@ -63,7 +63,7 @@ std::string SampleRunStart(const std::string& dateLine) {
          "UPLD_FILE=C:\\BBS\\UPLD\\ ...OK\n"
          "RUNBBS.NOW will be created from 22:00 for 2 hours.\n"
          "RUNBBS.NOW will be created if all mail is received\n"
-         "Log culling at 500 lines\n" +
+         "Log culling at 50000 lines\n" +
          kBanner + dateLine + "\n" + kBanner + dateLine + "\n";
 }
 

@@ -52,22 +52,36 @@ Texts SplitWords(const std::string& text) {
 }
 
 // What a recipe leaves on the sample BBS's first mail session: DUP7 has moved every arrival to
-// the hold directory, and MOV -fTIC -p has moved on the two TIC files whose data files are there.
-void ExpectFirstSessionHandedOn(const test::SampleBbs& bbs) {
+// the hold directory, MOV -fTIC -p has moved on the two TIC files whose data files are there,
+// with them, and the last MOV every other file. Only the two TIC files whose data files have not
+// arrived wait, each named by its line. `commands` are the command lines as the log shows them.
+void ExpectFirstSessionHandedOn(const test::SampleBbs& bbs, const Texts& commands) {
   EXPECT_EQ(test::ListDir(bbs.Host("FIDO/IN")), Texts{});
-  EXPECT_EQ(test::ListDir(bbs.Host("FIDO/HOLD")),
-            (Texts{"0000FFFF.MO0", "0000FFFF.TU1", "FILES.ZIP", "NODELIST.A45", "TX000003.TIC",
-                   "TX000004.TIC"}));
+  EXPECT_EQ(test::ListDir(bbs.Host("FIDO/HOLD")), (Texts{"TX000003.TIC", "TX000004.TIC"}));
   EXPECT_EQ(test::ListDir(bbs.Host("FIDO/TOSS")),
-            (Texts{"NEWUTIL.ZIP", "NODEDIFF.A52", "TX000001.TIC", "TX000002.TIC"}));
+            (Texts{"0000FFFF.MO0", "0000FFFF.TU1", "FILES.ZIP", "NEWUTIL.ZIP", "NODEDIFF.A52",
+                   "NODELIST.A45", "TX000001.TIC", "TX000002.TIC"}));
   Texts log = bbs.Lines("BBS/LOGS/SKAV.LOG");
-  Texts commands;
+  Texts logged;
   for (const std::string& line : log)
-    if (line.rfind(" Command line = ", 0) == 0) commands.push_back(line);
-  EXPECT_EQ(commands, (Texts{" Command line = SKAV DUP7", " Command line = SKAV MOV -FTIC -P"}));
+    if (line.rfind(" Command line = ", 0) == 0) logged.push_back(line);
+  EXPECT_EQ(logged, commands);
+  // The runs have the real clock: the line after its date and time (" mm-dd-yy hh:mm ").
+  for (const std::string tic : {"TX000003.TIC", "TX000004.TIC"}) {
+    std::string text = "Op=Left " + tic + " is a TIC file: MOV -fTIC moves it with its data file";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const std::string& line) {
+                              return line.size() > 16 && line.substr(16) == text;
+                            }),
+              1)
+        << tic;
+  }
   EXPECT_TRUE(bbs.Exists("BBS/IDX/STIC.MSG"));
   EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
 }
+
+const Texts kCommandsLogged = {" Command line = SKAV DUP7", " Command line = SKAV MOV -FTIC -P",
+                               " Command line = SKAV MOV -F*.*"};
 
 // Both halves' screen text went to the file the recipe redirects them to.
 void ExpectBothHalvesIn(const test::SampleBbs& bbs, const std::string& relative) {
@@ -118,7 +132,7 @@ TEST(Recipes, CrontabLinesRunUnderCronsEnvironment) {
   // Nothing for cron to mail: every line went to the file.
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors, "");
-  ExpectFirstSessionHandedOn(bbs);
+  ExpectFirstSessionHandedOn(bbs, kCommandsLogged);
   ExpectBothHalvesIn(bbs, "BBS/LOGS/cron.out");
 }
 
@@ -197,7 +211,9 @@ TEST(Recipes, BinkdExecCommandRunsAsBinkdsShellRunsIt) {
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors, "");
-  ExpectFirstSessionHandedOn(bbs);
+  ExpectFirstSessionHandedOn(
+      bbs, {" Command line = SKAV DUP7 -W", " Command line = SKAV MOV -FTIC -P -W",
+            " Command line = SKAV MOV -F????????.??? -W"});
   ExpectBothHalvesIn(bbs, "BBS/LOGS/binkd.out");
 }
 
@@ -232,10 +248,12 @@ TEST(Recipes, ServiceRunsDupThenMovAsFtnInTheTree) {
   EXPECT_EQ(Values(unit, "Service.Type"), Texts{"oneshot"});
   EXPECT_EQ(Values(unit, "Service.User"), Texts{"ftn"});
   EXPECT_EQ(Values(unit, "Service.ExecStart"),
-            (Texts{kProgram + " DUP7", kProgram + " MOV -fTIC -p"}));
+            (Texts{kProgram + " DUP7", kProgram + " MOV -fTIC -p", kProgram + " MOV -f*.*"}));
   EXPECT_EQ(Values(unit, "Service.ReadWritePaths"), Texts{kTree + "/"});
   EXPECT_EQ(Values(unit, "Service.ProtectSystem"), Texts{"strict"});
   EXPECT_EQ(Values(unit, "Service.SuccessExitStatus"), Texts{"75 143"});
+  EXPECT_EQ(Values(unit, "Service.AmbientCapabilities"), Texts{"CAP_LEASE"});
+  EXPECT_EQ(Values(unit, "Service.CapabilityBoundingSet"), Texts{"CAP_LEASE"});
 
   // Run as systemd runs a oneshot service: each ExecStart in turn, the next only after a
   // success (0 or 75; 143 is the end of a stop, after which nothing more runs).
@@ -251,7 +269,7 @@ TEST(Recipes, ServiceRunsDupThenMovAsFtnInTheTree) {
                                             environment, Localised(directory[0], bbs.scratch.root));
     ASSERT_TRUE(run.status == 0 || run.status == 75) << exec << "\n" << run.output << run.errors;
   }
-  ExpectFirstSessionHandedOn(bbs);
+  ExpectFirstSessionHandedOn(bbs, kCommandsLogged);
 }
 
 TEST(Recipes, PathUnitWatchesTheInboundThatBinkdFillsAndDupChecks) {
