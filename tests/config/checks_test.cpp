@@ -177,7 +177,7 @@ TEST_F(CheckTest, PlansAndVerification) {
   EXPECT_EQ(ScreenRow(3), "SATELITE_DIR=IN\\ ...OK");
   EXPECT_EQ(ScreenRow(14), "RUNBBS.NOW will be created from 22:00 for .5 hours.");
   EXPECT_EQ(ScreenRow(15), "RUNBBS.NOW will be created if all mail is received");
-  EXPECT_EQ(ScreenRow(16), "Log culling at 50000 lines");
+  EXPECT_EQ(ScreenRow(16), "Log culling at 500 lines");
   EXPECT_EQ(ScreenRow(17), "");
   EXPECT_EQ(ScreenRow(18), "Verification Complete.");
   EXPECT_EQ(platform::ScreenColour(18, 1), platform::kBrightWhite);

@@ -42,7 +42,7 @@ TEST(Checks, AllPassThenTheLinesAreBlankedAndTheRunGoesOn) {
   std::vector<std::string> expected = kAllOk;
   expected.insert(expected.end(), {"RUNBBS.NOW will be created from 22:00 for 2 hours.",
                                    "RUNBBS.NOW will be created if all mail is received",
-                                   "Log culling at 50000 lines"});
+                                   "Log culling at 500 lines"});
   // The blanked rows leave nothing in the plain text: the run header follows.
   expected.push_back("SKAV  v1.99h beta                         02-12-94");
   EXPECT_EQ(LinesAfterBanner(r.output, expected.size()), expected);

@@ -34,7 +34,7 @@ void PrintCheckRows() {
   PrintLine("Path not found");
   Beep();
   SetColour(kGrey);
-  PrintLine("Log culling at 50000 lines");
+  PrintLine("Log culling at 500 lines");
 }
 
 // Each case: screen calls as the program makes them, and the plain text they leave.
@@ -60,7 +60,7 @@ TEST_F(ScreenTest, PlainOutputReadsLikeALog) {
        "\n"
        "SATELITE_DIR=C:\\BBS\\IN\\ ...OK\n"
        "HOLD_DIR=C:\\BBS\\HOLD\\ ...Path not found\n"
-       "Log culling at 50000 lines\n"
+       "Log culling at 500 lines\n"
        "SKAV  v1.99h beta                         02-12-94\n"
        "═════\n"},
       {"an unchanged upload list: its line is blanked and written over from column 1",
