@@ -589,6 +589,9 @@ void ClearScreen();
 void SetColour(int colour);
 void Print(std::string_view text);      // at the cursor, no line end
 void PrintLine(std::string_view text = {});  // text, then a line end
+// PrintLine for a line that every screen of a run repeats (the banner, the date line): without
+// a terminal its text is written once per run, later copies only on the screen.
+void PrintLineOnce(std::string_view text);
 void PrintAtNextZone(std::string_view text);  // blanks to the next 14-column zone, then text
 void Locate(int row, int column);
 void Beep();
