@@ -302,6 +302,9 @@ bool SameDrive(std::string_view a, std::string_view b);
 // The letter of the current drive ('C' when no mapped drive holds the working directory).
 char CurrentDrive();
 
+// The host path of the working directory, for messages ("." when the host cannot tell).
+std::string HostWorkingDirectory();
+
 // ---------------------------------------------------------------------------------------------
 // Text files. Lines end at LF (a CR before it is dropped); a last line without line end counts;
 // Ctrl-Z ends the file. Every line written ends in CR LF.
