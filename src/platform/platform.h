@@ -305,6 +305,20 @@ char CurrentDrive();
 // The host path of the working directory, for messages ("." when the host cannot tell).
 std::string HostWorkingDirectory();
 
+// What BecomeOwnerOf did.
+struct OwnerChange {
+  bool changed = false;  // the process runs as `uid` and `gid` from now on
+  std::string user;      // the owner's user name ("#64000" when it has none); empty: root's
+  unsigned uid = 0;
+  unsigned gid = 0;
+};
+
+// Started as root, with `dosDir` a directory that another user owns: the process takes that
+// user and the directory's group, with no supplementary groups, for the rest of its life. Not
+// root, or a directory of root's (or none at all): nothing changes. A refused change returns
+// its code, with `change.user` naming the owner.
+FileErrorCode BecomeOwnerOf(std::string_view dosDir, OwnerChange& change);
+
 // ---------------------------------------------------------------------------------------------
 // Text files. Lines end at LF (a CR before it is dropped); a last line without line end counts;
 // Ctrl-Z ends the file. Every line written ends in CR LF.
