@@ -1,9 +1,11 @@
 // The README's recipes for unattended runs, run as written: the crontab lines of
 // examples/crontab under cron's environment, the exec command of examples/binkd.conf as binkd's
 // shell runs it, and the ExecStart lines of packaging/skav.service in the unit's working
-// directory and environment. Only two things are put in: the sample BBS's scratch copy for the
-// tree /var/spool/ftn, and build/skav for /usr/bin/skav. The README quotes every recipe file
+// directory and environment, as user ftn when the tests run as root. Only two things are put in:
+// the sample BBS's scratch copy for the tree /var/spool/ftn, and build/skav for /usr/bin/skav. The README quotes every recipe file
 // verbatim, so the text a sysop copies is the text tested here.
+#include <ftw.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +46,40 @@ Texts SourceLines(const std::string& relative) {
   return lines;
 }
 
+// Whether a user other than root may pass through every directory above `path`.
+bool OthersMayReach(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    struct stat st;
+    if (stat(path.substr(0, slash).c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+  }
+  return true;
+}
+
+uid_t gFtnUid = 0;
+gid_t gFtnGid = 0;
+
+int GiveToFtn(const char* path, const struct stat*, int, struct FTW*) {
+  return lchown(path, gFtnUid, gFtnGid);
+}
+
+// As root, a recipe runs as ftn, as the sysop's crontab, binkd and the units run it: the scratch
+// tree under `root` becomes ftn's, and the command runs with ftn's IDs and no other groups. As
+// any other user, or without ftn, it runs as that user.
+Texts AsRecipeUser(const std::string& root, Texts arguments) {
+  const struct passwd* ftn = getpwnam("ftn");
+  if (geteuid() != 0 || ftn == nullptr || access("/usr/bin/setpriv", X_OK) != 0 ||
+      !OthersMayReach(root))
+    return arguments;
+  gFtnUid = ftn->pw_uid;
+  gFtnGid = ftn->pw_gid;
+  EXPECT_EQ(nftw(root.c_str(), GiveToFtn, 16, FTW_PHYS), 0) << root;
+  chmod(root.c_str(), 0755);
+  arguments.insert(arguments.begin(),
+                   {"/usr/bin/setpriv", "--reuid=ftn", "--regid=ftn", "--clear-groups", "--"});
+  return arguments;
+}
+
 Texts SplitWords(const std::string& text) {
   Texts words;
   std::istringstream in(text);
@@ -78,6 +114,11 @@ void ExpectFirstSessionHandedOn(const test::SampleBbs& bbs, const Texts& command
   }
   EXPECT_TRUE(bbs.Exists("BBS/IDX/STIC.MSG"));
   EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
+  // The files the runs made are the tree's user's (ftn's, when the test runs as root).
+  struct stat tree, made;
+  ASSERT_EQ(stat(bbs.scratch.root.c_str(), &tree), 0);
+  ASSERT_EQ(stat(bbs.Host("BBS/IDX/STIC.MSG").c_str(), &made), 0);
+  EXPECT_EQ(made.st_uid, tree.st_uid);
 }
 
 const Texts kCommandsLogged = {" Command line = SKAV DUP7", " Command line = SKAV MOV -FTIC -P",
@@ -126,8 +167,8 @@ TEST(Recipes, CrontabLinesRunUnderCronsEnvironment) {
   Texts environment = {"PATH=/usr/bin:/bin", "SHELL=/bin/sh", "HOME=" + home.root,
                        "LOGNAME=ftn"};
   environment.insert(environment.end(), crontab.environment.begin(), crontab.environment.end());
-  test::ProgramRun run =
-      test::RunProgram({"/bin/sh", "-c", crontab.command}, environment, home.root);
+  test::ProgramRun run = test::RunProgram(
+      AsRecipeUser(bbs.scratch.root, {"/bin/sh", "-c", crontab.command}), environment, home.root);
   EXPECT_EQ(run.status, 0) << run.errors;
   // Nothing for cron to mail: every line went to the file.
   EXPECT_EQ(run.output, "");
@@ -207,7 +248,8 @@ TEST(Recipes, BinkdExecCommandRunsAsBinkdsShellRunsIt) {
   test::ScratchDir spool;
   // binkd runs it through /bin/sh -c, as user ftn, from the service's environment.
   test::ProgramRun run = test::RunProgram(
-      {"/bin/sh", "-c", Localised(command, bbs.scratch.root)}, {"PATH=/usr/bin:/bin"}, spool.root);
+      AsRecipeUser(bbs.scratch.root, {"/bin/sh", "-c", Localised(command, bbs.scratch.root)}),
+      {"PATH=/usr/bin:/bin"}, spool.root);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors, "");
@@ -265,8 +307,9 @@ TEST(Recipes, ServiceRunsDupThenMovAsFtnInTheTree) {
   Texts directory = Values(unit, "Service.WorkingDirectory");
   ASSERT_EQ(directory.size(), 1u);
   for (const std::string& exec : Values(unit, "Service.ExecStart")) {
-    test::ProgramRun run = test::RunProgram(SplitWords(Localised(exec, bbs.scratch.root)),
-                                            environment, Localised(directory[0], bbs.scratch.root));
+    test::ProgramRun run = test::RunProgram(
+        AsRecipeUser(bbs.scratch.root, SplitWords(Localised(exec, bbs.scratch.root))),
+        environment, Localised(directory[0], bbs.scratch.root));
     ASSERT_TRUE(run.status == 0 || run.status == 75) << exec << "\n" << run.output << run.errors;
   }
   ExpectFirstSessionHandedOn(bbs, kCommandsLogged);
