@@ -332,7 +332,8 @@ struct OwnerChange {
 };
 
 // Started as root, with `dosDir` a directory that another user owns: the process takes that
-// user and the directory's group, with no supplementary groups, for the rest of its life. Not
+// user and the directory's group, with no supplementary groups, for the rest of its life,
+// keeping CAP_LEASE alone when it had it (so that it still sees other users' writers). Not
 // root, or a directory of root's (or none at all): nothing changes. A refused change returns
 // its code, with `change.user` naming the owner.
 FileErrorCode BecomeOwnerOf(std::string_view dosDir, OwnerChange& change);
