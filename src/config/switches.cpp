@@ -37,7 +37,7 @@ const Switch& SwitchOf(const CommandLine& command, char letter) {
 
 std::vector<char> UnknownSwitches(const CommandLine& command) {
   // -p is MOV's alone, -r DUP's alone; -d is known only as the start of -dos.
-  std::string_view known = command.word == "MOV" ? "COTSXLMFKPV" : "COTSXLMFKRV";
+  std::string_view known = command.word == "MOV" ? "COTSXLMFKPVW" : "COTSXLMFKRVW";
   std::vector<char> unknown;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     if (!HasSwitch(command, letter) || Contains(known, std::string_view(&letter, 1))) continue;

@@ -82,6 +82,9 @@ struct RunSettings : KeySettings {
   std::string SavedDirCmd;      // DIRCMD found at start, upper-cased
   std::string DirLayout;        // "M30", "M50", "M62" or "450"
   std::vector<IdleLine> IdleLines;  // the configuration lines that set nothing
+  // -w: the mailer's session has ended (binkd's exec, whose temp-inbound keeps partial files
+  // elsewhere), so a file of the run's own user that no process holds open is whole at once.
+  bool SessionEnded = false;
 };
 
 // Today's values, worked out once at the start of the run header (ComputeToday).

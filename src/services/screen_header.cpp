@@ -22,13 +22,13 @@ void ShowBanner() {
   platform::SetColour(platform::kYellow);
   std::string title = "SKAV  " + std::string(kVersion);
   title.append(42 - title.size(), ' ');
-  platform::PrintLine(title + std::string(kReleaseDate));
-  platform::PrintLine(std::string(50, platform::kDoubleLine));
+  platform::PrintLineOnce(title + std::string(kReleaseDate));
+  platform::PrintLineOnce(std::string(50, platform::kDoubleLine));
   platform::SetColour(platform::kGrey);
 }
 
 void ShowDateLine() {
-  platform::PrintLine("Today is " + ctx.today.DayName + " " + platform::DateText() +
+  platform::PrintLineOnce("Today is " + ctx.today.DayName + " " + platform::DateText() +
                       " the Julian Date is" + ctx.today.DayOfYearText);
 }
 

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/bbs.h"
 
@@ -43,8 +44,8 @@ TEST(Checks, AllPassThenTheLinesAreBlankedAndTheRunGoesOn) {
   expected.insert(expected.end(), {"RUNBBS.NOW will be created from 22:00 for 2 hours.",
                                    "RUNBBS.NOW will be created if all mail is received",
                                    "Log culling at 500 lines"});
-  // The blanked rows leave nothing in the plain text: the run header follows.
-  expected.push_back("SKAV  v1.99h beta                         02-12-94");
+  // The blanked rows leave nothing in the plain text: the run header follows, its banner once.
+  expected.push_back("Today is Saturday 02-12-1994 the Julian Date is 043");
   EXPECT_EQ(LinesAfterBanner(r.output, expected.size()), expected);
   EXPECT_EQ(bbs.LogLines().size(), test::kEmptyDupLogLines);
   EXPECT_EQ(bbs.LogLines("SMOV.LOG").size(), 0u);  // created, empty, by its check
@@ -178,6 +179,27 @@ TEST(Checks, VerificationMode) {
   r = bbs.Run({"DUP", "-v"});
   EXPECT_EQ(r.status, 78);
   EXPECT_EQ(ScreenLines(r.output).back(), "UPLD_FILE= ...OK");
+}
+
+// Directories that users other than the run's can write are named after the checks, and the run
+// still passes: the group's or anyone's write bit, sticky or not, or another owner. Others of
+// the checked directories are not named.
+TEST(Checks, VerificationNamesDirectoriesOthersCanWrite) {
+  test::Bbs bbs;
+  chmod(bbs.Host("BBS/IDX").c_str(), 01777);
+  chmod(bbs.Host("BBS/HOLD").c_str(), 0775);
+  chmod(bbs.Host("BBS/UNK").c_str(), 0777);
+  if (geteuid() == 0) chown(bbs.Host("BBS/SAFE").c_str(), 64000, 64000);
+  test::RunResult r = bbs.Run({"DUP", "-v"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> expected = {"Reading SKAV.CFG in current directory.", "",
+                                       "Configuration Verification Requested.", ""};
+  expected.insert(expected.end(), kAllOk.begin() + 2, kAllOk.end());
+  expected.insert(expected.end(), {"INDEX_DIR=C:\\BBS\\IDX\\ ...other users can write it",
+                                   "HOLD_DIR=C:\\BBS\\HOLD\\ ...other users can write it"});
+  if (geteuid() == 0) expected.push_back("SAFE_DIR=C:\\BBS\\SAFE\\ ...other users can write it");
+  expected.insert(expected.end(), {"", "Verification Complete."});
+  EXPECT_EQ(LinesAfterBanner(r.output, 100), expected);
 }
 
 // A pass takes every file of its directory: the root of a drive (an empty SATELITE_IN= is "\\")

@@ -100,7 +100,7 @@ TEST(CommandWords, SwitchesTheCommandDoesNotKnowAreNamedOnce) {
     std::vector<std::string> named;
   } cases[] = {
       {{"DUP7", "-q", "-k", "-Q", "-p", "-z1"}, {"P", "Q", "Z"}},  // -p is MOV's
-      {{"MOV", "-r", "-p", "-dosM62", "-k"}, {"R"}},              // -r is DUP's
+      {{"MOV", "-r", "-p", "-dosM62", "-k", "-w"}, {"R"}},        // -r is DUP's
       {{"DUP", "-dM62"}, {"D"}},                                  // -d only as -dos
       {{"DUP", "-oC:\\BBS\\IN", "-tC:\\BBS\\HOLD", "-sC:\\BBS\\SAFE",
         "-xC:\\BBS\\IDX\\SKAV.IDX", "-lC:\\BBS\\LOGS\\SKAV.LOG",
