@@ -134,7 +134,11 @@ void CheckFile(const std::string& listingLine) {
       HandleDuplicate(name);
       break;
     case LookUpResult::Changed:
-      Divert(listingLine, name, Diversion::Changed);
+      if (AnnouncedRelease(name)) {
+        HandleNewFile(listingLine, name);
+      } else {
+        Divert(listingLine, name, Diversion::Changed);
+      }
       break;
     case LookUpResult::NotFound:
       HandleNewFile(listingLine, name);

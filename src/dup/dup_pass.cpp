@@ -85,6 +85,9 @@ void RunDupPass() {
   ReportFilesLeftAlone();
   std::vector<std::string> names;
   for (const std::string& line : lines) names.emplace_back(NameField(line));
+  ctx.dup.ticNames.clear();
+  for (const std::string& name : names)
+    if (name.ends_with(".TIC")) ctx.dup.ticNames.push_back(name);
   PrepareLookUps(ctx.kept, names);
   std::vector<OwnFile> own = FindOwnFiles(ctx.settings.SATELITE_IN);
   for (const std::string& line : lines) {

@@ -12,24 +12,41 @@ namespace {
 
 using platform::Must;
 
-// A file left alone gets a line that says why; `seen` receives what the look at it found.
-bool LeftAlone(const std::string& name, ArrivalCheck* seen = nullptr) {
+// A file left alone gets a line that says why, which is returned (empty when it is not left
+// alone); `seen` receives what the look at it found.
+std::string WhyLeftAloneShown(const std::string& name, ArrivalCheck* seen = nullptr) {
   std::string why = WhyLeftAlone(ctx.mov.ownFiles, ctx.settings.HOLD_DIR, name,
                                  ctx.settings.SETTLE_TIME, seen);
-  if (why.empty()) return false;
+  if (why.empty()) return why;
   platform::SetColour(platform::kYellow);
   platform::PrintLine("* Left alone: " + why);
   platform::SetColour(platform::kGrey);
   WriteSystemLog(" " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText()) +
                  " Op=Left " + why);
-  return true;
+  return why;
 }
 
-// A TIC file and the data file it names are moved as a pair; only the TIC file counts.
+bool LeftAlone(const std::string& name, ArrivalCheck* seen = nullptr) {
+  return !WhyLeftAloneShown(name, seen).empty();
+}
+
+// Why a TIC file whose data file is not usable waits: a missing data file may be in SAFE_DIR.
+std::string WhyUnusable(const TicInfo& tic) {
+  if (tic.dataMissing)
+    if (std::string diverted = DivertedText(tic.waitsFor); !diverted.empty()) return diverted;
+  return ctx.mov.stayReason;
+}
+
+// A TIC file and the data file it names are moved as a pair, whole, or wait together in
+// HOLD_DIR with a line that says why; only the TIC file counts.
 void MoveTicPair(const std::string& ticName, const std::string& listingLine) {
   TicInfo tic = ReadTicFile(ticName);
-  if (tic.dataFile.empty()) return;  // left in HOLD_DIR for a later run
-  if (LeftAlone(tic.dataFile)) return;  // the TIC file waits with it
+  if (tic.dataFile.empty()) return SayPairWaits(ticName, listingLine, WhyUnusable(tic));
+  if (std::string why = WhyLeftAloneShown(tic.dataFile); !why.empty())
+    return SayPairWaits(ticName, listingLine, why);
+  if (std::string taken = TakenInDestination(ticName, tic); !taken.empty())
+    return SayPairWaits(ticName, listingLine,
+                        ctx.settings.TOSS_DIR + " still holds " + taken);
   MoveNotedPair(ticName, tic, listingLine);
 }
 
@@ -54,6 +71,8 @@ void MoveListedFiles(const std::vector<std::string>& listing) {
   Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening",
        ctx.settings.MovLogPath);
   ctx.mov.ownFiles = FindOwnFiles(ctx.settings.HOLD_DIR);
+  for (const std::string& line : listing)
+    ctx.mov.listedNames.push_back(UpperCase(line.substr(0, line.find(' '))));
   for (const std::string& line : listing) {
     if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
     MoveListedFile(line);

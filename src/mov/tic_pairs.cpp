@@ -99,14 +99,27 @@ struct PairNote {
   std::string destination;
   std::string ticName;
   std::string dataName;
+  std::string arrivalName;  // a mailer's rename: the data file's name in the destination
   bool ticWasFree = true;
   bool dataWasFree = true;
   std::vector<std::string> entry;
 };
 
+// The data file's line of a note: its name, then ">" and the name it arrives under when that
+// differs (">" is in no plain file name).
+std::string DataLine(const PairNote& pair) {
+  return pair.arrivalName.empty() ? pair.dataName : pair.dataName + ">" + pair.arrivalName;
+}
+
+void ReadDataLine(const std::string& line, PairNote& pair) {
+  size_t arrow = line.find('>');
+  pair.dataName = line.substr(0, arrow);
+  if (arrow != std::string::npos) pair.arrivalName = line.substr(arrow + 1);
+}
+
 std::vector<std::string> NoteLines(const PairNote& pair) {
   std::vector<std::string> lines = {
-      pair.origination, pair.destination, pair.ticName, pair.dataName,
+      pair.origination, pair.destination, pair.ticName, DataLine(pair),
       std::string(pair.ticWasFree ? "FREE" : "TAKEN") + (pair.dataWasFree ? " FREE" : " TAKEN")};
   lines.insert(lines.end(), pair.entry.begin(), pair.entry.end());
   return lines;
@@ -118,7 +131,7 @@ std::string ReadPairNote(const std::vector<std::string>& lines, PairNote& pair) 
   pair.origination = lines[0];
   pair.destination = lines[1];
   pair.ticName = lines[2];
-  pair.dataName = lines[3];
+  ReadDataLine(lines[3], pair);
   const std::string& free = lines[4];
   if (free != "FREE FREE" && free != "FREE TAKEN" && free != "TAKEN FREE" && free != "TAKEN TAKEN")
     return "its destination states are unknown";
@@ -127,6 +140,8 @@ std::string ReadPairNote(const std::vector<std::string>& lines, PairNote& pair) 
   pair.entry.assign(lines.begin() + kPairNoteLines, lines.end());
   for (const std::string& name : {pair.ticName, pair.dataName})
     if (!IsPlainFileName(name)) return "\"" + name + "\" is no plain file name";
+  if (!pair.arrivalName.empty() && !IsPlainFileName(pair.arrivalName))
+    return "\"" + pair.arrivalName + "\" is no plain file name";
   for (const std::string& directory : {pair.origination, pair.destination})
     for (const std::string& name : {pair.ticName, pair.dataName})
       if (!InDirectories(directory + name, NoteDirectories()))
@@ -138,10 +153,11 @@ std::string ReadPairNote(const std::vector<std::string>& lines, PairNote& pair) 
 // copy arrived in a destination that did not hold the name (then only the source goes). True
 // when it is no longer in the origination (or -K keeps it).
 bool CarryOn(const PairNote& pair, const std::string& name, bool wasFree,
-             std::string_view logText) {
+             std::string_view logText, const std::string* arrivalName = nullptr) {
   const std::string source = pair.origination + name;
   if (!platform::GetFileInfo(source).exists) return true;
-  std::string copy = DestinationOf(pair.destination, source, name).path;
+  std::string copy = arrivalName ? pair.destination + *arrivalName
+                                 : DestinationOf(pair.destination, source, name).path;
   bool copied = wasFree && platform::GetFileInfo(copy).kind == platform::FileKind::Regular;
   if (copied) {
     if (HasSwitch(ctx.command, 'K')) return true;
@@ -150,12 +166,18 @@ bool CarryOn(const PairNote& pair, const std::string& name, bool wasFree,
     PairStays(name, {code, "deleting", source});
     return false;
   }
-  return FileWasPlaced(TransferFile(pair.origination, pair.destination, name, logText));
+  return FileWasPlaced(
+      TransferFile(pair.origination, pair.destination, name, logText, nullptr, arrivalName));
+}
+
+const std::string* ArrivalOf(const std::string& arrivalName) {
+  return arrivalName.empty() ? nullptr : &arrivalName;
 }
 
 // Nothing of that name in the destination, where a file goes by its host name behind an alias.
 bool NameFree(const std::string& destination, const std::string& origination,
-              const std::string& name) {
+              const std::string& name, const std::string& arrivalName = {}) {
+  if (!arrivalName.empty()) return !platform::GetFileInfo(destination + arrivalName).exists;
   return !platform::GetFileInfo(DestinationOf(destination, origination + name, name).path).exists;
 }
 
@@ -177,7 +199,8 @@ void CompleteNotedPair() {
   Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening",
        ctx.settings.MovLogPath);
   if (CarryOn(pair, pair.ticName, pair.ticWasFree, pair.ticName))
-    CarryOn(pair, pair.dataName, pair.dataWasFree, MatchFileText(pair.dataName, pair.ticName));
+    CarryOn(pair, pair.dataName, pair.dataWasFree, MatchFileText(pair.dataName, pair.ticName),
+            ArrivalOf(pair.arrivalName));
   Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
   DeleteNote(path);
 }
@@ -198,8 +221,9 @@ void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::st
                 s.TOSS_DIR,
                 ticName,
                 tic.dataFile,
+                tic.arrivalName,
                 NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName),
-                NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile),
+                NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile, tic.arrivalName),
                 posting ? PostingEntryLines(tic) : std::vector<std::string>{}};
   platform::FileFailure noted = WriteNextNote(PairNotePath(), NoteLines(pair));
   if (noted.code != platform::kOk) {
@@ -219,7 +243,17 @@ void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::st
   if (FileWasPlaced(ticResult)) ++ctx.mov.processed;
   // A TIC file that stays keeps its data file with it.
   if (FileWasPlaced(ticResult) || ticResult == TransferResult::SameDirectory)
-    TransferFile(s.HOLD_DIR, s.TOSS_DIR, tic.dataFile, MatchFileText(tic.dataFile, ticName));
+    TransferFile(s.HOLD_DIR, s.TOSS_DIR, tic.dataFile, MatchFileText(tic.dataFile, ticName),
+                 nullptr, ArrivalOf(tic.arrivalName));
+}
+
+std::string TakenInDestination(const std::string& ticName, const TicInfo& tic) {
+  const RunSettings& s = ctx.settings;
+  if (s.HOLD_DIR == s.TOSS_DIR) return {};  // TransferFile says why nothing can move
+  if (!NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName)) return ticName;
+  if (!NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile, tic.arrivalName))
+    return tic.arrivalName.empty() ? tic.dataFile : tic.arrivalName;
+  return {};
 }
 
 // A pair whose announcement was cut short keeps its note: the next run finishes the entry.

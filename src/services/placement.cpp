@@ -68,17 +68,20 @@ std::string CopyFailure(const CopyOutcome& outcome) {
   return std::to_string(arrived) + " of " + std::to_string(outcome.source.size) + " bytes arrived";
 }
 
-void WriteSafeAlarm(std::string_view fileName) {
+void WriteAlarm(std::string_view text) {
   std::string path = ctx.settings.INDEX_DIR + "S-ALARM.MSG";
   std::string line = "On " + ShortDate(platform::DateText()) + " at " +
-                     HourMinute(platform::TimeText()) + " " + std::string(fileName) +
-                     " was placed in the Safe Directory";
+                     HourMinute(platform::TimeText()) + " " + std::string(text);
   platform::FileFailure failed = AppendAlarmLine(path, line);
   if (failed.code == platform::kOk) return;
   // The file is safe where it lies; only the alarm is missing. Say so, and go on.
   std::string failure = platform::FailureLine(failed);
   platform::PrintLine(failure);
   WriteSystemLog("  " + failure);
+}
+
+void WriteSafeAlarm(std::string_view fileName) {
+  WriteAlarm(std::string(fileName) + " was placed in the Safe Directory");
 }
 
 }  // namespace skav

@@ -60,4 +60,7 @@ std::string CopyFailure(const CopyOutcome& outcome);
 // is shown and logged, and the run goes on.
 void WriteSafeAlarm(std::string_view fileName);
 
+// Appends "On mm-dd-yy at hh:mm " and `text` to S-ALARM.MSG in the same way.
+void WriteAlarm(std::string_view text);
+
 }  // namespace skav

@@ -143,9 +143,9 @@ TEST(HostileFiles, TicFilesWhoseDataIsAFifoOrALinkStay) {
     if (line.find("Op=Skip") != std::string::npos) skipped.push_back(line);
   EXPECT_EQ(skipped,
             (Lines{" 02-12-94 21:05 Op=Skip FIFO.TIC stays in C:\\BBS\\HOLD\\: DATA.ZIP is not a "
-                   "regular file",
+                   "regular file; waiting since 02-11-94 10:00",
                    " 02-12-94 21:05 Op=Skip LINK.TIC stays in C:\\BBS\\HOLD\\: LINK.ZIP is not a "
-                   "regular file"}));
+                   "regular file; waiting since 02-11-94 10:00"}));
   Lines posting = bbs.FileLines("BBS/IDX/STIC.MSG");
   long files = 0;
   for (const std::string& line : posting) files += line.starts_with("File:") ? 1 : 0;
