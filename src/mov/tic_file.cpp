@@ -203,8 +203,13 @@ std::vector<std::string> MailerRenames(const std::string& name) {
   if (dot == std::string::npos || dot + 1 == name.size()) return names;
   std::string extension = name.substr(dot + 1);
   for (size_t digits = 1; digits <= std::min<size_t>(2, extension.size()); ++digits)
-    for (int n = digits == 1 ? 0 : 10; n < (digits == 1 ? 10 : 100); ++n)
-      names.push_back(name.substr(0, name.size() - digits) + std::to_string(n));
+    for (int n = digits == 1 ? 0 : 10; n < (digits == 1 ? 10 : 100); ++n) {
+      std::string renamed = name.substr(0, name.size() - digits) + std::to_string(n);
+      // Two digits over "A45" give A40 to A49 again, and A45 itself.
+      if (UpperCase(renamed) != UpperCase(name) &&
+          std::find(names.begin(), names.end(), renamed) == names.end())
+        names.push_back(renamed);
+    }
   return names;
 }
 

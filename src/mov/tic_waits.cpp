@@ -146,7 +146,7 @@ void SayPairWaits(const std::string& ticName, const std::string& listingLine,
   long long waited = Now().minutes - since.minutes;
   if (ctx.settings.TIC_WAIT <= 0 || waited <= ctx.settings.TIC_WAIT * 60) return;
   if (AlarmedBefore(ticName, since.text)) return;
-  WriteAlarm(ticName + " has waited " + std::to_string(waited / 60) + " hours in " +
+  WriteAlarm(ticName + " has waited more than " + std::to_string(ctx.settings.TIC_WAIT) + " hours in " +
              ctx.settings.HOLD_DIR + " (since " + since.text + "): " + why);
 }
 
