@@ -4,6 +4,7 @@
 // of the same inbound names it, its Size and Crc lines fit the arriving file, and one of its
 // Replaces masks matches the name. Anything less leaves it a changed file: the diversion and its
 // alarm are the guard against a file swapped in silence.
+#include <algorithm>
 #include <optional>
 
 #include "config/config.h"
@@ -41,14 +42,32 @@ std::optional<std::string> Value(const std::string& line, std::string_view keywo
   return Trimmed(std::string_view(line).substr(keyword.size() + 1));
 }
 
-// Still in the inbound directory, or already passed on to HOLD_DIR by this pass.
-std::string TicPath(const std::string& ticName) {
-  for (const std::string* directory : {&ctx.settings.SATELITE_IN, &ctx.settings.HOLD_DIR}) {
-    std::string path = *directory + ticName;
-    if (platform::GetFileInfo(path).kind == platform::FileKind::Regular) return path;
+// The TIC files that may announce a release: those of the inbound listing, still there or
+// passed on to HOLD_DIR by this pass, and those waiting in HOLD_DIR, among them one that a
+// killed run passed on before the file it names. Looked for once, at the first changed file.
+std::vector<std::string> AnnouncingTicPaths() {
+  if (!ctx.dup.holdTicsRead) {
+    ctx.dup.holdTicsRead = true;
+    ctx.dup.holdTicNames = platform::DosNamesMatching(ctx.settings.HOLD_DIR, "*.TIC");
+    std::sort(ctx.dup.holdTicNames.begin(), ctx.dup.holdTicNames.end());
   }
-  return {};
+  std::vector<std::string> paths;
+  for (const std::string& ticName : ctx.dup.ticNames)
+    for (const std::string* directory : {&ctx.settings.SATELITE_IN, &ctx.settings.HOLD_DIR}) {
+      std::string path = *directory + ticName;
+      if (platform::GetFileInfo(path).kind != platform::FileKind::Regular) continue;
+      paths.push_back(path);
+      break;
+    }
+  for (const std::string& ticName : ctx.dup.holdTicNames) {
+    std::string path = ctx.settings.HOLD_DIR + ticName;
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+  }
+  return paths;
 }
+
+// "C:\IN\A.TIC" gives "A.TIC".
+std::string NameOf(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
 
 Announcement ReadAnnouncement(const std::string& path) {
   Announcement found;
@@ -120,9 +139,8 @@ std::optional<std::string> ReplacingMask(const Announcement& tic, const std::str
 
 bool AnnouncedRelease(const std::string& name) {
   Arriving file{name, platform::AliasedHostName(ctx.settings.SATELITE_IN + name), std::nullopt};
-  for (const std::string& ticName : ctx.dup.ticNames) {
-    std::string path = TicPath(ticName);
-    if (path.empty()) continue;
+  for (const std::string& path : AnnouncingTicPaths()) {
+    const std::string ticName = NameOf(path);
     Announcement tic = ReadAnnouncement(path);
     if (!Named(tic, file)) continue;
     std::optional<std::string> mask = ReplacingMask(tic, ticName, file);

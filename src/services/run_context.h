@@ -110,6 +110,8 @@ struct DupState {
   bool MovesDisabled = false;
   DupCounts counts;
   std::vector<std::string> ticNames;  // the TIC files of the listing, which may announce releases
+  bool holdTicsRead = false;          // holdTicNames has been looked for
+  std::vector<std::string> holdTicNames;  // the TIC files of HOLD_DIR at the first changed file
 };
 
 // Hashes names as text of any kind, so that a name can be looked up without a copy.

@@ -22,6 +22,10 @@ const std::vector<Inbound> kInbound = {
     {"CHANGED.ZIP", "changed file", "02-11-1994 10:00",
      "CHANGED.ZIP             12 02-11-94  10:00 "},
     {"TAKEN.ZIP", "taken name", "02-11-1994 11:00", "TAKEN.ZIP               10 02-11-94  11:00 "},
+    // A release of INFO.ZIP that its TIC file announces (hello world and a line feed).
+    {"INFOPACK.TIC", "File INFO.ZIP\r\nSize 12\r\nCrc AF083B2D\r\nReplaces INFO.ZIP\r\n",
+     "02-11-1994 12:00", "INFOPACK.TIC            57 02-11-94  12:00 "},
+    {"INFO.ZIP", "hello world\n", "02-11-1994 12:01", "INFO.ZIP                12 02-11-94  12:01 "},
 };
 
 // The records young enough to be kept, and one that the purge drops.
@@ -29,6 +33,7 @@ const std::vector<std::string> kKept = {
     "DUPE.ZIP                 9 02-11-94  09:00   New  Friday     02-11-94  09:30:00",
     "CHANGED.ZIP              1 02-11-94  10:00   New  Friday     02-11-94  10:30:00",
     "KEEP.ZIP               123 02-10-94  07:00   Saf  Thursday   02-10-94  07:30:00",
+    "INFO.ZIP                 5 02-11-94  08:00   New  Friday     02-11-94  08:30:00",
 };
 const std::string kAged =
     "AGED.ZIP               456 02-01-94  07:00   New  Tuesday    02-01-94  07:30:00";
@@ -95,6 +100,8 @@ void CheckAfterRecovery(const test::Bbs& bbs, const Scenario& s) {
     }
   }
   EXPECT_EQ(test::ReadFile(bbs.Host(s.holdDir + "/TAKEN.ZIP")), "waiting");
+  // The announced release is never diverted, wherever the run was killed.
+  EXPECT_FALSE(test::Exists(bbs.Host(s.safeDir + "/INFO.ZIP")));
   for (const char* left : {"BBS/IDX/BACKUP.OWN", "BBS/IDX/XBACKUP.TMP", "BBS/IDX/XSKAVIDX.TMP",
                            "BBS/IDX/ASKAVDIR.TMP", "BBS/IDX/SKAVDUP.NOT", "BBS/SEM/SKAV.BSY"})
     EXPECT_FALSE(bbs.Exists(left)) << left;
