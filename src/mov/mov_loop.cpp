@@ -71,8 +71,9 @@ void MoveListedFiles(const std::vector<std::string>& listing) {
   Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening",
        ctx.settings.MovLogPath);
   ctx.mov.ownFiles = FindOwnFiles(ctx.settings.HOLD_DIR);
-  for (const std::string& line : listing)
-    ctx.mov.listedNames.push_back(UpperCase(line.substr(0, line.find(' '))));
+  if (ctx.mov.ticMode)  // for the arrival of TIC files that wait
+    for (const std::string& line : listing)
+      ctx.mov.listedNames.push_back(UpperCase(line.substr(0, line.find(' '))));
   for (const std::string& line : listing) {
     if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
     MoveListedFile(line);
