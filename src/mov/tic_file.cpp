@@ -249,9 +249,9 @@ bool TakeRenamedDataFile(TicLines& tic, const std::string& hostName, std::string
   if (fits.empty()) return false;
   std::string taken = HoldListingName(fits[0].hostName);
   if (taken.empty()) return false;
+  bool aliased = UpperCase(taken) != UpperCase(fits[0].hostName);
   std::string line = Stamp() + " Op=Pair " + std::string(ticName) + ": " + Shown(hostName) +
-                     " found as " + taken +
-                     (UpperCase(taken) == UpperCase(fits[0].hostName) ? "" : AliasNote(fits[0].hostName));
+                     " found as " + taken + (aliased ? AliasNote(fits[0].hostName) : "");
   for (size_t i = 1; i < fits.size(); ++i)
     line += (i == 1 ? "; also fitting, left in " + ctx.settings.HOLD_DIR + ": " : ", ") +
             HoldListingName(fits[i].hostName);

@@ -96,7 +96,8 @@ std::string LastAlarmDate(const std::string& name) {
   const std::string placed = " " + name + " was placed in the Safe Directory";
   std::string line, date;
   while (platform::ReadLine(file, line))
-    if (line.starts_with("On ") && line.size() > 11 && line.ends_with(placed)) date = line.substr(3, 8);
+    if (line.starts_with("On ") && line.size() > 11 && line.ends_with(placed))
+      date = line.substr(3, 8);
   platform::Close(file);
   return date;
 }
@@ -146,8 +147,8 @@ void SayPairWaits(const std::string& ticName, const std::string& listingLine,
   long long waited = Now().minutes - since.minutes;
   if (ctx.settings.TIC_WAIT <= 0 || waited <= ctx.settings.TIC_WAIT * 60) return;
   if (AlarmedBefore(ticName, since.text)) return;
-  WriteAlarm(ticName + " has waited more than " + std::to_string(ctx.settings.TIC_WAIT) + " hours in " +
-             ctx.settings.HOLD_DIR + " (since " + since.text + "): " + why);
+  WriteAlarm(ticName + " has waited more than " + std::to_string(ctx.settings.TIC_WAIT) +
+             " hours in " + ctx.settings.HOLD_DIR + " (since " + since.text + "): " + why);
 }
 
 }  // namespace skav

@@ -259,7 +259,8 @@ std::string SerialNumber(char drive) {
 
 std::vector<std::string> DosNamesMatching(std::string_view dosDirectory, std::string_view pattern) {
   std::vector<std::string> names;
-  HostPath p = dosDirectory.empty() ? HostPath{".", kOk, false, false, {}} : ResolvePath(dosDirectory);
+  HostPath p =
+      dosDirectory.empty() ? HostPath{".", kOk, false, false, {}} : ResolvePath(dosDirectory);
   if (p.error != kOk) return names;
   for (Entry& e : MatchingEntries(p.host, std::string(pattern)))
     if (!e.directory) names.push_back(std::move(e.dosName));

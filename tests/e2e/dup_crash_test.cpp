@@ -25,7 +25,8 @@ const std::vector<Inbound> kInbound = {
     // A release of INFO.ZIP that its TIC file announces (hello world and a line feed).
     {"INFOPACK.TIC", "File INFO.ZIP\r\nSize 12\r\nCrc AF083B2D\r\nReplaces INFO.ZIP\r\n",
      "02-11-1994 12:00", "INFOPACK.TIC            57 02-11-94  12:00 "},
-    {"INFO.ZIP", "hello world\n", "02-11-1994 12:01", "INFO.ZIP                12 02-11-94  12:01 "},
+    {"INFO.ZIP", "hello world\n", "02-11-1994 12:01",
+     "INFO.ZIP                12 02-11-94  12:01 "},
 };
 
 // The records young enough to be kept, and one that the purge drops.

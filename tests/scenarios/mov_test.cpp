@@ -129,7 +129,8 @@ TEST(Scenario, TicFilesWithAPostingMessage) {
                                 "Moving file to C:\\FIDO\\TOSS\\NEWUTIL.ZIP",
                                 "Moving file to C:\\FIDO\\TOSS\\TX000003.TIC",
                                 "Moving file to C:\\FIDO\\TOSS\\GAMES.ZIP",
-                                "TX000004.TIC waits since 02-12-94 21:05: UTILS2.ZIP has not arrived",
+                                "TX000004.TIC waits since 02-12-94 21:05: UTILS2.ZIP has not "
+                                "arrived",
                                 "", " 6 of 8 TIC file(s) processed...", "",
                                 "Culling C:\\BBS\\LOGS\\SMOV.LOG", "", "SKAV down at 22:10..."}));
 
