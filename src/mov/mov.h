@@ -154,16 +154,15 @@ bool PostingFinished(const std::vector<std::string>& message);
 void ResumeTicWork();
 
 // Moves one TIC pair: noted, announced with -P, then the TIC file and, when it went, the data
-// file. Nothing moves once the posting message cannot be written.
-void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::string& listingLine);
+// file. Nothing moves once the posting message cannot be written. A pair moves only whole: when
+// the destination (TOSS_DIR) already holds the TIC file's name or the data file's (under the
+// name it arrives as), nothing is done and that name is returned, for the pair to wait until the
+// tosser has taken the older file; empty otherwise.
+std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
+                          const std::string& listingLine);
 
 // At the end of the loop: the last pair's note goes.
 void EndPairNotes();
-
-// The name that the destination (TOSS_DIR) already holds of a pair, the TIC file's or the data
-// file's (under the name it arrives as), or empty when it holds neither: a pair moves only
-// whole, so such a pair waits until the tosser has taken the older file.
-std::string TakenInDestination(const std::string& ticName, const TicInfo& tic);
 
 // ---------------------------------------------------------------------------------------------
 // TIC files that wait.

@@ -44,10 +44,8 @@ void MoveTicPair(const std::string& ticName, const std::string& listingLine) {
   if (tic.dataFile.empty()) return SayPairWaits(ticName, listingLine, WhyUnusable(tic));
   if (std::string why = WhyLeftAloneShown(tic.dataFile); !why.empty())
     return SayPairWaits(ticName, listingLine, why);
-  if (std::string taken = TakenInDestination(ticName, tic); !taken.empty())
-    return SayPairWaits(ticName, listingLine,
-                        ctx.settings.TOSS_DIR + " still holds " + taken);
-  MoveNotedPair(ticName, tic, listingLine);
+  if (std::string taken = MoveNotedPair(ticName, tic, listingLine); !taken.empty())
+    SayPairWaits(ticName, listingLine, ctx.settings.TOSS_DIR + " still holds " + taken);
 }
 
 // Past the limit a line has no effect; the listing is still read to its end.

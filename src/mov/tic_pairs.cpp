@@ -212,18 +212,26 @@ void ResumeTicWork() {
   CompleteNotedPair();
 }
 
-void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::string& listingLine) {
+std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
+                          const std::string& listingLine) {
   bool posting = Posting();
-  if (posting && ctx.mov.postingStopped) return;
-  if (posting && !ctx.mov.headerWritten && !StartPosting()) return;
+  if (posting && ctx.mov.postingStopped) return {};
   const RunSettings& s = ctx.settings;
+  bool ticFree = NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName);
+  bool dataFree = NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile, tic.arrivalName);
+  // A pair goes whole: while the destination holds either name, it waits (for the same
+  // directories TransferFile says why nothing can move).
+  if (s.HOLD_DIR != s.TOSS_DIR && !ticFree) return ticName;
+  if (s.HOLD_DIR != s.TOSS_DIR && !dataFree)
+    return tic.arrivalName.empty() ? tic.dataFile : tic.arrivalName;
+  if (posting && !ctx.mov.headerWritten && !StartPosting()) return {};
   PairNote pair{s.HOLD_DIR,
                 s.TOSS_DIR,
                 ticName,
                 tic.dataFile,
                 tic.arrivalName,
-                NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName),
-                NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile, tic.arrivalName),
+                ticFree,
+                dataFree,
                 posting ? PostingEntryLines(tic) : std::vector<std::string>{}};
   platform::FileFailure noted = WriteNextNote(PairNotePath(), NoteLines(pair));
   if (noted.code != platform::kOk) {
@@ -232,11 +240,14 @@ void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::st
     } else {
       PairStays(ticName, noted);
     }
-    return;
+    return {};
   }
   if (posting) {
     platform::FileFailure failed = WritePostingLines(false, pair.entry);
-    if (failed.code != platform::kOk) return StopPosting(failed);
+    if (failed.code != platform::kOk) {
+      StopPosting(failed);
+      return {};
+    }
     ++ctx.mov.posted;
   }
   TransferResult ticResult = TransferFile(s.HOLD_DIR, s.TOSS_DIR, ticName, listingLine);
@@ -245,14 +256,6 @@ void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::st
   if (FileWasPlaced(ticResult) || ticResult == TransferResult::SameDirectory)
     TransferFile(s.HOLD_DIR, s.TOSS_DIR, tic.dataFile, MatchFileText(tic.dataFile, ticName),
                  nullptr, ArrivalOf(tic.arrivalName));
-}
-
-std::string TakenInDestination(const std::string& ticName, const TicInfo& tic) {
-  const RunSettings& s = ctx.settings;
-  if (s.HOLD_DIR == s.TOSS_DIR) return {};  // TransferFile says why nothing can move
-  if (!NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName)) return ticName;
-  if (!NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile, tic.arrivalName))
-    return tic.arrivalName.empty() ? tic.dataFile : tic.arrivalName;
   return {};
 }
 
