@@ -183,6 +183,39 @@ TEST(TicReleases, WithoutReplacesTheReleaseIsDivertedAndItsTicFileWaits) {
   }
 }
 
+// A data file in SAFE_DIR is named as diverted when the index or S-ALARM.MSG says when it went.
+TEST(TicReleases, WhereADivertedDataFileIsSaidToBe) {
+  const std::string kStays = " 02-12-94 14:05 Op=Skip FSX.TIC stays in C:\\BBS\\HOLD\\: ";
+  const std::string kSince = "; waiting since 02-12-94 10:00";
+  const struct {
+    const char* what;
+    Lines index;
+    Lines alarms;
+    std::string reason;
+  } cases[] = {
+      {"a stopped overwrite, as the index says",
+       {"FSXINFO.ZIP              5 02-10-94  09:00   Saf  Thursday   02-10-94  10:00:00"},
+       {},
+       "FSXINFO.ZIP was diverted to C:\\BBS\\SAFE\\ as a stopped overwrite on 02-10-94"},
+      {"only the alarm file knows", {},
+       {"On 02-08-94 at 10:00 FSXINFO.ZIP was placed in the Safe Directory",
+        "On 02-09-94 at 10:00 FSXINFO.ZIP was placed in the Safe Directory"},
+       "FSXINFO.ZIP was diverted to C:\\BBS\\SAFE\\ on 02-09-94"},
+      {"nothing says so", {}, {}, "FSXINFO.ZIP has not arrived"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::MovBbs bbs;
+    bbs.Configure({"TIC_WAIT=0"});
+    bbs.Hold("FSX.TIC", "Area FSX_INFO\r\nFile FSXINFO.ZIP\r\n", "02-12-1994 10:00");
+    bbs.Put("BBS/SAFE/FSXINFO.ZIP", "older", "02-10-1994 09:00");
+    if (!c.index.empty()) bbs.WriteConfig(c.index, "BBS/IDX/SKAV.IDX");
+    if (!c.alarms.empty()) bbs.WriteConfig(c.alarms, "BBS/IDX/S-ALARM.MSG");
+    ASSERT_EQ(bbs.Run({"MOV", "-fTIC"}).status, 0);
+    EXPECT_EQ(Matching(bbs.LogLines(), "Op="), Lines{kStays + c.reason + kSince});
+  }
+}
+
 // TIC_WAIT=0 never raises the alarm; TIC_WAIT=12 raises it after twelve hours.
 TEST(TicReleases, TicWaitSetsTheAlarmsHours) {
   const struct {
