@@ -215,7 +215,7 @@ std::vector<std::string> MailerRenames(const std::string& name) {
 
 // A renamed file that fits the SIZE and CRC lines, with its time for picking the oldest.
 struct RenamedFit {
-  std::string hostName;
+  std::string hostName;  // as the host spells it
   std::time_t modified = 0;
 };
 
@@ -227,13 +227,23 @@ std::vector<RenamedFit> RenamedFits(const std::string& hostName, std::optional<u
     platform::FileInfo info = platform::GetFileInfo(path);
     if (info.kind != platform::FileKind::Regular || (size && info.size != *size)) continue;
     uint32_t found = 0;
-    if (platform::FileCrc32(path, found) == platform::kOk && found == crc)
-      fits.push_back({renamed, info.modified});
+    if (platform::FileCrc32(path, found) != platform::kOk || found != crc) continue;
+    std::string spelt = platform::HostNameReached(path);  // as the host spells it
+    fits.push_back({spelt.empty() ? renamed : spelt, info.modified});
   }
   std::stable_sort(fits.begin(), fits.end(), [](const RenamedFit& a, const RenamedFit& b) {
     return a.modified < b.modified;
   });
   return fits;
+}
+
+// The name a renamed data file arrives under: the TIC file's, in the sender's own spelling when
+// the rename kept it (binkd's postfix only adds a number).
+std::string ArrivalName(const std::string& named, const std::string& renamed) {
+  if (renamed.size() > named.size() && renamed[named.size()] == '.' &&
+      UpperCase(renamed.substr(0, named.size())) == UpperCase(named))
+    return renamed.substr(0, named.size());
+  return named;
 }
 
 // The data file named by the TIC file is missing or not the one it describes: a renamed file of
@@ -257,7 +267,7 @@ bool TakeRenamedDataFile(TicLines& tic, const std::string& hostName, std::string
             HoldListingName(fits[i].hostName);
   WriteSystemLog(line);
   tic.info.dataFile = taken;
-  tic.info.arrivalName = hostName;
+  tic.info.arrivalName = ArrivalName(hostName, fits[0].hostName);
   tic.info.dataMissing = false;
   ctx.mov.stayReason.clear();
   return true;

@@ -251,25 +251,38 @@ TEST(TicReleases, RenamedDataFilesFoundBySizeAndCrc) {
   bbs.Hold("NODELIST.A42", "the wrong nodelist!", "02-12-1994 07:00");  // the size, not the CRC
   bbs.Hold("OTHER.TIC", "Area NODELIST\r\nFile OTHER.ZIP\r\nSize 19\r\n", "02-12-1994 11:00");
   bbs.Hold("OTHER.ZI0", right, "02-12-1994 08:00");
+  // binkd's postfix keeps the sender's spelling, which the file takes back in TOSS_DIR.
+  bbs.Hold("INFO.TIC", "Area FSX_INFO\r\nFile fsxinfo.zip\r\nSize 19\r\nCrc A61E8303\r\n",
+           "02-12-1994 12:00");
+  bbs.Hold("fsxinfo.zip.1", right, "02-12-1994 08:00");
   test::RunResult r = bbs.Run({"MOV", "-fTIC", "-p"});
   ASSERT_EQ(r.status, 0);
   const std::string toss = "C:\\BBS\\TOSS\\";
-  EXPECT_EQ(Matching(bbs.LogLines(), "Op="),
+  Lines ops = Matching(bbs.LogLines(), "Op=");
+  ASSERT_EQ(ops.size(), 7u);
+  EXPECT_EQ(Lines(ops.begin(), ops.begin() + 4),
             (Lines{" 02-12-94 14:05 Op=Pair NODEDIFF.TIC: NODELIST.A45 found as NODELIST.A40; "
                    "also fitting, left in C:\\BBS\\HOLD\\: NODELIST.A41",
                    " 02-12-94 14:05 Op=Move NODEDIFF.TIC to " + toss,
                    " 02-12-94 14:05 Op=Move NODELIST.A40 to " + toss + " as NODELIST.A45",
                    " 02-12-94 14:05 Op=Skip OTHER.TIC stays in C:\\BBS\\HOLD\\: OTHER.ZIP has not "
                    "arrived; waiting since 02-12-94 11:00"}));
+  // The renamed file is listed under an alias, which its lines name with its host name.
+  EXPECT_TRUE(ops[4].starts_with(" 02-12-94 14:05 Op=Pair INFO.TIC: FSXINFO.ZIP found as FSXI"));
+  EXPECT_TRUE(ops[4].ends_with(" (host name: fsxinfo.zip.1)")) << ops[4];
+  EXPECT_EQ(ops[5], " 02-12-94 14:05 Op=Move INFO.TIC to " + toss);
+  EXPECT_TRUE(ops[6].ends_with(" (host name: fsxinfo.zip.1) as fsxinfo.zip")) << ops[6];
   EXPECT_EQ(bbs.LogLines("SMOV.LOG")[1],
             "02-12 14:05 Move " + toss + "NODELIST.A40   Match File for NODEDIFF.TIC");
-  EXPECT_EQ(test::ListDir(bbs.Host("BBS/TOSS")), (Lines{"NODEDIFF.TIC", "NODELIST.A45"}));
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/TOSS")),
+            (Lines{"INFO.TIC", "NODEDIFF.TIC", "NODELIST.A45", "fsxinfo.zip"}));
+  EXPECT_EQ(bbs.Content("BBS/TOSS/fsxinfo.zip"), right);
   EXPECT_EQ(bbs.Content("BBS/TOSS/NODELIST.A45"), right);
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")),
             (Lines{"NODELIST.A41", "NODELIST.A42", "NODELIST.A45", "OTHER.TIC", "OTHER.ZI0"}));
   EXPECT_EQ(bbs.Content("BBS/HOLD/NODELIST.A45"), "last week's nodelist\n");
-  EXPECT_EQ(Matching(bbs.FileLines("BBS/IDX/STIC.MSG"), "File: "),
-            Lines{"File: NODELIST.A45" + std::string(38, ' ') + "Area: NODELIST"});
+  EXPECT_EQ(Matching(bbs.FileLines("BBS/IDX/STIC.MSG"), "File: ")[0],
+            "File: NODELIST.A45" + std::string(38, ' ') + "Area: NODELIST");
 }
 
 }  // namespace
