@@ -135,6 +135,43 @@ TEST(TicReleases, APairWaitsWhileTossHoldsTheOlderRelease) {
   EXPECT_FALSE(bbs.Exists("BBS/IDX/S-ALARM.MSG"));
 }
 
+// The release comes while the first week's pack still waits in HOLD_DIR (no MOV ran): it stays in
+// the inbound directory, unrecorded, and goes on with the first DUP run after the older pack has.
+TEST(TicReleases, AReleaseWaitsInTheInboundWhileHoldHasTheOlderOne) {
+  test::MovBbs bbs;
+  bbs.clock = "02-07-1994 21:05:00";
+  bbs.Put("BBS/IN/FS000001.TIC", Fixture("FSXINFO.TIC"), "02-07-1994 20:01");
+  bbs.Put("BBS/IN/fsxinfo.zip", Fixture("fsxinfo.zip"), "02-07-1994 20:00");
+  ASSERT_EQ(bbs.Run({"DUP7"}).status, 0);
+  SecondWeekArrives(bbs, true);
+  test::RunResult dup = bbs.Run({"DUP7"});
+  ASSERT_EQ(dup.status, 0);
+  const std::string waits =
+      "* Left alone: FSXINFO.ZIP waits for the older one in C:\\BBS\\HOLD\\";
+  EXPECT_TRUE(test::HasLines(test::ScreenLines(dup.screen), {"FSXINFO.ZIP   " + waits}));
+  EXPECT_TRUE(test::HasLines(bbs.LogLines(), {"  " + waits}));
+  EXPECT_EQ(bbs.Content("BBS/IN/fsxinfo.zip"), kSecondPack);
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/SAFE")), Lines{});
+  EXPECT_FALSE(bbs.Exists("BBS/IDX/S-ALARM.MSG"));
+
+  // The first week's pair goes; the second week's TIC file waits for its pack.
+  bbs.clock = "02-12-1994 21:10:00";
+  ASSERT_EQ(bbs.Run({"MOV", "-fTIC", "-p"}).status, 0);
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/TOSS")), (Lines{"FS000001.TIC", "fsxinfo.zip"}));
+  EXPECT_EQ(Matching(bbs.LogLines(), "Op=Skip"),
+            Lines{" 02-12-94 21:10 Op=Skip FS000002.TIC stays in C:\\BBS\\HOLD\\: FSXINFO.ZIP has "
+                  "not arrived; waiting since 02-12-94 21:05"});
+  Toss(bbs);
+
+  bbs.clock = "02-12-1994 21:25:00";
+  ASSERT_EQ(bbs.Run({"DUP7"}).status, 0);
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), (Lines{"FS000002.TIC", "fsxinfo.zip"}));
+  ASSERT_EQ(bbs.Run({"MOV", "-fTIC", "-p"}).status, 0);
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/TOSS")), (Lines{"FS000002.TIC", "fsxinfo.zip"}));
+  EXPECT_EQ(bbs.Content("BBS/TOSS/fsxinfo.zip"), kSecondPack);
+  EXPECT_FALSE(bbs.Exists("BBS/IDX/S-ALARM.MSG"));
+}
+
 // Without a Replaces line the release is a changed file: diverted with its alarm, while its TIC
 // file waits, said on every run, with one alarm line once it has waited more than 48 hours.
 TEST(TicReleases, WithoutReplacesTheReleaseIsDivertedAndItsTicFileWaits) {
