@@ -102,17 +102,21 @@ std::string LastAlarmDate(const std::string& name) {
   return date;
 }
 
-// True when S-ALARM.MSG already says that this TIC file, arrived then, waits too long.
-bool AlarmedBefore(const std::string& ticName, const std::string& since) {
+// True when S-ALARM.MSG already says that this TIC file waits too long: a line for its name
+// written after it arrived. (A later TIC file of that name arrives after that line; and when the
+// index has purged the record of its arrival, its time, from before, takes the record's place.)
+bool AlarmedBefore(const std::string& ticName, const Moment& since) {
+  constexpr size_t kStampLength = 20;  // "On 02-14-94 at 21:06"
   platform::TextFile file;
   if (platform::OpenForReading(file, ctx.settings.INDEX_DIR + "S-ALARM.MSG") != platform::kOk)
     return false;
-  const std::string waited = " " + ticName + " has waited ";
-  const std::string arrived = " (since " + since + "): ";
+  const std::string waited = " " + ticName + " has waited more than ";
   std::string line;
   bool found = false;
   while (!found && platform::ReadLine(file, line))
-    found = line.find(waited) != std::string::npos && line.find(arrived) != std::string::npos;
+    found = line.starts_with("On ") && line.size() > kStampLength &&
+            line.compare(kStampLength, waited.size(), waited) == 0 &&
+            MomentOf(line.substr(3, 8), line.substr(15, 5)).minutes >= since.minutes;
   platform::Close(file);
   return found;
 }
@@ -146,7 +150,7 @@ void SayPairWaits(const std::string& ticName, const std::string& listingLine,
                  why + "; waiting since " + since.text);
   long long waited = Now().minutes - since.minutes;
   if (ctx.settings.TIC_WAIT <= 0 || waited <= ctx.settings.TIC_WAIT * 60) return;
-  if (AlarmedBefore(ticName, since.text)) return;
+  if (AlarmedBefore(ticName, since)) return;
   WriteAlarm(ticName + " has waited more than " + std::to_string(ctx.settings.TIC_WAIT) +
              " hours in " + ctx.settings.HOLD_DIR + " (since " + since.text + "): " + why);
 }

@@ -218,6 +218,18 @@ TEST(TicReleases, WithoutReplacesTheReleaseIsDivertedAndItsTicFileWaits) {
     EXPECT_EQ(bbs.FileLines("BBS/IDX/S-ALARM.MSG"), run.alarms);
     EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), Lines{"FS000002.TIC"});
   }
+  // Eight days on, DUP7 has purged both records: the TIC file has waited since its own time, the
+  // pack's diversion is dated by S-ALARM.MSG, and the alarm is not written again.
+  bbs.clock = "02-20-1994 22:00:00";
+  ASSERT_EQ(bbs.Run({"DUP7"}).status, 0);
+  ASSERT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"), Lines{});
+  size_t before = bbs.LogLines().size();
+  ASSERT_EQ(bbs.Run({"MOV", "-fTIC", "-p"}).status, 0);
+  Lines log = bbs.LogLines();
+  EXPECT_EQ(Matching(Lines(log.begin() + static_cast<long>(before), log.end()), "Op="),
+            Lines{" 02-20-94 22:00 Op=Skip FS000002.TIC stays in C:\\BBS\\HOLD\\: FSXINFO.ZIP "
+                  "was diverted to C:\\BBS\\SAFE\\ on 02-12-94; waiting since 02-12-94 20:00"});
+  EXPECT_EQ(bbs.FileLines("BBS/IDX/S-ALARM.MSG"), (Lines{diverted, aged}));
 }
 
 // A data file in SAFE_DIR is named as diverted when the index or S-ALARM.MSG says when it went.
