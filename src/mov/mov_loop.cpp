@@ -70,8 +70,7 @@ void MoveListedFiles(const std::vector<std::string>& listing) {
        ctx.settings.MovLogPath);
   ctx.mov.ownFiles = FindOwnFiles(ctx.settings.HOLD_DIR);
   if (ctx.mov.ticMode)  // for the arrival of TIC files that wait
-    for (const std::string& line : listing)
-      ctx.mov.listedNames.push_back(UpperCase(line.substr(0, line.find(' '))));
+    for (const std::string& line : listing) ctx.mov.listedLines.push_back(UpperCase(line));
   for (const std::string& line : listing) {
     if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
     MoveListedFile(line);

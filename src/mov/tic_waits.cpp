@@ -51,15 +51,33 @@ Moment Now() {
   return MomentOf(ShortDate(platform::DateText()), HourMinute(platform::TimeText()));
 }
 
-// One pass over the index for the newest record of each listed name (the newest come first).
+bool IsRecord(const std::string& record) { return record.size() >= kRecordTimeColumn + 5; }
+
+// The day of a listing line's date or of a record's, counted as the calendar counts days.
+long long DayOf(const std::string& line, size_t dateColumn) {
+  return MomentOf(line.substr(dateColumn, 8), "00:00").minutes / 1440;
+}
+
+// One pass over the index for the newest record of each listed name. The records of a run come
+// before those of the runs before it, and no file is recorded before the day of its own date: the
+// pass ends at the first record older than the oldest listed file.
 void ReadArrivalRecords() {
   ctx.mov.arrivalsRead = true;
-  std::unordered_set<std::string> wanted(ctx.mov.listedNames.begin(), ctx.mov.listedNames.end());
+  std::unordered_set<std::string> wanted;
+  long long oldest = 0;
+  for (const std::string& listed : ctx.mov.listedLines) {
+    wanted.insert(NameOf(listed));
+    if (listed.size() < kListingTimeColumn + 5) continue;
+    long long day = DayOf(listed, kListingDateColumn);
+    if (oldest == 0 || day < oldest) oldest = day;
+  }
   platform::TextFile file;
   if (platform::OpenForReading(file, ctx.settings.IndexFile) != platform::kOk) return;
   std::string line;
-  while (!wanted.empty() && platform::ReadLine(file, line))
+  while (!wanted.empty() && platform::ReadLine(file, line)) {
+    if (IsRecord(line) && DayOf(line, kRecordDateColumn) < oldest) break;
     if (wanted.erase(NameOf(line))) ctx.mov.arrivalRecords.emplace(NameOf(line), line);
+  }
   platform::Close(file);
 }
 
@@ -73,8 +91,6 @@ std::string NewestRecord(const std::string& name) {
   platform::Close(file);
   return found;
 }
-
-bool IsRecord(const std::string& record) { return record.size() >= kRecordTimeColumn + 5; }
 
 Moment ArrivalOf(const std::string& ticName, const std::string& listingLine) {
   if (!ctx.mov.arrivalsRead) ReadArrivalRecords();

@@ -148,8 +148,8 @@ struct MovPassState {
                                         // pairs not yet announced stay where they are
   std::vector<OwnFile> ownFiles;        // the program's own files, found once the listing is made
   std::string stayReason;               // why the TIC file just read cannot go on yet
-  std::vector<std::string> listedNames; // the names of the listing, in its order
-  bool arrivalsRead = false;            // the index records of listedNames have been looked for
+  std::vector<std::string> listedLines; // the listing's lines, upper-cased, in its order
+  bool arrivalsRead = false;            // the index records of their names have been looked for
   std::unordered_map<std::string, std::string> arrivalRecords;  // name: its latest index record
 };
 
