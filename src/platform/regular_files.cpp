@@ -17,20 +17,17 @@ namespace skav::platform {
 
 namespace {
 
-// Tries before giving up on finding a free scratch name (names left by killed runs, or planted).
+// Tries before giving up on a free scratch name. With 64 random bits a name is taken only by
+// chance, so this bounds the loop on a host whose random source is broken, nothing else.
 constexpr int kScratchAttempts = 100;
 
-// ".skav-<pid>-<n>.tmp": no other process uses the pid while this run lives, and the counter
-// never repeats within the run. The leading dot keeps it out of every DIR listing.
+// ".skav-<pid>-<16 lowercase hex digits>.tmp": the random part keeps the names of coming runs
+// from being guessed (and planted) by anyone who can write one of the run's directories; the
+// pid tells a later run whether the run that made it is gone. The leading dot keeps it out of
+// every DIR listing.
 std::string NextScratchName() {
-  static unsigned long counter = 0;
-  return ".skav-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
-}
-
-// The directory part of a DOS path, up to and including its last separator or drive colon.
-std::string DosDirectoryPart(std::string_view dosPath) {
-  size_t end = dosPath.find_last_of("\\/:");
-  return std::string(end == std::string_view::npos ? std::string_view() : dosPath.substr(0, end + 1));
+  return std::string(kScratchPrefix) + std::to_string(getpid()) + "-" + RandomHex16() +
+         std::string(kScratchSuffix);
 }
 
 // The scratch file beside `besideDosPath`: created, with its DOS path.
@@ -51,6 +48,11 @@ FileErrorCode CreateScratchBeside(std::string_view besideDosPath, int& fd,
 }
 
 }  // namespace
+
+std::string DosDirectoryPart(std::string_view dosPath) {
+  size_t end = dosPath.find_last_of("\\/:");
+  return std::string(end == std::string_view::npos ? std::string_view() : dosPath.substr(0, end + 1));
+}
 
 FileKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::Regular;
@@ -119,6 +121,30 @@ FileErrorCode CreateScratchFile(std::string_view besideDosPath, std::string& scr
   int fd = -1;
   if (FileErrorCode code = CreateScratchBeside(besideDosPath, fd, scratchDosPath)) return code;
   return CloseDescriptor(fd);
+}
+
+FileErrorCode SetAside(std::string_view dosPath, std::string& asideDosPath) {
+  HostPath p = ResolvePath(dosPath);
+  if (p.error != kOk) return p.error;
+  struct stat st;
+  if (lstat(p.host.c_str(), &st) != 0) return CodeForHostPath(errno, p.host);
+  if (!S_ISREG(st.st_mode)) return kAccessError;
+  int fd = -1;
+  std::string scratch;
+  if (FileErrorCode code = CreateScratch(HostDirectory(p.host), 0600, fd, scratch)) return code;
+  CloseDescriptor(fd);
+  // The file takes the place of the empty scratch file, which held the name exclusively.
+  FileErrorCode code = HostChangeAllowed(Change::Rename, scratch);
+  if (code == kOk && rename(p.host.c_str(), scratch.c_str()) != 0)
+    code = CodeForHostPath(errno, p.host);
+  if (code != kOk) {
+    if (unlink(scratch.c_str()) == 0) NoteNameRemoved(scratch);
+    return code;
+  }
+  NoteNameMoved(p.host, scratch);
+  CountChange();
+  asideDosPath = DosDirectoryPart(dosPath) + HostName(scratch);
+  return kOk;
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
