@@ -83,12 +83,10 @@ void RunDupPass() {
   ctx.dup.counts = DupCounts{};
   WriteSystemLog(" ");
   ReportFilesLeftAlone();
-  std::vector<std::string> names;
-  for (const std::string& line : lines) names.emplace_back(NameField(line));
+  PrepareIdentities(lines);
   ctx.dup.ticNames.clear();
-  for (const std::string& name : names)
-    if (name.ends_with(".TIC")) ctx.dup.ticNames.push_back(name);
-  PrepareLookUps(ctx.kept, names);
+  for (const std::string& line : lines)
+    if (NameField(line).ends_with(".TIC")) ctx.dup.ticNames.emplace_back(NameField(line));
   std::vector<OwnFile> own = FindOwnFiles(ctx.settings.SATELITE_IN);
   for (const std::string& line : lines) {
     if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run

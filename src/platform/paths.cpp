@@ -127,6 +127,9 @@ struct DirectoryNames {
   ino_t inode = 0;
   struct timespec modified {};
   struct timespec changed {};
+  // The modification time as the names were last read, which the program's own changes leave:
+  // a file's status change up to then can be its arrival under its name there.
+  struct timespec readModified {};
   std::unordered_map<std::string, CaseTwins> lowerCase;  // by upper-case form
   AliasTable aliases;
   // Every entry as read ("." and ".." among them), so that DIR needs no second read, and the
@@ -230,6 +233,7 @@ bool ReadNames(const std::string& key, const struct stat& st, const DirectoryNam
   DIR* d = opendir(key.c_str());
   if (!d) return false;
   Stamp(names, st);  // taken before reading: a change while reading shows next time
+  names.readModified = st.st_mtim;
   std::vector<std::string>& all = names.entries;
   while (struct dirent* e = readdir(d)) {
     all.emplace_back(e->d_name);
@@ -396,6 +400,28 @@ void NoteNameMoved(const std::string& from, const std::string& to) {
   NoteName(from, false, !sameDirectory);
   NoteName(to, true, true);
 }
+void WatchDirectory(std::string_view dosDirectory) {
+  if (dosDirectory.empty()) {
+    NamesOf(".");
+    return;
+  }
+  HostPath p = ResolvePath(dosDirectory);
+  if (p.error == kOk && p.exists) NamesOf(p.host);
+}
+
+bool DirectoryReadTime(const std::string& hostDir, struct timespec& modified) {
+  std::string key = DirectoryKey(hostDir);
+  auto it = directoryNames.find(key);
+  if (it != directoryNames.end()) {
+    modified = it->second.readModified;
+    return true;
+  }
+  struct stat st;
+  if (fstatat(AT_FDCWD, key.c_str(), &st, 0) != 0) return false;
+  modified = st.st_mtim;
+  return true;
+}
+
 void ForgetDirectoryNames() {
   directoryNames.clear();
   resolvedDirectories.clear();
@@ -659,6 +685,61 @@ std::string DosName(std::string_view dosPath) {
 std::string AliasedHostName(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
   return p.error == kOk && !p.alias.empty() ? HostName(p.host) : std::string();
+}
+
+bool IsRootDirectory(std::string_view dosDirectory) {
+  std::string path = dosDirectory.empty() ? std::string(".") : ResolvePath(dosDirectory).host;
+  struct stat st;
+  if (fstatat(AT_FDCWD, path.c_str(), &st, 0) != 0) return false;
+  auto isIt = [&](const std::string& root) {
+    struct stat r;
+    return fstatat(AT_FDCWD, root.c_str(), &r, 0) == 0 && r.st_dev == st.st_dev &&
+           r.st_ino == st.st_ino;
+  };
+  if (isIt("/")) return true;
+  for (const std::string& root : host.settings.driveRoot)
+    if (!root.empty() && isIt(root)) return true;
+  return false;
+}
+
+namespace {
+
+// The alias table of the directory that holds the file `dosPath` reaches through an alias, and
+// the file's host name; nullptr when the path reaches no file by an alias.
+AliasTable* AliasTableOf(std::string_view dosPath, std::string& name) {
+  HostPath p = ResolvePath(dosPath);
+  if (p.error != kOk || p.alias.empty()) return nullptr;
+  auto it = directoryNames.find(DirectoryKey(HostDirectory(p.host)));
+  if (it == directoryNames.end()) return nullptr;
+  name = HostName(p.host);
+  return &it->second.aliases;
+}
+
+}  // namespace
+
+bool TakeAlias(std::string_view dosPath, const std::string& alias) {
+  std::string name;
+  AliasTable* table = AliasTableOf(dosPath, name);
+  if (!table || !IsAliasOf(name, alias)) return false;
+  const std::string* old = AliasOf(*table, name);
+  if (old && *old == alias) return true;
+  std::string before = old ? *old : std::string();
+  DropAlias(*table, name);
+  if (KeepAlias(*table, name, alias)) return true;
+  if (!before.empty()) KeepAlias(*table, name, before);  // just freed: it is still there
+  return false;
+}
+
+std::string TakeFreshAlias(std::string_view dosPath, const std::unordered_set<std::string>& held) {
+  std::string name;
+  AliasTable* table = AliasTableOf(dosPath, name);
+  if (!table) return {};
+  const std::string* old = AliasOf(*table, name);
+  std::string before = old ? *old : std::string();
+  DropAlias(*table, name);
+  if (const std::string* fresh = GiveAliasBeside(*table, name, held, before)) return *fresh;
+  if (!before.empty()) KeepAlias(*table, name, before);
+  return {};
 }
 
 std::string HostNameReached(std::string_view dosPath) {
