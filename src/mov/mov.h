@@ -159,7 +159,8 @@ void ResumeTicWork();
 // name it arrives as), nothing is done and that name is returned, for the pair to wait until the
 // tosser has taken the older file; empty otherwise.
 std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
-                          const std::string& listingLine);
+                          const std::string& listingLine, const platform::FileInfo& ticFile,
+                          const platform::FileInfo& dataFile);
 
 // At the end of the loop: the last pair's note goes.
 void EndPairNotes();

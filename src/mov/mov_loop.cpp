@@ -38,13 +38,17 @@ std::string WhyUnusable(const TicInfo& tic) {
 }
 
 // A TIC file and the data file it names are moved as a pair, whole, or wait together in
-// HOLD_DIR with a line that says why; only the TIC file counts.
-void MoveTicPair(const std::string& ticName, const std::string& listingLine) {
+// HOLD_DIR with a line that says why; only the TIC file counts. The looks just taken at both
+// name them in the pair's note.
+void MoveTicPair(const std::string& ticName, const std::string& listingLine,
+                 const platform::FileInfo& ticFile) {
   TicInfo tic = ReadTicFile(ticName);
   if (tic.dataFile.empty()) return SayPairWaits(ticName, listingLine, WhyUnusable(tic));
-  if (std::string why = WhyLeftAloneShown(tic.dataFile); !why.empty())
+  ArrivalCheck data;
+  if (std::string why = WhyLeftAloneShown(tic.dataFile, &data); !why.empty())
     return SayPairWaits(ticName, listingLine, why);
-  if (std::string taken = MoveNotedPair(ticName, tic, listingLine); !taken.empty())
+  if (std::string taken = MoveNotedPair(ticName, tic, listingLine, ticFile, data.file);
+      !taken.empty())
     SayPairWaits(ticName, listingLine, ctx.settings.TOSS_DIR + " still holds " + taken);
 }
 
@@ -55,7 +59,7 @@ void MoveListedFile(const std::string& line) {
   if (ctx.mov.processed >= ctx.mov.countLimit) return;
   ArrivalCheck seen;
   if (LeftAlone(name, &seen)) return;
-  if (ctx.mov.ticMode) return MoveTicPair(name, listingLine);
+  if (ctx.mov.ticMode) return MoveTicPair(name, listingLine, seen.file);
   // The look just taken tells whether the name is an alias.
   const std::string* alias = seen.file.exists ? &seen.aliasedHostName : nullptr;
   if (FileWasPlaced(

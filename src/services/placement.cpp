@@ -88,20 +88,33 @@ platform::FileErrorCode SourceDeleteRefused(const std::string& source) {
                                                                     : platform::kOk;
 }
 
-void WriteAlarm(std::string_view text) {
-  std::string path = ctx.settings.INDEX_DIR + "S-ALARM.MSG";
-  std::string line = "On " + ShortDate(platform::DateText()) + " at " +
-                     HourMinute(platform::TimeText()) + " " + std::string(text);
-  platform::FileFailure failed = AppendAlarmLine(path, line);
-  if (failed.code == platform::kOk) return;
+std::string SafeAlarmPath() { return ctx.settings.INDEX_DIR + "S-ALARM.MSG"; }
+
+std::string SafeAlarmLine(std::string_view fileName) {
+  return "On " + ShortDate(platform::DateText()) + " at " + HourMinute(platform::TimeText()) +
+         " " + std::string(fileName) + " was placed in the Safe Directory";
+}
+
+void ReportAlarmFailure(const platform::FileFailure& failed) {
   // The file is safe where it lies; only the alarm is missing. Say so, and go on.
   std::string failure = platform::FailureLine(failed);
   platform::PrintLine(failure);
   WriteSystemLog("  " + failure);
 }
 
+void WriteSafeAlarmLine(const std::string& line) {
+  platform::FileFailure failed = AppendAlarmLine(SafeAlarmPath(), line);
+  if (failed.code != platform::kOk) ReportAlarmFailure(failed);
+}
+
 void WriteSafeAlarm(std::string_view fileName) {
-  WriteAlarm(std::string(fileName) + " was placed in the Safe Directory");
+  WriteSafeAlarmLine(SafeAlarmLine(fileName));
+  EndSafeAlarmNote();
+}
+
+void WriteAlarm(std::string_view text) {
+  WriteSafeAlarmLine("On " + ShortDate(platform::DateText()) + " at " +
+                     HourMinute(platform::TimeText()) + " " + std::string(text));
 }
 
 }  // namespace skav
