@@ -181,6 +181,7 @@ ArrivalFacts LookAtArrival(std::string_view dosPath) {
   LeaseAnswer answer = AskForLease(fd);
   close(fd);
   facts.file = InfoOf(st);
+  facts.ownedByRun = st.st_uid == geteuid();
   if (!p.alias.empty()) facts.aliasedHostName = HostName(p.host);
   facts.openForWriting = answer == LeaseAnswer::Refused ? ScanForWriters(st, BaseName(p.host))
                                                         : answer == LeaseAnswer::Writer;

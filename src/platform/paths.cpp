@@ -542,6 +542,8 @@ std::string DosNameIn(const std::string& dir, const std::string& name) {
   return names ? DosNameFor(*names, name) : std::string();
 }
 
+std::string HostWorkingDirectory() { return WorkingDirectory(); }
+
 char CurrentDrive() {
   int index = CurrentDriveIndex();
   return static_cast<char>('A' + (index < 0 ? 2 : index));
