@@ -257,6 +257,16 @@ std::string SerialNumber(char drive) {
 
 }  // namespace
 
+std::vector<std::string> DosNamesMatching(std::string_view dosDirectory, std::string_view pattern) {
+  std::vector<std::string> names;
+  HostPath p =
+      dosDirectory.empty() ? HostPath{".", kOk, false, false, {}} : ResolvePath(dosDirectory);
+  if (p.error != kOk) return names;
+  for (Entry& e : MatchingEntries(p.host, std::string(pattern)))
+    if (!e.directory) names.push_back(std::move(e.dosName));
+  return names;
+}
+
 void DirCommand(const std::vector<std::string>& args, CommandOutput& out) {
   std::string target = args.empty() ? std::string() : args[0];
   std::string dir, pattern;

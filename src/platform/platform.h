@@ -311,6 +311,10 @@ struct UnlistedName {
 // The entries of a DOS directory that DIR never lists, in byte order of their host names.
 std::vector<UnlistedName> UnlistedNames(std::string_view dosDirectory);
 
+// The DOS names of the regular files of `dosDirectory` (ending in "\") that DIR would list for
+// the wildcard `pattern`, in no particular order; none when the directory cannot be read.
+std::vector<std::string> DosNamesMatching(std::string_view dosDirectory, std::string_view pattern);
+
 // "a hidden host file", "no DOS name can be formed", "not a regular file".
 std::string UnlistedReasonText(UnlistedReason reason);
 
