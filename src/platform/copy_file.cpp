@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/host_calls.h"
 #include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
@@ -17,15 +18,15 @@ namespace skav::platform {
 
 namespace {
 
-// Copies the bytes of `in` to `out`: in the kernel where it can, else through a buffer. Each
-// step that writes counts as one change.
-FileErrorCode CopyContents(int in, int out, uint64_t size, const std::string& to) {
+// Copies the bytes of `in` to `out`: in the kernel where it can, else through a buffer. On a
+// failure the caller removes the partial copy.
+FileErrorCode CopyContents(int in, int out, uint64_t size) {
   bool kernel = true;
   static std::vector<char> buffer;
   for (;;) {
     ssize_t n = -1;
     if (kernel) {
-      n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+      n = sys::copyFileRange(in, nullptr, out, 1 << 30);
       if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
         kernel = false;
         continue;
@@ -35,20 +36,17 @@ FileErrorCode CopyContents(int in, int out, uint64_t size, const std::string& to
     } else {
       if (buffer.empty()) buffer.resize(1 << 20);
       size_t want = size > 0 && size < buffer.size() ? static_cast<size_t>(size) : buffer.size();
-      n = read(in, buffer.data(), want);
+      n = sys::read(in, buffer.data(), want);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return CodeForOpenFile(errno);
       for (ssize_t done = 0; done < n;) {
-        ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
+        ssize_t w = sys::write(out, buffer.data() + done, static_cast<size_t>(n - done));
         if (w < 0 && errno == EINTR) continue;
         if (w < 0) return CodeForOpenFile(errno);
         done += w;
       }
     }
     if (n == 0) return kOk;
-    // A refused write: the caller removes the partial copy.
-    if (FileErrorCode injected = HostChangeAllowed(Change::Write, to)) return injected;
-    CountChange();
   }
 }
 
@@ -56,19 +54,15 @@ FileErrorCode CopyContents(int in, int out, uint64_t size, const std::string& to
 // COPY never copies the read-only attribute: the copy can be taken back or moved on. (A host
 // without modes keeps its own.)
 FileErrorCode KeepModeAndTimes(int out, const struct stat& st) {
-  (void)fchmod(out, (st.st_mode & 0777) | S_IWUSR);
+  (void)sys::fchmod(out, (st.st_mode & 0777) | S_IWUSR);
   struct timespec times[2] = {st.st_atim, st.st_mtim};
-  return futimens(out, times) == 0 ? kOk : CodeForOpenFile(errno);
+  return sys::futimens(out, times) == 0 ? kOk : CodeForOpenFile(errno);
 }
 
 // Renames the finished scratch file to `to`, replacing what is there or never.
 FileErrorCode PutInPlace(const std::string& scratch, const std::string& to, bool replace) {
-  if (FileErrorCode injected = HostChangeAllowed(Change::Rename, to)) return injected;
-  int done = replace ? rename(scratch.c_str(), to.c_str()) : RenameNoReplace(scratch, to);
-  if (done != 0) return CodeForHostPath(errno, to);
-  NoteNameMoved(scratch, to);
-  CountChange();
-  return kOk;
+  int done = replace ? sys::rename(scratch.c_str(), to.c_str()) : RenameNoReplace(scratch, to);
+  return done == 0 ? kOk : CodeForHostPath(errno, to);
 }
 
 }  // namespace
@@ -78,12 +72,12 @@ FileErrorCode CopyOpenFile(int in, const struct stat& st, const std::string& to,
   std::string scratch;
   // Private until complete; the source's bits come with the times.
   if (FileErrorCode code = CreateScratch(HostDirectory(to), 0600, out, scratch)) return code;
-  FileErrorCode code = CopyContents(in, out, static_cast<uint64_t>(st.st_size), to);
+  FileErrorCode code = CopyContents(in, out, static_cast<uint64_t>(st.st_size));
   if (code == kOk) code = KeepModeAndTimes(out, st);
   FileErrorCode closed = CloseDescriptor(out);
   if (code == kOk) code = closed;
   if (code == kOk) code = PutInPlace(scratch, to, replace);
-  if (code != kOk && unlink(scratch.c_str()) == 0) NoteNameRemoved(scratch);
+  if (code != kOk) sys::unlink(scratch.c_str());
   return code;
 }
 
@@ -92,7 +86,7 @@ FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool 
   struct stat st;
   if (FileErrorCode code = OpenRegular(from, O_RDONLY, in, st)) return code;
   FileErrorCode code = CopyOpenFile(in, st, to, replace);
-  close(in);
+  sys::close(in);
   return code;
 }
 
@@ -112,12 +106,12 @@ FileErrorCode CopyFile(std::string_view fromDos, std::string_view toDos, bool re
   if (FileErrorCode code = OpenRegular(from.host, O_RDONLY, in, st)) return code;
   FileErrorCode code = kOk;
   struct stat there;
-  if (to.exists && lstat(to.host.c_str(), &there) == 0) {
+  if (to.exists && sys::lstat(to.host.c_str(), &there) == 0) {
     if (!replace) code = kFileExists;
     else if (SameFile(st, there) || !Replaceable(there)) code = kAccessError;
   }
   if (code == kOk) code = CopyOpenFile(in, st, DestinationFor(from, to), replace);
-  close(in);
+  sys::close(in);
   return code;
 }
 

@@ -20,6 +20,8 @@
 
 namespace skav::platform {
 
+struct HostCalls;  // the table of host calls (platform/host_calls.h)
+
 // ---------------------------------------------------------------------------------------------
 // Error codes of failed file operations (0 is success).
 
@@ -69,9 +71,12 @@ enum class Change { Create, Write, Rename, Delete };
 
 // Test hook: the `nth` change of kind `change` to `path` is refused with `code` instead of being
 // made. `path` is a DOS path; one that ends in "\" names every file in that directory, an empty
-// one every file. A rename is a change to its destination; a write is one line of a text file
-// or one chunk of a copy; a copy creates a scratch file in the destination's directory (a change
-// to a new file of that directory), writes it and renames it into its place.
+// one every file. The changes are those of the host calls: a create is an open that may create
+// the file (a file opened for writing is created or emptied), a rename (or link) a change to its
+// destination, a write one line of a text file (while the rule waits for a write, each line goes
+// to the host on its own) or one chunk of a copy. A copy creates a scratch file in the
+// destination's directory (a new file of that directory), writes it (chunks of the scratch
+// file) and renames it into its place; so does every file the program puts in place whole.
 struct FaultRule {
   Change change = Change::Write;
   std::string path;
@@ -97,6 +102,9 @@ struct HostState {
   int lockFd = -1;
   // Test hook: every lock is refused as on a file system without locks (ENOLCK).
   bool refuseLocks = false;
+  // The table of host calls in use (the top of its layers), and the host under them.
+  const HostCalls* calls = nullptr;
+  const HostCalls* base = nullptr;
 };
 
 extern HostState host;
@@ -153,15 +161,6 @@ void ShowFailure(const FileFailure& failure);
 // The last step of every run: dumps the screen to SKAV_SCREEN, ends the open line of plain
 // output, flushes the output and puts the terminal back. Returns `status` for main to return.
 int FinishRun(int status);
-
-// Counts one change to the file system; dies (exit status 137, no clean-up) right after the
-// change numbered SKAV_CRASH_AT. Called by every create, write, rename and delete.
-void CountChange();
-
-// Called before a change to the file `dosPath` (or `hostPath`) is attempted: kOk, or the
-// injected failure of the test hook.
-FileErrorCode ChangeAllowed(Change change, std::string_view dosPath);
-FileErrorCode HostChangeAllowed(Change change, std::string_view hostPath);
 
 // ---------------------------------------------------------------------------------------------
 // Stop signals: SIGTERM, SIGINT and SIGHUP end a run cleanly. The handler only records the first

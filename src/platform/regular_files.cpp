@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/host_calls.h"
 #include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
@@ -24,7 +25,7 @@ constexpr int kScratchAttempts = 100;
 // never repeats within the run. The leading dot keeps it out of every DIR listing.
 std::string NextScratchName() {
   static unsigned long counter = 0;
-  return ".skav-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
+  return ".skav-" + std::to_string(sys::getpid()) + "-" + std::to_string(++counter) + ".tmp";
 }
 
 // The directory part of a DOS path, up to and including its last separator or drive colon.
@@ -61,44 +62,40 @@ FileKind KindOf(mode_t mode) {
 
 FileErrorCode OpenRegular(const std::string& hostPath, int flags, int& fd, struct stat& st,
                           mode_t mode) {
-  fd = open(hostPath.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+  fd = sys::open(hostPath.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
   if (fd < 0) {
     int err = errno;
     struct stat there;
-    if (lstat(hostPath.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) return kAccessError;
+    if (sys::lstat(hostPath.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) return kAccessError;
     return CodeForHostPath(err, hostPath);
   }
   FileErrorCode code = kOk;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (sys::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     code = kAccessError;
   } else {
-    int status = fcntl(fd, F_GETFL);
-    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) code = CodeForOpenFile(errno);
+    int status = sys::fcntl(fd, F_GETFL);
+    if (status < 0 || sys::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) code = CodeForOpenFile(errno);
   }
   if (code != kOk) {
-    close(fd);
+    sys::close(fd);
     fd = -1;
   }
   return code;
 }
 
 FileErrorCode CloseDescriptor(int fd) {
-  if (close(fd) == 0 || errno == EINTR) return kOk;  // after EINTR, Linux has closed it
+  if (sys::close(fd) == 0 || errno == EINTR) return kOk;  // after EINTR, Linux has closed it
   return CodeForOpenFile(errno);
 }
 
 FileErrorCode CreateScratch(const std::string& hostDir, mode_t mode, int& fd,
                             std::string& hostPath) {
   std::string prefix = hostDir == "/" ? std::string("/") : hostDir + "/";
-  // A scratch file not yet named is a new file of its directory.
-  if (FileErrorCode injected = HostChangeAllowed(Change::Create, prefix + "*")) return injected;
   for (int attempt = 0; attempt < kScratchAttempts; ++attempt) {
     std::string path = prefix + NextScratchName();
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    fd = sys::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       hostPath = std::move(path);
-      NoteNameAdded(hostPath);
-      CountChange();
       return kOk;
     }
     if (errno != EEXIST) return CodeForHostPath(errno, path);
@@ -122,15 +119,13 @@ FileErrorCode CreateScratchFile(std::string_view besideDosPath, std::string& scr
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (sys::renameNoReplace(from.c_str(), to.c_str()) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
-#endif
-  // A file system without it: link() never replaces either.
-  if (link(from.c_str(), to.c_str()) != 0) return -1;
-  if (unlink(from.c_str()) != 0) {
+  // A file system without it: sys::link() never replaces either.
+  if (sys::link(from.c_str(), to.c_str()) != 0) return -1;
+  if (sys::unlink(from.c_str()) != 0) {
     int err = errno;
-    unlink(to.c_str());
+    sys::unlink(to.c_str());
     errno = err;
     return -1;
   }

@@ -438,7 +438,8 @@ TEST_F(CommandTest, EveryCommandChangeIsCounted) {
   RunCommand("COPY A.TXT B.TXT > NUL");  // scratch created, one write, renamed
   EXPECT_EQ(host.changes - before, 3);
   before = host.changes;
-  RunCommand("VER > V.TXT");  // created, three lines
+  host.settings.crashAt = 1000000;  // counting crashes: every line reaches the host on its own
+  RunCommand("VER > V.TXT");        // created, three lines
   EXPECT_EQ(host.changes - before, 4);
 }
 

@@ -1,0 +1,161 @@
+// The change counter over the table of host calls: the fault rule of the tests and the crash
+// counter of SKAV_CRASH_AT, which see every change any file operation makes.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <unordered_map>
+
+#include "platform/host_layers.h"
+#include "platform/paths_internal.h"
+#include "platform/terminal.h"
+
+namespace skav::platform {
+
+namespace {
+
+using C = const HostCalls&;
+
+// What the layer keeps: the host path of every descriptor open for writing, so that a write is
+// a change to its file; and the code of the last refused change.
+struct ChangeState {
+  std::unordered_map<int, std::string> writing;
+  FileErrorCode injected = kOk;
+};
+ChangeState state;
+
+// A host path as an absolute path without a trailing "/", so that a relative and an absolute
+// path to the same file compare equal.
+std::string Absolute(std::string_view path) {
+  std::string result(path);
+  if (!result.starts_with('/')) {
+    char buffer[4096];
+    if (sys::getcwd(buffer, sizeof buffer) == nullptr) return result;
+    result = std::string(buffer) + "/" + result;
+  }
+  while (result.size() > 1 && result.back() == '/') result.pop_back();
+  return result;
+}
+
+// The rule's path names `hostPath`: the file itself, or the directory it lies in.
+bool RuleNames(const FaultRule& rule, std::string_view hostPath) {
+  if (rule.path.empty()) return true;
+  HostPath named = ResolvePath(rule.path);
+  if (named.error != kOk) return false;
+  std::string target = Absolute(named.host);
+  std::string path = Absolute(hostPath);
+  bool directory = rule.path.back() == '\\' || rule.path.back() == '/';
+  if (!directory) return path == target;
+  return path.size() > target.size() && path.starts_with(target) &&
+         (target == "/" || path[target.size()] == '/');
+}
+
+// False (errno set) when the fault rule refuses this change.
+bool Allowed(Change change, std::string_view hostPath) {
+  if (!host.fault || host.fault->change != change || !RuleNames(*host.fault, hostPath)) return true;
+  if (--host.fault->nth > 0) return true;
+  state.injected = host.fault->code;
+  host.fault.reset();
+  errno = kInjectedErrno;
+  return false;
+}
+
+bool AllowedWrite(int fd) {
+  if (!host.fault) return true;
+  auto it = state.writing.find(fd);
+  return it == state.writing.end() || Allowed(Change::Write, it->second);
+}
+
+// Counts a change made; dies right after the one numbered SKAV_CRASH_AT.
+template <typename Result>
+Result Counted(Result result) {
+  if (result < 0) return result;
+  ++host.changes;
+  if (host.settings.crashAt > 0 && host.changes == host.settings.crashAt) {
+    // As if killed: no clean-up of files or logs, only the terminal is put back.
+    FlushOutput();
+    RestoreTerminal();
+    _exit(137);
+  }
+  return result;
+}
+
+bool ForWriting(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
+
+int Openat(C c, int dirfd, const char* path, int flags, mode_t mode) {
+  bool creates = (flags & O_CREAT) != 0;
+  if (creates && !Allowed(Change::Create, path)) return -1;
+  int fd = c.below->openat(*c.below, dirfd, path, flags, mode);
+  if (fd >= 0 && ForWriting(flags) && dirfd == AT_FDCWD) state.writing[fd] = path;
+  return creates ? Counted(fd) : fd;
+}
+
+int Close(C c, int fd) {
+  if (!state.writing.empty()) state.writing.erase(fd);
+  return c.below->close(*c.below, fd);
+}
+
+bool Tracked(int fd) { return state.writing.count(fd) > 0; }
+
+ssize_t Write(C c, int fd, const void* data, size_t size) {
+  if (!Tracked(fd)) return c.below->write(*c.below, fd, data, size);
+  if (!AllowedWrite(fd)) return -1;
+  return Counted(c.below->write(*c.below, fd, data, size));
+}
+
+int Ftruncate(C c, int fd, off_t length) {
+  if (!AllowedWrite(fd)) return -1;
+  return Counted(c.below->ftruncate(*c.below, fd, length));
+}
+
+ssize_t CopyFileRange(C c, int in, off_t* inOffset, int out, size_t size) {
+  if (!AllowedWrite(out)) return -1;
+  ssize_t n = c.below->copyFileRange(*c.below, in, inOffset, out, size);
+  return n > 0 ? Counted(n) : n;  // the copy's end writes nothing
+}
+
+int Unlink(C c, const char* path) {
+  if (!Allowed(Change::Delete, path)) return -1;
+  return Counted(c.below->unlink(*c.below, path));
+}
+
+int Rename(C c, const char* from, const char* to) {
+  if (!Allowed(Change::Rename, to)) return -1;
+  return Counted(c.below->rename(*c.below, from, to));
+}
+
+int RenameNoReplace(C c, const char* from, const char* to) {
+  if (!Allowed(Change::Rename, to)) return -1;
+  return Counted(c.below->renameNoReplace(*c.below, from, to));
+}
+
+int Link(C c, const char* from, const char* to) {
+  if (!Allowed(Change::Rename, to)) return -1;
+  return Counted(c.below->link(*c.below, from, to));
+}
+
+}  // namespace
+
+HostCalls ChangeLayer(const HostCalls& below) {
+  state = ChangeState{};
+  HostCalls layer = PassingOn(below, &state);
+  layer.openat = Openat;
+  layer.close = Close;
+  layer.write = Write;
+  layer.ftruncate = Ftruncate;
+  layer.copyFileRange = CopyFileRange;
+  layer.unlink = Unlink;
+  layer.rename = Rename;
+  layer.renameNoReplace = RenameNoReplace;
+  layer.link = Link;
+  return layer;
+}
+
+FileErrorCode InjectedCode() { return state.injected; }
+
+bool WriteEachChange() {
+  return host.settings.crashAt > 0 || (host.fault && host.fault->change == Change::Write);
+}
+
+}  // namespace skav::platform
