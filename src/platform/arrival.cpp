@@ -16,6 +16,7 @@
 #include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 
 namespace skav::platform {
 

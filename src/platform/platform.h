@@ -218,18 +218,11 @@ enum class LockProbe {
 // creation and its lock (that run goes on, this one does not).
 FileErrorCode CreateLockedFile(std::string_view dosPath);
 
-// Looks whether a live run holds the file's lock. Stale is found by taking the lock for an
-// instant, so a run that means to go on uses TakeOverStaleLock instead.
-LockProbe ProbeLock(std::string_view dosPath);
-
 // As ProbeLock, but a stale file is taken over in one step: this run then holds its lock, as if it
 // had created it, and Stale is returned. Of two runs that find the same stale file, exactly one
 // gets Stale; the other gets HeldByLiveRun. Absent also when the file went away meanwhile (its
 // run deleted it at its end): the caller then creates it anew. Changes nothing on disk.
 LockProbe TakeOverStaleLock(std::string_view dosPath);
-
-// True while this run holds the lock of its locked file.
-bool HoldsLock();
 
 // Deletes this run's locked file (DeleteFile, with its codes) and then releases the lock: the
 // file goes while still held, so that no run can take a file being deleted for stale. The lock is
@@ -344,10 +337,6 @@ bool ReadLine(TextFile& file, std::string& line);
 
 // Writes `text` and CR LF.
 FileErrorCode WriteLine(TextFile& file, std::string_view text);
-
-// Creates an empty file only when no file of that name exists, in one step (atomic), and closes
-// it again: kFileExists when it is already there. Two runs can never both create it.
-FileErrorCode CreateNewFile(std::string_view dosPath);
 
 // Flushes pending output and closes; closing a closed file does nothing. A failed write or
 // close is reported (a close interrupted by a signal is no error).
@@ -505,19 +494,6 @@ struct ArrivalFacts {
 };
 ArrivalFacts LookAtArrival(std::string_view dosPath);
 
-// True when another process holds the regular file open for writing: Linux refuses a read lease
-// on it; where leases are refused (not the file's owner, no CAP_LEASE, a file system without
-// them) the descriptors of the other processes in /proc are looked through instead.
-bool IsOpenForWriting(std::string_view dosPath);
-
-// The /proc look alone (what IsOpenForWriting falls back to). Processes of other users whose
-// descriptors cannot be read are not seen.
-bool FoundOpenForWriting(std::string_view dosPath);
-
-// Seconds from the file's last modification to now on the host's real clock, never the fixed
-// clock of SKAV_CLOCK; negative for a modification time in the future. False when the path is no
-// regular file.
-bool SecondsSinceModified(std::string_view dosPath, double& seconds);
 
 // ---------------------------------------------------------------------------------------------
 // The built-in command interpreter: VER, DIR and COPY, with an optional "> target" (a file

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/support.h"
 
 namespace skav {

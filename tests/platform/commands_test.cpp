@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/support.h"
 
 namespace skav::platform {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/support.h"
 
 namespace skav::platform {
