@@ -93,7 +93,7 @@ void WriteBackupNote(const std::string& owner, std::string_view phase) {
   Must(platform::WriteLine(out, owner), "writing", scratch);
   Must(platform::WriteLine(out, phase), "writing", scratch);
   Must(platform::Close(out), "closing", scratch);
-  Must(platform::ReplaceFile(scratch, NotePath()), "renaming", scratch);
+  Must(platform::CommitFile(scratch, NotePath()), "renaming", scratch);
 }
 
 void DeleteBackupNote() {
@@ -114,7 +114,7 @@ void CommitMerge(const std::string& index, const KeptRecords& kept) {
   Must(platform::Close(out), "closing", scratch);
   uint64_t size = platform::GetFileInfo(scratch).size;
   WriteBackupNote(index, "MERGING " + std::to_string(size));
-  Must(platform::ReplaceFile(scratch, index), "renaming", scratch);
+  Must(platform::CommitFile(scratch, index), "renaming", scratch);
   DeleteBackupNote();
 }
 

@@ -51,6 +51,12 @@ FileErrorCode CopyOpenFile(int in, const struct stat& st, const std::string& to,
 // CopyOpenFile from host path `from`, which must be a regular file (never a link).
 FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool replace);
 
+// Syncs the bytes of an open file, of a regular host file, and the names of a host directory
+// (durability.cpp).
+FileErrorCode SyncOpenFile(int fd);
+FileErrorCode SyncHostFile(const std::string& hostPath);
+FileErrorCode SyncHostDirectory(const std::string& hostDir);
+
 // True when a file of status `target` may be replaced by a copy: a writable regular file or a
 // link (replaced itself); never a directory, read-only file, FIFO, socket or device.
 bool Replaceable(const struct stat& target);

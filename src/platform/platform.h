@@ -359,6 +359,24 @@ FileErrorCode RenameFile(std::string_view from, std::string_view to);
 // itself.
 FileErrorCode ReplaceFile(std::string_view from, std::string_view to);
 
+// Durability. A change reaches the disk, safe from a power cut, only once it is synced: a file's
+// bytes by a sync of the file, its name (created, renamed or deleted) by a sync of its
+// directory. The program syncs where a step commits, in groups (see the README).
+
+// Syncs the bytes of the regular file `dosPath` (never through a link).
+FileErrorCode SyncFile(std::string_view dosPath);
+
+// Syncs pending output and the bytes of a file open for writing.
+FileErrorCode SyncFile(TextFile& file);
+
+// Syncs the names of the directory that `dosPath` lies in (the directory itself when it ends in
+// a separator).
+FileErrorCode SyncDirectory(std::string_view dosPath);
+
+// ReplaceFile made durable: the finished file's bytes are synced before it takes the place, and
+// its directory after, so that a power cut leaves either the old file or the whole new one.
+FileErrorCode CommitFile(std::string_view from, std::string_view to);
+
 // Copies regular file `from` to file `to` as COPY does: never through a link at either end,
 // keeping the modification time and permission bits (but a read-only source gives a copy that
 // its owner may write, as DOS COPY drops the read-only attribute), written under a scratch name

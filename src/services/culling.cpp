@@ -30,7 +30,7 @@ void TrimLog(std::string_view logPath, platform::LineScan& scan) {
   std::string backup = BackupPath(logPath);
   uint64_t drop = scan.lines - static_cast<uint64_t>(ctx.settings.LOG_SIZE);
   Must(platform::WriteLinesFrom(scan, drop, backup), "writing", backup);
-  Must(platform::ReplaceFile(backup, logPath), "renaming", backup);
+  Must(platform::CommitFile(backup, logPath), "renaming", backup);
 }
 
 void ShowCulling(std::string_view logPath) {

@@ -1,0 +1,64 @@
+// Syncing to the disk: the bytes of a file and the names of a directory, at the points where a
+// step of the program commits.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files_internal.h"
+#include "platform/host_calls.h"
+#include "platform/paths_internal.h"
+#include "platform/platform.h"
+
+namespace skav::platform {
+
+namespace {
+
+// A sync the file system has no use for (a pipe, a file system that refuses it) is no error.
+bool NothingToSync(int err) { return err == EINVAL || err == EROFS || err == ENOTSUP; }
+
+}  // namespace
+
+FileErrorCode SyncOpenFile(int fd) {
+  if (sys::fdatasync(fd) == 0 || NothingToSync(errno)) return kOk;
+  return CodeForOpenFile(errno);
+}
+
+FileErrorCode SyncHostFile(const std::string& hostPath) {
+  int fd = -1;
+  struct stat st;
+  if (FileErrorCode code = OpenRegular(hostPath, O_RDONLY, fd, st)) return code;
+  FileErrorCode code = SyncOpenFile(fd);
+  sys::close(fd);
+  return code;
+}
+
+FileErrorCode SyncHostDirectory(const std::string& hostDir) {
+  int fd = sys::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return CodeForHostPath(errno, hostDir);
+  FileErrorCode code = kOk;
+  if (sys::fsync(fd) != 0 && !NothingToSync(errno)) code = CodeForOpenFile(errno);
+  sys::close(fd);
+  return code;
+}
+
+FileErrorCode SyncFile(std::string_view dosPath) {
+  HostPath p = ResolvePath(dosPath);
+  if (p.error != kOk) return p.error;
+  return SyncHostFile(p.host);
+}
+
+FileErrorCode SyncDirectory(std::string_view dosPath) {
+  HostPath p = ResolvePath(dosPath);
+  if (p.error != kOk) return p.error;
+  return SyncHostDirectory(p.endsInSeparator ? p.host : HostDirectory(p.host));
+}
+
+FileErrorCode CommitFile(std::string_view from, std::string_view to) {
+  if (FileErrorCode code = SyncFile(from)) return code;
+  if (FileErrorCode code = ReplaceFile(from, to)) return code;
+  return SyncDirectory(to);
+}
+
+}  // namespace skav::platform
