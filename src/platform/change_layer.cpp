@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <string>
+#include <set>
 #include <unordered_map>
 
+#include "platform/files_internal.h"
 #include "platform/host_layers.h"
 #include "platform/paths_internal.h"
 #include "platform/terminal.h"
@@ -18,10 +20,14 @@ namespace {
 using C = const HostCalls&;
 
 // What the layer keeps: the host path of every descriptor open for writing, so that a write is
-// a change to its file; and the code of the last refused change.
+// a change to its file; the code of the last refused change; and what the run changed and has
+// not synced since: the files written (by their latest names) and the directories whose names
+// changed.
 struct ChangeState {
   std::unordered_map<int, std::string> writing;
   FileErrorCode injected = kOk;
+  std::set<std::string> unsyncedFiles;
+  std::set<std::string> unsyncedDirectories;
 };
 ChangeState state;
 
@@ -83,11 +89,22 @@ Result Counted(Result result) {
 
 bool ForWriting(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
 
+void NameChanged(const std::string& path) { state.unsyncedDirectories.insert(HostDirectory(path)); }
+
+void Written(int fd) {
+  auto it = state.writing.find(fd);
+  if (it != state.writing.end()) state.unsyncedFiles.insert(it->second);
+}
+
 int Openat(C c, int dirfd, const char* path, int flags, mode_t mode) {
   bool creates = (flags & O_CREAT) != 0;
   if (creates && !Allowed(Change::Create, path)) return -1;
   int fd = c.below->openat(*c.below, dirfd, path, flags, mode);
   if (fd >= 0 && ForWriting(flags) && dirfd == AT_FDCWD) state.writing[fd] = path;
+  if (fd >= 0 && creates) {
+    NameChanged(path);
+    state.unsyncedFiles.insert(path);
+  }
   return creates ? Counted(fd) : fd;
 }
 
@@ -101,38 +118,59 @@ bool Tracked(int fd) { return state.writing.count(fd) > 0; }
 ssize_t Write(C c, int fd, const void* data, size_t size) {
   if (!Tracked(fd)) return c.below->write(*c.below, fd, data, size);
   if (!AllowedWrite(fd)) return -1;
+  Written(fd);
   return Counted(c.below->write(*c.below, fd, data, size));
 }
 
 int Ftruncate(C c, int fd, off_t length) {
   if (!AllowedWrite(fd)) return -1;
+  Written(fd);
   return Counted(c.below->ftruncate(*c.below, fd, length));
 }
 
 ssize_t CopyFileRange(C c, int in, off_t* inOffset, int out, size_t size) {
   if (!AllowedWrite(out)) return -1;
+  Written(out);
   ssize_t n = c.below->copyFileRange(*c.below, in, inOffset, out, size);
   return n > 0 ? Counted(n) : n;  // the copy's end writes nothing
 }
 
 int Unlink(C c, const char* path) {
   if (!Allowed(Change::Delete, path)) return -1;
-  return Counted(c.below->unlink(*c.below, path));
+  int done = c.below->unlink(*c.below, path);
+  if (done == 0) {
+    NameChanged(path);
+    state.unsyncedFiles.erase(path);
+  }
+  return Counted(done);
+}
+
+// A written file keeps its place among the unsynced ones under its new name.
+void Moved(const char* from, const char* to) {
+  NameChanged(from);
+  NameChanged(to);
+  if (state.unsyncedFiles.erase(from) > 0) state.unsyncedFiles.insert(to);
 }
 
 int Rename(C c, const char* from, const char* to) {
   if (!Allowed(Change::Rename, to)) return -1;
-  return Counted(c.below->rename(*c.below, from, to));
+  int done = c.below->rename(*c.below, from, to);
+  if (done == 0) Moved(from, to);
+  return Counted(done);
 }
 
 int RenameNoReplace(C c, const char* from, const char* to) {
   if (!Allowed(Change::Rename, to)) return -1;
-  return Counted(c.below->renameNoReplace(*c.below, from, to));
+  int done = c.below->renameNoReplace(*c.below, from, to);
+  if (done == 0) Moved(from, to);
+  return Counted(done);
 }
 
 int Link(C c, const char* from, const char* to) {
   if (!Allowed(Change::Rename, to)) return -1;
-  return Counted(c.below->link(*c.below, from, to));
+  int done = c.below->link(*c.below, from, to);
+  if (done == 0) NameChanged(to);
+  return Counted(done);
 }
 
 }  // namespace
@@ -153,6 +191,24 @@ HostCalls ChangeLayer(const HostCalls& below) {
 }
 
 FileErrorCode InjectedCode() { return state.injected; }
+
+FileFailure SyncChanges() {
+  std::set<std::string> files = std::move(state.unsyncedFiles);
+  std::set<std::string> directories = std::move(state.unsyncedDirectories);
+  state.unsyncedFiles.clear();
+  state.unsyncedDirectories.clear();
+  // The bytes first, then the names that lead to them.
+  for (const std::string& file : files) {
+    FileErrorCode code = SyncHostFile(file);
+    if (code != kOk && code != kFileNotFound && code != kPathNotFound)
+      return {code, "syncing", file};
+  }
+  for (const std::string& directory : directories)
+    if (FileErrorCode code = SyncHostDirectory(directory)) {
+      if (code != kFileNotFound && code != kPathNotFound) return {code, "syncing", directory};
+    }
+  return {};
+}
 
 bool WriteEachChange() {
   return host.settings.crashAt > 0 || (host.fault && host.fault->change == Change::Write);

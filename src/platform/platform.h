@@ -373,6 +373,11 @@ FileErrorCode SyncFile(TextFile& file);
 // a separator).
 FileErrorCode SyncDirectory(std::string_view dosPath);
 
+// Syncs whatever this run changed and has not synced yet, in one group: the files it wrote
+// (under their latest names), then the directories whose names it changed. Each once, however
+// many files were moved. The failure of a sync, or kOk.
+FileFailure SyncChanges();
+
 // ReplaceFile made durable: the finished file's bytes are synced before it takes the place, and
 // its directory after, so that a power cut leaves either the old file or the whole new one.
 FileErrorCode CommitFile(std::string_view from, std::string_view to);

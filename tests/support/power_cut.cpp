@@ -102,9 +102,11 @@ void Note(NameChange change, const std::vector<std::string>& paths) {
   cut.names.push_back(std::move(change));
 }
 
-void MovedTo(const std::string& from, const std::string& to) {
-  for (auto& [inode, entry] : cut.unsynced)
-    if (entry.second == from) entry.second = to;
+// The file `inode` now has the name `to`.
+void MovedTo(const std::optional<Inode>& inode, const std::string& to) {
+  if (!inode) return;
+  auto it = cut.unsynced.find(*inode);
+  if (it != cut.unsynced.end()) it->second.second = to;
 }
 
 // The path of an open descriptor, as the layer saw it opened.
@@ -182,10 +184,11 @@ int Unlink(C, const char* path) {
 
 int RenameWith(int (*rename)(C, const char*, const char*), const char* from, const char* to) {
   std::optional<DurableFile> lost = DurableAt(to);
+  std::optional<Inode> moving = InodeAt(from);
   int done = rename(Below(), from, to);
   if (done == 0) {
     Note({NameChange::Renamed, to, from, lost, {}}, {from, to});
-    MovedTo(from, to);
+    MovedTo(moving, to);
   }
   return done;
 }
@@ -218,8 +221,8 @@ void Undo(const NameChange& change) {
       if (change.lost) PutBack(change.path, *change.lost);
       break;
     case NameChange::Renamed:
+      MovedTo(InodeAt(change.path), change.from);
       ::rename(change.path.c_str(), change.from.c_str());
-      MovedTo(change.path, change.from);
       if (change.lost) PutBack(change.path, *change.lost);
       break;
   }
