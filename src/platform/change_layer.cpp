@@ -1,6 +1,7 @@
 // The change counter over the table of host calls: the fault rule of the tests and the crash
 // counter of SKAV_CRASH_AT, which see every change any file operation makes.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -193,20 +194,18 @@ HostCalls ChangeLayer(const HostCalls& below) {
 FileErrorCode InjectedCode() { return state.injected; }
 
 FileFailure SyncChanges() {
-  std::set<std::string> files = std::move(state.unsyncedFiles);
-  std::set<std::string> directories = std::move(state.unsyncedDirectories);
+  std::set<std::string> places = std::move(state.unsyncedDirectories);
+  for (const std::string& file : state.unsyncedFiles) places.insert(HostDirectory(file));
   state.unsyncedFiles.clear();
   state.unsyncedDirectories.clear();
-  // The bytes first, then the names that lead to them.
-  for (const std::string& file : files) {
-    FileErrorCode code = SyncHostFile(file);
-    if (code != kOk && code != kFileNotFound && code != kPathNotFound)
-      return {code, "syncing", file};
+  // One sync of each file system the run changed: its files' bytes and its directories' names
+  // at once, however many there are.
+  std::set<dev_t> synced;
+  for (const std::string& place : places) {
+    struct stat st;
+    if (sys::stat(place.c_str(), &st) != 0 || !synced.insert(st.st_dev).second) continue;
+    if (FileErrorCode code = SyncFileSystem(place)) return {code, "syncing", place};
   }
-  for (const std::string& directory : directories)
-    if (FileErrorCode code = SyncHostDirectory(directory)) {
-      if (code != kFileNotFound && code != kPathNotFound) return {code, "syncing", directory};
-    }
   return {};
 }
 

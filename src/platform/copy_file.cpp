@@ -74,17 +74,11 @@ FileErrorCode CopyOpenFile(int in, const struct stat& st, const std::string& to,
   if (FileErrorCode code = CreateScratch(HostDirectory(to), 0600, out, scratch)) return code;
   FileErrorCode code = CopyContents(in, out, static_cast<uint64_t>(st.st_size));
   if (code == kOk) code = KeepModeAndTimes(out, st);
-  // A copy is often the one that stays (a move across drives deletes its source next): on the
-  // disk whole before it takes its name, and under its name before anything else happens.
-  if (code == kOk) code = SyncOpenFile(out);
   FileErrorCode closed = CloseDescriptor(out);
   if (code == kOk) code = closed;
   if (code == kOk) code = PutInPlace(scratch, to, replace);
-  if (code != kOk) {
-    sys::unlink(scratch.c_str());
-    return code;
-  }
-  return SyncHostDirectory(HostDirectory(to));
+  if (code != kOk) sys::unlink(scratch.c_str());
+  return code;
 }
 
 FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool replace) {

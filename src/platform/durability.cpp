@@ -43,6 +43,15 @@ FileErrorCode SyncHostDirectory(const std::string& hostDir) {
   return code;
 }
 
+FileErrorCode SyncFileSystem(const std::string& hostDir) {
+  int fd = sys::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return CodeForHostPath(errno, hostDir);
+  FileErrorCode code = kOk;
+  if (sys::syncfs(fd) != 0 && !NothingToSync(errno)) code = CodeForOpenFile(errno);
+  sys::close(fd);
+  return code;
+}
+
 FileErrorCode SyncFile(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;

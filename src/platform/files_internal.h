@@ -56,6 +56,8 @@ FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool 
 FileErrorCode SyncOpenFile(int fd);
 FileErrorCode SyncHostFile(const std::string& hostPath);
 FileErrorCode SyncHostDirectory(const std::string& hostDir);
+// Everything of the file system host directory `hostDir` lies on.
+FileErrorCode SyncFileSystem(const std::string& hostDir);
 
 // True when a file of status `target` may be replaced by a copy: a writable regular file or a
 // link (replaced itself); never a directory, read-only file, FIFO, socket or device.

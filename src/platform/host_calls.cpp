@@ -28,6 +28,7 @@ ssize_t CopyFileRange(C c, int in, off_t* inOffset, int out, size_t size) {
 }
 int Fsync(C c, int fd) { return c.below->fsync(*c.below, fd); }
 int Fdatasync(C c, int fd) { return c.below->fdatasync(*c.below, fd); }
+int Syncfs(C c, int fd) { return c.below->syncfs(*c.below, fd); }
 int Fchmod(C c, int fd, mode_t mode) { return c.below->fchmod(*c.below, fd, mode); }
 int Futimens(C c, int fd, const struct timespec times[2]) { return c.below->futimens(*c.below, fd, times); }
 int Fcntl(C c, int fd, int command, long argument) {
@@ -93,6 +94,7 @@ HostCalls PassingOn(const HostCalls& below, void* context) {
       .copyFileRange = CopyFileRange,
       .fsync = Fsync,
       .fdatasync = Fdatasync,
+      .syncfs = Syncfs,
       .fchmod = Fchmod,
       .futimens = Futimens,
       .fcntl = Fcntl,

@@ -45,6 +45,7 @@ struct HostCalls {
   ssize_t (*copyFileRange)(const HostCalls&, int in, off_t* inOffset, int out, size_t size);
   int (*fsync)(const HostCalls&, int fd);
   int (*fdatasync)(const HostCalls&, int fd);
+  int (*syncfs)(const HostCalls&, int fd);  // everything of the file system `fd` lies on
   int (*fchmod)(const HostCalls&, int fd, mode_t mode);
   int (*futimens)(const HostCalls&, int fd, const struct timespec times[2]);
   int (*fcntl)(const HostCalls&, int fd, int command, long argument);  // flags and leases
@@ -108,6 +109,7 @@ inline ssize_t copyFileRange(int in, off_t* inOffset, int out, size_t size) {
 }
 inline int fsync(int fd) { return Calls().fsync(Calls(), fd); }
 inline int fdatasync(int fd) { return Calls().fdatasync(Calls(), fd); }
+inline int syncfs(int fd) { return Calls().syncfs(Calls(), fd); }
 inline int fchmod(int fd, mode_t mode) { return Calls().fchmod(Calls(), fd, mode); }
 inline int futimens(int fd, const struct timespec times[2]) { return Calls().futimens(Calls(), fd, times); }
 inline int fcntl(int fd, int command, long argument = 0) {

@@ -373,9 +373,9 @@ FileErrorCode SyncFile(TextFile& file);
 // a separator).
 FileErrorCode SyncDirectory(std::string_view dosPath);
 
-// Syncs whatever this run changed and has not synced yet, in one group: the files it wrote
-// (under their latest names), then the directories whose names it changed. Each once, however
-// many files were moved. The failure of a sync, or kOk.
+// Syncs whatever this run changed and has not synced yet, in one group: one sync of each file
+// system that holds a file it wrote or a directory whose names it changed, however many files
+// were moved. The failure of a sync, or kOk.
 FileFailure SyncChanges();
 
 // ReplaceFile made durable: the finished file's bytes are synced before it takes the place, and

@@ -33,6 +33,7 @@ ssize_t CopyFileRange(C, int in, off_t* inOffset, int out, size_t size) {
 }
 int Fsync(C, int fd) { return ::fsync(fd); }
 int Fdatasync(C, int fd) { return ::fdatasync(fd); }
+int Syncfs(C, int fd) { return ::syncfs(fd); }
 int Fchmod(C, int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int Futimens(C, int fd, const struct timespec times[2]) { return ::futimens(fd, times); }
 int Fcntl(C, int fd, int command, long argument) { return ::fcntl(fd, command, argument); }
@@ -91,6 +92,7 @@ const HostCalls kPosix = {
     .copyFileRange = CopyFileRange,
     .fsync = Fsync,
     .fdatasync = Fdatasync,
+    .syncfs = Syncfs,
     .fchmod = Fchmod,
     .futimens = Futimens,
     .fcntl = Fcntl,

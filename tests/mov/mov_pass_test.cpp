@@ -1,4 +1,9 @@
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "mov_test_support.h"
+#include "support/call_log.h"
 
 namespace skav {
 namespace {
@@ -47,6 +52,49 @@ TEST(MovPass, MatchFileText) {
   EXPECT_EQ(MatchFileText("ABCDEFGHIJKLMNOPQRST", "A.TIC"),
             "ABCDEFGHIJKLMNOPQRST File for A.TIC");
   EXPECT_EQ(MatchFileText(std::string(31, 'X'), "A.TIC"), std::string(30, 'X') + "A.TIC");
+}
+
+class MovCallsTest : public test::MovTest {
+ protected:
+  // The host calls of one MOV pass over `files` files in the hold directory, by name.
+  std::vector<std::string> PassCalls(int files) {
+    Fresh();
+    ctx.settings.DirLayout = "M62";
+    ctx.settings.SETTLE_TIME = 0;  // the files are written just before the run
+    ctx.command = ParseCommandLine("MOV -F*.ZIP");
+    for (int i = 0; i < files; ++i) test::WriteFile(Path("HOLD/F" + std::to_string(i) + ".ZIP"), "x");
+    test::LogHostCalls();
+    EXPECT_EQ(test::EndStatus([] { RunMovPass(); }), -1);
+    std::vector<std::string> calls = test::LoggedCalls();
+    test::StopLoggingHostCalls();
+    EXPECT_EQ(test::ListDir(Path("TOSS")).size(), size_t(files));
+    return calls;
+  }
+  static long Count(const std::vector<std::string>& calls, const std::string& name) {
+    return std::count(calls.begin(), calls.end(), name);
+  }
+};
+
+// What a MOV costs per file on one drive, by host call: the eight calls besides the rename that
+// the README counts (the look at the file: a lookup, an open, its status, the lease, a close; the
+// rename's look at the source; the destination's lookup and the toss directory's status), the
+// rename, and the file's entry and status in the DIR listing; three readings of the clock (no
+// system calls: the arrival check and one for each directory the rename changed). No sync: the
+// directories are synced once at the run's end.
+TEST_F(MovCallsTest, EachFileCostsTheCallsTheReadmeCounts) {
+  std::vector<std::string> two = PassCalls(2);
+  std::vector<std::string> twelve = PassCalls(12);
+  std::map<std::string, long> perFile;
+  for (const std::string& name : std::set<std::string>(twelve.begin(), twelve.end()))
+    if (long more = Count(twelve, name) - Count(two, name); more != 0) perFile[name] = more / 10;
+  EXPECT_EQ(perFile, (std::map<std::string, long>{{"clockGettime", 3},
+                                                  {"close", 1},
+                                                  {"fcntl", 1},
+                                                  {"fstat", 1},
+                                                  {"fstatat", 5},
+                                                  {"openat", 1},
+                                                  {"readdir", 1},
+                                                  {"renameNoReplace", 1}}));
 }
 
 }  // namespace

@@ -13,10 +13,11 @@ namespace {
 using test::ReadFile;
 using test::WriteFile;
 
-// The syncs that reach the host: of files and of directories.
+// The syncs that reach the host: of files, of directories and of whole file systems.
 struct Syncs {
   int files = 0;
   int directories = 0;
+  int fileSystems = 0;
 };
 Syncs syncs;
 
@@ -26,6 +27,11 @@ int CountSync(const HostCalls& c, int fd) {
   return c.below->fsync(*c.below, fd);
 }
 
+int CountFileSystemSync(const HostCalls& c, int fd) {
+  ++syncs.fileSystems;
+  return c.below->syncfs(*c.below, fd);
+}
+
 class DurabilityTest : public test::PlatformTest {
  protected:
   void SetUp() override {
@@ -33,6 +39,7 @@ class DurabilityTest : public test::PlatformTest {
     counting = PassingOn(PosixCalls(), nullptr);
     counting.fsync = CountSync;
     counting.fdatasync = CountSync;
+    counting.syncfs = CountFileSystemSync;
     StackHostCalls(counting);
     syncs = {};
   }
@@ -43,8 +50,8 @@ class DurabilityTest : public test::PlatformTest {
   HostCalls counting;
 };
 
-// However many files a run moves and lines it logs, each file it wrote and each directory whose
-// names it changed is synced once, the files first.
+// However many files a run moves and lines it logs, it syncs once at its end: the one file system
+// that holds what it changed.
 TEST_F(DurabilityTest, ARunSyncsWhatItChangedOnceEach) {
   for (int files : {2, 20}) {
     SCOPED_TRACE(files);
@@ -59,12 +66,12 @@ TEST_F(DurabilityTest, ARunSyncsWhatItChangedOnceEach) {
       ASSERT_EQ(WriteLine(log, "moved " + name), kOk);
     }
     ASSERT_EQ(Close(log), kOk);
-    EXPECT_EQ(syncs.files + syncs.directories, 0);  // nothing synced on the way
+    EXPECT_EQ(syncs.files + syncs.directories + syncs.fileSystems, 0);  // none on the way
     EXPECT_EQ(SyncChanges().code, kOk);
-    EXPECT_EQ(syncs.files, 1);        // LOG.TXT
-    EXPECT_EQ(syncs.directories, 3);  // IN, OUT, and the one LOG.TXT was created in
+    EXPECT_EQ(syncs.fileSystems, 1);
+    EXPECT_EQ(syncs.files + syncs.directories, 0);
     EXPECT_EQ(SyncChanges().code, kOk);
-    EXPECT_EQ(syncs.files + syncs.directories, 4);  // nothing left to sync
+    EXPECT_EQ(syncs.fileSystems, 1);  // nothing left to sync
     std::remove(Path("LOG.TXT").c_str());
     for (int i = 0; i < files; ++i) std::remove(Path("OUT/F" + std::to_string(i)).c_str());
   }
@@ -95,21 +102,27 @@ TEST_F(DurabilityTest, ACommittedFileSurvivesAPowerCut) {
   }
 }
 
-// A copy is synced, with its name, before anything else happens: a move across drives never
-// loses its file to a power cut that keeps the source's delete.
-TEST_F(DurabilityTest, ACopyIsOnTheDiskBeforeItsSourceGoes) {
+// A move across drives is a copy and a delete, neither synced on its own. A power cut before
+// the run's sync can keep the delete (a file system commits names first) and lose the copy's
+// bytes; after it, nothing of the move is lost.
+TEST_F(DurabilityTest, AMoveAcrossDrivesIsSafeOnceTheRunHasSynced) {
   test::MakeDirs(Path("OUT"));
-  WriteFile(Path("SRC.TXT"), "payload");
-  syncs = {};
-  ASSERT_EQ(CopyFile("SRC.TXT", "OUT\\COPY.TXT"), kOk);
-  EXPECT_EQ(syncs.files, 1);
-  EXPECT_EQ(syncs.directories, 1);
-  test::WatchForPowerCut({.namesAtOnce = true, .syncsWork = true});
-  ASSERT_EQ(CopyFile("SRC.TXT", "OUT\\AGAIN.TXT"), kOk);
-  ASSERT_EQ(DeleteFile("SRC.TXT"), kOk);
-  test::CutPower();
-  test::StopWatchingForPowerCut();
-  EXPECT_EQ(ReadFile(Path("OUT/AGAIN.TXT")), "payload");
+  for (bool synced : {false, true}) {
+    SCOPED_TRACE(synced ? "synced" : "not synced");
+    WriteFile(Path("SRC.TXT"), "payload");
+    test::WatchForPowerCut({.namesAtOnce = true, .syncsWork = true});
+    ASSERT_EQ(CopyFile("SRC.TXT", "OUT\\COPY.TXT"), kOk);
+    ASSERT_EQ(DeleteFile("SRC.TXT"), kOk);
+    if (synced) {
+      EXPECT_EQ(SyncChanges().code, kOk);
+    }
+    test::CutPower();
+    test::StopWatchingForPowerCut();
+    StackHostCalls(counting);
+    EXPECT_EQ(ReadFile(Path("OUT/COPY.TXT")), synced ? "payload" : "");
+    EXPECT_FALSE(test::Exists(Path("SRC.TXT")));
+    std::remove(Path("OUT/COPY.TXT").c_str());
+  }
 }
 
 }  // namespace

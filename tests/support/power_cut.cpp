@@ -173,6 +173,13 @@ int Sync(int fd) {
   return 0;
 }
 int Fsync(C, int fd) { return Sync(fd); }
+int Syncfs(C, int) {
+  if (cut.rules.syncsWork) {
+    cut.unsynced.clear();
+    cut.names.clear();
+  }
+  return 0;
+}
 int Fdatasync(C, int fd) { return Sync(fd); }
 
 int Unlink(C, const char* path) {
@@ -242,6 +249,7 @@ void WatchForPowerCut(PowerCutRules rules) {
   cut.layer.copyFileRange = CopyFileRange;
   cut.layer.fsync = Fsync;
   cut.layer.fdatasync = Fdatasync;
+  cut.layer.syncfs = Syncfs;
   cut.layer.unlink = Unlink;
   cut.layer.rename = Rename;
   cut.layer.renameNoReplace = RenameNoReplace;
