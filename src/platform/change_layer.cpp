@@ -74,18 +74,47 @@ bool AllowedWrite(int fd) {
   return it == state.writing.end() || Allowed(Change::Write, it->second);
 }
 
+// As if killed: no clean-up of files or logs, only the terminal is put back.
+[[noreturn]] void Die() {
+  FlushOutput();
+  RestoreTerminal();
+  _exit(137);
+}
+
+// A change or a sync made: the power goes right after the one numbered SKAV_POWER_CUT_AT.
+void CutPoint() {
+  if (host.settings.powerCutAt > 0 && ++host.cutPoints == host.settings.powerCutAt) {
+    CutPower();
+    Die();
+  }
+}
+
 // Counts a change made; dies right after the one numbered SKAV_CRASH_AT.
 template <typename Result>
 Result Counted(Result result) {
   if (result < 0) return result;
   ++host.changes;
-  if (host.settings.crashAt > 0 && host.changes == host.settings.crashAt) {
-    // As if killed: no clean-up of files or logs, only the terminal is put back.
-    FlushOutput();
-    RestoreTerminal();
-    _exit(137);
-  }
+  if (host.settings.crashAt > 0 && host.changes == host.settings.crashAt) Die();
+  CutPoint();
   return result;
+}
+
+int Fsync(C c, int fd) {
+  int done = c.below->fsync(*c.below, fd);
+  CutPoint();
+  return done;
+}
+
+int Fdatasync(C c, int fd) {
+  int done = c.below->fdatasync(*c.below, fd);
+  CutPoint();
+  return done;
+}
+
+int Syncfs(C c, int fd) {
+  int done = c.below->syncfs(*c.below, fd);
+  CutPoint();
+  return done;
 }
 
 bool ForWriting(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
@@ -188,6 +217,11 @@ HostCalls ChangeLayer(const HostCalls& below) {
   layer.rename = Rename;
   layer.renameNoReplace = RenameNoReplace;
   layer.link = Link;
+  if (host.settings.powerCutAt > 0) {
+    layer.fsync = Fsync;
+    layer.fdatasync = Fdatasync;
+    layer.syncfs = Syncfs;
+  }
   return layer;
 }
 
@@ -210,7 +244,8 @@ FileFailure SyncChanges() {
 }
 
 bool WriteEachChange() {
-  return host.settings.crashAt > 0 || (host.fault && host.fault->change == Change::Write);
+  return host.settings.crashAt > 0 || host.settings.powerCutAt > 0 ||
+         (host.fault && host.fault->change == Change::Write);
 }
 
 }  // namespace skav::platform

@@ -1,5 +1,5 @@
-// Syncing to the disk: the bytes of a file and the names of a directory, at the points where a
-// step of the program commits.
+// Syncing to the disk: the bytes of a file and everything of a file system, at the points where
+// a step of the program commits.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,15 +34,6 @@ FileErrorCode SyncHostFile(const std::string& hostPath) {
   return code;
 }
 
-FileErrorCode SyncHostDirectory(const std::string& hostDir) {
-  int fd = sys::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return CodeForHostPath(errno, hostDir);
-  FileErrorCode code = kOk;
-  if (sys::fsync(fd) != 0 && !NothingToSync(errno)) code = CodeForOpenFile(errno);
-  sys::close(fd);
-  return code;
-}
-
 FileErrorCode SyncFileSystem(const std::string& hostDir) {
   int fd = sys::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return CodeForHostPath(errno, hostDir);
@@ -58,16 +49,10 @@ FileErrorCode SyncFile(std::string_view dosPath) {
   return SyncHostFile(p.host);
 }
 
-FileErrorCode SyncDirectory(std::string_view dosPath) {
-  HostPath p = ResolvePath(dosPath);
-  if (p.error != kOk) return p.error;
-  return SyncHostDirectory(p.endsInSeparator ? p.host : HostDirectory(p.host));
-}
-
 FileErrorCode CommitFile(std::string_view from, std::string_view to) {
   if (FileErrorCode code = SyncFile(from)) return code;
   if (FileErrorCode code = ReplaceFile(from, to)) return code;
-  return SyncDirectory(to);
+  return SyncChanges().code;
 }
 
 }  // namespace skav::platform

@@ -73,6 +73,11 @@ void ApplySetting(HostSettings& s, std::string_view name, std::string_view value
   } else if (name == "SKAV_CRASH_AT") {
     long n = 0;
     s.crashAt = ReadLong(value, n) ? n : 0;
+  } else if (name == "SKAV_POWER_CUT_AT") {
+    long n = 0;
+    s.powerCutAt = ReadLong(value, n) ? n : 0;
+  } else if (name == "SKAV_POWER_CUT_NAMES") {
+    s.powerCutNamesAtOnce = value == "1";
   }
 }
 
@@ -95,13 +100,15 @@ bool ParseClockSetting(std::string_view v, std::string& date, std::string& time)
 void InitHost(const std::vector<std::string>& environment, bool useTerminal) {
   const HostCalls* base = host.base;
   host = HostState{};
-  StackHostCalls(base ? *base : PosixCalls());
   for (const std::string& entry : environment) {
     size_t eq = entry.find('=');
     if (eq == std::string::npos) continue;
     ApplySetting(host.settings, std::string_view(entry).substr(0, eq),
                  std::string_view(entry).substr(eq + 1));
   }
+  if (host.settings.powerCutAt > 0)
+    host.powerCut = PowerCutRules{.namesAtOnce = host.settings.powerCutNamesAtOnce};
+  StackHostCalls(base ? *base : PosixCalls());
   ResetScreen();
   ForgetResolvedDirectories();
   KeepMemoryReserve();

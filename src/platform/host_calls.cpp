@@ -73,6 +73,7 @@ int Sigaction(C c, int signal, const struct sigaction* action, struct sigaction*
 
 // The layers of the run, each pointing at the one below it.
 struct Stack {
+  HostCalls cut;
   HostCalls names;
   HostCalls changes;
 };
@@ -125,7 +126,12 @@ HostCalls PassingOn(const HostCalls& below, void* context) {
 
 void StackHostCalls(const HostCalls& base) {
   host.base = &base;
-  stack.names = NamesLayer(base);
+  const HostCalls* below = &base;
+  if (host.powerCut) {
+    stack.cut = PowerCutLayer(base, *host.powerCut);
+    below = &stack.cut;
+  }
+  stack.names = NamesLayer(*below);
   stack.changes = ChangeLayer(stack.names);
   host.calls = &stack.changes;
 }

@@ -22,6 +22,12 @@ HostCalls NamesLayer(const HostCalls& below);
 // the run dies right after the one numbered SKAV_CRASH_AT.
 HostCalls ChangeLayer(const HostCalls& below);
 
+// The power cut of the tests (power_cut.cpp), just over the host.
+HostCalls PowerCutLayer(const HostCalls& below, PowerCutRules rules);
+
+// The power goes: every change of the layer not yet on the disk is undone, newest first.
+void CutPower();
+
 // The errno of a change refused by the fault rule; no host call sets it.
 constexpr int kInjectedErrno = ENOTRECOVERABLE;
 
@@ -29,7 +35,7 @@ constexpr int kInjectedErrno = ENOTRECOVERABLE;
 FileErrorCode InjectedCode();
 
 // True when every line of a text file must reach the host as a change of its own: the crash
-// counter is set, or the fault rule waits for a write.
+// counter or the power cut is set, or the fault rule waits for a write.
 bool WriteEachChange();
 
 }  // namespace skav::platform

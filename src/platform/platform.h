@@ -64,6 +64,10 @@ struct HostSettings {
   std::vector<long> keyPauses;  // a key is pressed during each of these pauses (from 1)
   std::string screenFile;       // where the final screen is dumped; empty = nowhere
   long crashAt = 0;             // die right after this change to the file system; 0 = never
+  // For the tests: the power goes right after this change or sync (SKAV_POWER_CUT_AT), names
+  // reaching the disk at once (SKAV_POWER_CUT_NAMES=1) or by directory syncs; 0 = never.
+  long powerCutAt = 0;
+  bool powerCutNamesAtOnce = false;
 };
 
 // The kinds of change to the file system, as the test hook names them.
@@ -84,11 +88,21 @@ struct FaultRule {
   FileErrorCode code = kDeviceIoError;
 };
 
+// Test hook: the power-cut layer (host_layers.h) under the platform's layers. A file's bytes
+// reach the disk by a sync of the file; its names at once (as a journaling file system commits
+// them first) or, without `namesAtOnce`, by a sync of each directory they touched; a sync does
+// nothing without `syncsWork`.
+struct PowerCutRules {
+  bool namesAtOnce = true;
+  bool syncsWork = true;
+};
+
 struct HostState {
   HostSettings settings;
   bool stdoutTerminal = false;
   bool stdinTerminal = false;
   long changes = 0;      // changes made to the file system in this run
+  long cutPoints = 0;    // changes and syncs, for SKAV_POWER_CUT_AT
   long pauses = 0;       // pauses begun in this run
   int keysWaiting = 0;   // keys pressed (by SKAV_KEYS) and not yet taken
   std::optional<FaultRule> fault;  // the test hook; cleared once it has refused its change
@@ -102,6 +116,7 @@ struct HostState {
   int lockFd = -1;
   // Test hook: every lock is refused as on a file system without locks (ENOLCK).
   bool refuseLocks = false;
+  std::optional<PowerCutRules> powerCut;  // the test hook (SKAV_POWER_CUT_AT sets it too)
   // The table of host calls in use (the top of its layers), and the host under them.
   const HostCalls* calls = nullptr;
   const HostCalls* base = nullptr;
@@ -361,7 +376,8 @@ FileErrorCode ReplaceFile(std::string_view from, std::string_view to);
 
 // Durability. A change reaches the disk, safe from a power cut, only once it is synced: a file's
 // bytes by a sync of the file, its name (created, renamed or deleted) by a sync of its
-// directory. The program syncs where a step commits, in groups (see the README).
+// directory, everything of a file system by a sync of the file system. The program syncs where
+// a step commits, in groups (see the README).
 
 // Syncs the bytes of the regular file `dosPath` (never through a link).
 FileErrorCode SyncFile(std::string_view dosPath);
@@ -369,17 +385,15 @@ FileErrorCode SyncFile(std::string_view dosPath);
 // Syncs pending output and the bytes of a file open for writing.
 FileErrorCode SyncFile(TextFile& file);
 
-// Syncs the names of the directory that `dosPath` lies in (the directory itself when it ends in
-// a separator).
-FileErrorCode SyncDirectory(std::string_view dosPath);
-
 // Syncs whatever this run changed and has not synced yet, in one group: one sync of each file
 // system that holds a file it wrote or a directory whose names it changed, however many files
 // were moved. The failure of a sync, or kOk.
 FileFailure SyncChanges();
 
 // ReplaceFile made durable: the finished file's bytes are synced before it takes the place, and
-// its directory after, so that a power cut leaves either the old file or the whole new one.
+// then everything the run changed (SyncChanges), so that a power cut leaves either the old file
+// or the whole new one, and never the new one without the changes made before it (a note that
+// guards it, the moves whose records it holds).
 FileErrorCode CommitFile(std::string_view from, std::string_view to);
 
 // Copies regular file `from` to file `to` as COPY does: never through a link at either end,

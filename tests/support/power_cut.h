@@ -1,28 +1,27 @@
-// A power cut for the tests: a layer of the table of host calls, put under the platform's own
-// layers, that remembers what has not reached the disk yet and throws it away when the power
-// goes. A file's bytes are on the disk once the file is synced (fsync or fdatasync of any of its
-// descriptors, or syncfs). Names follow one of two rules: with `namesAtOnce`, every create, rename, link
-// and delete is on the disk at once, in order, as a journaling file system commits its metadata
-// while it still holds the data of the files back (the rule under which a file renamed into
-// place without a sync comes back empty); without it, a name is on the disk only once every
-// directory it touched has been synced after it.
+// A power cut for the in-process tests: the platform's power-cut layer (PowerCutRules in
+// platform.h) put under its other layers, and the cut at a point the test chooses.
 #pragma once
+
+#include "platform/host_calls.h"
+#include "platform/host_layers.h"
 
 namespace skav::test {
 
-struct PowerCutRules {
-  bool namesAtOnce = true;
-  bool syncsWork = true;  // false: a sync does nothing (a disk that ignores flushes)
-};
+using platform::PowerCutRules;
 
 // Puts the power-cut layer under the platform's layers; what is on disk now counts as durable.
-void WatchForPowerCut(PowerCutRules rules);
+inline void WatchForPowerCut(PowerCutRules rules) {
+  platform::host.powerCut = rules;
+  platform::StackHostCalls(platform::PosixCalls());
+}
 
-// The power goes: every change not yet durable is undone on disk, newest first. The layer stays
-// in place, with nothing left to undo.
-void CutPower();
+// The power goes: every change not yet durable is undone on disk, newest first.
+inline void CutPower() { platform::CutPower(); }
 
-// Takes the layer away again (the platform over the host alone).
-void StopWatchingForPowerCut();
+// Takes the layer away again.
+inline void StopWatchingForPowerCut() {
+  platform::host.powerCut.reset();
+  platform::StackHostCalls(platform::PosixCalls());
+}
 
 }  // namespace skav::test

@@ -1,5 +1,12 @@
-#include "support/power_cut.h"
-
+// A power cut, for the tests (SKAV_POWER_CUT_AT): a layer of the table of host calls just over
+// the host that remembers what has not reached the disk yet and, when the power goes, undoes it
+// on disk, newest first. A file's bytes are on the disk once the file is synced (fsync or
+// fdatasync of any of its descriptors, or syncfs of its file system). Names follow one of two
+// rules: with `namesAtOnce`, every create, rename, link and delete is on the disk at once, in
+// order, as a journaling file system commits its metadata while it still holds the data of the
+// files back (the rule under which a file renamed into place without a sync comes back empty);
+// without it, a name is on the disk only once every directory it touched has been synced after
+// it. The run itself never sees the layer: it only keeps copies of what the disk holds.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,18 +22,18 @@
 #include "platform/host_calls.h"
 #include "platform/host_layers.h"
 
-namespace skav::test {
+namespace skav::platform {
 
 namespace {
 
-using platform::HostCalls;
 using C = const HostCalls&;
 using Inode = std::pair<dev_t, ino_t>;
 
-// A file as it stands on the disk: its bytes and permission bits.
+// A file as it stands on the disk: its bytes, permission bits and times.
 struct DurableFile {
   std::string bytes;
   mode_t mode = 0600;
+  struct timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
 };
 
 // A name change not yet durable, and how to undo it.
@@ -40,15 +47,15 @@ struct NameChange {
 
 struct CutState {
   PowerCutRules rules;
+  const HostCalls* below = nullptr;
   // The durable bytes of every file written since its last sync (nullopt: a file that is not
   // on the disk at all, created since), with the path it last had.
   std::map<Inode, std::pair<std::optional<DurableFile>, std::string>> unsynced;
   std::vector<NameChange> names;
-  HostCalls layer;
 };
 CutState cut;
 
-const HostCalls& Below() { return platform::PosixCalls(); }
+const HostCalls& Below() { return *cut.below; }
 
 std::optional<Inode> InodeAt(const std::string& path) {
   struct stat st;
@@ -71,21 +78,24 @@ std::string DirectoryOf(const std::string& path) {
 
 std::string ReadWhole(const std::string& path) {
   std::string bytes;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = Below().openat(Below(), AT_FDCWD, path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
   if (fd < 0) return bytes;
   char buffer[65536];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, size_t(n));
-  ::close(fd);
+  for (ssize_t n; (n = Below().read(Below(), fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, size_t(n));
+  Below().close(Below(), fd);
   return bytes;
 }
 
 // What the disk holds of the regular file at `path`: its last synced bytes.
 std::optional<DurableFile> DurableAt(const std::string& path) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (Below().fstatat(Below(), AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode))
+    return std::nullopt;
   auto it = cut.unsynced.find(Inode{st.st_dev, st.st_ino});
   if (it != cut.unsynced.end()) return it->second.first;
-  return DurableFile{ReadWhole(path), st.st_mode & 07777};
+  return DurableFile{ReadWhole(path), st.st_mode & 07777, {st.st_atim, st.st_mtim}};
 }
 
 // Before a file's bytes change: its durable bytes are kept, once per sync.
@@ -211,25 +221,31 @@ int Link(C, const char* from, const char* to) {
 }
 
 void PutBack(const std::string& path, const DurableFile& file) {
-  ::unlink(path.c_str());
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, file.mode);
+  Below().unlink(Below(), path.c_str());
+  int fd = Below().openat(Below(), AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          file.mode);
   if (fd < 0) return;
-  if (!file.bytes.empty()) (void)!::write(fd, file.bytes.data(), file.bytes.size());
-  ::close(fd);
+  for (size_t done = 0; done < file.bytes.size();) {
+    ssize_t n = Below().write(Below(), fd, file.bytes.data() + done, file.bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  Below().futimens(Below(), fd, file.times);
+  Below().close(Below(), fd);
 }
 
 void Undo(const NameChange& change) {
   switch (change.kind) {
     case NameChange::Created:
     case NameChange::Linked:
-      ::unlink(change.path.c_str());
+      Below().unlink(Below(), change.path.c_str());
       break;
     case NameChange::Removed:
       if (change.lost) PutBack(change.path, *change.lost);
       break;
     case NameChange::Renamed:
       MovedTo(InodeAt(change.path), change.from);
-      ::rename(change.path.c_str(), change.from.c_str());
+      Below().rename(Below(), change.path.c_str(), change.from.c_str());
       if (change.lost) PutBack(change.path, *change.lost);
       break;
   }
@@ -237,27 +253,29 @@ void Undo(const NameChange& change) {
 
 }  // namespace
 
-void WatchForPowerCut(PowerCutRules rules) {
+HostCalls PowerCutLayer(const HostCalls& below, PowerCutRules rules) {
   cut = CutState{};
   cut.rules = rules;
+  cut.below = &below;
   openPaths.clear();
-  cut.layer = platform::PassingOn(platform::PosixCalls(), &cut);
-  cut.layer.openat = Openat;
-  cut.layer.close = Close;
-  cut.layer.write = Write;
-  cut.layer.ftruncate = Ftruncate;
-  cut.layer.copyFileRange = CopyFileRange;
-  cut.layer.fsync = Fsync;
-  cut.layer.fdatasync = Fdatasync;
-  cut.layer.syncfs = Syncfs;
-  cut.layer.unlink = Unlink;
-  cut.layer.rename = Rename;
-  cut.layer.renameNoReplace = RenameNoReplace;
-  cut.layer.link = Link;
-  platform::StackHostCalls(cut.layer);
+  HostCalls layer = PassingOn(below, &cut);
+  layer.openat = Openat;
+  layer.close = Close;
+  layer.write = Write;
+  layer.ftruncate = Ftruncate;
+  layer.copyFileRange = CopyFileRange;
+  layer.fsync = Fsync;
+  layer.fdatasync = Fdatasync;
+  layer.syncfs = Syncfs;
+  layer.unlink = Unlink;
+  layer.rename = Rename;
+  layer.renameNoReplace = RenameNoReplace;
+  layer.link = Link;
+  return layer;
 }
 
 void CutPower() {
+  if (!cut.below) return;
   for (auto it = cut.names.rbegin(); it != cut.names.rend(); ++it) Undo(*it);
   cut.names.clear();
   for (auto& [inode, entry] : cut.unsynced) {
@@ -269,6 +287,4 @@ void CutPower() {
   cut.unsynced.clear();
 }
 
-void StopWatchingForPowerCut() { platform::StackHostCalls(platform::PosixCalls()); }
-
-}  // namespace skav::test
+}  // namespace skav::platform
