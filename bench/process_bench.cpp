@@ -1,9 +1,9 @@
 // The program run as users run it: `skav` started as a process on a BBS of its own, timed from
 // its start to its end beside host commands doing the same job, and its peak memory read from
 // the child's ru_maxrss. DUP7 over 500 new files against a million records (all kept, and a
-// tenth of them purged) and against five million; MOV of 500 files on one drive and across
-// drives; the system log culled from a million lines; DIR of 100,000 files as a MOV run lists
-// them.
+// tenth of them purged, and with nothing inbound) and against five million; MOV of 500 files on
+// one drive and across drives, and of 250 TIC pairs; the system log culled from a million lines;
+// DIR of 100,000 files as a MOV run lists them.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "platform/platform.h"
 #include "process_support.h"
 
 namespace {
@@ -127,33 +128,44 @@ const DupBbs& DupFixture(int records, int purged) {
   return made.back().second;
 }
 
+// Arguments: the records of the index, how many of them are purged, and whether the 500 new
+// files are in the inbound (1) or the run finds it empty (0).
 void BM_DupProcess(benchmark::State& state) {
   const DupBbs& bbs =
       DupFixture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const bool inbound = state.range(2) != 0;
+  const int arriving = inbound ? kNewFiles : 0;
+  mkdir((bbs.root + "/ASIDE").c_str(), 0755);
   double peak = 0;
   for (auto _ : state) {
     RunHost({"cp", bbs.master, bbs.root + "/BBS/IDX/SKAV.IDX"}, bbs.root);
     MoveAll(bbs.root + "/BBS/HOLD", bbs.root + "/BBS/IN");
+    if (!inbound) MoveAll(bbs.root + "/BBS/IN", bbs.root + "/ASIDE");
     RemoveAll(bbs.root + "/BBS/LOGS");
     ProcessRun run = RunSkav(bbs.root, {"DUP7"});
     if (run.status != 0) state.SkipWithError("the DUP run failed");
-    if (static_cast<int>(Names(bbs.root + "/BBS/HOLD").size()) != kNewFiles)
+    if (static_cast<int>(Names(bbs.root + "/BBS/HOLD").size()) != arriving)
       state.SkipWithError("not every file was moved as new");
-    // This run's 500 records and the kept ones, 81 bytes each with CR LF.
+    // This run's records and the kept ones, 81 bytes each with CR LF.
     struct stat merged;
-    off_t records = state.range(0) - state.range(1) + kNewFiles;
+    off_t records = state.range(0) - state.range(1) + arriving;
     if (stat((bbs.root + "/BBS/IDX/SKAV.IDX").c_str(), &merged) != 0 ||
         merged.st_size != records * 81)
       state.SkipWithError("the merged index is not this run's records and the kept ones");
     state.SetIterationTime(run.seconds);
     peak = std::max(peak, run.peakMB);
   }
+  MoveAll(bbs.root + "/ASIDE", bbs.root + "/BBS/IN");
   state.counters["peak_MB"] = peak;
 }
 
+// The floor: the fastest honest way to do the same I/O, two copies of the index into new files,
+// as a user's cp makes them (a copy over an existing file costs the truncation as well).
 void BM_CopyIndexTwiceAsProcesses(benchmark::State& state) {
   const DupBbs& bbs = DupFixture(static_cast<int>(state.range(0)), 0);
   for (auto _ : state) {
+    unlink((bbs.root + "/COPY1.IDX").c_str());
+    unlink((bbs.root + "/COPY2.IDX").c_str());
     double seconds = RunHost({"cp", bbs.master, bbs.root + "/COPY1.IDX"}, bbs.root).seconds;
     seconds += RunHost({"cp", bbs.master, bbs.root + "/COPY2.IDX"}, bbs.root).seconds;
     state.SetIterationTime(seconds);
@@ -162,11 +174,11 @@ void BM_CopyIndexTwiceAsProcesses(benchmark::State& state) {
   unlink((bbs.root + "/COPY2.IDX").c_str());
 }
 
-BENCHMARK(BM_DupProcess)->Args({1000000, 0})->Args({1000000, 100000})->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DupProcess)->Args({1000000, 0, 1})->Args({1000000, 100000, 1})
+    ->Args({1000000, 0, 0})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyIndexTwiceAsProcesses)->Arg(1000000)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DupProcess)->Args({5000000, 0})->Iterations(2)->UseManualTime()
+BENCHMARK(BM_DupProcess)->Args({5000000, 0, 1})->Iterations(2)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------
@@ -261,6 +273,51 @@ BENCHMARK(BM_MovProcessOneDrive)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_MvCommandProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MovProcessAcrossDrives)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CpRmCommandsProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// MOV -fTIC -p of 250 TIC pairs (500 files, the same count as above): each TIC file read, its
+// data file's size and CRC-32 checked, both moved, the posting message written. Against mv -n of
+// 500 files.
+
+const std::string& TicBbs() {
+  static std::string root;
+  if (root.empty()) {
+    root = MakeBbs("mov-tic-process", {});
+    const size_t bytes = 4096;
+    uint32_t crc = skav::platform::Crc32(std::string(bytes, 'x'));
+    for (int i = 0; i < kNewFiles / 2; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "D%04d", i);
+      skav::bench::FillFile(root + "/BBS/HOLD/" + name + ".ZIP", bytes);
+      std::string tic = root + "/BBS/HOLD/" + name + ".TIC";
+      FILE* f = std::fopen(tic.c_str(), "wb");
+      std::fprintf(f,
+                   "Area BENCHFILES\r\nOrigin 21:1/100\r\nFrom 21:1/100\r\nFile %s.ZIP\r\n"
+                   "Desc Bench file %d\r\nSize %zu\r\nCrc %08X\r\nPath 21:1/100\r\n"
+                   "Seenby 21:1/100\r\nPw SECRET\r\n",
+                   name, i, bytes, crc);
+      std::fclose(f);
+      utimensat(AT_FDCWD, tic.c_str(), skav::bench::AnHourAgo(), 0);
+    }
+  }
+  return root;
+}
+
+void BM_MovTicPairsProcess(benchmark::State& state) {
+  const std::string& root = TicBbs();
+  for (auto _ : state) {
+    MoveAll(root + "/BBS/TOSS", root + "/BBS/HOLD");
+    RemoveAll(root + "/BBS/LOGS");
+    RemoveAll(root + "/BBS/IDX");
+    ProcessRun run = RunSkav(root, {"MOV", "-FTIC", "-P"});
+    if (run.status != 0) state.SkipWithError("the MOV run failed");
+    if (static_cast<int>(Names(root + "/BBS/TOSS").size()) != kNewFiles)
+      state.SkipWithError("not every pair was moved");
+    state.SetIterationTime(run.seconds);
+  }
+  MoveAll(root + "/BBS/TOSS", root + "/BBS/HOLD");
+}
+
+BENCHMARK(BM_MovTicPairsProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------
 // The system log culled at the end of a run: a DUP run over an empty inbound directory with a
@@ -367,17 +424,22 @@ BENCHMARK(BM_ReaddirStat500Of100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-SKAV_BENCH_GOAL(dup_process_500_against_1000000, "BM_DupProcess/1000000/0/manual_time",
+SKAV_BENCH_GOAL(dup_process_500_against_1000000, "BM_DupProcess/1000000/0/1/manual_time",
                 "BM_CopyIndexTwiceAsProcesses/1000000/manual_time", 1.5);
 SKAV_BENCH_GOAL(dup_process_500_against_1000000_tenth_purged,
-                "BM_DupProcess/1000000/100000/manual_time",
-                "BM_CopyIndexTwiceAsProcesses/1000000/manual_time", 2.0);
-SKAV_BENCH_PEAK(dup_process_1000000, "BM_DupProcess/1000000/0/manual_time", 64);
-SKAV_BENCH_PEAK(dup_process_5000000, "BM_DupProcess/5000000/0/iterations:2/manual_time", 64);
+                "BM_DupProcess/1000000/100000/1/manual_time",
+                "BM_CopyIndexTwiceAsProcesses/1000000/manual_time", 1.8);
+SKAV_BENCH_GOAL(dup_process_nothing_inbound_against_1000000,
+                "BM_DupProcess/1000000/0/0/manual_time",
+                "BM_CopyIndexTwiceAsProcesses/1000000/manual_time", 1.2);
+SKAV_BENCH_PEAK(dup_process_1000000, "BM_DupProcess/1000000/0/1/manual_time", 64);
+SKAV_BENCH_PEAK(dup_process_5000000, "BM_DupProcess/5000000/0/1/iterations:2/manual_time", 64);
 SKAV_BENCH_GOAL(mov_process_500_one_drive, "BM_MovProcessOneDrive/manual_time",
-                "BM_MvCommandProcess/manual_time", 2.0);
+                "BM_MvCommandProcess/manual_time", 1.5);
 SKAV_BENCH_GOAL(mov_process_500_across_drives, "BM_MovProcessAcrossDrives/manual_time",
-                "BM_CpRmCommandsProcess/manual_time", 2.0);
+                "BM_CpRmCommandsProcess/manual_time", 1.5);
+SKAV_BENCH_GOAL(mov_process_250_tic_pairs, "BM_MovTicPairsProcess/manual_time",
+                "BM_MvCommandProcess/manual_time", 2.0);
 SKAV_BENCH_GOAL(cull_process_1000000_to_1000, "BM_CullingProcess/1000/manual_time",
                 "BM_CopyLogAsProcess/manual_time", 1.5);
 SKAV_BENCH_GOAL(cull_process_1000000_to_900000, "BM_CullingProcess/900000/manual_time",

@@ -1,0 +1,92 @@
+// The layers of src/: each folder includes only its own headers and those of the folders below
+// it, the three passes never include one another, and only the platform includes the host's
+// system headers. A new include that breaks the order fails here, naming the file and the line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace skav {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folders from the top down; a folder may include its own rank and any lower one. The
+// three passes share a rank, but none may include another.
+const std::map<std::string, int> kRank = {
+    {"app", 5}, {"events", 4}, {"dup", 4}, {"mov", 4},
+    {"config", 3}, {"services", 2}, {"platform", 1},
+};
+
+// Headers of the host that only the platform may include.
+const std::set<std::string> kHostHeaders = {
+    "unistd.h", "fcntl.h",   "dirent.h", "signal.h",  "termios.h", "pwd.h",      "grp.h",
+    "poll.h",   "errno.h",   "cerrno",   "csignal",   "sched.h",   "pthread.h",  "spawn.h",
+    "utime.h",  "sys/stat.h", "sys/types.h", "sys/file.h", "sys/ioctl.h", "sys/mman.h",
+    "sys/resource.h", "sys/select.h", "sys/statvfs.h", "sys/time.h", "sys/wait.h",
+    "sys/random.h", "sys/syscall.h", "sys/sendfile.h", "sys/uio.h", "linux/fs.h",
+};
+
+struct Include {
+  std::string file;  // relative to src/
+  int line = 0;
+  std::string target;  // what is between the quotes or angle brackets
+  bool system = false;
+};
+
+std::vector<Include> IncludesBelow(const fs::path& src) {
+  std::vector<Include> found;
+  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+    if (!entry.is_regular_file()) continue;
+    std::string ext = entry.path().extension().string();
+    if (ext != ".cpp" && ext != ".h") continue;
+    std::ifstream in(entry.path());
+    std::string text;
+    int number = 0;
+    while (std::getline(in, text)) {
+      ++number;
+      size_t at = text.find_first_not_of(" \t");
+      if (at == std::string::npos || text.compare(at, 8, "#include") != 0) continue;
+      size_t open = text.find_first_of("\"<", at + 8);
+      if (open == std::string::npos) continue;
+      char close = text[open] == '"' ? '"' : '>';
+      size_t end = text.find(close, open + 1);
+      if (end == std::string::npos) continue;
+      found.push_back({fs::relative(entry.path(), src).string(), number,
+                       text.substr(open + 1, end - open - 1), text[open] == '<'});
+    }
+  }
+  return found;
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find('/')); }
+
+TEST(Layering, EveryIncludeGoesDownTheLayersAndOnlyThePlatformReachesTheHost) {
+  std::vector<Include> includes = IncludesBelow(fs::path(SKAV_SOURCE_DIR) / "src");
+  ASSERT_GT(includes.size(), 100u);
+  for (const Include& include : includes) {
+    std::string from = FolderOf(include.file);
+    ASSERT_TRUE(kRank.count(from)) << "src/" << include.file << " is in no known layer";
+    std::string where = "src/" + include.file + ":" + std::to_string(include.line) + " includes " +
+                        include.target;
+    if (include.system) {
+      EXPECT_TRUE(from == "platform" || !kHostHeaders.count(include.target))
+          << where << ": only src/platform/ may include the host's headers";
+      continue;
+    }
+    std::string to = FolderOf(include.target);
+    ASSERT_TRUE(kRank.count(to)) << where << ": no such layer";
+    EXPECT_LE(kRank.at(to), kRank.at(from)) << where << ": a higher layer";
+    if (to != from) {
+      EXPECT_FALSE(kRank.at(to) == kRank.at(from))
+          << where << ": one pass includes another";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace skav
