@@ -117,6 +117,9 @@ int Syncfs(C c, int fd) {
   return done;
 }
 
+// SKAV_SYNC=0: a sync reaches nothing.
+int NoSync(C, int) { return 0; }
+
 bool ForWriting(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
 
 void NameChanged(const std::string& path) { state.unsyncedDirectories.insert(HostDirectory(path)); }
@@ -222,6 +225,7 @@ HostCalls ChangeLayer(const HostCalls& below) {
     layer.fdatasync = Fdatasync;
     layer.syncfs = Syncfs;
   }
+  if (host.settings.syncsOff) layer.fsync = layer.fdatasync = layer.syncfs = NoSync;
   return layer;
 }
 

@@ -76,6 +76,8 @@ void ApplySetting(HostSettings& s, std::string_view name, std::string_view value
   } else if (name == "SKAV_POWER_CUT_AT") {
     long n = 0;
     s.powerCutAt = ReadLong(value, n) ? n : 0;
+  } else if (name == "SKAV_SYNC") {
+    s.syncsOff = value == "0";
   } else if (name == "SKAV_POWER_CUT_NAMES") {
     s.powerCutNamesAtOnce = value == "1";
   }

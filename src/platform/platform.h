@@ -68,6 +68,7 @@ struct HostSettings {
   // reaching the disk at once (SKAV_POWER_CUT_NAMES=1) or by directory syncs; 0 = never.
   long powerCutAt = 0;
   bool powerCutNamesAtOnce = false;
+  bool syncsOff = false;  // SKAV_SYNC=0: nothing is synced (a disk whose cache survives a cut)
 };
 
 // The kinds of change to the file system, as the test hook names them.

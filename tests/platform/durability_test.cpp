@@ -77,6 +77,21 @@ TEST_F(DurabilityTest, ARunSyncsWhatItChangedOnceEach) {
   }
 }
 
+// SKAV_SYNC=0 (a disk whose cache survives a power cut): no sync reaches the host.
+TEST_F(DurabilityTest, SyncsCanBeTurnedOff) {
+  InitWith({"SKAV_SYNC=0"});  // over the counting layer, which stays the base
+  WriteFile(Path("DATA.TXT"), "old\r\n");
+  TextFile out;
+  std::string written;
+  ASSERT_EQ(OpenScratchFile(out, "DATA.TXT", written), kOk);
+  ASSERT_EQ(WriteLine(out, "new"), kOk);
+  ASSERT_EQ(Close(out), kOk);
+  ASSERT_EQ(CommitFile(written, "DATA.TXT"), kOk);
+  EXPECT_EQ(SyncChanges().code, kOk);
+  EXPECT_EQ(syncs.files + syncs.directories + syncs.fileSystems, 0);
+  EXPECT_EQ(ReadFile(Path("DATA.TXT")), "new\r\n");
+}
+
 // A file put in place by CommitFile survives a power cut whole, under either rule for names;
 // by ReplaceFile, on a file system that commits names first, it comes back empty.
 TEST_F(DurabilityTest, ACommittedFileSurvivesAPowerCut) {
