@@ -227,15 +227,15 @@ enum class LockProbe {
   Unreadable,       // it exists but cannot be opened (permissions)
 };
 
-// Creates the file only when no file of that name exists (one step, as CreateNewFile: kFileExists
-// otherwise) and locks it; the lock is held until ReleaseLock or the end of the process. Counts
-// one change. On a file system that refuses locks the file is still created and kOk returned,
-// with HoldsLock() false. kFileExists too when another run took the new file over between its
+// Creates the file only when no file of that name exists (in one step: kFileExists otherwise)
+// and locks it; the lock is held until ReleaseLock or the end of the process. Counts two
+// changes (made and locked under a scratch name, then given its name). On a file system that
+// refuses locks the file is still created and kOk returned, with no lock held. kFileExists too when another run took the new file over between its
 // creation and its lock (that run goes on, this one does not).
 FileErrorCode CreateLockedFile(std::string_view dosPath);
 
-// As ProbeLock, but a stale file is taken over in one step: this run then holds its lock, as if it
-// had created it, and Stale is returned. Of two runs that find the same stale file, exactly one
+// Looks whether a live run holds the file's lock; a stale file is taken over in one step: this
+// run then holds its lock, as if it had created it, and Stale is returned. Of two runs that find the same stale file, exactly one
 // gets Stale; the other gets HeldByLiveRun. Absent also when the file went away meanwhile (its
 // run deleted it at its end): the caller then creates it anew. Changes nothing on disk.
 LockProbe TakeOverStaleLock(std::string_view dosPath);
@@ -522,8 +522,9 @@ FileErrorCode FileCrc32(std::string_view dosPath, uint32_t& crc);
 
 // What tells whether a file is still arriving, from one look at it: the regular file as it was
 // opened (`file.exists` false for anything else, which is never opened), open for writing in
-// another process (as IsOpenForWriting says), and the seconds from its last modification to now
-// (as SecondsSinceModified says).
+// another process (Linux refuses a read lease on it; where leases are refused, the descriptors
+// of the other processes in /proc are looked through), and the seconds from its last
+// modification to now on the host's real clock, never the fixed clock of SKAV_CLOCK.
 struct ArrivalFacts {
   FileInfo file;
   std::string aliasedHostName;  // the host name when the path reached the file by an alias
