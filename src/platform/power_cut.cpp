@@ -220,10 +220,13 @@ int Link(C, const char* from, const char* to) {
   return done;
 }
 
-void PutBack(const std::string& path, const DurableFile& file) {
-  Below().unlink(Below(), path.c_str());
-  int fd = Below().openat(Below(), AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          file.mode);
+// The file at `path` holds `file` again: rewritten in place (`inPlace`, the same file), or made
+// anew in the place of whatever has the name now.
+void PutBack(const std::string& path, const DurableFile& file, bool inPlace = false) {
+  if (!inPlace) Below().unlink(Below(), path.c_str());
+  int flags = inPlace ? O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC
+                      : O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+  int fd = Below().openat(Below(), AT_FDCWD, path.c_str(), flags, file.mode);
   if (fd < 0) return;
   for (size_t done = 0; done < file.bytes.size();) {
     ssize_t n = Below().write(Below(), fd, file.bytes.data() + done, file.bytes.size() - done);
@@ -276,15 +279,17 @@ HostCalls PowerCutLayer(const HostCalls& below, PowerCutRules rules) {
 
 void CutPower() {
   if (!cut.below) return;
-  for (auto it = cut.names.rbegin(); it != cut.names.rend(); ++it) Undo(*it);
-  cut.names.clear();
+  // The bytes first, each file rewritten where it is now (so that no inode is made anew while
+  // the files are still known by theirs); then the names, newest first.
   for (auto& [inode, entry] : cut.unsynced) {
     const auto& [durable, path] = entry;
     if (InodeAt(path) != inode) continue;  // not on the disk under any name
     // A file created since its last sync keeps its name, if that reached the disk, but no bytes.
-    PutBack(path, durable ? *durable : DurableFile{"", 0600});
+    PutBack(path, durable ? *durable : DurableFile{"", 0600}, true);
   }
   cut.unsynced.clear();
+  for (auto it = cut.names.rbegin(); it != cut.names.rend(); ++it) Undo(*it);
+  cut.names.clear();
 }
 
 }  // namespace skav::platform
