@@ -102,11 +102,9 @@ void DeleteBackupNote() {
 }
 
 void CommitMerge(const std::string& index, const KeptRecords& kept) {
-  // The moves of the pass reach the disk with their records, before the index that holds those
+  // CommitFile syncs the moves of the pass with their records before the index that holds those
   // records becomes the one that counts: a power cut never leaves a record whose file went back
   // to the inbound directory, where the next run would take it for a duplicate.
-  platform::FileFailure unsynced = platform::SyncChanges();
-  if (unsynced.code != platform::kOk) throw unsynced;
   const std::string scratch = DirectoryPart(index) + "XSKAVIDX.TMP";
   platform::TextFile out;
   Must(platform::OpenForWriting(out, scratch), "opening", scratch);

@@ -94,8 +94,6 @@ bool PurgeIndex(const std::string& indexPath, const std::string& backupPath, lon
   if (!writing && !index.cut) return true;
   if (!writing) StartBackup(backup, index, keptUntil);
   Must(platform::FinishLineCopy(index, backup.file, backup.copy), "writing", backupPath);
-  // On the disk before the index it was copied from is deleted.
-  Must(platform::SyncFile(backup.file), "writing", backupPath);
   Must(platform::Close(backup.file), "closing", backupPath);
   return false;
 }

@@ -1,5 +1,5 @@
-// Syncing to the disk: the bytes of a file and everything of a file system, at the points where
-// a step of the program commits.
+// Syncing to the disk: everything of a file system, at the points where a step of the program
+// commits.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,20 +20,6 @@ bool NothingToSync(int err) { return err == EINVAL || err == EROFS || err == ENO
 
 }  // namespace
 
-FileErrorCode SyncOpenFile(int fd) {
-  if (sys::fdatasync(fd) == 0 || NothingToSync(errno)) return kOk;
-  return CodeForOpenFile(errno);
-}
-
-FileErrorCode SyncHostFile(const std::string& hostPath) {
-  int fd = -1;
-  struct stat st;
-  if (FileErrorCode code = OpenRegular(hostPath, O_RDONLY, fd, st)) return code;
-  FileErrorCode code = SyncOpenFile(fd);
-  sys::close(fd);
-  return code;
-}
-
 FileErrorCode SyncFileSystem(const std::string& hostDir) {
   int fd = sys::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return CodeForHostPath(errno, hostDir);
@@ -43,14 +29,10 @@ FileErrorCode SyncFileSystem(const std::string& hostDir) {
   return code;
 }
 
-FileErrorCode SyncFile(std::string_view dosPath) {
-  HostPath p = ResolvePath(dosPath);
-  if (p.error != kOk) return p.error;
-  return SyncHostFile(p.host);
-}
-
 FileErrorCode CommitFile(std::string_view from, std::string_view to) {
-  if (FileErrorCode code = SyncFile(from)) return code;
+  // Everything before the step (the finished file's bytes among it) is on the disk before the
+  // step's name can be.
+  if (FileErrorCode code = SyncChanges().code) return code;
   if (FileErrorCode code = ReplaceFile(from, to)) return code;
   return SyncChanges().code;
 }

@@ -207,12 +207,6 @@ FileErrorCode Close(TextFile& file) {
   return code;
 }
 
-FileErrorCode SyncFile(TextFile& file) {
-  if (file.mode != TextFile::Mode::Write) return kBadFileName;
-  if (FileErrorCode code = Flush(file)) return code;
-  return SyncOpenFile(file.fd);
-}
-
 FileErrorCode CreateNewFile(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;

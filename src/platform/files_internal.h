@@ -51,9 +51,6 @@ FileErrorCode CopyOpenFile(int in, const struct stat& st, const std::string& to,
 // CopyOpenFile from host path `from`, which must be a regular file (never a link).
 FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool replace);
 
-// Syncs the bytes of an open file and of a regular host file (durability.cpp).
-FileErrorCode SyncOpenFile(int fd);
-FileErrorCode SyncHostFile(const std::string& hostPath);
 // Everything of the file system host directory `hostDir` lies on.
 FileErrorCode SyncFileSystem(const std::string& hostDir);
 

@@ -380,21 +380,15 @@ FileErrorCode ReplaceFile(std::string_view from, std::string_view to);
 // directory, everything of a file system by a sync of the file system. The program syncs where
 // a step commits, in groups (see the README).
 
-// Syncs the bytes of the regular file `dosPath` (never through a link).
-FileErrorCode SyncFile(std::string_view dosPath);
-
-// Syncs pending output and the bytes of a file open for writing.
-FileErrorCode SyncFile(TextFile& file);
-
 // Syncs whatever this run changed and has not synced yet, in one group: one sync of each file
 // system that holds a file it wrote or a directory whose names it changed, however many files
 // were moved. The failure of a sync, or kOk.
 FileFailure SyncChanges();
 
-// ReplaceFile made durable: the finished file's bytes are synced before it takes the place, and
-// then everything the run changed (SyncChanges), so that a power cut leaves either the old file
-// or the whole new one, and never the new one without the changes made before it (a note that
-// guards it, the moves whose records it holds).
+// ReplaceFile made durable: everything the run changed so far, the finished file among it, is
+// synced before it takes the place (SyncChanges), and again after, so that a power cut leaves
+// either the old file or the whole new one, and never the new one without the changes made
+// before it (a note that guards it, a list written before it, the moves whose records it holds).
 FileErrorCode CommitFile(std::string_view from, std::string_view to);
 
 // Copies regular file `from` to file `to` as COPY does: never through a link at either end,

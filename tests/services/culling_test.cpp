@@ -152,8 +152,8 @@ TEST_F(CullingTest, StoppedAtAnyChangeLosesNoLine) {
   } cases[] = {
       // The backup created, its three lines written, the replace.
       {{"SKAV_CRASH_AT="}, 5},
-      // The same, the backup synced before the replace, and everything synced after it, which
-      // puts the name in place where names reach the disk by directory syncs.
+      // The same, everything synced before the replace and after it, which puts the name in
+      // place where names reach the disk by directory syncs.
       {{"SKAV_POWER_CUT_AT="}, 7},
       {{"SKAV_POWER_CUT_NAMES=1", "SKAV_POWER_CUT_AT="}, 6},
   };
