@@ -106,6 +106,10 @@ std::string StaleResetText();
 // The stale reset in the system log, as its first line after the header.
 void LogStaleReset();
 
+// Removes, from the directories a run works in, the scratch files of runs that are gone
+// (killed before they could remove them), each with a line in the system log.
+void RemoveScratchOfGoneRuns();
+
 // Today's values, the system log opened with its header, the screen header.
 void RunHeader();
 

@@ -29,6 +29,7 @@ int RunFromTheSemaphore() {
   SemaphoreTaking taking = TakeBusySemaphore();
   RunHeader();
   if (taking == SemaphoreTaking::StaleReset) LogStaleReset();
+  RemoveScratchOfGoneRuns();
   try {
     RunWork();
   } catch (const platform::RunSignalled&) {

@@ -49,30 +49,9 @@ void HandleDuplicate(const std::string& name) {
   DeleteForPass(name, "Not deleted", ctx.settings.SATELITE_IN + name);
 }
 
-// Diverts the file to SAFE_DIR: renamed on the same drive, else copied (the source deleted
-// unless kept). Returns true when it is there, with its alarm line.
-bool DivertToSafe(const std::string& name, const std::string& record) {
-  if (!HasSafeDirectory(name, "Not moved")) return false;
-  bool rename = platform::SameDrive(ctx.settings.SATELITE_IN, ctx.settings.SAFE_DIR) && !Keeping();
-  std::string what = rename ? "Not moved" : "Not copied";
-  if (!ClearSafeCopy(name, what)) return false;
-  std::string source = ctx.settings.SATELITE_IN + name;
-  NoteRecordAhead(record, source, InboundFileIn(ctx.settings.SAFE_DIR, name).path, Route(rename));
-  if (rename) {
-    if (!RenameForPass(name, what, ctx.settings.SAFE_DIR)) return false;
-  } else {
-    if (!CopyForPass(name, what, ctx.settings.SAFE_DIR)) return false;
-    if (!Keeping() && !DeleteForPass(name, "Not deleted", source)) {
-      WriteSafeAlarm(name);  // the copy is in the safe directory all the same
-      return false;
-    }
-  }
-  WriteSafeAlarm(name);
-  return true;
-}
-
-// An older file of that name in SAFE_DIR, which the diversion replaces (a read-only one is
-// refused, and that refusal is reported instead).
+// An older file of that name in SAFE_DIR, which the diversion replaces: a writable regular
+// file of the incoming file's own host name, and not the incoming file itself. Anything else
+// there is for ClearSafeCopy, which refuses a read-only file and reports that refusal instead.
 bool OlderSafeCopy(const std::string& name) {
   if (ctx.dup.MovesDisabled || ctx.settings.SAFE_DIR.empty()) return false;
   Destination safe = InboundFileIn(ctx.settings.SAFE_DIR, name);
@@ -81,6 +60,63 @@ bool OlderSafeCopy(const std::string& name) {
   return older.kind == platform::FileKind::Regular && !older.readOnly &&
          !(older.device == incoming.device && older.inode == incoming.inode) &&
          !HoldsAnotherFile(safe);
+}
+
+// The older copy goes only once the new file is there whole. Until then it lies aside under a
+// scratch name, so that the note of the move never takes it for the arrival; a kill leaves it
+// to the next run's removal of leftovers, as it was to go.
+struct OlderCopy {
+  std::string aside;     // its scratch path; empty when none was set aside
+  std::string hostName;  // its own name, to put it back under
+};
+
+bool SetOlderCopyAside(const std::string& name, std::string_view what, OlderCopy& older) {
+  Destination there = InboundFileIn(ctx.settings.SAFE_DIR, name);
+  older.hostName = platform::HostNameReached(there.path);
+  platform::FileErrorCode code = platform::SetAside(there.path, older.aside);
+  if (code == platform::kOk) return true;
+  ReportPassFailure(name, what, platform::ErrorText(code), "setting aside " + there.shown);
+  return false;
+}
+
+// Deletes the older copy set aside once the new file is `placed`, else puts it back.
+void SettleOlderCopy(const std::string& name, const OlderCopy& older, bool placed) {
+  if (older.aside.empty()) return;
+  std::string back = older.hostName.find_first_of("\\\r\n\x1A") == std::string::npos
+                         ? ctx.settings.SAFE_DIR + older.hostName
+                         : InboundFileIn(ctx.settings.SAFE_DIR, name).path;
+  platform::FileErrorCode code =
+      placed ? platform::DeleteFile(older.aside) : platform::RenameFile(older.aside, back);
+  if (code == platform::kOk) return;
+  ReportPassFailure(name, placed ? "Older copy not deleted" : "Older copy not put back",
+                    platform::ErrorText(code), (placed ? "deleting " : "renaming ") + older.aside);
+}
+
+// The file into SAFE_DIR: renamed, or copied (the source deleted unless kept).
+bool PlaceInSafe(const std::string& name, std::string_view what, bool rename) {
+  if (rename) return RenameForPass(name, what, ctx.settings.SAFE_DIR);
+  CopyOutcome made;
+  if (!CopyForPass(name, what, ctx.settings.SAFE_DIR, made)) return false;
+  return Keeping() || DeleteCopiedSource(name, made);
+}
+
+// Diverts the file to SAFE_DIR: renamed on the same drive, else copied (the source deleted
+// unless kept). Returns true when it is there, with its alarm line.
+bool DivertToSafe(const std::string& name, const std::string& record) {
+  if (!HasSafeDirectory(name, "Not moved")) return false;
+  bool rename = platform::SameDrive(ctx.settings.SATELITE_IN, ctx.settings.SAFE_DIR) && !Keeping();
+  std::string what = rename ? "Not moved" : "Not copied";
+  if (!rename && !Keeping() && SourceKeptForCopy(name)) return false;
+  OlderCopy older;
+  if (OlderSafeCopy(name) ? !SetOlderCopyAside(name, what, older) : !ClearSafeCopy(name, what))
+    return false;
+  std::string source = ctx.settings.SATELITE_IN + name;
+  NoteRecordAhead(record, source, InboundFileIn(ctx.settings.SAFE_DIR, name).path, Route(rename));
+  bool placed = PlaceInSafe(name, what, rename);
+  SettleOlderCopy(name, older, placed);
+  if (!placed) return false;
+  WriteSafeAlarm(name);
+  return true;
 }
 
 // The system log line of a diversion also says when an older copy goes; the screen does not.
@@ -100,10 +136,11 @@ void Divert(const std::string& line, const std::string& name, Diversion kind) {
 
 // Moves or copies the file into HOLD_DIR. Returns true when it is there.
 bool PassToHold(const std::string& name, bool move) {
-  std::string source = ctx.settings.SATELITE_IN + name;
   if (move) return RenameForPass(name, "Not moved", ctx.settings.HOLD_DIR);
-  if (!CopyForPass(name, "Not copied", ctx.settings.HOLD_DIR)) return false;
-  return Keeping() || DeleteForPass(name, "Not deleted", source);
+  if (!Keeping() && SourceKeptForCopy(name)) return false;
+  CopyOutcome made;
+  if (!CopyForPass(name, "Not copied", ctx.settings.HOLD_DIR, made)) return false;
+  return Keeping() || DeleteCopiedSource(name, made);
 }
 
 void HandleNewFile(const std::string& line, const std::string& name) {

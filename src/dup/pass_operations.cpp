@@ -48,12 +48,30 @@ bool DeleteForPass(std::string_view name, std::string_view what, const std::stri
   return DeleteShown(name, what, path, path);
 }
 
-bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory) {
+bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory,
+                 CopyOutcome& made) {
   Destination to = InboundFileIn(directory, name);
-  std::string failure =
-      CopyFailure(CopyChecked(ctx.settings.SATELITE_IN + std::string(name), to.path));
+  made = CopyChecked(ctx.settings.SATELITE_IN + std::string(name), to.path);
+  std::string failure = CopyFailure(made);
   if (failure.empty()) return true;
-  ReportPassFailure(name, what, failure, "at " + to.shown);
+  ReportPassFailure(name, what, failure, "at " + to.shown + TakeBackCopy(made));
+  return false;
+}
+
+bool SourceKeptForCopy(std::string_view name) {
+  std::string source = ctx.settings.SATELITE_IN + std::string(name);
+  platform::FileErrorCode code = SourceDeleteRefused(source);
+  if (code == platform::kOk) return false;
+  ReportPassFailure(name, "Not deleted", platform::ErrorText(code), "deleting " + source);
+  return true;
+}
+
+bool DeleteCopiedSource(std::string_view name, const CopyOutcome& made) {
+  std::string source = ctx.settings.SATELITE_IN + std::string(name);
+  platform::FileErrorCode code = platform::DeleteFile(source);
+  if (code == platform::kOk) return true;
+  ReportPassFailure(name, "Not deleted", platform::ErrorText(code),
+                    "deleting " + source + TakeBackCopy(made));
   return false;
 }
 

@@ -58,56 +58,59 @@ std::string RenameReason(FileErrorCode code, const std::string& from, const Dest
   return Reason(code, "renaming", from + " to " + to.shown);
 }
 
-Why Rename(const std::string& from, const Destination& to) {
-  FileErrorCode code = platform::RenameFile(from, to.path);
+// With `replace`, over the older copy in the safe directory, in one step.
+Why Rename(const std::string& from, const Destination& to, bool replace = false) {
+  FileErrorCode code =
+      replace ? platform::RenameReplacing(from, to.path) : platform::RenameFile(from, to.path);
   if (code == platform::kOk) return {};
   return RenameReason(code, from, to);
 }
 
-// A copy made for a delete that then failed is taken back, so that the file is in one place.
-std::string TakeBackCopy(const Destination& copy) {
-  FileErrorCode code = platform::DeleteFile(copy.path);
-  return code == platform::kOk ? std::string()
-                               : "; the copy stays too: " + Reason(code, "deleting", copy.shown);
-}
-
 // A copy never goes over a file of that name, also not one that the existence test took for
-// absence (one that cannot be read, a directory). One that reported success but is short is
-// taken back, so that the file is in one place.
-Why Copy(const std::string& from, const Destination& to, bool destinationTaken) {
+// absence (one that cannot be read, a directory), except the older copy in the safe directory
+// that `replace` names, which goes only once the new copy is whole. One that reported success
+// but is short is taken back, so that the file is in one place.
+Why Copy(const std::string& from, const Destination& to, bool destinationTaken,
+         CopyOutcome& made, bool replace = false) {
   std::string paths = from + " to " + to.shown;
   if (destinationTaken) return Reason(platform::kFileExists, "copying", paths);
-  CopyOutcome outcome = CopyChecked(from, to.path);
-  std::string failure = CopyFailure(outcome);
+  made = CopyChecked(from, to.path, replace);
+  std::string failure = CopyFailure(made);
   if (failure.empty()) return {};
-  std::string why = failure + " copying " + paths;
-  if (outcome.code == platform::kOk && outcome.copy.kind == platform::FileKind::Regular)
-    why += TakeBackCopy(to);
-  return why;
+  return failure + " copying " + paths + TakeBackCopy(made);
 }
 
-// Deletes the source of a finished copy, unless -K keeps it.
-Why DeleteSource(const std::string& source, const Destination& copy) {
+// Deletes the source of a finished copy, unless -K keeps it; a source that cannot be deleted
+// takes its copy back.
+Why DeleteSource(const std::string& source, const CopyOutcome& made) {
   if (KeepSource()) return {};
   FileErrorCode code = platform::DeleteFile(source);
   if (code == platform::kOk) return {};
-  return Reason(code, "deleting", source) + TakeBackCopy(copy);
+  return Reason(code, "deleting", source) + TakeBackCopy(made);
 }
 
-// Copy, then the source deleted unless kept.
-Why CopyAndDelete(const std::string& from, const Destination& to, bool destinationTaken) {
-  if (Why why = Copy(from, to, destinationTaken)) return why;
-  return DeleteSource(from, to);
+// Copy, then the source deleted unless kept. A read-only source, which is never deleted, is
+// refused before anything is copied or replaced.
+Why CopyAndDelete(const std::string& from, const Destination& to, bool destinationTaken,
+                  bool replace = false) {
+  if (!KeepSource() && !destinationTaken)
+    if (FileErrorCode code = SourceDeleteRefused(from)) return Reason(code, "deleting", from);
+  CopyOutcome made;
+  if (Why why = Copy(from, to, destinationTaken, made, replace)) return why;
+  return DeleteSource(from, made);
 }
 
-// An older file of that name in the safe directory makes way for the incoming one.
-// One that only shares its DOS name stays: the move then refuses to go over it.
-Why ClearSafeDirectory(const Destination& older) {
+// An older file of that name in the safe directory makes way for the incoming one: an older
+// copy (`olderCopy`) is only shown to be replaceable, for the move or copy to replace it in one
+// step once the new file is whole; anything else of that name is deleted now. One that only
+// shares its DOS name stays: the move then refuses to go over it.
+Why ClearSafeDirectory(const Destination& older, bool olderCopy) {
   if (HoldsAnotherFile(older)) return {};
   platform::TextFile file;
   if (FileErrorCode code = platform::OpenForAppending(file, older.path))
     return Reason(code, "opening", older.shown);
   if (FileErrorCode code = platform::Close(file)) return Reason(code, "closing", older.shown);
+  if (olderCopy) return {};
   if (FileErrorCode code = platform::DeleteFile(older.path))
     return Reason(code, "deleting", older.shown);
   return {};
@@ -154,7 +157,8 @@ TransferResult SafeMoveInto(const Carried& file, const std::string& safe, const 
   platform::PrintLine("File exits moving file to " + safe + file.name);
   WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
                  Replaced(olderCopy));
-  if (Why why = Rename(file.source(), to)) return Failed(file.origination, file.name, *why);
+  if (Why why = Rename(file.source(), to, olderCopy))
+    return Failed(file.origination, file.name, *why);
   WriteMovLog(D5() + " " + T5() + " Safe " + safe + std::string(file.logText));
   WriteSafeAlarm(file.name);
   return TransferResult::SafeMoved;
@@ -166,8 +170,8 @@ TransferResult SafeCopyInto(const Carried& file, const std::string& safe, const 
   platform::PrintLine("File exits copying file to " + safe + file.name);
   WriteSystemLog(D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
                  Replaced(olderCopy));
-  // The clearing has just removed whatever was there.
-  if (Why why = CopyAndDelete(file.source(), to, false))
+  // The clearing has removed whatever was there but an older copy, which the copy replaces.
+  if (Why why = CopyAndDelete(file.source(), to, false, olderCopy))
     return Failed(file.origination, file.name, *why);
   WriteMovLog(D5() + " " + T5() + " Safe to " + safe + std::string(file.logText));
   WriteSafeAlarm(file.name);
@@ -184,7 +188,8 @@ TransferResult DivertToSafeDirectory(const Carried& file) {
   Destination older = DestinationOf(safe, file.source(), file.name);
   bool olderCopy = platform::GetFileInfo(older.path).kind == platform::FileKind::Regular &&
                    !HoldsAnotherFile(older);
-  if (Why why = ClearSafeDirectory(older)) return Failed(file.origination, file.name, *why);
+  if (Why why = ClearSafeDirectory(older, olderCopy))
+    return Failed(file.origination, file.name, *why);
   Destination to = DestinationOf(safe, file.source(), file.name);  // as the clearing left it
   if (platform::SameDrive(file.origination, safe) && !KeepSource())
     return SafeMoveInto(file, safe, to, olderCopy);

@@ -18,9 +18,9 @@ namespace skav::platform {
 
 namespace {
 
-// Copies the bytes of `in` to `out`: in the kernel where it can, else through a buffer. On a
-// failure the caller removes the partial copy.
-FileErrorCode CopyContents(int in, int out, uint64_t size) {
+// Copies the bytes of `in` to `out`: in the kernel where it can, else through a buffer, adding
+// their count to `copied`. On a failure the caller removes the partial copy.
+FileErrorCode CopyContents(int in, int out, uint64_t size, uint64_t& copied) {
   bool kernel = true;
   static std::vector<char> buffer;
   for (;;) {
@@ -47,6 +47,7 @@ FileErrorCode CopyContents(int in, int out, uint64_t size) {
       }
     }
     if (n == 0) return kOk;
+    copied += static_cast<uint64_t>(n);
   }
 }
 
@@ -65,19 +66,37 @@ FileErrorCode PutInPlace(const std::string& scratch, const std::string& to, bool
   return done == 0 ? kOk : CodeForHostPath(errno, to);
 }
 
+// True when the copy holds the source whole: every byte of the size the source had when it
+// was opened, and the source unchanged since (a file still written to is no file to copy).
+bool CopiedWhole(int in, const struct stat& st, uint64_t copied) {
+  struct stat after;
+  return copied == static_cast<uint64_t>(st.st_size) && sys::fstat(in, &after) == 0 &&
+         after.st_size == st.st_size && after.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+         after.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
+}
+
 }  // namespace
 
-FileErrorCode CopyOpenFile(int in, const struct stat& st, const std::string& to, bool replace) {
+FileErrorCode CopyOpenFile(int in, const struct stat& st, const std::string& to, bool replace,
+                           CopyMade* made) {
   int out = -1;
   std::string scratch;
   // Private until complete; the source's bits come with the times.
   if (FileErrorCode code = CreateScratch(HostDirectory(to), 0600, out, scratch)) return code;
-  FileErrorCode code = CopyContents(in, out, static_cast<uint64_t>(st.st_size));
+  uint64_t copied = 0;
+  FileErrorCode code = CopyContents(in, out, static_cast<uint64_t>(st.st_size), copied);
+  if (code == kOk && !CopiedWhole(in, st, copied)) code = kCopyNotWhole;
   if (code == kOk) code = KeepModeAndTimes(out, st);
   FileErrorCode closed = CloseDescriptor(out);
   if (code == kOk) code = closed;
   if (code == kOk) code = PutInPlace(scratch, to, replace);
   if (code != kOk) sys::unlink(scratch.c_str());
+  if (made) {
+    made->source = InfoOf(st);
+    made->file.size = copied;
+    struct stat there;
+    if (code == kOk && sys::lstat(to.c_str(), &there) == 0) made->file = InfoOf(there);
+  }
   return code;
 }
 
@@ -87,7 +106,7 @@ FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool 
   if (FileErrorCode code = OpenRegular(from, O_RDONLY, in, st)) return code;
   FileErrorCode code = CopyOpenFile(in, st, to, replace);
   sys::close(in);
-  return code;
+  return code == kCopyNotWhole ? kAccessError : code;
 }
 
 bool Replaceable(const struct stat& target) {
@@ -95,7 +114,8 @@ bool Replaceable(const struct stat& target) {
   return S_ISREG(target.st_mode) && (target.st_mode & S_IWUSR) != 0;
 }
 
-FileErrorCode CopyFile(std::string_view fromDos, std::string_view toDos, bool replace) {
+FileErrorCode CopyFile(std::string_view fromDos, std::string_view toDos, bool replace,
+                       CopyMade* made) {
   HostPath from = ResolvePath(fromDos);
   if (from.error != kOk) return from.error;
   HostPath to = ResolvePath(toDos);
@@ -110,8 +130,19 @@ FileErrorCode CopyFile(std::string_view fromDos, std::string_view toDos, bool re
     if (!replace) code = kFileExists;
     else if (SameFile(st, there) || !Replaceable(there)) code = kAccessError;
   }
-  if (code == kOk) code = CopyOpenFile(in, st, DestinationFor(from, to), replace);
+  std::string target = DestinationFor(from, to);
+  CopyMade found;
+  if (code == kOk) code = CopyOpenFile(in, st, target, replace, &found);
   sys::close(in);
+  if (code == kCopyNotWhole) code = made ? kOk : kAccessError;  // `made` tells it by the size
+  if (made) {
+    *made = found;
+    // The name the copy was made with, as its directory lists it: an alias or letter case that
+    // `to` reached it by may be another file's there.
+    std::string dosName = DosNameIn(HostDirectory(target), HostName(target));
+    if (found.file.kind == FileKind::Regular)
+      made->dosPath = dosName.empty() ? std::string(toDos) : DosDirectoryPart(toDos) + dosName;
+  }
   return code;
 }
 

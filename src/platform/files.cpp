@@ -14,7 +14,6 @@
 #include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
-#include "platform/testing.h"
 
 namespace skav::platform {
 
@@ -239,6 +238,30 @@ std::string DestinationFor(const HostPath& from, const HostPath& to) {
   return slash == std::string::npos ? fromName : to.host.substr(0, slash + 1) + fromName;
 }
 
+namespace {
+
+// A rename that the host refused across file systems, done as a copy and a delete (keeping the
+// file's time). A source that cannot be deleted takes its copy back, so that a failed rename
+// leaves the file in one place.
+FileErrorCode MoveAcrossFileSystems(const std::string& from, const std::string& target,
+                                    bool replace) {
+  if (FileErrorCode code = CopyHostFile(from, target, replace)) return code;
+  if (sys::unlink(from.c_str()) != 0) {
+    FileErrorCode code = CodeForHostPath(errno, from);
+    sys::unlink(target.c_str());
+    return code;
+  }
+  return kOk;
+}
+
+// The refusals of RenameNoReplace that a copy and a delete get past: another file system, or
+// one without hard links for its fallback.
+bool CrossesFileSystems(int err) {
+  return err == EXDEV || err == EPERM || err == ENOTSUP || err == EMLINK;
+}
+
+}  // namespace
+
 FileErrorCode RenameFile(std::string_view fromDos, std::string_view toDos) {
   LastComponent last;
   HostPath from = ResolvePath(fromDos, last);
@@ -254,17 +277,35 @@ FileErrorCode RenameFile(std::string_view fromDos, std::string_view toDos) {
   if (RenameNoReplace(from.host, target) == 0) return kOk;
   int err = errno;
   if (err == EEXIST) return kFileExists;
-  if (err != EXDEV && err != EPERM && err != ENOTSUP && err != EMLINK)
-    return CodeForHostPath(err, target);
-  // Across file systems: copied (keeping its time) and deleted. A source that cannot be
-  // deleted takes its copy back, so that a failed rename leaves the file in one place.
-  if (FileErrorCode code = CopyHostFile(from.host, target, false)) return code;
-  if (sys::unlink(from.host.c_str()) != 0) {
-    FileErrorCode code = CodeForHostPath(errno, from.host);
-    sys::unlink(target.c_str());
-    return code;
-  }
-  return kOk;
+  if (!CrossesFileSystems(err)) return CodeForHostPath(err, target);
+  return MoveAcrossFileSystems(from.host, target, false);
+}
+
+FileErrorCode RenameReplacing(std::string_view fromDos, std::string_view toDos) {
+  LastComponent last;
+  HostPath from = ResolvePath(fromDos, last);
+  if (from.error != kOk) return from.error;
+  HostPath to = ResolvePath(toDos);
+  if (to.error != kOk) return to.error;
+  if (!to.exists || to.endsInSeparator) return RenameFile(fromDos, toDos);
+  struct stat st;
+  struct stat there;
+  if (StatOf(from, last, st) != 0) return CodeForHostPath(errno, from.host);
+  if (sys::lstat(to.host.c_str(), &there) != 0) return CodeForHostPath(errno, to.host);
+  // Only a writable regular file that is not the source itself (a rename between two links of
+  // one file would do nothing and say it worked).
+  if (!S_ISREG(st.st_mode) || !S_ISREG(there.st_mode) || (there.st_mode & S_IWUSR) == 0 ||
+      SameFile(st, there))
+    return kAccessError;
+  if (sys::rename(from.host.c_str(), to.host.c_str()) == 0) return kOk;
+  // rename() itself says EXDEV only across file systems (EPERM is a sticky directory's no).
+  int err = errno;
+  if (err != EXDEV) return CodeForHostPath(err, to.host);
+  // The copy replaces the older file before the source goes: a source that plainly cannot go
+  // (its directory not writable) is refused before anything is replaced.
+  if (sys::faccessat(AT_FDCWD, HostDirectory(from.host).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return CodeForHostPath(errno, from.host);
+  return MoveAcrossFileSystems(from.host, to.host, true);
 }
 
 FileErrorCode ReplaceFile(std::string_view fromDos, std::string_view toDos) {

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -39,16 +40,38 @@ FileErrorCode CloseDescriptor(int fd);
 FileErrorCode CreateScratch(const std::string& hostDir, mode_t mode, int& fd,
                             std::string& hostPath);
 
+// Every scratch name is kScratchPrefix, the pid of the run that made it, "-", 16 lowercase hex
+// digits of RandomHex16 and kScratchSuffix; no other name is ever taken for one.
+inline constexpr std::string_view kScratchPrefix = ".skav-";
+inline constexpr std::string_view kScratchSuffix = ".tmp";
+
+// 16 lowercase hex digits from the host's random source.
+std::string RandomHex16();
+
+// The pid in a scratch name of exactly that pattern; 0 for any other name.
+long ScratchNamePid(std::string_view name);
+
 // Moves host file `from` to `to` in one step, never replacing `to`; -1 with errno set on failure.
 int RenameNoReplace(const std::string& from, const std::string& to);
+
+// The directory part of a DOS path, up to and including its last separator or drive colon.
+std::string DosDirectoryPart(std::string_view dosPath);
+
+// CopyOpenFile's code for a copy that did not get the source whole (it changed meanwhile).
+constexpr FileErrorCode kCopyNotWhole = -1;
 
 // Copies the regular file open as `in` (status `st`) to host path `to` through a scratch file
 // beside it, keeping the modification time and permission bits, and renames the scratch into
 // place: replacing `to` (a link there is replaced itself, never written through) or, without
-// `replace`, never (58). The scratch is removed on every failure.
-FileErrorCode CopyOpenFile(int in, const struct stat& st, const std::string& to, bool replace);
+// `replace`, never (58). Only a whole copy is put in place (kCopyNotWhole otherwise), so that
+// nothing is replaced by less than the source. The scratch is removed on every failure.
+// `made`, when given, receives the source's status, and the copy's as it lies at `to` (or
+// only the count of bytes it received, when it was not put in place).
+FileErrorCode CopyOpenFile(int in, const struct stat& st, const std::string& to, bool replace,
+                           CopyMade* made = nullptr);
 
-// CopyOpenFile from host path `from`, which must be a regular file (never a link).
+// CopyOpenFile from host path `from`, which must be a regular file (never a link); a copy not
+// whole is refused with 75.
 FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool replace);
 
 // Everything of the file system host directory `hostDir` lies on.

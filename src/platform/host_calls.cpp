@@ -48,6 +48,10 @@ ssize_t Readlink(C c, const char* path, char* target, size_t size) {
 }
 char* Realpath(C c, const char* path, char* resolved) { return c.below->realpath(*c.below, path, resolved); }
 char* Getcwd(C c, char* buffer, size_t size) { return c.below->getcwd(*c.below, buffer, size); }
+int Faccessat(C c, int dirfd, const char* path, int mode, int flags) {
+  return c.below->faccessat(*c.below, dirfd, path, mode, flags);
+}
+int Fstatfs(C c, int fd, struct statfs* fs) { return c.below->fstatfs(*c.below, fd, fs); }
 int Unlink(C c, const char* path) { return c.below->unlink(*c.below, path); }
 int Rename(C c, const char* from, const char* to) { return c.below->rename(*c.below, from, to); }
 int RenameNoReplace(C c, const char* from, const char* to) {
@@ -58,6 +62,11 @@ DIR* Opendir(C c, const char* path) { return c.below->opendir(*c.below, path); }
 struct dirent* Readdir(C c, DIR* directory) { return c.below->readdir(*c.below, directory); }
 int Closedir(C c, DIR* directory) { return c.below->closedir(*c.below, directory); }
 pid_t Getpid(C c) { return c.below->getpid(*c.below); }
+uid_t Geteuid(C c) { return c.below->geteuid(*c.below); }
+int Kill(C c, pid_t pid, int signal) { return c.below->kill(*c.below, pid, signal); }
+ssize_t Getrandom(C c, void* data, size_t size, unsigned flags) {
+  return c.below->getrandom(*c.below, data, size, flags);
+}
 int ClockGettime(C c, clockid_t clock, struct timespec* now) {
   return c.below->clockGettime(*c.below, clock, now);
 }
@@ -107,6 +116,8 @@ HostCalls PassingOn(const HostCalls& below, void* context) {
       .readlink = Readlink,
       .realpath = Realpath,
       .getcwd = Getcwd,
+      .faccessat = Faccessat,
+      .fstatfs = Fstatfs,
       .unlink = Unlink,
       .rename = Rename,
       .renameNoReplace = RenameNoReplace,
@@ -115,6 +126,9 @@ HostCalls PassingOn(const HostCalls& below, void* context) {
       .readdir = Readdir,
       .closedir = Closedir,
       .getpid = Getpid,
+      .geteuid = Geteuid,
+      .kill = Kill,
+      .getrandom = Getrandom,
       .clockGettime = ClockGettime,
       .time = Time,
       .isatty = Isatty,

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <time.h>
@@ -59,6 +60,8 @@ struct HostCalls {
   ssize_t (*readlink)(const HostCalls&, const char* path, char* target, size_t size);
   char* (*realpath)(const HostCalls&, const char* path, char* resolved);
   char* (*getcwd)(const HostCalls&, char* buffer, size_t size);
+  int (*faccessat)(const HostCalls&, int dirfd, const char* path, int mode, int flags);
+  int (*fstatfs)(const HostCalls&, int fd, struct statfs* fs);
 
   // Names.
   int (*unlink)(const HostCalls&, const char* path);
@@ -74,6 +77,9 @@ struct HostCalls {
 
   // The process, the clock and the terminal.
   pid_t (*getpid)(const HostCalls&);
+  uid_t (*geteuid)(const HostCalls&);
+  int (*kill)(const HostCalls&, pid_t pid, int signal);  // signal 0: does it live?
+  ssize_t (*getrandom)(const HostCalls&, void* data, size_t size, unsigned flags);
   int (*clockGettime)(const HostCalls&, clockid_t clock, struct timespec* now);
   time_t (*time)(const HostCalls&);
   int (*isatty)(const HostCalls&, int fd);
@@ -133,6 +139,10 @@ inline ssize_t readlink(const char* path, char* target, size_t size) {
 }
 inline char* realpath(const char* path, char* resolved) { return Calls().realpath(Calls(), path, resolved); }
 inline char* getcwd(char* buffer, size_t size) { return Calls().getcwd(Calls(), buffer, size); }
+inline int faccessat(int dirfd, const char* path, int mode, int flags) {
+  return Calls().faccessat(Calls(), dirfd, path, mode, flags);
+}
+inline int fstatfs(int fd, struct statfs* fs) { return Calls().fstatfs(Calls(), fd, fs); }
 inline int unlink(const char* path) { return Calls().unlink(Calls(), path); }
 inline int rename(const char* from, const char* to) { return Calls().rename(Calls(), from, to); }
 inline int renameNoReplace(const char* from, const char* to) {
@@ -143,6 +153,11 @@ inline DIR* opendir(const char* path) { return Calls().opendir(Calls(), path); }
 inline struct dirent* readdir(DIR* directory) { return Calls().readdir(Calls(), directory); }
 inline int closedir(DIR* directory) { return Calls().closedir(Calls(), directory); }
 inline pid_t getpid() { return Calls().getpid(Calls()); }
+inline uid_t geteuid() { return Calls().geteuid(Calls()); }
+inline int kill(pid_t pid, int signal) { return Calls().kill(Calls(), pid, signal); }
+inline ssize_t getrandom(void* data, size_t size, unsigned flags) {
+  return Calls().getrandom(Calls(), data, size, flags);
+}
 inline int clockGettime(clockid_t clock, struct timespec* now) {
   return Calls().clockGettime(Calls(), clock, now);
 }

@@ -347,6 +347,20 @@ FileErrorCode OpenScratchFile(TextFile& file, std::string_view besideDosPath,
 // The same, created empty and closed again (for writers that open it themselves).
 FileErrorCode CreateScratchFile(std::string_view besideDosPath, std::string& scratchDosPath);
 
+// Renames the regular file `dosPath` to a scratch name of the run beside it (hidden, taken
+// exclusively), so that it is out of the way until a step that replaces it is done; the caller
+// then deletes it, or renames it back. `asideDosPath` receives its DOS path. A kill in between
+// leaves it to the next run's removal of leftovers.
+FileErrorCode SetAside(std::string_view dosPath, std::string& asideDosPath);
+
+// Removes from DOS directory `dosDirectory` (empty: the current directory) the scratch files
+// of runs that are gone: a name of exactly the scratch pattern, a regular file of the run's
+// user, whose pid lives no longer on this host. On a file system that several hosts may share
+// (NFS, SMB and the like), where the pid may be another host's, only when it has also been
+// left unchanged for a day. Returns the DOS paths removed; whatever cannot be read or removed
+// stays, unreported.
+std::vector<std::string> RemoveGoneRunsScratch(std::string_view dosDirectory);
+
 // Reads the next line into `line`; false at the end of the file or on a read error
 // (then file.error holds its code).
 bool ReadLine(TextFile& file, std::string& line);
@@ -369,6 +383,13 @@ FileErrorCode DeleteFile(std::string_view dosPath);
 // permission bits, the copy carrying the new name only once it is complete. The new name keeps
 // the source's host letter case when it names the same file name.
 FileErrorCode RenameFile(std::string_view from, std::string_view to);
+
+// Renames a regular file over an older regular file of that name, which it replaces in one
+// step (an older copy in a safe directory, which must never go before the new one is there):
+// across file systems a whole copy replaces it and the source is then deleted, the copy taken
+// back when it cannot be. The older file must be a writable regular file other than the source
+// (else 75); where `to` names nothing, this is RenameFile.
+FileErrorCode RenameReplacing(std::string_view from, std::string_view to);
 
 // Puts a finished regular file in the place of another in one step (atomic); for the
 // program's own files only (scratch copies, trimmed logs). A link in the place is replaced
@@ -398,7 +419,16 @@ FileErrorCode CommitFile(std::string_view from, std::string_view to);
 // without it, an existing `to` is refused with 58. Returns the cause of a failure: 53 or 76
 // for a missing source or directory, 61 disk full, 70 permission denied, 75 for a source or
 // destination that is no regular file, a directory, a read-only file or the source itself.
-FileErrorCode CopyFile(std::string_view from, std::string_view to, bool replace = false);
+//
+// `made`, when given, tells what the copy put in place, so that a caller checks the copy it
+// made, not whatever `to` names afterwards: `dosPath` reaches it by the DOS name it has in its
+// directory (whatever alias or letter case `to` used, which there may be another file's), and
+// `file` is its status there. A copy that did not get the source whole (the source changed
+// while it was copied) is never put in place; with `made` the call then returns kOk and `file`
+// is Missing with the count of bytes received (without it, 75).
+struct CopyMade;  // below, after FileInfo
+FileErrorCode CopyFile(std::string_view from, std::string_view to, bool replace = false,
+                       CopyMade* made = nullptr);
 
 // Bulk line work for big text files (log culling): the line rules of ReadLine and WriteLine,
 // applied to raw chunks instead of one line at a time.
@@ -501,6 +531,13 @@ struct FileInfo {
 };
 
 FileInfo GetFileInfo(std::string_view dosPath);
+
+// What a copy put in place (CopyFile).
+struct CopyMade {
+  std::string dosPath;
+  FileInfo source;  // as the copy opened it
+  FileInfo file;
+};
 
 // The CRC-32 of ZIP and TIC files over `bytes`, going on from the CRC of the bytes before them
 // (0 for none).

@@ -5,9 +5,12 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/random.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "platform/host_calls.h"
 
@@ -51,6 +54,10 @@ ssize_t Readlink(C, const char* path, char* target, size_t size) {
 }
 char* Realpath(C, const char* path, char* resolved) { return ::realpath(path, resolved); }
 char* Getcwd(C, char* buffer, size_t size) { return ::getcwd(buffer, size); }
+int Faccessat(C, int dirfd, const char* path, int mode, int flags) {
+  return ::faccessat(dirfd, path, mode, flags);
+}
+int Fstatfs(C, int fd, struct statfs* fs) { return ::fstatfs(fd, fs); }
 int Unlink(C, const char* path) { return ::unlink(path); }
 int Rename(C, const char* from, const char* to) { return ::rename(from, to); }
 int RenameNoReplace(C, const char* from, const char* to) {
@@ -68,6 +75,9 @@ DIR* Opendir(C, const char* path) { return ::opendir(path); }
 struct dirent* Readdir(C, DIR* directory) { return ::readdir(directory); }
 int Closedir(C, DIR* directory) { return ::closedir(directory); }
 pid_t Getpid(C) { return ::getpid(); }
+uid_t Geteuid(C) { return ::geteuid(); }
+int Kill(C, pid_t pid, int signal) { return ::kill(pid, signal); }
+ssize_t Getrandom(C, void* data, size_t size, unsigned flags) { return ::getrandom(data, size, flags); }
 int ClockGettime(C, clockid_t clock, struct timespec* now) { return ::clock_gettime(clock, now); }
 time_t Time(C) { return ::time(nullptr); }
 int Isatty(C, int fd) { return ::isatty(fd); }
@@ -104,6 +114,8 @@ const HostCalls kPosix = {
     .readlink = Readlink,
     .realpath = Realpath,
     .getcwd = Getcwd,
+    .faccessat = Faccessat,
+    .fstatfs = Fstatfs,
     .unlink = Unlink,
     .rename = Rename,
     .renameNoReplace = RenameNoReplace,
@@ -112,6 +124,9 @@ const HostCalls kPosix = {
     .readdir = Readdir,
     .closedir = Closedir,
     .getpid = Getpid,
+    .geteuid = Geteuid,
+    .kill = Kill,
+    .getrandom = Getrandom,
     .clockGettime = ClockGettime,
     .time = Time,
     .isatty = Isatty,

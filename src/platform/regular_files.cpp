@@ -18,20 +18,17 @@ namespace skav::platform {
 
 namespace {
 
-// Tries before giving up on finding a free scratch name (names left by killed runs, or planted).
+// Tries before giving up on a free scratch name. With 64 random bits a name is taken only by
+// chance, so this bounds the loop on a host whose random source is broken, nothing else.
 constexpr int kScratchAttempts = 100;
 
-// ".skav-<pid>-<n>.tmp": no other process uses the pid while this run lives, and the counter
-// never repeats within the run. The leading dot keeps it out of every DIR listing.
+// ".skav-<pid>-<16 lowercase hex digits>.tmp": the random part keeps the names of coming runs
+// from being guessed (and planted) by anyone who can write one of the run's directories; the
+// pid tells a later run whether the run that made it is gone. The leading dot keeps it out of
+// every DIR listing.
 std::string NextScratchName() {
-  static unsigned long counter = 0;
-  return ".skav-" + std::to_string(sys::getpid()) + "-" + std::to_string(++counter) + ".tmp";
-}
-
-// The directory part of a DOS path, up to and including its last separator or drive colon.
-std::string DosDirectoryPart(std::string_view dosPath) {
-  size_t end = dosPath.find_last_of("\\/:");
-  return std::string(end == std::string_view::npos ? std::string_view() : dosPath.substr(0, end + 1));
+  return std::string(kScratchPrefix) + std::to_string(sys::getpid()) + "-" + RandomHex16() +
+         std::string(kScratchSuffix);
 }
 
 // The scratch file beside `besideDosPath`: created, with its DOS path.
@@ -52,6 +49,11 @@ FileErrorCode CreateScratchBeside(std::string_view besideDosPath, int& fd,
 }
 
 }  // namespace
+
+std::string DosDirectoryPart(std::string_view dosPath) {
+  size_t end = dosPath.find_last_of("\\/:");
+  return std::string(end == std::string_view::npos ? std::string_view() : dosPath.substr(0, end + 1));
+}
 
 FileKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::Regular;
@@ -118,10 +120,30 @@ FileErrorCode CreateScratchFile(std::string_view besideDosPath, std::string& scr
   return CloseDescriptor(fd);
 }
 
+FileErrorCode SetAside(std::string_view dosPath, std::string& asideDosPath) {
+  HostPath p = ResolvePath(dosPath);
+  if (p.error != kOk) return p.error;
+  struct stat st;
+  if (sys::lstat(p.host.c_str(), &st) != 0) return CodeForHostPath(errno, p.host);
+  if (!S_ISREG(st.st_mode)) return kAccessError;
+  int fd = -1;
+  std::string scratch;
+  if (FileErrorCode code = CreateScratch(HostDirectory(p.host), 0600, fd, scratch)) return code;
+  CloseDescriptor(fd);
+  // The file takes the place of the empty scratch file, which held the name exclusively.
+  if (sys::rename(p.host.c_str(), scratch.c_str()) != 0) {
+    FileErrorCode code = CodeForHostPath(errno, p.host);
+    sys::unlink(scratch.c_str());
+    return code;
+  }
+  asideDosPath = DosDirectoryPart(dosPath) + HostName(scratch);
+  return kOk;
+}
+
 int RenameNoReplace(const std::string& from, const std::string& to) {
   if (sys::renameNoReplace(from.c_str(), to.c_str()) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
-  // A file system without it: sys::link() never replaces either.
+  // A file system without it: link() never replaces either.
   if (sys::link(from.c_str(), to.c_str()) != 0) return -1;
   if (sys::unlink(from.c_str()) != 0) {
     int err = errno;

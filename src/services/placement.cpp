@@ -52,11 +52,13 @@ bool HoldsAnotherFile(const Destination& destination) {
   return UpperCase(reached) != UpperCase(destination.hostName);
 }
 
-CopyOutcome CopyChecked(const std::string& from, const std::string& to) {
+CopyOutcome CopyChecked(const std::string& from, const std::string& to, bool replace) {
   CopyOutcome outcome;
-  outcome.source = platform::GetFileInfo(from);
-  outcome.code = platform::CopyFile(from, to);
-  outcome.copy = platform::GetFileInfo(to);
+  platform::CopyMade made;
+  outcome.code = platform::CopyFile(from, to, replace, &made);
+  outcome.source = made.source;
+  outcome.copy = made.file;
+  outcome.copyPath = made.dosPath;
   return outcome;
 }
 
@@ -64,8 +66,26 @@ std::string CopyFailure(const CopyOutcome& outcome) {
   if (outcome.code != platform::kOk) return platform::ErrorText(outcome.code);
   const platform::FileInfo& copy = outcome.copy;
   if (copy.kind == platform::FileKind::Regular && copy.size == outcome.source.size) return "";
-  uint64_t arrived = copy.kind == platform::FileKind::Regular ? copy.size : 0;
+  // A copy not put in place still tells how much it received.
+  bool counted = copy.kind == platform::FileKind::Regular || copy.kind == platform::FileKind::Missing;
+  uint64_t arrived = counted ? copy.size : 0;
   return std::to_string(arrived) + " of " + std::to_string(outcome.source.size) + " bytes arrived";
+}
+
+std::string TakeBackCopy(const CopyOutcome& outcome) {
+  if (outcome.copyPath.empty() || outcome.copy.kind != platform::FileKind::Regular) return "";
+  platform::FileInfo there = platform::GetFileInfo(outcome.copyPath);
+  // Whatever took its place meanwhile is not the copy.
+  if (there.device != outcome.copy.device || there.inode != outcome.copy.inode) return "";
+  platform::FileErrorCode code = platform::DeleteFile(outcome.copyPath);
+  if (code == platform::kOk) return "";
+  return "; the copy stays too: " + platform::ErrorText(code) + " deleting " + outcome.copyPath;
+}
+
+platform::FileErrorCode SourceDeleteRefused(const std::string& source) {
+  platform::FileInfo info = platform::GetFileInfo(source);
+  return info.kind == platform::FileKind::Regular && info.readOnly ? platform::kAccessError
+                                                                    : platform::kOk;
 }
 
 void WriteSafeAlarm(std::string_view fileName) {

@@ -40,20 +40,32 @@ Destination DestinationOf(const std::string& directory, const std::string& sourc
 // that only shares a DOS name with it, which is never replaced or cleared.
 bool HoldsAnotherFile(const Destination& destination);
 
-// What a copy found: the copy's code, the source before it, the destination after it.
+// What a copy found: the copy's code, the source as the copy opened it, and the copy it made,
+// looked at under the name it was made with (`copyPath`, empty when none was put in place).
 struct CopyOutcome {
   platform::FileErrorCode code = platform::kOk;
   platform::FileInfo source;
   platform::FileInfo copy;
+  std::string copyPath;
 };
 
-// Copies `from` to the file `to`, never over an existing file (kFileExists), then looks at the
-// copy.
-CopyOutcome CopyChecked(const std::string& from, const std::string& to);
+// Copies `from` to the file `to`, never over an existing file (kFileExists) unless `replace`
+// (the older copy in a safe directory, which then goes only once the new copy is whole).
+CopyOutcome CopyChecked(const std::string& from, const std::string& to, bool replace = false);
 
 // Why the copy did not arrive, empty when it did: the copy's failure ("Disk full (61)"), or, for
 // a copy that reported success but is no file of the source's size, "N of M bytes arrived".
 std::string CopyFailure(const CopyOutcome& outcome);
+
+// Takes the copy of `outcome` back, so that its file is in one place: deletes the very file the
+// copy made (nothing when it made none, or when another file has taken its place). Returns ""
+// when no copy stays, else what the line of the failure adds: "; the copy stays too: REASON
+// deleting PATH".
+std::string TakeBackCopy(const CopyOutcome& outcome);
+
+// The refusal that deleting `source` after its copy would meet for certain, told before
+// anything is copied: 75 for a read-only file, which is never deleted; else kOk.
+platform::FileErrorCode SourceDeleteRefused(const std::string& source);
 
 // Appends one line for a file placed in the safe directory to INDEX_DIR + "S-ALARM.MSG", opened
 // and closed around the line so that it is on disk when the call returns. A failure to write it

@@ -187,19 +187,146 @@ TEST_F(CheckFileTest, ACopyThatDidNotArriveKeepsItsSourceAndNamesTheCause) {
   }
 }
 
-TEST_F(CheckFileTest, ASourceThatCannotBeDeletedAfterItsCopyIsNotRecorded) {
+// A copy whose source cannot be deleted is taken back, so that the file is in one place, and no
+// record is written: a read-only source is refused before anything is copied, and one whose
+// delete fails otherwise has its copy deleted again. The older copy in the safe directory is
+// replaced only by a whole copy, so a refused source leaves it as it was.
+TEST_F(CheckFileTest, ASourceThatCannotBeDeletedAfterItsCopyLeavesNoCopy) {
   ctx.settings.HOLD_DIR = "D:\\HOLD\\";
-  test::WriteFile(Path("IN/FILES.ZIP"), "files");
-  test::MakeReadOnly(Path("IN/FILES.ZIP"));
-  Check(ListingLine("FILES.ZIP", "5"));
-  EXPECT_EQ(Rows(1, 2),
-            (std::vector<std::string>{"FILES.ZIP     + Copying file to D:\\HOLD\\FILES.ZIP",
-                                      "FILES.ZIP     * Not deleted: Path/File access error (75)"}));
-  EXPECT_EQ(LogLines().back(),
-            "  * Not deleted: Path/File access error (75) deleting C:\\IN\\FILES.ZIP");
-  EXPECT_EQ(test::ReadFile(Path("D/HOLD/FILES.ZIP")), "files");
-  EXPECT_EQ(test::ReadFile(Path("IN/FILES.ZIP")), "files");
+  ctx.settings.SAFE_DIR = "D:\\SAFE\\";
+  test::MakeDirs(Path("D/SAFE"));
+  std::string changed = ListingLine("FILES.ZIP", "5");
+  const struct {
+    const char* what;
+    bool readOnly;
+    const char* reason;
+    bool kept;  // a record of FILES.ZIP in another size: the file is a changed one
+    const char* copyLine;
+  } cases[] = {
+      {"read-only, new", true, "Path/File access error (75)", false,
+       "FILES.ZIP     + Copying file to D:\\HOLD\\FILES.ZIP"},
+      {"delete refused, new", false, "Permission denied (70)", false,
+       "FILES.ZIP     + Copying file to D:\\HOLD\\FILES.ZIP"},
+      {"read-only, changed", true, "Path/File access error (75)", true,
+       "FILES.ZIP     ? Changed file to D:\\SAFE\\FILES.ZIP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFile(Path("D/SAFE/FILES.ZIP"), "older");
+    if (c.kept) Keep({RecordOn(ListingLine("FILES.ZIP", "4"), "02-11-94")});
+    test::WriteFile(Path("IN/FILES.ZIP"), "files");
+    if (c.readOnly) test::MakeReadOnly(Path("IN/FILES.ZIP"));
+    for (int run = 1; run <= 3; ++run) {
+      if (!c.readOnly)
+        platform::host.fault = platform::FaultRule{platform::Change::Delete, "C:\\IN\\", 1,
+                                                   platform::kPermissionDenied};
+      Check(changed);
+      EXPECT_EQ(Rows(1, 2), (std::vector<std::string>{
+                                c.copyLine, std::string("FILES.ZIP     * Not deleted: ") + c.reason}));
+      EXPECT_EQ(LogLines().back(),
+                std::string("  * Not deleted: ") + c.reason + " deleting C:\\IN\\FILES.ZIP");
+    }
+    EXPECT_EQ(test::ListDir(Path("D/HOLD")), std::vector<std::string>{});
+    EXPECT_EQ(test::ListDir(Path("D/SAFE")), std::vector<std::string>{"FILES.ZIP"});
+    EXPECT_EQ(test::ReadFile(Path("D/SAFE/FILES.ZIP")), "older");
+    EXPECT_EQ(test::ReadFile(Path("IN/FILES.ZIP")), "files");
+    EXPECT_FALSE(test::Exists(Path("IDX/S-ALARM.MSG")));
+    EXPECT_EQ(IndexLines(), std::vector<std::string>{});
+    chmod(Path("IN/FILES.ZIP").c_str(), 0644);
+    std::filesystem::remove(Path("IN/FILES.ZIP"));
+  }
+}
+
+// A diversion replaces the older copy in the safe directory only with the whole new file: the
+// older copy lies aside under a scratch name meanwhile (the first create and rename into the
+// safe directory), and a rename or copy that fails, or a copy that does not get the source
+// whole, puts it back; no alarm then.
+TEST_F(CheckFileTest, TheOlderSafeCopyGoesOnlyForAWholeCopy) {
+  using platform::Change;
+  const struct {
+    const char* what;
+    const char* safe;
+    platform::FaultRule fault;
+    const char* failure;
+    const char* detail;
+  } cases[] = {
+      {"the older copy cannot be set aside", "D:\\SAFE\\",
+       {Change::Create, "D:\\SAFE\\", 1, platform::kDiskFull}, "Not copied: Disk full (61)",
+       "setting aside D:\\SAFE\\INFO.TXT"},
+      {"no room for the scratch file", "D:\\SAFE\\",
+       {Change::Create, "D:\\SAFE\\", 2, platform::kDiskFull}, "Not copied: Disk full (61)",
+       "at D:\\SAFE\\INFO.TXT"},
+      {"the disk fills up during the copy", "D:\\SAFE\\",
+       {Change::Write, "D:\\SAFE\\", 1, platform::kDiskFull}, "Not copied: Disk full (61)",
+       "at D:\\SAFE\\INFO.TXT"},
+      {"the copy cannot take its place", "D:\\SAFE\\",
+       {Change::Rename, "D:\\SAFE\\", 2, platform::kDeviceIoError},
+       "Not copied: Device I/O error (57)", "at D:\\SAFE\\INFO.TXT"},
+      {"the rename is refused", "C:\\SAFE\\",
+       {Change::Rename, "C:\\SAFE\\", 2, platform::kDiskFull}, "Not moved: Disk full (61)",
+       "renaming C:\\IN\\INFO.TXT to C:\\SAFE\\INFO.TXT"},
+  };
+  test::MakeDirs(Path("D/SAFE"));
+  Keep({RecordOn(ListingLine("INFO.TXT", "3"), "02-11-94")});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ctx.settings.SAFE_DIR = c.safe;
+    std::string safe = c.safe[0] == 'D' ? "D/SAFE" : "SAFE";
+    test::WriteFile(Path(safe + "/INFO.TXT"), "older");
+    test::WriteFile(Path("IN/INFO.TXT"), "newer");
+    platform::host.fault = c.fault;
+    Check(ListingLine("INFO.TXT", "5"));
+    EXPECT_EQ(platform::ScreenRow(2), std::string("INFO.TXT      * ") + c.failure);
+    EXPECT_EQ(LogLines().back(), std::string("  * ") + c.failure + " " + c.detail);
+    EXPECT_EQ(test::ListDir(Path(safe)), std::vector<std::string>{"INFO.TXT"});
+    EXPECT_EQ(test::ReadFile(Path(safe + "/INFO.TXT")), "older");
+    EXPECT_EQ(test::ReadFile(Path("IN/INFO.TXT")), "newer");
+  }
+  EXPECT_FALSE(test::Exists(Path("IDX/S-ALARM.MSG")));
   EXPECT_EQ(IndexLines(), std::vector<std::string>{});
+  // Without a fault the new file takes the older one's place, under its own name.
+  test::WriteFile(Path("SAFE/info.txt"), "older");
+  std::filesystem::remove(Path("SAFE/INFO.TXT"));
+  Check(ListingLine("INFO.TXT", "5"));
+  EXPECT_EQ(test::ListDir(Path("SAFE")), std::vector<std::string>{"INFO.TXT"});
+  EXPECT_EQ(test::ReadFile(Path("SAFE/INFO.TXT")), "newer");
+  EXPECT_FALSE(test::Exists(Path("IN/INFO.TXT")));
+  EXPECT_EQ(IndexLines().size(), 1u);
+  ctx.settings.SAFE_DIR = "D:\\SAFE\\";
+
+  // A source that changes while it is copied (a procfs file: size 0, text when read), kept by
+  // -k: no copy is put in place.
+  InitWith({"SKAV_CLOCK=02-12-1994 14:05:09", "SKAV_DRIVE_D=" + Path("D"), "SKAV_DRIVE_P=/proc/self"});
+  ctx.command = ParseCommandLine("DUP -K");
+  ctx.settings.SATELITE_IN = "P:\\";
+  test::WriteFile(Path("D/SAFE/STATUS"), "older");
+  Keep({RecordOn(ListingLine("STATUS", "3"), "02-11-94")});
+  Check(ListingLine("STATUS", "0"));
+  std::string row = platform::ScreenRow(2);
+  EXPECT_EQ(row.substr(0, 28), "STATUS        * Not copied: ") << row;
+  EXPECT_EQ(row.substr(row.size() - 19), " of 0 bytes arrived") << row;
+  EXPECT_EQ(test::ReadFile(Path("D/SAFE/STATUS")), "older");
+  EXPECT_EQ(test::ListDir(Path("D/SAFE")), (std::vector<std::string>{"INFO.TXT", "STATUS"}));
+}
+
+// Case twins copied to another drive: games.zip (GAME~464.ZIP beside GAMES.ZIP) arrives under
+// its host name, GAMES.ZIP there while it is alone, and counts as copied; GAMES.ZIP then meets
+// that name and is diverted. Each file ends in one place, with its record.
+TEST_F(CheckFileTest, CaseTwinsCopiedToAnotherDrive) {
+  ctx.settings.HOLD_DIR = "D:\\HOLD\\";
+  test::WriteFile(Path("IN/GAMES.ZIP"), "the capitals' file");
+  test::WriteFile(Path("IN/games.zip"), "twin");
+  Check(ListingLine("GAME~464.ZIP", "4"));
+  EXPECT_EQ(Rows(1, 2), (std::vector<std::string>{
+                            "GAME~464.ZIP  + Copying file to D:\\HOLD\\GAME~464.ZIP", ""}));
+  Check(ListingLine("GAMES.ZIP", "18"));
+  EXPECT_EQ(Rows(1, 2), (std::vector<std::string>{
+                            "GAMES.ZIP     ! Stopped Overwrite of D:\\HOLD\\GAMES.ZIP", ""}));
+  EXPECT_EQ(test::ListDir(Path("IN")), std::vector<std::string>{});
+  EXPECT_EQ(test::ListDir(Path("D/HOLD")), std::vector<std::string>{"games.zip"});
+  EXPECT_EQ(test::ReadFile(Path("D/HOLD/games.zip")), "twin");
+  EXPECT_EQ(test::ReadFile(Path("SAFE/GAMES.ZIP")), "the capitals' file");
+  EXPECT_EQ(IndexLines().size(), 2u);
 }
 
 TEST_F(CheckFileTest, ADuplicateThatCannotBeDeletedIsShownAndLogged) {

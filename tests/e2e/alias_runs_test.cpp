@@ -147,6 +147,60 @@ TEST(AliasRuns, DupTwiceThenMovToToss) {
   EXPECT_FALSE(bbs.Exists("BBS/IDX/S-ALARM.MSG"));
 }
 
+// Case twins, the lower-case one older, on the same drive and across drives: games.zip
+// (GAME~464.ZIP beside GAMES.ZIP) arrives first under its host name, where it is GAMES.ZIP
+// alone, and counts as placed; GAMES.ZIP then meets that name and is diverted. Each file ends
+// in one place and no failure is reported, by DUP into HOLD_DIR and by MOV into TOSS_DIR.
+TEST(AliasRuns, CaseTwinsEndInOnePlaceOnEitherDrive) {
+  const struct {
+    const char* what;
+    std::string hold, holdDir, toss, tossDir, dupVerb, movOp;
+    std::string safeLine;  // a diversion by copy has never had a leading blank
+  } routes[] = {
+      {"the same drive", kHold, "BBS/HOLD", kToss, "BBS/TOSS", "Moving", "Move",
+       " 02-12-94 14:05 Op=Safe GAMES.ZIP to C:\\BBS\\SAFE\\"},
+      {"other drives", "D:\\HOLD\\", "D/HOLD", "E:\\TOSS\\", "E/TOSS", "Copying", "Copy",
+       "02-12-94 14:05 Op=Safe GAMES.ZIP to C:\\BBS\\SAFE\\"},
+  };
+  for (const auto& route : routes) {
+    SCOPED_TRACE(route.what);
+    test::MovBbs bbs;
+    test::MakeDirs(bbs.Host(route.holdDir));
+    test::MakeDirs(bbs.Host(route.tossDir));
+    bbs.Configure({"HOLD_DIR=" + route.hold, "TOSS_DIR=" + route.toss});
+    Lines drives = {"SKAV_DRIVE_D=" + bbs.Host("D"), "SKAV_DRIVE_E=" + bbs.Host("E")};
+    bbs.Put("BBS/IN/games.zip", "twin", "02-11-1994 08:00");
+    bbs.Put("BBS/IN/GAMES.ZIP", "capitals", "02-11-1994 08:01");
+    ASSERT_EQ(bbs.Run({"DUP"}, drives).status, 0);
+    Lines log = bbs.LogLines();
+    EXPECT_TRUE(test::HasLines(log, {"  + " + route.dupVerb + " file to " + route.hold +
+                                         "GAME~464.ZIP (host name: games.zip)",
+                                     "  ! Stopped Overwrite of " + route.hold + "GAMES.ZIP"}));
+    EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")), Lines{});
+    EXPECT_EQ(test::ListDir(bbs.Host(route.holdDir)), Lines{"games.zip"});
+    EXPECT_EQ(bbs.Content(route.holdDir + "/games.zip"), "twin");
+    EXPECT_EQ(bbs.Content("BBS/SAFE/GAMES.ZIP"), "capitals");
+    EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX").size(), 2u);
+
+    // Both again, straight into HOLD_DIR, for MOV.
+    std::filesystem::rename(bbs.Host("BBS/SAFE/GAMES.ZIP"), bbs.Host(route.holdDir + "/GAMES.ZIP"));
+    test::SetTime(bbs.Host(route.holdDir + "/GAMES.ZIP"), "02-11-1994 08:01");
+    ASSERT_EQ(bbs.Run({"MOV", "-F*.*"}, drives).status, 0);
+    log = bbs.LogLines();
+    EXPECT_TRUE(test::HasLines(
+        log, {" 02-12-94 14:05 Op=" + route.movOp + " GAME~464.ZIP to " + route.toss +
+                  " (host name: games.zip)",
+              route.safeLine}));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) { return line.find("Op=Fail") != line.npos; }),
+              0);
+    EXPECT_EQ(test::ListDir(bbs.Host(route.holdDir)), Lines{});
+    EXPECT_EQ(test::ListDir(bbs.Host(route.tossDir)), Lines{"games.zip"});
+    EXPECT_EQ(bbs.Content(route.tossDir + "/games.zip"), "twin");
+    EXPECT_EQ(bbs.Content("BBS/SAFE/GAMES.ZIP"), "capitals");
+  }
+}
+
 // fsxnet_aala_nodelist.zip wants the number of fsxnet_weekly_nodelist.zip; arriving alone after
 // it, it is known by the same alias, and DUP takes it for a changed copy: diverted to SAFE_DIR
 // with its alarm, never lost. A diversion by MOV names the host name as a move does.

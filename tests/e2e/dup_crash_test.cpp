@@ -53,6 +53,8 @@ void SetUpBbs(const test::Bbs& bbs, const Scenario& s) {
     test::SetTime(bbs.Host("BBS/IN/" + file.name), file.time);
   }
   bbs.WriteFile(s.holdDir + "/TAKEN.ZIP", "waiting");
+  // An older copy of the changed file, which its diversion replaces.
+  bbs.WriteFile(s.safeDir + "/CHANGED.ZIP", "an older changed file");
   std::vector<std::string> index = kKept;
   if (s.agedRecord) index.push_back(kAged);
   bbs.WriteConfig(index, "BBS/IDX/SKAV.IDX");
@@ -98,6 +100,9 @@ void CheckAfterRecovery(const test::Bbs& bbs, const Scenario& s) {
   for (const char* left : {"BBS/IDX/BACKUP.OWN", "BBS/IDX/XBACKUP.TMP", "BBS/IDX/XSKAVIDX.TMP",
                            "BBS/IDX/ASKAVDIR.TMP", "BBS/IDX/SKAVDUP.NOT", "BBS/SEM/SKAV.BSY"})
     EXPECT_FALSE(bbs.Exists(left)) << left;
+  // The killed run's scratch files (a partial copy among them) went with the next run.
+  EXPECT_EQ(test::ScratchFilesIn(bbs, {"BBS", "BBS/IN", s.holdDir, s.safeDir, "BBS/IDX", "BBS/SEM"}),
+            std::vector<std::string>{});
 }
 
 // `cut`: "SKAV_CRASH_AT=" (killed right after a change) or "SKAV_POWER_CUT_AT=" (the power

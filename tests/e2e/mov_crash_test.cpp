@@ -30,6 +30,8 @@ void Prepare(test::MovBbs& bbs, const CrashScenario& s) {
     bbs.Hold("B.TIC", "content of B.TIC\r\nFile B.ZIP\r\n", "01-06-1994 10:00");
   }
   bbs.WriteFile(s.toss + "/B.ZIP", "was there first");
+  // An older copy of the diverted file, which its diversion replaces.
+  bbs.WriteFile(s.safe + "/B.ZIP", "an older arrival");
 }
 
 void ExpectNothingLost(const test::MovBbs& bbs, const CrashScenario& s) {
@@ -74,6 +76,8 @@ void NoFileIsEverLost(const std::string& cut) {
       }
       ExpectNothingLost(bbs, s);
       EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
+      EXPECT_EQ(test::ScratchFilesIn(bbs, {"BBS", "BBS/HOLD", s.toss, s.safe, "BBS/IDX", "BBS/SEM"}),
+                Lines{});
       // Every file goes on the second run, a TIC pair's data file with its TIC file.
       for (const std::string& name : s.incoming) EXPECT_FALSE(bbs.Exists("BBS/HOLD/" + name));
     }

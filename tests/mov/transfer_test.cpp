@@ -268,6 +268,30 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
        " 02-12-94 14:05 Op=Copy NODELIST.A45 to D:\\TOSS\\",
        "Path/File access error (75) deleting C:\\HOLD\\NODELIST.A45",
        {{"HOLD/NODELIST.A45", "incoming"}, {"D/TOSS/NODELIST.A45", kNone}}},
+      // A diversion by copy replaces an older copy in the safe directory only once the new
+      // copy is whole and its source can go.
+      {"read-only source diverted by copy beside an older safe copy", "MOV", "C:\\TOSS\\",
+       "D:\\SAFE\\",
+       [this, collision] {
+         collision();
+         test::MakeReadOnly(Path("HOLD/NODELIST.A45"));
+         test::WriteFile(Path("D/SAFE/NODELIST.A45"), "an older arrival");
+       },
+       "File exits copying file to D:\\SAFE\\NODELIST.A45",
+       "02-12-94 14:05 Op=Safe NODELIST.A45 to D:\\SAFE\\ (older copy replaced)",
+       "Path/File access error (75) deleting C:\\HOLD\\NODELIST.A45",
+       {{"HOLD/NODELIST.A45", "incoming"}, {"D/SAFE/NODELIST.A45", "an older arrival"}}},
+      {"disk full during a diversion by copy", "MOV", "C:\\TOSS\\", "D:\\SAFE\\",
+       [this, collision] {
+         collision();
+         test::WriteFile(Path("D/SAFE/NODELIST.A45"), "an older arrival");
+         platform::host.fault =
+             platform::FaultRule{platform::Change::Write, "D:\\SAFE\\", 1, platform::kDiskFull};
+       },
+       "File exits copying file to D:\\SAFE\\NODELIST.A45",
+       "02-12-94 14:05 Op=Safe NODELIST.A45 to D:\\SAFE\\ (older copy replaced)",
+       "Disk full (61) copying C:\\HOLD\\NODELIST.A45 to D:\\SAFE\\NODELIST.A45",
+       {{"HOLD/NODELIST.A45", "incoming"}, {"D/SAFE/NODELIST.A45", "an older arrival"}}},
       {"safe directory that cannot be cleared", "MOV", "C:\\TOSS\\", "C:\\GONE\\", collision,
        "", "", "Path not found (76) opening C:\\GONE\\NODELIST.A45",
        {{"HOLD/NODELIST.A45", "incoming"}, {"TOSS/NODELIST.A45", "already there"}}},
@@ -278,6 +302,17 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
          test::MakeReadOnly(Path("SAFE/NODELIST.A45"));
        },
        "", "", "Path/File access error (75) opening C:\\SAFE\\NODELIST.A45",
+       {{"HOLD/NODELIST.A45", "incoming"}, {"SAFE/NODELIST.A45", "an older arrival"}}},
+      {"diversion by rename over an older safe copy refused by the disk", "MOV", "C:\\TOSS\\",
+       "C:\\SAFE\\",
+       [this, collision] {
+         collision();
+         test::WriteFile(Path("SAFE/NODELIST.A45"), "an older arrival");
+         platform::host.fault = platform::FaultRule{platform::Change::Rename, "C:\\SAFE\\"};
+       },
+       "File exits moving file to C:\\SAFE\\NODELIST.A45",
+       " 02-12-94 14:05 Op=Safe NODELIST.A45 to C:\\SAFE\\ (older copy replaced)",
+       "Device I/O error (57) renaming C:\\HOLD\\NODELIST.A45 to C:\\SAFE\\NODELIST.A45",
        {{"HOLD/NODELIST.A45", "incoming"}, {"SAFE/NODELIST.A45", "an older arrival"}}},
       {"diversion by rename refused by the disk", "MOV", "C:\\TOSS\\", "C:\\SAFE\\",
        [this, collision] {
@@ -309,6 +344,27 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
     EXPECT_EQ(FileLines("IDX/S-ALARM.MSG"), Lines{});
     for (const auto& [file, content] : c.contents) EXPECT_EQ(Content(file), content) << file;
   }
+}
+
+// Case twins copied to another drive: games.zip (GAME~464.ZIP beside GAMES.ZIP) arrives under
+// its host name, which is GAMES.ZIP where it is alone, and counts as copied; GAMES.ZIP then
+// meets that name and is diverted. Each file ends in one place, no failure is reported.
+TEST_F(TransferTest, CaseTwinsCopiedToAnotherDrive) {
+  test::WriteFile(Path("HOLD/GAMES.ZIP"), "the capitals' file");
+  test::WriteFile(Path("HOLD/games.zip"), "twin");
+  EXPECT_EQ(TransferFile("C:\\HOLD\\", "D:\\TOSS\\", "GAME~464.ZIP", kListing),
+            TransferResult::Copied);
+  EXPECT_EQ(TransferFile("C:\\HOLD\\", "D:\\TOSS\\", "GAMES.ZIP", kListing),
+            TransferResult::SafeMoved);
+  EXPECT_EQ(ScreenRows(), Rows({"Copying file to D:\\TOSS\\GAME~464.ZIP",
+                                "File exits moving file to C:\\SAFE\\GAMES.ZIP"}));
+  EXPECT_EQ(FileLines("SKAV.LOG"),
+            (Lines{" 02-12-94 14:05 Op=Copy GAME~464.ZIP to D:\\TOSS\\ (host name: games.zip)",
+                   " 02-12-94 14:05 Op=Safe GAMES.ZIP to C:\\SAFE\\"}));
+  EXPECT_EQ(test::ListDir(Path("HOLD")), Lines{});
+  EXPECT_EQ(test::ListDir(Path("D/TOSS")), Lines{"games.zip"});
+  EXPECT_EQ(Content("D/TOSS/games.zip"), "twin");
+  EXPECT_EQ(Content("SAFE/GAMES.ZIP"), "the capitals' file");
 }
 
 // An 8.3 name can be another file's alias in SAFE_DIR (fsxnet_weekly_nodelist.zip is

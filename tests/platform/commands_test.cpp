@@ -52,10 +52,6 @@ class CommandTest : public test::PlatformTest {
     return lstat(Path(relative).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
   }
 
-  std::string HostNameOf(const std::string& dosPath) {
-    return dosPath.substr(dosPath.find_last_of('\\') + 1);
-  }
-
   std::vector<std::string> Names(const std::string& command) {
     std::vector<std::string> names;
     for (const std::string& line : EntryLines(command))
@@ -378,13 +374,10 @@ TEST_F(CommandTest, CopyPassesOverPlantedScratchLinks) {
   MakeDirs(Path("IN"));
   MakeDirs(Path("HOLD"));
   WriteFile(Path("IN/EVIL.ZIP"), "payload");
-  std::string probe;
-  ASSERT_EQ(CreateScratchFile("C:\\HOLD\\", probe), kOk);
-  std::string name = HostNameOf(probe);
-  unsigned long n = std::stoul(name.substr(name.rfind('-') + 1));
+  // Names of the old pid-and-counter form, which a planter could foresee.
   std::vector<std::string> planted = {".skav-copy.tmp"};
-  for (unsigned long next = n + 1; next <= n + 3; ++next)
-    planted.push_back(name.substr(0, name.rfind('-') + 1) + std::to_string(next) + ".tmp");
+  for (int next = 1; next <= 3; ++next)
+    planted.push_back(".skav-" + std::to_string(getpid()) + "-" + std::to_string(next) + ".tmp");
   for (const std::string& link : planted)
     ASSERT_EQ(symlink((outside / "victim").c_str(), Path("HOLD/" + link).c_str()), 0);
   RunCommand("COPY C:\\IN\\EVIL.ZIP C:\\HOLD > OUT.TXT");

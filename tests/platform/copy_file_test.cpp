@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "platform/isolation.h"
@@ -61,6 +62,118 @@ TEST_F(CopyFileTest, CodesOfEachOutcome) {
   }
   EXPECT_EQ(ListDir(Path("HOLD")), (std::vector<std::string>{"A.ZIP", "RO.ZIP", "TAKEN.ZIP"}));
   EXPECT_EQ(ListDir(Path("IN")), std::vector<std::string>{"A.ZIP"});
+}
+
+// A replacing rename takes the place of an older writable regular file only, in one step on
+// one file system; across file systems a whole copy replaces it, and a source whose directory
+// would keep it is refused before anything is replaced.
+TEST_F(CopyFileTest, RenameReplacingTakesOnlyAnOlderRegularFile) {
+  MakeDirs(Path("IN"));
+  MakeDirs(Path("SAFE"));
+  MakeDirs(Path("SHUT"));
+  MakeDirs(Path("OTHER"));
+  const struct {
+    const char* what;
+    const char* to;
+    std::function<void()> setUp;
+    FileErrorCode code;
+  } cases[] = {
+      {"an older copy", "C:\\SAFE\\OLD.ZIP", [&] { WriteFile(Path("SAFE/OLD.ZIP"), "old"); }, kOk},
+      {"nothing there", "C:\\SAFE\\NONE.ZIP", [] {}, kOk},
+      {"a read-only file", "C:\\SAFE\\RO.ZIP",
+       [&] {
+         WriteFile(Path("SAFE/RO.ZIP"), "old");
+         test::MakeReadOnly(Path("SAFE/RO.ZIP"));
+       },
+       kAccessError},
+      {"a link", "C:\\SAFE\\LINK.ZIP",
+       [&] { ASSERT_EQ(symlink("OLD.ZIP", Path("SAFE/LINK.ZIP").c_str()), 0); }, kAccessError},
+      {"a directory", "C:\\SAFE\\DIR.ZIP", [&] { MakeDirs(Path("SAFE/DIR.ZIP")); }, kAccessError},
+      {"the source itself", "C:\\SAFE\\SAME.ZIP",
+       [&] { ASSERT_EQ(link(Path("IN/NEW.ZIP").c_str(), Path("SAFE/SAME.ZIP").c_str()), 0); },
+       kAccessError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(Path("IN/NEW.ZIP"), "new");
+    c.setUp();
+    EXPECT_EQ(RenameReplacing("C:\\IN\\NEW.ZIP", c.to), c.code);
+    EXPECT_EQ(Exists(Path("IN/NEW.ZIP")), c.code != kOk);
+  }
+  EXPECT_EQ(ReadFile(Path("SAFE/OLD.ZIP")), "new");
+  EXPECT_EQ(ReadFile(Path("SAFE/NONE.ZIP")), "new");
+  EXPECT_EQ(ReadFile(Path("SAFE/RO.ZIP")), "old");
+  EXPECT_EQ(ListDir(Path("SAFE")), (std::vector<std::string>{"DIR.ZIP", "LINK.ZIP", "NONE.ZIP",
+                                                             "OLD.ZIP", "RO.ZIP", "SAME.ZIP"}));
+
+  WriteFile(Path("IN/X.ZIP"), "x");
+  WriteFile(Path("SHUT/B.ZIP"), "b");
+  std::string result = test::InChild([&] {
+    if (!test::MountSmallDisk(Path("OTHER"), "1m") || !test::HonourFileModes())
+      return std::string("not here");
+    InitWith({"SKAV_DRIVE_E=" + Path("OTHER")});
+    WriteFile(Path("OTHER/OLD.ZIP"), "older");
+    WriteFile(Path("OTHER/KEPT.ZIP"), "older");
+    chmod(Path("SHUT").c_str(), 0555);
+    std::string text = std::to_string(RenameReplacing("C:\\IN\\X.ZIP", "E:\\OLD.ZIP")) + " ";
+    text += std::to_string(RenameReplacing("C:\\SHUT\\B.ZIP", "E:\\KEPT.ZIP")) + "\n";
+    for (const std::string& name : ListDir(Path("OTHER")))
+      text += name + " " + ReadFile(Path("OTHER/" + name)) + "\n";
+    return text;
+  });
+  if (result == "not here") GTEST_SKIP() << "no tmpfs mount or capabilities here";
+  EXPECT_EQ(result, "0 70\nKEPT.ZIP older\nOLD.ZIP x\n");
+  EXPECT_FALSE(Exists(Path("IN/X.ZIP")));
+  EXPECT_EQ(ReadFile(Path("SHUT/B.ZIP")), "b");
+}
+
+// A copy tells the file it made by the name its directory lists it under, whatever alias or
+// letter case the destination was named by: a case twin's copy arrives under its host name,
+// which is its 8.3 name where it is alone and an alias where its twin is there too.
+TEST_F(CopyFileTest, TellsTheCopyByTheNameItWasMadeWith) {
+  MakeDirs(Path("HOLD"));
+  MakeDirs(Path("ALONE"));
+  MakeDirs(Path("TWIN"));
+  WriteFile(Path("HOLD/GAMES.ZIP"), "the capitals' file");
+  WriteFile(Path("HOLD/games.zip"), "twin");
+  WriteFile(Path("TWIN/GAMES.ZIP"), "another file");
+  const struct {
+    const char* to;
+    const char* made;
+    const char* hostFile;
+  } cases[] = {
+      {"C:\\ALONE\\GAME~464.ZIP", "C:\\ALONE\\GAMES.ZIP", "ALONE/games.zip"},
+      {"C:\\TWIN\\GAME~464.ZIP", "C:\\TWIN\\GAME~464.ZIP", "TWIN/games.zip"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    CopyMade made;
+    ASSERT_EQ(CopyFile("C:\\HOLD\\GAME~464.ZIP", c.to, false, &made), kOk);
+    EXPECT_EQ(made.dosPath, c.made);
+    EXPECT_EQ(made.file.kind, FileKind::Regular);
+    EXPECT_EQ(made.file.size, 4u);
+    EXPECT_EQ(made.source.size, 4u);
+    EXPECT_EQ(ReadFile(Path(c.hostFile)), "twin");
+    EXPECT_EQ(GetFileInfo(made.dosPath).inode, made.file.inode);
+  }
+  EXPECT_EQ(ReadFile(Path("TWIN/GAMES.ZIP")), "another file");
+}
+
+// A source that changes while it is copied is no whole copy: nothing is put in place, nothing
+// replaced, no scratch file stays. A procfs file shows it: its size is 0, its reading is not.
+TEST_F(CopyFileTest, ACopyNotWholeIsNeverPutInPlace) {
+  InitWith({"SKAV_DRIVE_P=/proc/self"});
+  MakeDirs(Path("HOLD"));
+  WriteFile(Path("HOLD/STATUS"), "older");
+  CopyMade made;
+  EXPECT_EQ(CopyFile("P:\\STATUS", "C:\\HOLD\\NEW", false, &made), kOk);
+  EXPECT_EQ(made.file.kind, FileKind::Missing);
+  EXPECT_GT(made.file.size, 0u);
+  EXPECT_EQ(made.source.size, 0u);
+  EXPECT_EQ(made.dosPath, "");
+  EXPECT_EQ(CopyFile("P:\\STATUS", "C:\\HOLD\\STATUS", true), kAccessError);
+  EXPECT_EQ(ListDir(Path("HOLD")), std::vector<std::string>{"STATUS"});
+  EXPECT_EQ(ReadFile(Path("HOLD/STATUS")), "older");
 }
 
 // The copy has the source's permission bits whatever the umask, and its time; only a read-only

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <regex>
 
 #include "platform/files_internal.h"
 #include "platform/isolation.h"
@@ -30,14 +31,11 @@ class FileTest : public test::PlatformTest {
   }
 };
 
-// A scratch file's name, ".skav-<pid>-<n>.tmp", with its counter replaced by `n`.
-std::string ScratchNameWithCounter(const std::string& name, unsigned long n) {
-  size_t dash = name.rfind('-');
-  return name.substr(0, dash + 1) + std::to_string(n) + ".tmp";
-}
-
-unsigned long ScratchCounter(const std::string& name) {
-  return std::stoul(name.substr(name.rfind('-') + 1));
+// True for a scratch name of this run: ".skav-<pid>-<16 lowercase hex digits>.tmp".
+bool IsOwnScratchName(const std::string& name) {
+  static const std::regex pattern("\\.skav-([0-9]+)-[0-9a-f]{16}\\.tmp");
+  std::smatch match;
+  return std::regex_match(name, match, pattern) && match[1] == std::to_string(getpid());
 }
 
 std::vector<std::string> ReadAll(const std::string& dosPath) {
@@ -238,7 +236,7 @@ TEST_F(FileTest, ScratchFilesBesideAFile) {
   ASSERT_EQ(OpenScratchFile(f, "C:\\IDX\\RECEIVED.NOT", scratchPath), kOk);
   std::string name = scratchPath.substr(std::strlen("C:\\IDX\\"));
   EXPECT_EQ(scratchPath.substr(0, 13), "C:\\IDX\\.skav-");
-  EXPECT_EQ(name, ".skav-" + std::to_string(getpid()) + "-" + std::to_string(ScratchCounter(name)) + ".tmp");
+  EXPECT_TRUE(IsOwnScratchName(name)) << name;
   ASSERT_EQ(WriteLine(f, "one"), kOk);
   ASSERT_EQ(Close(f), kOk);
   RunCommand("DIR C:\\IDX > C:\\DIR.TXT");
@@ -270,28 +268,29 @@ TEST_F(FileTest, ScratchFilesBesideAFile) {
   }
 }
 
-// A name that is taken (left by a killed run, or a link planted where the next scratch file
-// would go) is passed over: nothing is ever written through it.
-TEST_F(FileTest, ScratchFilesPassOverPlantedLinks) {
+// Names planted where scratch files of the old pid-and-counter form would go (links to a file
+// outside, and files) cannot be met: the random part keeps the next name from being guessed.
+TEST_F(FileTest, PlantedScratchNamesNeverMeetTheRun) {
   test::ScratchDir outside;
   WriteFile(outside / "victim", "secret");
   test::MakeDirs(Path("HOLD"));
-  std::string first;
-  ASSERT_EQ(CreateScratchFile("C:\\HOLD\\", first), kOk);
-  std::string name = first.substr(first.find(".skav-"));
-  unsigned long n = ScratchCounter(name);
-  for (unsigned long next = n + 1; next <= n + 3; ++next)
-    ASSERT_EQ(symlink((outside / "victim").c_str(),
-                      Path("HOLD/" + ScratchNameWithCounter(name, next)).c_str()), 0);
+  std::string pid = std::to_string(getpid());
+  for (int n = 1; n <= 300; ++n) {
+    std::string planted = Path("HOLD/.skav-" + pid + "-" + std::to_string(n) + ".tmp");
+    if (n % 2) ASSERT_EQ(symlink((outside / "victim").c_str(), planted.c_str()), 0);
+    else WriteFile(planted, "planted");
+  }
   TextFile f;
   std::string scratchPath;
   ASSERT_EQ(OpenScratchFile(f, "C:\\HOLD\\X.ZIP", scratchPath), kOk);
-  EXPECT_EQ(scratchPath, "C:\\HOLD\\" + ScratchNameWithCounter(name, n + 4));
+  std::string name = scratchPath.substr(std::strlen("C:\\HOLD\\"));
+  EXPECT_TRUE(IsOwnScratchName(name)) << name;
   ASSERT_EQ(WriteLine(f, "payload"), kOk);
   ASSERT_EQ(Close(f), kOk);
   EXPECT_EQ(ReadFile(outside / "victim"), "secret");
-  EXPECT_EQ(HostKind("HOLD/" + ScratchNameWithCounter(name, n + 1)), FileKind::Link);
-  EXPECT_EQ(ReadFile(Path("HOLD/" + ScratchNameWithCounter(name, n + 4))), "payload\r\n");
+  EXPECT_EQ(HostKind("HOLD/.skav-" + pid + "-1.tmp"), FileKind::Link);
+  EXPECT_EQ(ReadFile(Path("HOLD/.skav-" + pid + "-2.tmp")), "planted");
+  EXPECT_EQ(ReadFile(Path("HOLD/" + name)), "payload\r\n");
 }
 
 TEST(ErrorMapping, OpenFiles) {

@@ -65,7 +65,7 @@ TEST(CopyFailure, TheCauseOrWhatArrived) {
       {platform::kOk, file(FileKind::Directory, 4096), "0 of 8 bytes arrived"},
   };
   for (const auto& c : cases) {
-    CopyOutcome outcome{c.code, file(FileKind::Regular, 8), c.copy};
+    CopyOutcome outcome{c.code, file(FileKind::Regular, 8), c.copy, ""};
     EXPECT_EQ(CopyFailure(outcome), c.failure);
   }
 }

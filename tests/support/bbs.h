@@ -62,6 +62,17 @@ inline bool HasLines(const std::vector<std::string>& text, const std::vector<std
   return false;
 }
 
+// The scratch files (".skav-" names) that the directories `relatives` of `bbs` hold, each as
+// "DIR/NAME": a run leaves none behind, nor does the run after one that was killed.
+inline std::vector<std::string> ScratchFilesIn(const Bbs& bbs,
+                                               const std::vector<std::string>& relatives) {
+  std::vector<std::string> found;
+  for (const std::string& dir : relatives)
+    for (const std::string& name : ListDir(bbs.Host(dir)))
+      if (name.rfind(".skav-", 0) == 0) found.push_back(dir + "/" + name);
+  return found;
+}
+
 inline long CountOf(const std::vector<std::string>& text, const std::string& line) {
   return std::count(text.begin(), text.end(), line);
 }

@@ -100,6 +100,18 @@ char* Getcwd(const HostCalls& c, char* buffer, size_t size) {
   calls.push_back("getcwd");
   return c.below->getcwd(*c.below, buffer, size);
 }
+int Faccessat(const HostCalls& c, int dirfd, const char* path, int mode, int flags) {
+  calls.push_back("faccessat");
+  return c.below->faccessat(*c.below, dirfd, path, mode, flags);
+}
+int Fstatfs(const HostCalls& c, int fd, struct statfs* fs) {
+  calls.push_back("fstatfs");
+  return c.below->fstatfs(*c.below, fd, fs);
+}
+int Kill(const HostCalls& c, pid_t pid, int signal) {
+  calls.push_back("kill");
+  return c.below->kill(*c.below, pid, signal);
+}
 int Unlink(const HostCalls& c, const char* path) {
   calls.push_back("unlink");
   return c.below->unlink(*c.below, path);
@@ -185,6 +197,9 @@ void LogHostCalls() {
   layer.realpath = Realpath;
   layer.getcwd = Getcwd;
   layer.unlink = Unlink;
+  layer.faccessat = Faccessat;
+  layer.fstatfs = Fstatfs;
+  layer.kill = Kill;
   layer.rename = Rename;
   layer.renameNoReplace = RenameNoReplace;
   layer.link = Link;

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/random.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -423,6 +426,24 @@ char* Getcwd(C, char* buffer, size_t size) {
   return buffer;
 }
 
+int Faccessat(C, int dirfd, const char* path, int, int) {
+  Log("faccessat");
+  return Find(dirfd, path) ? 0 : -1;  // everyone may do everything
+}
+
+int Fstatfs(C, int fd, struct statfs* st) {
+  Log("fstatfs");
+  if (!Open(fd)) return -1;
+  std::memset(st, 0, sizeof *st);
+  st->f_type = 0xEF53;  // a local file system of this host
+  return 0;
+}
+
+int Kill(C, pid_t pid, int signal) {
+  Log("kill");
+  return ::kill(pid, signal);
+}
+
 int Unlink(C, const char* path) {
   Log("unlink");
   std::string name;
@@ -537,6 +558,8 @@ int Closedir(C, DIR* directory) {
 }
 
 pid_t Getpid(C) { return ::getpid(); }
+uid_t Geteuid(C) { return ::geteuid(); }
+ssize_t Getrandom(C, void* data, size_t size, unsigned flags) { return ::getrandom(data, size, flags); }
 int ClockGettime(C, clockid_t clock, struct timespec* now) { return ::clock_gettime(clock, now); }
 time_t Time(C) { return ::time(nullptr); }
 int Isatty(C, int) { return 0; }
@@ -608,6 +631,8 @@ void UseMemoryFs() {
       .readlink = Readlink,
       .realpath = Realpath,
       .getcwd = Getcwd,
+      .faccessat = Faccessat,
+      .fstatfs = Fstatfs,
       .unlink = Unlink,
       .rename = Rename,
       .renameNoReplace = RenameNoReplace,
@@ -616,6 +641,9 @@ void UseMemoryFs() {
       .readdir = Readdir,
       .closedir = Closedir,
       .getpid = Getpid,
+      .geteuid = Geteuid,
+      .kill = Kill,
+      .getrandom = Getrandom,
       .clockGettime = ClockGettime,
       .time = Time,
       .isatty = Isatty,
