@@ -18,8 +18,11 @@ std::string DirectoryPart(std::string_view path) {
 }
 
 void RunEveryCheck() {
-  WriteCheck("SATELITE_DIR=", ctx.settings.SATELITE_IN, kTestFile);
-  WriteCheck("HOLD_DIR=", ctx.settings.HOLD_DIR, kTestFile);
+  // The directory a pass takes every file of: a drive's root would hand it the whole drive (an
+  // empty SATELITE_IN= is "\").
+  bool mov = ctx.command.word == "MOV";
+  WriteCheck("SATELITE_DIR=", ctx.settings.SATELITE_IN, kTestFile, mov ? "" : "an inbound");
+  WriteCheck("HOLD_DIR=", ctx.settings.HOLD_DIR, kTestFile, mov ? "a hold" : "");
   WriteCheck("TOSS_DIR=", ctx.settings.TOSS_DIR, kTestFile);
   WriteCheck("SAFE_DIR=", ctx.settings.SAFE_DIR, kTestFile);
   WriteCheck("INDEX_DIR=", ctx.settings.INDEX_DIR, kTestFile);
@@ -89,14 +92,21 @@ void CheckLogFile(std::string_view place) {
 
 }  // namespace
 
-void WriteCheck(std::string_view label, std::string_view place, std::string_view testFile) {
+void WriteCheck(std::string_view label, std::string_view place, std::string_view testFile,
+                std::string_view rootRefusedAs) {
   ctx.checks.FailedMark = false;
   std::string text = std::string(label) + std::string(place);
   if (testFile != kTestFile) text += testFile;
   platform::Print(text);
   // A file that cannot be closed, or a test file that cannot be deleted again, fails the check
   // too: the run would meet the same trouble in its work.
-  if (testFile == kTestFile)
+  // The directory a pass takes files from is read before the test file changes it: its time then
+  // tells a file's arrival from later changes to it.
+  if (!rootRefusedAs.empty()) platform::WatchDirectory(place);
+  if (!rootRefusedAs.empty() && platform::IsRootDirectory(place))
+    ReportCheckFailure("Refused: a drive's root is never " + std::string(rootRefusedAs) +
+                       " directory");
+  else if (testFile == kTestFile)
     CheckDirectory(place, testFile);
   else
     CheckLogFile(std::string(place) + std::string(testFile));

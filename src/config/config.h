@@ -83,10 +83,13 @@ void CheckSettings(const std::vector<IdleLine>& idle = {});
 // One check and its screen line: with the test file "SKAV.TMP", a scratch file of the run's own
 // is created in the directory `place` and deleted again; otherwise `place` + `testFile` is
 // opened for appending (so created when missing) and kept. A failure is reported and counted.
-void WriteCheck(std::string_view label, std::string_view place, std::string_view testFile);
+void WriteCheck(std::string_view label, std::string_view place, std::string_view testFile,
+                std::string_view rootRefusedAs = {});
 
 // Completes the screen line of a failed check in yellow with the reason for `code`, sets the
 // failed mark, beeps and pauses a second. Writes nothing to any log.
 void ReportFileError(platform::FileErrorCode code);
+// The same with a reason of its own ("Refused: ...").
+void ReportCheckFailure(std::string_view reason);
 
 }  // namespace skav

@@ -25,11 +25,15 @@ std::string ReasonFor(platform::FileErrorCode code) {
 }  // namespace
 
 void ReportFileError(platform::FileErrorCode code) {
+  std::string reason = ReasonFor(code);
+  if (reason.empty()) reason = NumberItem(code) + "Unknown Error Found";
+  ReportCheckFailure(reason);
+}
+
+void ReportCheckFailure(std::string_view reason) {
   platform::SetColour(platform::kYellow);
   ctx.checks.FailedMark = true;
   platform::Print(" ...");
-  std::string reason = ReasonFor(code);
-  if (reason.empty()) reason = NumberItem(code) + "Unknown Error Found";
   platform::PrintLine(reason);
   platform::Beep();
   platform::Pause(1);

@@ -45,7 +45,8 @@ void HandleDuplicate(const std::string& name) {
     SayAndLog("(-k) Keeping duplicate file " + name);
     return;
   }
-  Say("- Deleting duplicate file " + name);
+  // The log names what goes, by its host name too: nothing else of it stays.
+  SayAndLogMove("- Deleting duplicate file " + name, name);
   DeleteForPass(name, "Not deleted", ctx.settings.SATELITE_IN + name);
 }
 
@@ -120,7 +121,8 @@ bool DivertToSafe(const std::string& name, const std::string& record) {
 }
 
 // The system log line of a diversion also says when an older copy goes; the screen does not.
-void Divert(const std::string& line, const std::string& name, Diversion kind) {
+void Divert(const InboundFile& file, Diversion kind) {
+  const std::string& name = file.name;
   std::string replaced = OlderSafeCopy(name) ? " (older copy replaced)" : "";
   if (kind == Diversion::Changed) {
     ++ctx.dup.counts.Changed;
@@ -129,7 +131,8 @@ void Divert(const std::string& line, const std::string& name, Diversion kind) {
     ++ctx.dup.counts.OverwritesStopped;
     SayAndLogMove("! Stopped Overwrite of " + ctx.settings.HOLD_DIR + name, name, replaced);
   }
-  std::string record = IndexRecord(line, kind == Diversion::Changed ? "  Chg  " : "  Saf  ");
+  std::string record = IndexRecord(file.line, kind == Diversion::Changed ? "  Chg  " : "  Saf  ");
+  NoteRecordIdentity(file, record);
   if (!ctx.dup.MovesDisabled && !DivertToSafe(name, record)) return;
   AppendRecordLine(ctx.settings.IndexFile, record);
 }
@@ -143,16 +146,18 @@ bool PassToHold(const std::string& name, bool move) {
   return Keeping() || DeleteCopiedSource(name, made);
 }
 
-void HandleNewFile(const std::string& line, const std::string& name) {
+void HandleNewFile(const InboundFile& file) {
+  const std::string& name = file.name;
   ++ctx.dup.counts.New;
   bool move = platform::SameDrive(ctx.settings.SATELITE_IN, ctx.settings.HOLD_DIR) && !Keeping();
   if (platform::FileExists(InboundFileIn(ctx.settings.HOLD_DIR, name).path)) {
-    Divert(line, name, Diversion::OverwriteStopped);
+    Divert(file, Diversion::OverwriteStopped);
     return;
   }
   SayAndLogMove((move ? "+ Moving file to " : "+ Copying file to ") + ctx.settings.HOLD_DIR + name,
                 name);
-  std::string record = IndexRecord(line, "  New  ");
+  std::string record = IndexRecord(file.line, "  New  ");
+  NoteRecordIdentity(file, record);
   if (!ctx.dup.MovesDisabled) {
     NoteRecordAhead(record, ctx.settings.SATELITE_IN + name,
                     InboundFileIn(ctx.settings.HOLD_DIR, name).path, Route(move));
@@ -164,17 +169,18 @@ void HandleNewFile(const std::string& line, const std::string& name) {
 }  // namespace
 
 void CheckFile(const std::string& listingLine) {
-  std::string name(NameField(listingLine));
-  platform::Print(name);
-  switch (LookUpFile(listingLine, name)) {
+  InboundFile file{listingLine, std::string(NameField(listingLine)), {}};
+  LookUpResult outcome = LookUpIdentity(file);  // may give the file another alias
+  platform::Print(file.name);
+  switch (outcome) {
     case LookUpResult::Duplicate:
-      HandleDuplicate(name);
+      HandleDuplicate(file.name);
       break;
     case LookUpResult::Changed:
-      Divert(listingLine, name, Diversion::Changed);
+      Divert(file, Diversion::Changed);
       break;
     case LookUpResult::NotFound:
-      HandleNewFile(listingLine, name);
+      HandleNewFile(file);
       break;
   }
 }

@@ -83,8 +83,19 @@ std::string_view KeptRecord(const KeptRecords& kept, size_t k);
 void WriteKeptRecords(const KeptRecords& kept, platform::TextFile& file, const std::string& path);
 
 // Finds, in one pass over the kept records (one read of their file), the first record of each of
-// `names` and holds it in memory, so that their lookups need no further pass.
-void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names);
+// `names` and holds it in memory, so that their lookups need no further pass; and the place of
+// each of `records` among them (KeptRecords::recordPlace).
+void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names,
+                    const std::vector<std::string>& records = {});
+
+// The most recent kept record whose name field is `name`; false when none has it.
+bool FindFirstRecord(std::string_view name, std::string_view& record);
+
+// Whether two listing lines or records agree in size, date and time (columns 13-43).
+bool SameListing(std::string_view a, std::string_view b);
+
+// Every kept record, from the top.
+void VisitKeptRecords(const std::function<void(std::string_view)>& visit);
 
 // The most recent kept record whose name field is `name` decides: Duplicate when its first 43
 // characters are the listing line, Changed otherwise; NotFound when no record has that name.
@@ -124,6 +135,51 @@ void AppendLinesOf(const std::string& from, platform::TextFile& to, bool clean =
 // Replaces `index` with its own records (when it exists) followed by the `kept` records, in
 // one step, noting the step in BACKUP.OWN first; then deletes BACKUP.OWN.
 void CommitMerge(const std::string& index, const KeptRecords& kept);
+
+// ---------------------------------------------------------------------------------------------
+// Host names of aliased files.
+//
+// The index knows a file by its DOS name; a long host name's alias can pass to another file
+// (two names of one basis that want the same number never meet in one directory, or a name's
+// number shifts with the others listed beside it). The host-name file beside the index keeps the
+// host name behind the alias of each record: one line per record, the record's 79 characters, a
+// blank, the host name's length in bytes, a blank, and the host name with every byte outside
+// "!" to "~" and every "%" written as "%" and two upper-case hex digits:
+//   REPO~113.ZIP         1,024 02-11-94  08:00   New  Saturday   02-12-94  14:05:00 19 report_20_final.zip
+// A line is written before its record, and counts only while the index holds that very record,
+// so that neither a line left by a killed run nor one cut short can name a file wrongly.
+
+// The file is HostNameFilePath (services/own_files.h).
+std::string HostNameEntry(std::string_view record, std::string_view hostName);
+// False for a line that is no whole entry.
+bool ReadHostNameEntry(std::string_view line, std::string& record, std::string& hostName);
+void AppendHostNameEntry(const std::string& index, std::string_view record,
+                         std::string_view hostName);
+// Drops the entries whose records the purge drops (KeepsRecord), lines that are no entry and a
+// line right after the same line (a killed run's, written again by the next run): the file is
+// written anew under a scratch name and put in place in one step, when anything goes.
+void PurgeHostNames(const std::string& index, long long purgeAge, long long limit);
+
+// One listed inbound file as the check knows it: its listing line and DOS name (both changed
+// when it takes another alias), and its host name when the name is an alias.
+struct InboundFile {
+  std::string line;
+  std::string name;
+  std::string hostName;
+};
+
+// Prepares the lookups of the listed files (PrepareLookUps), with the host names of the records
+// they may be.
+void PrepareIdentities(const std::vector<std::string>& lines);
+
+// The outcome of a listed file. A file known by an alias is the file of the most recent record
+// whose host name is its own (it takes that record's alias when it can); else, when its alias
+// is another file's, a new file under an alias of its own that no record of the window holds;
+// a record of its alias without a host name, or no alias free, cannot be told apart: Changed.
+LookUpResult LookUpIdentity(InboundFile& file);
+
+// Writes the host-name entry of a record of `file` (when it has a host name) before the record.
+void NoteRecordIdentity(const InboundFile& file, std::string_view record);
 
 // ---------------------------------------------------------------------------------------------
 // The check pass.

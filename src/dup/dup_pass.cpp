@@ -83,9 +83,7 @@ void RunDupPass() {
   ctx.dup.counts = DupCounts{};
   WriteSystemLog(" ");
   ReportFilesLeftAlone();
-  std::vector<std::string> names;
-  for (const std::string& line : lines) names.emplace_back(NameField(line));
-  PrepareLookUps(ctx.kept, names);
+  PrepareIdentities(lines);
   std::vector<OwnFile> own = FindOwnFiles(ctx.settings.SATELITE_IN);
   for (const std::string& line : lines) {
     if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run

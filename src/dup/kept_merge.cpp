@@ -124,6 +124,7 @@ void CommitMerge(const std::string& index, const KeptRecords& kept) {
 void MergeKeptRecords() {
   platform::PrintLine("Processing " + ctx.settings.IndexFile);
   CommitMerge(ctx.settings.IndexFile, ctx.kept);
+  PurgeHostNames(ctx.settings.IndexFile, ctx.dup.PurgeAge, ctx.today.JulianDay - ctx.dup.PurgeAge);
 }
 
 void RecoverKeptRecords() {

@@ -103,8 +103,10 @@ void WriteKeptRecords(const KeptRecords& kept, platform::TextFile& file, const s
   }
 }
 
-void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names) {
+void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names,
+                    const std::vector<std::string>& records) {
   kept.firstRecord.clear();
+  kept.recordPlace.clear();
   if (!kept.path.empty()) {
     kept.text.clear();
     kept.ends.clear();
@@ -114,31 +116,60 @@ void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names) {
     kept.firstRecord.emplace(name, -1);
     maybe[FilterBit(name)] = true;
   }
-  size_t open = kept.firstRecord.size();
+  for (const std::string& record : records) {
+    kept.recordPlace.emplace(record, -1);
+    maybe[FilterBit(record)] = true;
+  }
+  size_t open = kept.firstRecord.size() + kept.recordPlace.size();
   if (open == 0) return;
   int64_t k = -1;
   VisitRecords(kept, [&](std::string_view record) {
     ++k;
     if (!maybe[FilterBit(record)]) return true;
+    if (!kept.recordPlace.empty()) {
+      auto asked = kept.recordPlace.find(record);
+      if (asked != kept.recordPlace.end() && asked->second < 0) {
+        asked->second = k;
+        --open;
+      }
+    }
     std::string_view name = NameField(record);
     auto found = kept.firstRecord.find(name);
-    if (found == kept.firstRecord.end() || found->second >= 0) return true;
+    if (found == kept.firstRecord.end() || found->second >= 0) return open > 0;
     found->second = NoteFirstRecord(kept, record, k);
     return --open > 0;
   });
 }
 
-LookUpResult LookUpFile(std::string_view listingLine, std::string_view name) {
+bool FindFirstRecord(std::string_view name, std::string_view& record) {
   auto prepared = ctx.kept.firstRecord.find(name);
   int64_t k =
       prepared != ctx.kept.firstRecord.end() ? prepared->second : FirstRecordNamed(ctx.kept, name);
   // Found in a file, the record is held now: the name's next lookup reads no more.
   if (prepared == ctx.kept.firstRecord.end() && !ctx.kept.path.empty())
     ctx.kept.firstRecord.emplace(name, k);
-  if (k < 0) return LookUpResult::NotFound;
-  std::string_view record = KeptRecord(ctx.kept, static_cast<size_t>(k));
+  if (k < 0) return false;
+  record = KeptRecord(ctx.kept, static_cast<size_t>(k));
+  return true;
+}
+
+bool SameListing(std::string_view a, std::string_view b) {
+  return a.substr(std::min(a.size(), kNameColumns), kListingWidth - kNameColumns) ==
+         b.substr(std::min(b.size(), kNameColumns), kListingWidth - kNameColumns);
+}
+
+LookUpResult LookUpFile(std::string_view listingLine, std::string_view name) {
+  std::string_view record;
+  if (!FindFirstRecord(name, record)) return LookUpResult::NotFound;
   return record.substr(0, kListingWidth) == listingLine ? LookUpResult::Duplicate
                                                         : LookUpResult::Changed;
+}
+
+void VisitKeptRecords(const std::function<void(std::string_view)>& visit) {
+  VisitRecords(ctx.kept, [&](std::string_view record) {
+    visit(record);
+    return true;
+  });
 }
 
 }  // namespace skav

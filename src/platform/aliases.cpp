@@ -123,7 +123,13 @@ const std::string* Bind(AliasTable& table, const std::string& name, const std::s
 
 }  // namespace
 
-const std::string* GiveAlias(AliasTable& table, const std::string& name) {
+namespace {
+
+// `held`: aliases to pass over although the table has them free; the numbers from 1000 on that
+// the search passes over for them are then not known to be taken.
+const std::string* SearchAlias(AliasTable& table, const std::string& name,
+                               const std::unordered_set<std::string>* held,
+                               const std::string& notThis = {}) {
   AliasBasis basis = AliasBasisOf(name);
   if (basis.base.empty()) return nullptr;
   AliasTable::Counts& counts = table.byBasis[BasisKey(basis)];
@@ -134,15 +140,37 @@ const std::string* GiveAlias(AliasTable& table, const std::string& name) {
   for (; number != 0; number = NextAliasNumber(number, preferred)) {
     if (number == kPreferredNumbers + 1) number = counts.nextLong;
     std::string alias = AliasWithNumber(basis, number);
-    if (!Taken(table, alias)) return Bind(table, name, alias, counts, true);
+    if (Taken(table, alias) || alias == notThis || (held && held->count(alias) > 0)) continue;
+    return Bind(table, name, alias, counts, held == nullptr || held->empty());
   }
   return nullptr;
+}
+
+}  // namespace
+
+const std::string* GiveAlias(AliasTable& table, const std::string& name) {
+  return SearchAlias(table, name, nullptr);
+}
+
+const std::string* GiveAliasBeside(AliasTable& table, const std::string& name,
+                                   const std::unordered_set<std::string>& held,
+                                   const std::string& notThis) {
+  return SearchAlias(table, name, &held, notThis);
 }
 
 const std::string* KeepAlias(AliasTable& table, const std::string& name,
                              const std::string& alias) {
   if (Taken(table, alias)) return nullptr;
   return Bind(table, name, alias, table.byBasis[BasisKey(AliasBasisOf(name))], false);
+}
+
+bool IsAliasOf(const std::string& name, const std::string& alias) {
+  size_t tilde = alias.rfind('~');
+  if (tilde == std::string::npos) return false;
+  long number = NumberOf(alias);
+  if (number < 1 || number > kLastNumber) return false;
+  AliasBasis basis = AliasBasisOf(name);
+  return !basis.base.empty() && AliasWithNumber(basis, number) == alias;
 }
 
 void DropAlias(AliasTable& table, const std::string& name) {

@@ -65,6 +65,10 @@ LeaseAnswer AskForLease(int fd) {
 #endif
 }
 
+bool NotBefore(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
+}
+
 bool AllDigits(const char* text) {
   if (!*text) return false;
   for (; *text; ++text)
@@ -140,6 +144,30 @@ bool ScanForWriters(const struct stat& file, const std::string& baseName) {
   return found;
 }
 
+double Seconds(const struct timespec& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// A status change this long after the directory's own time is no part of the file's arrival
+// there: the stamps of one rename, and a mailer's setting of the time just before or after it,
+// lie closer together.
+constexpr double kArrivalSlackSeconds = 1.0;
+
+// When the file last changed: its modification time, or its status-change time when that is
+// later and its directory does not explain it. A writer can set the modification time back
+// after each write (the status-change time then still shows the write), but every file that got
+// its name in a directory has a status change then, and files renamed into place, by a mailer
+// or by SKAV itself, must not wait for that: a change up to the directory's time as its names
+// were read (plus the slack) is taken for the arrival.
+struct timespec LastChange(const struct stat& st, const std::string& hostDir) {
+  if (!NotBefore(st.st_ctim, st.st_mtim)) return st.st_mtim;
+  struct timespec listed {};
+  if (DirectoryReadTime(hostDir, listed) &&
+      Seconds(st.st_ctim) <= Seconds(listed) + kArrivalSlackSeconds)
+    return st.st_mtim;
+  return st.st_ctim;
+}
+
 }  // namespace
 
 ArrivalFacts LookAtArrival(std::string_view dosPath) {
@@ -160,8 +188,9 @@ ArrivalFacts LookAtArrival(std::string_view dosPath) {
                                                         : answer == LeaseAnswer::Writer;
   struct timespec now {};
   sys::clockGettime(CLOCK_REALTIME, &now);
-  facts.secondsSinceModified = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
-                               static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
+  struct timespec changed = LastChange(st, HostDirectory(p.host));
+  facts.secondsSinceModified = static_cast<double>(now.tv_sec - changed.tv_sec) +
+                               static_cast<double>(now.tv_nsec - changed.tv_nsec) / 1e9;
   return facts;
 }
 

@@ -57,6 +57,9 @@ struct DirectoryNames {
   ino_t inode = 0;
   struct timespec modified {};
   struct timespec changed {};
+  // The modification time as the names were last read, which the program's own changes leave:
+  // a file's status change up to then can be its arrival under its name there.
+  struct timespec readModified {};
   std::unordered_map<std::string, CaseTwins> lowerCase;  // by upper-case form
   AliasTable aliases;
   // Every entry as read ("." and ".." among them), so that DIR needs no second read, and the
@@ -158,6 +161,7 @@ bool ReadNames(const std::string& key, const struct stat& st, const DirectoryNam
   DIR* d = sys::opendir(key.c_str());
   if (!d) return false;
   Stamp(names, st);  // taken before reading: a change while reading shows next time
+  names.readModified = st.st_mtim;
   std::vector<std::string>& all = names.entries;
   while (struct dirent* e = sys::readdir(d)) {
     all.emplace_back(e->d_name);
@@ -462,6 +466,68 @@ bool ReadTypedEntries(const std::string& dir, std::vector<TypedEntry>& entries) 
 std::string DosNameIn(const std::string& dir, const std::string& name) {
   const DirectoryNames* names = NamesOf(dir);
   return names ? DosNameFor(*names, name) : std::string();
+}
+
+void WatchDirectory(std::string_view dosDirectory) {
+  if (dosDirectory.empty()) {
+    NamesOf(".");
+    return;
+  }
+  HostPath p = ResolvePath(dosDirectory);
+  if (p.error == kOk && p.exists) NamesOf(p.host);
+}
+
+bool DirectoryReadTime(const std::string& hostDir, struct timespec& modified) {
+  std::string key = DirectoryKey(hostDir);
+  auto it = cache.byDirectory.find(key);
+  if (it != cache.byDirectory.end()) {
+    modified = it->second.readModified;
+    return true;
+  }
+  struct stat st;
+  if (sys::stat(key.c_str(), &st) != 0) return false;
+  modified = st.st_mtim;
+  return true;
+}
+
+namespace {
+
+// The alias table of the directory that holds the file `dosPath` reaches through an alias, and
+// the file's host name; nullptr when the path reaches no file by an alias.
+AliasTable* AliasTableOf(std::string_view dosPath, std::string& name) {
+  HostPath p = ResolvePath(dosPath);
+  if (p.error != kOk || p.alias.empty()) return nullptr;
+  auto it = cache.byDirectory.find(DirectoryKey(HostDirectory(p.host)));
+  if (it == cache.byDirectory.end()) return nullptr;
+  name = HostName(p.host);
+  return &it->second.aliases;
+}
+
+}  // namespace
+
+bool TakeAlias(std::string_view dosPath, const std::string& alias) {
+  std::string name;
+  AliasTable* table = AliasTableOf(dosPath, name);
+  if (!table || !IsAliasOf(name, alias)) return false;
+  const std::string* old = AliasOf(*table, name);
+  if (old && *old == alias) return true;
+  std::string before = old ? *old : std::string();
+  DropAlias(*table, name);
+  if (KeepAlias(*table, name, alias)) return true;
+  if (!before.empty()) KeepAlias(*table, name, before);  // just freed: it is still there
+  return false;
+}
+
+std::string TakeFreshAlias(std::string_view dosPath, const std::unordered_set<std::string>& held) {
+  std::string name;
+  AliasTable* table = AliasTableOf(dosPath, name);
+  if (!table) return {};
+  const std::string* old = AliasOf(*table, name);
+  std::string before = old ? *old : std::string();
+  DropAlias(*table, name);
+  if (const std::string* fresh = GiveAliasBeside(*table, name, held, before)) return *fresh;
+  if (!before.empty()) KeepAlias(*table, name, before);
+  return {};
 }
 
 }  // namespace skav::platform

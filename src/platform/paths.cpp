@@ -281,6 +281,20 @@ std::string AliasedHostName(std::string_view dosPath) {
   return p.error == kOk && !p.alias.empty() ? HostName(p.host) : std::string();
 }
 
+bool IsRootDirectory(std::string_view dosDirectory) {
+  std::string path = dosDirectory.empty() ? std::string(".") : ResolvePath(dosDirectory).host;
+  struct stat st;
+  if (sys::stat(path.c_str(), &st) != 0) return false;
+  auto isIt = [&](const std::string& root) {
+    struct stat r;
+    return sys::stat(root.c_str(), &r) == 0 && r.st_dev == st.st_dev && r.st_ino == st.st_ino;
+  };
+  if (isIt("/")) return true;
+  for (const std::string& root : host.settings.driveRoot)
+    if (!root.empty() && isIt(root)) return true;
+  return false;
+}
+
 std::string HostNameReached(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
   return p.error == kOk && p.exists ? HostName(p.host) : std::string();

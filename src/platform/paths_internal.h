@@ -86,9 +86,15 @@ struct AliasTable {
 // Gives `name`, which has no alias yet, its alias; nullptr when none can be formed or every
 // number is taken.
 const std::string* GiveAlias(AliasTable& table, const std::string& name);
+// The same, passing over the aliases of `held` (names the caller knows elsewhere) and `notThis`.
+const std::string* GiveAliasBeside(AliasTable& table, const std::string& name,
+                                   const std::unordered_set<std::string>& held,
+                                   const std::string& notThis);
 // Gives `name`, which has no alias yet, this alias kept from before, when it is still free.
 const std::string* KeepAlias(AliasTable& table, const std::string& name, const std::string& alias);
 void DropAlias(AliasTable& table, const std::string& name);
+// True when `alias` is one that `name` can have: its basis, "~" and a number.
+bool IsAliasOf(const std::string& name, const std::string& alias);
 // A real name with "~" came or went. AddRealName gives the name that lost its alias to it.
 std::string AddRealName(AliasTable& table, const std::string& upperName);
 void RemoveRealName(AliasTable& table, const std::string& upperName);
@@ -133,6 +139,11 @@ std::string FindAmongNames(const std::string& dir, const std::string& upper, boo
 
 // The directories resolved so far are forgotten (InitHost).
 void ForgetResolvedDirectories();
+
+// The modification time of host directory `hostDir` when its names were last read in this run
+// (the program's own changes since left out), or now when they never were; false when it cannot
+// be looked at.
+bool DirectoryReadTime(const std::string& hostDir, struct timespec& modified);
 
 // The code for the errno of a failed operation on host path `hostPath`.
 FileErrorCode CodeForHostPath(int err, const std::string& hostPath);

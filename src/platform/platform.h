@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace skav::platform {
@@ -281,6 +282,23 @@ std::string DosName(std::string_view dosPath);
 // The host name of the file that `dosPath` reaches through a DOS alias in its last component
 // ("fsxnet_weekly_nodelist.zip" for C:\IN\FSXN~476.ZIP); empty when that component is no alias.
 std::string AliasedHostName(std::string_view dosPath);
+
+// Reads the names of the DOS directory `dosDirectory` (ending in a separator; empty: the current
+// directory) now, before the run changes anything in it, so that its time as it stood then is
+// known: files still arriving are told by it (LookAtArrival).
+void WatchDirectory(std::string_view dosDirectory);
+
+// True when the DOS directory `dosDirectory` (ending in a separator; empty: the current
+// directory) is, on disk, the host's "/" or the root of a mapped drive.
+bool IsRootDirectory(std::string_view dosDirectory);
+
+// Another alias for the rest of the run for the file that `dosPath` reaches through a DOS alias,
+// so that a pass can keep it apart from another file it knows under the alias it had. TakeAlias:
+// `alias`, one of the file's own alias numbers, when it is free in the directory (true then, and
+// when it is the alias already). TakeFreshAlias: the first of its alias numbers whose alias is
+// free in the directory and not in `held`; empty, the old alias kept, when there is none.
+bool TakeAlias(std::string_view dosPath, const std::string& alias);
+std::string TakeFreshAlias(std::string_view dosPath, const std::unordered_set<std::string>& held);
 
 // The host name of the file or directory that `dosPath` reaches, as the host spells it
 // ("GAMES.ZIP" for C:\IN\games.zip when only GAMES.ZIP is there); empty when it reaches nothing.
@@ -554,8 +572,9 @@ FileErrorCode FileCrc32(std::string_view dosPath, uint32_t& crc);
 // What tells whether a file is still arriving, from one look at it: the regular file as it was
 // opened (`file.exists` false for anything else, which is never opened), open for writing in
 // another process (Linux refuses a read lease on it; where leases are refused, the descriptors
-// of the other processes in /proc are looked through), and the seconds from its last
-// modification to now on the host's real clock, never the fixed clock of SKAV_CLOCK.
+// of the other processes in /proc are looked through), and the seconds from its last change to
+// now on the host's real clock, never the fixed clock of SKAV_CLOCK (as SecondsSinceModified of
+// platform/testing.h says).
 struct ArrivalFacts {
   FileInfo file;
   std::string aliasedHostName;  // the host name when the path reached the file by an alias

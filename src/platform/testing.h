@@ -28,9 +28,12 @@ bool IsOpenForWriting(std::string_view dosPath);
 // descriptors cannot be read are not seen.
 bool FoundOpenForWriting(std::string_view dosPath);
 
-// Seconds from the file's last modification to now on the host's real clock, never the fixed
-// clock of SKAV_CLOCK; negative for a modification time in the future. False when the path is no
-// regular file.
+// Seconds from the file's last change to now on the host's real clock, never the fixed clock of
+// SKAV_CLOCK; negative for a time in the future. The last change is the modification time, or
+// the status-change time when that is later than the file's arrival can explain: more than a
+// second after the directory's time as the run first read its names (WatchDirectory), which a
+// writer that sets the modification time back cannot hide. False when the path is no regular
+// file.
 bool SecondsSinceModified(std::string_view dosPath, double& seconds);
 
 }  // namespace skav::platform

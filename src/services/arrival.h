@@ -34,7 +34,8 @@ struct ArrivalCheck {
 bool IsPartialReceive(std::string_view directory, std::string_view name);
 
 // Whether the file is still arriving, by the first rule that holds: a partial receive, open for
-// writing in another process, or modified less than `settleSeconds` ago on the host's real clock
+// writing in another process, or changed (SecondsSinceModified) less than `settleSeconds` ago on
+// the host's real clock
 // (or as far ahead of it, a clock a little off); 0 switches that last rule off.
 ArrivalCheck CheckArrival(std::string_view directory, std::string_view name,
                           long long settleSeconds);

@@ -38,6 +38,7 @@ std::vector<std::pair<std::string, std::string>> OwnPaths() {
       {s.ConfigPath, "configuration file"},
       {s.IndexFile, "duplicate index"},
       {DirectoryOf(s.IndexFile) + "XSKAVIDX.TMP", "working copy of the index"},
+      {HostNameFilePath(s.IndexFile), "host-name file of the index"},
       {index + "BACKUP.IDX", "backup index"},
       {index + "BACKUP.OWN", "note on the backup index"},
       {index + "XBACKUP.TMP", "working copy of a note"},
@@ -62,6 +63,13 @@ std::vector<std::pair<std::string, std::string>> OwnPaths() {
 }
 
 }  // namespace
+
+std::string HostNameFilePath(const std::string& index) {
+  size_t last = index.find_last_of("\\/:");
+  size_t dot = index.rfind('.');
+  if (dot == std::string::npos || (last != std::string::npos && dot < last)) return index + ".LFN";
+  return index.substr(0, dot) + ".LFN";
+}
 
 std::vector<OwnFile> FindOwnFiles(std::string_view directory) {
   platform::FileInfo listed = DirectoryInfo(directory);

@@ -22,6 +22,10 @@ struct OwnFile {
   uint64_t inode = 0;
 };
 
+// The host-name file of an index: beside it, its name with the extension ".LFN" (SKAV.IDX has
+// SKAV.LFN), so that each index keeps the host names of its own records.
+std::string HostNameFilePath(const std::string& index);
+
 // The own files as they are now, for a pass over the DOS directory `directory` (ending in a
 // separator; empty for the current directory). Found once, after the pass's listing.
 std::vector<OwnFile> FindOwnFiles(std::string_view directory);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/platform.h"
@@ -102,11 +103,23 @@ struct DupCounts {
   long long OverwritesStopped = 0;
 };
 
+// The host names behind the aliases of index records, as far as a DUP pass needs them: those of
+// the records of its listed names and of its listed host names, from the host-name file.
+struct RecordHosts {
+  std::unordered_map<std::string, std::string> hostOf;  // record -> host name; "" when two differ
+  std::unordered_map<std::string, std::vector<std::string>> recordsOf;  // host name -> records
+  // The names with "~" of the kept records and of this run's, once a fresh alias was needed.
+  std::unordered_set<std::string> heldAliases;
+  std::unordered_set<std::string> recordedAliases;  // this run's records' names with "~"
+  bool heldKnown = false;
+};
+
 struct DupState {
   long long PurgeAge = 0;
   std::string FileSpec;
   bool MovesDisabled = false;
   DupCounts counts;
+  RecordHosts hosts;
 };
 
 // Hashes names as text of any kind, so that a name can be looked up without a copy.
@@ -125,6 +138,8 @@ struct KeptRecords {
   std::vector<uint64_t> ends;  // record k (from 0) ends in `text` at ends[k], before its CR LF
   // Prepared names: the number of the first record with that name in `text`, -1 when none.
   std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>> firstRecord;
+  // Prepared records: for each record asked for, its place from the top, -1 when none is it.
+  std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>> recordPlace;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -186,9 +186,11 @@ TEST_F(CheckTest, PlansAndVerification) {
 
 TEST_F(CheckTest, VerificationNamesLinesThatSetNothing) {
   PassingSettings();
-  ctx.settings.SATELITE_IN = "";  // no SATELITE_IN= line: DUP would check the current directory
+  // No SATELITE_IN= line: DUP would check the current directory (here the root of drive C,
+  // which DUP refuses; MOV does not look there).
+  ctx.settings.SATELITE_IN = "";
   const std::vector<IdleLine> idle = {{7, "SATELLITE_IN=C:\\FIDO\\IN"}, {9, std::string(100, 'x')}};
-  ReadCommandLine("DUP -v");
+  ReadCommandLine("MOV -v");
   EXPECT_EQ(CheckStatus(idle), kExitDone);
   EXPECT_EQ(ScreenRow(3), "SATELITE_DIR= ...OK");
   EXPECT_EQ(ScreenRow(13), "UPLD_FILE= ...OK");

@@ -340,6 +340,7 @@ TEST_F(CheckFileTest, ADuplicateThatCannotBeDeletedIsShownAndLogged) {
                                       "FILES.ZIP     * Not deleted: Path/File access error (75)"}));
   EXPECT_EQ(LogLines(),
             (std::vector<std::string>{
+                "  - Deleting duplicate file FILES.ZIP",
                 "  * Not deleted: Path/File access error (75) deleting C:\\IN\\FILES.ZIP"}));
   EXPECT_EQ(ctx.dup.counts.Duplicated, 1);
 }

@@ -5,10 +5,13 @@
 //   games.zip 464 (the case twin of GAMES.ZIP)   café.zip 867   weekly news.zip 693
 //   fsxnet_aala_nodelist.zip 476, as fsxnet_weekly_nodelist.zip and fsxnet\ako.zip
 //   weekly_ciq.zip 693, as weekly news.zip
+//   report_20_final.zip 113, as report_32_final.zip
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "mov_support.h"
 
@@ -110,7 +113,11 @@ TEST(AliasRuns, DupTwiceThenMovToToss) {
   Arrive(bbs, kDaily);
   test::RunResult second = bbs.Run({"DUP"});
   ASSERT_EQ(second.status, 0);
-  Lines work = DupWork({"  + Moving file to " + kHold + "FSXN~205.ZIP" + Note(kDaily)}, 1, 7);
+  Lines pass;
+  for (const Arrival& a : kArrivals)
+    pass.push_back("  - Deleting duplicate file " + a.alias + Note(a));
+  pass.push_back("  + Moving file to " + kHold + "FSXN~205.ZIP" + Note(kDaily));
+  Lines work = DupWork(pass, 1, 7);
   Lines expected = RunLog("DUP", work);
   EXPECT_EQ(LogTail(bbs, expected.size()), expected);
   screen.clear();
@@ -202,25 +209,33 @@ TEST(AliasRuns, CaseTwinsEndInOnePlaceOnEitherDrive) {
 }
 
 // fsxnet_aala_nodelist.zip wants the number of fsxnet_weekly_nodelist.zip; arriving alone after
-// it, it is known by the same alias, and DUP takes it for a changed copy: diverted to SAFE_DIR
-// with its alarm, never lost. A diversion by MOV names the host name as a move does.
-TEST(AliasRuns, OneAliasOnTwoDaysAndDiversionsToSafe) {
+// it, it is known by the same alias, but the host name recorded for that alias is another: a new
+// file, under the next alias that no record holds (FSXN~477.ZIP). In HOLD_DIR, where the two
+// meet, the first in byte order has 476 again. A diversion by MOV names the host name as a move
+// does.
+TEST(AliasRuns, OneAliasOnTwoDaysIsTwoFiles) {
   test::MovBbs bbs;
   bbs.Put("BBS/IN/fsxnet_weekly_nodelist.zip", "nodelist 1349\n", "02-11-1994 08:00");
   ASSERT_EQ(bbs.Run({"DUP"}).status, 0);
   bbs.Put("BBS/IN/fsxnet_aala_nodelist.zip", "aala 0001\n", "02-12-1994 06:00");
-  ASSERT_EQ(bbs.Run({"DUP"}).status, 0);
-  Lines expected = RunLog(
-      "DUP", DupWork({"  ? Changed file to C:\\BBS\\SAFE\\FSXN~476.ZIP"
-                      " (host name: fsxnet_aala_nodelist.zip)"},
-                     0, 0, 1));
+  test::RunResult second = bbs.Run({"DUP"});
+  ASSERT_EQ(second.status, 0);
+  Lines expected = RunLog("DUP", DupWork({"  + Moving file to " + kHold +
+                                              "FSXN~477.ZIP (host name: fsxnet_aala_nodelist.zip)"},
+                                          1, 0));
   EXPECT_EQ(LogTail(bbs, expected.size()), expected);
-  const std::string recorded = "  Saturday   02-12-94  14:05:00";
-  EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"),
-            (Lines{Listing("FSXN~476.ZIP", "10", "02-12-94", "06:00") + "  Chg" + recorded,
-                   Listing("FSXN~476.ZIP", "14", "02-11-94", "08:00") + "  New" + recorded}));
-  EXPECT_EQ(test::ListDir(bbs.Host("BBS/SAFE")), Lines{"fsxnet_aala_nodelist.zip"});
-  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), Lines{"fsxnet_weekly_nodelist.zip"});
+  EXPECT_TRUE(test::HasLines(test::ScreenLines(second.output),
+                             {"FSXN~477.ZIP  + Moving file to " + kHold + "FSXN~477.ZIP"}))
+      << second.output;
+  const std::string recorded = "  New  Saturday   02-12-94  14:05:00";
+  const std::string aala = Listing("FSXN~477.ZIP", "10", "02-12-94", "06:00") + recorded;
+  const std::string weekly = Listing("FSXN~476.ZIP", "14", "02-11-94", "08:00") + recorded;
+  EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"), (Lines{aala, weekly}));
+  EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.LFN"),
+            (Lines{weekly + " 26 fsxnet_weekly_nodelist.zip",
+                   aala + " 24 fsxnet_aala_nodelist.zip"}));
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")),
+            (Lines{"fsxnet_aala_nodelist.zip", "fsxnet_weekly_nodelist.zip"}));
 
   bbs.Hold("weekly news.zip", "news", "02-11-1994 09:00");
   bbs.Put("BBS/TOSS/weekly news.zip", "older news", "02-10-1994 09:00");
@@ -228,22 +243,171 @@ TEST(AliasRuns, OneAliasOnTwoDaysAndDiversionsToSafe) {
   expected = RunLog(
       "MOV -F*.*",
       {" Trying to move all file(s) matching filespec *.*", " " + test::kHoldToToss, " ",
-       " 02-12-94 14:05 Op=Move FSXN~476.ZIP to " + kToss +
+       " 02-12-94 14:05 Op=Move FSXN~477.ZIP to " + kToss +
            " (host name: fsxnet_weekly_nodelist.zip)",
-       " 02-12-94 14:05 Op=Safe WEEK~693.ZIP to C:\\BBS\\SAFE\\ (host name: weekly news.zip)", " ",
-       " 2 of 2 file(s) processed..."});
+       " 02-12-94 14:05 Op=Safe WEEK~693.ZIP to C:\\BBS\\SAFE\\ (host name: weekly news.zip)",
+       " 02-12-94 14:05 Op=Move FSXN~476.ZIP to " + kToss +
+           " (host name: fsxnet_aala_nodelist.zip)",
+       " ", " 3 of 3 file(s) processed..."});
   EXPECT_EQ(LogTail(bbs, expected.size()), expected);
   EXPECT_EQ(bbs.LogLines("SMOV.LOG"),
-            (Lines{"02-12 14:05 Move " + kToss + Listing("FSXN~476.ZIP", "14", "02-11-94", "08:00"),
+            (Lines{"02-12 14:05 Move " + kToss + Listing("FSXN~477.ZIP", "14", "02-11-94", "08:00"),
                    "02-12 14:05 Safe C:\\BBS\\SAFE\\" +
-                       Listing("WEEK~693.ZIP", "4", "02-11-94", "09:00")}));
+                       Listing("WEEK~693.ZIP", "4", "02-11-94", "09:00"),
+                   "02-12 14:05 Move " + kToss +
+                       Listing("FSXN~476.ZIP", "10", "02-12-94", "06:00")}));
   EXPECT_EQ(bbs.FileLines("BBS/IDX/S-ALARM.MSG"),
-            (Lines{"On 02-12-94 at 14:05 FSXN~476.ZIP was placed in the Safe Directory",
-                   "On 02-12-94 at 14:05 WEEK~693.ZIP was placed in the Safe Directory"}));
-  EXPECT_EQ(test::ListDir(bbs.Host("BBS/SAFE")),
-            (Lines{"fsxnet_aala_nodelist.zip", "weekly news.zip"}));
+            (Lines{"On 02-12-94 at 14:05 WEEK~693.ZIP was placed in the Safe Directory"}));
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/SAFE")), (Lines{"weekly news.zip"}));
   EXPECT_EQ(bbs.Content("BBS/SAFE/weekly news.zip"), "news");
   EXPECT_EQ(bbs.Content("BBS/TOSS/weekly news.zip"), "older news");
+  EXPECT_EQ(bbs.Content("BBS/TOSS/fsxnet_aala_nodelist.zip"), "aala 0001\n");
+}
+
+// report_20_final.zip and report_32_final.zip both want REPO~113.ZIP. Of the same size and
+// minute, the second is no duplicate of the first: its host name is another, so it is a new file
+// under REPO~114.ZIP, the next alias no record holds. Each is then known by its own record,
+// whichever alias its inbound directory gives it: beside each other (113 and 114), and alone
+// (both 113).
+TEST(AliasRuns, TwoLongNamesOfOneAliasAreTwoFiles) {
+  const std::string first = "report_20_final.zip";
+  const std::string second = "report_32_final.zip";
+  const std::string firstNote = " (host name: " + first + ")";
+  const std::string secondNote = " (host name: " + second + ")";
+  test::MovBbs bbs;
+  const struct {
+    Lines arrivals;
+    Lines pass;
+    int added, duplicated;
+  } runs[] = {
+      {{first}, {"  + Moving file to " + kHold + "REPO~113.ZIP" + firstNote}, 1, 0},
+      {{second}, {"  + Moving file to " + kHold + "REPO~114.ZIP" + secondNote}, 1, 0},
+      {{first, second},
+       {"  - Deleting duplicate file REPO~113.ZIP" + firstNote,
+        "  - Deleting duplicate file REPO~114.ZIP" + secondNote},
+       0, 2},
+      {{second}, {"  - Deleting duplicate file REPO~114.ZIP" + secondNote}, 0, 1},
+      {{first}, {"  - Deleting duplicate file REPO~113.ZIP" + firstNote}, 0, 1},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.pass.front());
+    for (const std::string& name : run.arrivals)
+      bbs.Put("BBS/IN/" + name, name == first ? "one" : "two", "02-11-1994 08:00");
+    ASSERT_EQ(bbs.Run({"DUP"}).status, 0);
+    Lines expected = RunLog("DUP", DupWork(run.pass, run.added, run.duplicated));
+    EXPECT_EQ(LogTail(bbs, expected.size()), expected);
+    EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")), Lines{});
+  }
+  const std::string recorded = "  New  Saturday   02-12-94  14:05:00";
+  EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"),
+            (Lines{Listing("REPO~114.ZIP", "3", "02-11-94", "08:00") + recorded,
+                   Listing("REPO~113.ZIP", "3", "02-11-94", "08:00") + recorded}));
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), (Lines{first, second}));
+  EXPECT_EQ(bbs.Content("BBS/HOLD/" + first), "one");
+  EXPECT_EQ(bbs.Content("BBS/HOLD/" + second), "two");
+  EXPECT_FALSE(bbs.Exists("BBS/IDX/S-ALARM.MSG"));
+}
+
+// Of several records of one host name the newest decides, as for a name of its own: sent again
+// with its first time after a changed copy, report_20_final.zip is changed again, not deleted as
+// a duplicate of its first record.
+TEST(AliasRuns, TheNewestRecordOfAHostNameDecides) {
+  const std::string note = " (host name: report_20_final.zip)";
+  test::MovBbs bbs;
+  const struct {
+    std::string name, when, line;
+  } runs[] = {
+      {"report_20_final.zip", "08:00", "  + Moving file to " + kHold + "REPO~113.ZIP" + note},
+      {"report_32_final.zip", "08:00",
+       "  + Moving file to " + kHold + "REPO~114.ZIP (host name: report_32_final.zip)"},
+      {"report_20_final.zip", "09:00", "  ? Changed file to C:\\BBS\\SAFE\\REPO~113.ZIP" + note},
+      {"report_20_final.zip", "08:00",
+       "  ? Changed file to C:\\BBS\\SAFE\\REPO~113.ZIP" + note + " (older copy replaced)"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.line);
+    bbs.Put("BBS/IN/" + run.name, "one", "02-11-1994 " + run.when);
+    ASSERT_EQ(bbs.Run({"DUP"}).status, 0);
+    bool changed = run.line.find("Changed") != std::string::npos;
+    Lines expected = RunLog("DUP", DupWork({run.line}, changed ? 0 : 1, 0, changed ? 1 : 0));
+    EXPECT_EQ(LogTail(bbs, expected.size()), expected);
+  }
+  EXPECT_EQ(bbs.Content("BBS/SAFE/report_20_final.zip"), "one");
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")), Lines{});
+}
+
+// Where the host name cannot tell the files apart, the newcomer goes to SAFE_DIR with its alarm
+// line and is never deleted: a record of its alias that has no host name (written before host
+// names were kept), and a real file named like an alias whose record is a long name's.
+TEST(AliasRuns, AFileThatCannotBeToldApartIsDiverted) {
+  const std::string recorded = "  New  Friday     02-11-94  09:00:00";
+  const struct {
+    std::string what, hostName, record, hostNames, line;
+  } cases[] = {
+      {"a record without a host name", "report_32_final.zip",
+       Listing("REPO~113.ZIP", "3", "02-11-94", "08:00") + recorded, "",
+       "  ? Changed file to C:\\BBS\\SAFE\\REPO~113.ZIP (host name: report_32_final.zip)"},
+      {"a real name like an alias", "REPO~113.ZIP",
+       Listing("REPO~113.ZIP", "3", "02-11-94", "08:00") + recorded,
+       Listing("REPO~113.ZIP", "3", "02-11-94", "08:00") + recorded + " 19 report_20_final.zip",
+       "  ? Changed file to C:\\BBS\\SAFE\\REPO~113.ZIP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::MovBbs bbs;
+    bbs.Put("BBS/IDX/SKAV.IDX", c.record + "\r\n", "02-11-1994 09:00");
+    if (!c.hostNames.empty()) bbs.Put("BBS/IDX/SKAV.LFN", c.hostNames + "\r\n", "02-11-1994 09:00");
+    bbs.Put("BBS/IN/" + c.hostName, "two", "02-11-1994 08:00");
+    ASSERT_EQ(bbs.Run({"DUP"}).status, 0);
+    Lines expected = RunLog("DUP", DupWork({c.line}, 0, 0, 1));
+    EXPECT_EQ(LogTail(bbs, expected.size()), expected);
+    EXPECT_EQ(test::ListDir(bbs.Host("BBS/SAFE")), Lines{c.hostName});
+    EXPECT_EQ(bbs.Content("BBS/SAFE/" + c.hostName), "two");
+    EXPECT_EQ(bbs.FileLines("BBS/IDX/S-ALARM.MSG"),
+              Lines{"On 02-12-94 at 14:05 REPO~113.ZIP was placed in the Safe Directory"});
+  }
+}
+
+// A thousand long names of one basis, of one size and minute, through runs of 500: the aliases
+// that the inbound directory gives them shift from run to run (999 numbers, names coming and
+// going), yet none is deleted as another's duplicate; sent again, each is its own duplicate.
+TEST(AliasRuns, AThousandNamesOfOneBasisOverThreeRuns) {
+  test::MovBbs bbs;
+  auto name = [](int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "report_%03d_final.zip", i);
+    return std::string(text);
+  };
+  auto deliver = [&] {
+    for (int i = 0; i < 1000; ++i) bbs.Put("BBS/IN/" + name(i), name(i), "02-11-1994 08:00");
+  };
+  auto counts = [&] {
+    Lines log = bbs.LogLines();
+    return Lines(log.end() - 7, log.end() - 3);
+  };
+  const Lines firstRuns = {"  500          File(s) New", "  0            File(s) Duplicated",
+                           "  0            File(s) Changed",
+                           "  0            File(s) Overwrites Stopped !"};
+  const Lines sentAgain = {"  0            File(s) New", "  500          File(s) Duplicated",
+                           "  0            File(s) Changed",
+                           "  0            File(s) Overwrites Stopped !"};
+  deliver();
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(bbs.Run({"DUP"}).status, 0);
+    EXPECT_EQ(counts(), firstRuns);
+  }
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")).size(), 1000u);
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(bbs.Content("BBS/HOLD/" + name(i)), name(i)) << i;
+  Lines index = bbs.FileLines("BBS/IDX/SKAV.IDX");
+  std::set<std::string> aliases;
+  for (const std::string& record : index) aliases.insert(record.substr(0, 12));
+  EXPECT_EQ(aliases.size(), 1000u);
+
+  deliver();
+  ASSERT_EQ(bbs.Run({"DUP"}).status, 0);
+  EXPECT_EQ(counts(), sentAgain);
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")).size(), 500u);
+  EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"), index);
 }
 
 // Two long names that share an alias but not a directory are two files wherever they meet: in

@@ -171,6 +171,69 @@ TEST(Checks, VerificationMode) {
   EXPECT_EQ(ScreenLines(r.output).back(), "UPLD_FILE= ...OK");
 }
 
+// A pass takes every file of its directory: the root of a drive (an empty SATELITE_IN= is "\\")
+// or the host's "/" is refused as DUP's inbound and MOV's hold directory, before anything is
+// touched. Without a drive mapped "\\" is the host's "/"; with one, the root of the current drive.
+TEST(Checks, ARootIsNeverTheDirectoryAPassEmpties) {
+  const std::string refused = " ...Refused: a drive's root is never an inbound directory";
+  const std::string inbound = "SATELITE_DIR=\\" + refused;
+  const struct {
+    bool driveMapped;
+    std::string key;
+    std::vector<std::string> arguments;
+    std::string line;  // the failed check's line
+  } cases[] = {
+      {false, "SATELITE_IN=", {"DUP", "-v"}, inbound},
+      {false, "SATELITE_IN=", {"DUP7", "-k"}, inbound},
+      {false, "SATELITE_IN=/", {"DUP"}, "SATELITE_DIR=/" + refused},
+      {true, "SATELITE_IN=", {"DUP", "-v"}, inbound},
+      {true, "SATELITE_IN=C:\\", {"DUP"}, "SATELITE_DIR=C:\\" + refused},
+      {true, "HOLD_DIR=C:\\", {"MOV", "-v"},
+       "HOLD_DIR=C:\\ ...Refused: a drive's root is never a hold directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key + (c.driveMapped ? " with drive C" : " without a drive"));
+    test::Bbs bbs;
+    bbs.WriteFile("BBS/IN/NEW.ZIP", "new");
+    std::vector<std::string> config;
+    for (std::string line : bbs.DefaultConfig()) {
+      // Without a drive the directories are host paths, from the host's "/".
+      if (!c.driveMapped && line.find("=C:\\") != std::string::npos)
+        line = line.substr(0, line.find('=') + 1) + bbs.Host(line.substr(line.find('=') + 4));
+      for (char& ch : line)
+        if (!c.driveMapped && ch == '\\') ch = '/';
+      if (line.starts_with(c.key.substr(0, c.key.find('=') + 1))) line = c.key;
+      config.push_back(line);
+    }
+    bbs.WriteConfig(config);
+    test::RunResult r =
+        c.driveMapped ? bbs.Run(c.arguments)
+                      : test::RunSkav(c.arguments, {"SKAV_PAUSE=0", "SKAV_CLOCK=" + bbs.clock},
+                                      bbs.Host(bbs.runDir));
+    EXPECT_EQ(r.status, 78) << r.output;
+    std::vector<std::string> lines = ScreenLines(r.output);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << r.output;
+    EXPECT_EQ(lines.back(), "UPLD_FILE= ...OK");
+    EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
+    EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), std::vector<std::string>{});
+    EXPECT_TRUE(bbs.Exists("BBS/IN/NEW.ZIP"));
+  }
+}
+
+// MOV never takes files from SATELITE_IN, and DUP none from HOLD_DIR: there a root stays a
+// directory like any other (a MOV set-up without SATELITE_IN= started from "/" by a service).
+TEST(Checks, ARootElsewhereIsNoFailure) {
+  test::Bbs bbs;
+  std::vector<std::string> config = bbs.DefaultConfig();
+  config[1] = "SATELITE_IN=C:\\";
+  bbs.WriteConfig(config);
+  test::RunResult r = bbs.Run({"MOV", "-v"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::vector<std::string> lines = ScreenLines(r.output);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "SATELITE_DIR=C:\\ ...OK"), lines.end())
+      << r.output;
+}
+
 TEST(Checks, WriteProtectedDirectory) {
   test::Bbs bbs;
   bbs.honourPermissions = true;

@@ -1,6 +1,7 @@
 // A DUP run killed right after each of its changes to the file system, then a normal run: no
 // kept index record is lost, no inbound file is gone unless an earlier run had recorded its very
-// listing line, and every file that reached HOLD_DIR or SAFE_DIR has exactly one record of it.
+// listing line, every file that reached HOLD_DIR or SAFE_DIR has exactly one record of it, and
+// every record of a long name has its host name in SKAV.LFN.
 #include <algorithm>
 #include <map>
 
@@ -22,6 +23,9 @@ const std::vector<Inbound> kInbound = {
     {"CHANGED.ZIP", "changed file", "02-11-1994 10:00",
      "CHANGED.ZIP             12 02-11-94  10:00 "},
     {"TAKEN.ZIP", "taken name", "02-11-1994 11:00", "TAKEN.ZIP               10 02-11-94  11:00 "},
+    {"weekly news.zip", "news", "02-11-1994 12:00", "WEEK~693.ZIP             4 02-11-94  12:00 "},
+    {"fsxnet_weekly_nodelist.zip", "nodelist", "02-11-1994 13:00",
+     "FSXN~476.ZIP             8 02-11-94  13:00 "},
 };
 
 // The records young enough to be kept, and one that the purge drops.
@@ -29,7 +33,14 @@ const std::vector<std::string> kKept = {
     "DUPE.ZIP                 9 02-11-94  09:00   New  Friday     02-11-94  09:30:00",
     "CHANGED.ZIP              1 02-11-94  10:00   New  Friday     02-11-94  10:30:00",
     "KEEP.ZIP               123 02-10-94  07:00   Saf  Thursday   02-10-94  07:30:00",
+    "FSXN~476.ZIP             8 02-11-94  13:00   New  Friday     02-11-94  13:30:00",
 };
+
+// The host names of the long names: of a kept record, and of a record the purge drops.
+const std::string kKeptHostName = kKept[3] + " 26 fsxnet_weekly_nodelist.zip";
+const std::string kAgedHostName =
+    "REPO~113.ZIP           456 02-01-94  07:00   New  Tuesday    02-01-94  07:30:00"
+    " 19 report_20_final.zip";
 const std::string kAged =
     "AGED.ZIP               456 02-01-94  07:00   New  Tuesday    02-01-94  07:30:00";
 
@@ -58,6 +69,24 @@ void SetUpBbs(const test::Bbs& bbs, const Scenario& s) {
   std::vector<std::string> index = kKept;
   if (s.agedRecord) index.push_back(kAged);
   bbs.WriteConfig(index, "BBS/IDX/SKAV.IDX");
+  bbs.WriteConfig({kAgedHostName, kKeptHostName}, "BBS/IDX/SKAV.LFN");
+}
+
+// Each record of a long name has its entry in SKAV.LFN, with the host name of that file; the
+// entry of a purged record is gone.
+void CheckHostNames(const test::Bbs& bbs, const std::vector<std::string>& index) {
+  std::vector<std::string> hostNames = bbs.FileLines("BBS/IDX/SKAV.LFN");
+  for (const std::string& record : index) {
+    if (record.find('~') == std::string::npos) continue;
+    auto file = std::find_if(kInbound.begin(), kInbound.end(), [&](const Inbound& f) {
+      return f.listingLine == record.substr(0, 43);
+    });
+    ASSERT_NE(file, kInbound.end()) << record;
+    std::string entry = record + " " + std::to_string(file->name.size()) + " " +
+                        (file->name == "weekly news.zip" ? "weekly%20news.zip" : file->name);
+    EXPECT_EQ(std::count(hostNames.begin(), hostNames.end(), entry), 1) << entry;
+  }
+  EXPECT_EQ(std::count(hostNames.begin(), hostNames.end(), kAgedHostName), 0);
 }
 
 // The content of each inbound file wherever it may have gone.
@@ -96,6 +125,7 @@ void CheckAfterRecovery(const test::Bbs& bbs, const Scenario& s) {
           << file.name << " in " << dir << " has no record of its own";
     }
   }
+  CheckHostNames(bbs, index);
   EXPECT_EQ(test::ReadFile(bbs.Host(s.holdDir + "/TAKEN.ZIP")), "waiting");
   for (const char* left : {"BBS/IDX/BACKUP.OWN", "BBS/IDX/XBACKUP.TMP", "BBS/IDX/XSKAVIDX.TMP",
                            "BBS/IDX/ASKAVDIR.TMP", "BBS/IDX/SKAVDUP.NOT", "BBS/SEM/SKAV.BSY"})

@@ -73,6 +73,7 @@ TEST(DupExample, NewDuplicateAndChangedFile) {
                                 " Using C:\\BBS\\IDX\\SKAV.IDX",
                                 " ",
                                 "  + Moving file to C:\\HOLD\\NODELIST.A45",
+                                "  - Deleting duplicate file FILES.ZIP",
                                 "  ? Changed file to C:\\SAFE\\INFO.TXT",
                                 " ",
                                 "  1            File(s) New",

@@ -87,7 +87,8 @@ TEST(DupRoutes, EveryOutcomeOnEveryRoute) {
     std::vector<std::string> log = bbs.LogLines();
     std::vector<std::string> pass(log.begin() + 9, log.end() - 8);
     std::vector<std::string> expected;
-    if (route.keeps) expected.push_back("  (-k) Keeping duplicate file DUPE.ZIP");
+    expected.push_back(route.keeps ? "  (-k) Keeping duplicate file DUPE.ZIP"
+                                   : "  - Deleting duplicate file DUPE.ZIP");
     expected.insert(expected.end(), {"  " + toHold + route.hold + "NEW.ZIP",
                                      // the safe directory holds an older CHANGED.ZIP
                                      "  ? Changed file to " + route.safe +

@@ -37,19 +37,22 @@ TEST(OwnFiles, AMissingInboundDirectoryIsTheCurrentOneAndItsOwnFilesStay) {
   bbs.WriteConfig(OwnConfig("SATELLITE_IN=C:\\BBS\\IN\\", "C:\\BBS\\HOLD\\"));
   bbs.WriteFile("BBS/NEW.ZIP", "new arrival");
   test::SetTime(bbs.Host("BBS/NEW.ZIP"), "02-11-1994 10:00");  // long since arrived
+  bbs.WriteFile("BBS/SKAV.LFN", "");
   test::RunResult r = bbs.Run({"DUP7"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), Lines{"NEW.ZIP"});
   EXPECT_EQ(test::ReadFile(bbs.Host("BBS/SKAV.CFG")).substr(0, 23), "BBS_NAME=The Test BBS\r\n");
   EXPECT_EQ(bbs.FileLines("BBS/SKAV.IDX").size(), 1u);  // NEW.ZIP alone is recorded
   // What was there when the pass listed the directory: the configuration, the logs and the
-  // semaphore (made by the checks and the start), the index's backup and its note, the listing.
+  // semaphore (made by the checks and the start), the index's backup and its note, the listing,
+  // the host names of the index's records.
   const Lines left = {
       "* Left alone: ASKAVDIR.TMP is SKAV's own directory listing",
       "* Left alone: BACKUP.IDX is SKAV's own backup index",
       "* Left alone: BACKUP.OWN is SKAV's own note on the backup index",
       "* Left alone: SKAV.BSY is SKAV's own busy semaphore",
       "* Left alone: SKAV.CFG is SKAV's own configuration file",
+      "* Left alone: SKAV.LFN is SKAV's own host-name file of the index",
       "* Left alone: SKAV.LOG is SKAV's own system log",
       "* Left alone: SMOV.LOG is SKAV's own MOV log",
       "* Left alone: UPLDMSTR.LOG is SKAV's own upload master log",

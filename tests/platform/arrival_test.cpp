@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/platform.h"
 #include "platform/testing.h"
@@ -103,6 +105,59 @@ TEST_F(ArrivalPlatform, SecondsSinceModifiedRunOnTheRealClock) {
     ASSERT_TRUE(platform::SecondsSinceModified("C:\\FILE.ZIP", seconds));
     EXPECT_GE(seconds, c.least) << c.secondsAgo;
     EXPECT_LT(seconds, c.below) << c.secondsAgo;
+  }
+}
+
+// The time of the last change is the modification time, or the status-change time where the
+// file's directory does not explain it: set back an hour, the directory leaves a write hidden by
+// a reset modification time in view, while a file renamed into place (or created) with an old
+// time is as old as that time. A directory watched before the run's own changes keeps its time.
+TEST_F(ArrivalPlatform, AStatusChangeTheDirectoryDoesNotExplainIsAChange) {
+  auto setBack = [](const std::string& path, long seconds) {
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = std::time(nullptr) - seconds;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+  };
+  const struct {
+    const char* what;
+    bool renamedIn;        // else written in place an hour after the directory's last change
+    bool ownChangeBefore;  // the run created and deleted a file there after watching it
+    bool recent;
+  } cases[] = {
+      {"a hidden write", false, false, true},
+      {"a hidden write after the run's own change", false, true, true},
+      {"renamed into place", true, false, false},
+      {"renamed into place, then the run's own change", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(Path("IN"));
+    test::MakeDirs(Path("IN"));
+    test::MakeDirs(Path("MAIL"));
+    test::WriteFile(c.renamedIn ? Path("MAIL/FILE.ZIP") : Path("IN/FILE.ZIP"), "part 1");
+    setBack(c.renamedIn ? Path("MAIL/FILE.ZIP") : Path("IN/FILE.ZIP"), 7200);
+    if (c.renamedIn)
+      ASSERT_EQ(rename(Path("MAIL/FILE.ZIP").c_str(), Path("IN/FILE.ZIP").c_str()), 0);
+    else
+      setBack(Path("IN"), 7200);
+    InitWith({});
+    platform::WatchDirectory("C:\\IN\\");
+    if (c.ownChangeBefore) {
+      std::string testFile;
+      ASSERT_EQ(platform::CreateScratchFile("C:\\IN\\SKAV.TMP", testFile), platform::kOk);
+      ASSERT_EQ(platform::DeleteFile(testFile), platform::kOk);
+    }
+    if (!c.renamedIn) {
+      std::ofstream(Path("IN/FILE.ZIP"), std::ios::app) << " part 2";
+      setBack(Path("IN/FILE.ZIP"), 7200);
+    }
+    double seconds = -1;
+    ASSERT_TRUE(platform::SecondsSinceModified("C:\\IN\\FILE.ZIP", seconds));
+    if (c.recent)
+      EXPECT_LT(seconds, 600);
+    else
+      EXPECT_GE(seconds, 7200);
   }
 }
 

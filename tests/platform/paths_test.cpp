@@ -239,6 +239,31 @@ TEST_F(PathTest, AliasesHoldForTheRun) {
   EXPECT_EQ(ResolvePath("C:\\IN\\GAME~464.ZIP").host, Path("IN/games.zip"));  // still reached
 }
 
+// A file reached by an alias can take another of its numbers for the rest of the run: a fresh
+// one passes over the names of the directory, the aliases the caller holds elsewhere and its old
+// one; a given one only when it is one of its own and free. It holds when the directory is read
+// again.
+TEST_F(PathTest, AnotherAliasForTheRun) {
+  MakeDirs(Path("IN"));
+  WriteFile(Path("IN/report_20_final.zip"), "20");  // 113
+  WriteFile(Path("IN/report_32_final.zip"), "32");  // 113 too, so 114
+  WriteFile(Path("IN/REPO~115.ZIP"), "real");
+  EXPECT_EQ(DosName("C:\\IN\\report_32_final.zip"), "REPO~114.ZIP");
+  EXPECT_EQ(TakeFreshAlias("C:\\IN\\REPO~113.ZIP", {"REPO~116.ZIP"}), "REPO~117.ZIP");
+  EXPECT_EQ(ResolvePath("C:\\IN\\REPO~117.ZIP").host, Path("IN/report_20_final.zip"));
+  EXPECT_FALSE(ResolvePath("C:\\IN\\REPO~113.ZIP").exists);
+  EXPECT_EQ(TakeFreshAlias("C:\\IN\\REPO~115.ZIP", {}), "");  // a real name
+  EXPECT_FALSE(TakeAlias("C:\\IN\\REPO~117.ZIP", "REPO~114.ZIP"));  // another's
+  EXPECT_FALSE(TakeAlias("C:\\IN\\REPO~117.ZIP", "REPO~115.ZIP"));  // a real name's
+  EXPECT_FALSE(TakeAlias("C:\\IN\\REPO~117.ZIP", "FSXN~476.ZIP"));  // no alias of its name
+  EXPECT_EQ(DosName("C:\\IN\\report_20_final.zip"), "REPO~117.ZIP");
+  WriteFile(Path("IN/other.txt"), "another process's file");
+  EXPECT_EQ(DosName("C:\\IN\\report_20_final.zip"), "REPO~117.ZIP");
+  EXPECT_TRUE(TakeAlias("C:\\IN\\REPO~117.ZIP", "REPO~120.ZIP"));
+  EXPECT_EQ(ResolvePath("C:\\IN\\REPO~120.ZIP").host, Path("IN/report_20_final.zip"));
+  EXPECT_EQ(DosName("C:\\IN\\report_32_final.zip"), "REPO~114.ZIP");
+}
+
 TEST_F(PathTest, RenameAndCopyThroughAnAliasKeepTheHostName) {
   for (const char* dir : {"IN", "HOLD", "TOSS", "TOSS2", "SAFE"}) MakeDirs(Path(dir));
   WriteFile(Path("IN/fsxnet_weekly_nodelist.zip"), "nodelist");

@@ -71,7 +71,9 @@ TEST(Scenario, TheTypicalDupRun) {
                                   "BBS/SEM/RUNBBS.NOW"}});
   EXPECT_EQ(
       bbs.NewLines("BBS/LOGS/SKAV.LOG"),
-      test::DupLog(at, "DUP7", {.pass = {MovedToHold(sample::kGames)}, .counts = {1, 1, 0, 0}}));
+      test::DupLog(at, "DUP7",
+                   {.pass = {test::DeletedDuplicate("FILES.ZIP"), MovedToHold(sample::kGames)},
+                    .counts = {1, 1, 0, 0}}));
   Texts index = {Record(sample::kGames, "New", at)};
   index.insert(index.end(), kept.begin(), kept.end());
   EXPECT_EQ(bbs.Lines("BBS/IDX/SKAV.IDX"), index);
@@ -122,7 +124,7 @@ TEST(Scenario, AChangedFileGoesToTheSafeDirectory) {
                              "BBS/IDX/SKAV.IDX", "BBS/LOGS/SKAV.LOG", "BBS/SEM/RUNBBS.NOW"}});
   EXPECT_EQ(bbs.NewLines("BBS/LOGS/SKAV.LOG"),
             test::DupLog(second, "DUP7",
-                         {.pass = {MovedToHold(sample::kWe2),
+                         {.pass = {MovedToHold(sample::kWe2), test::DeletedDuplicate("FILES.ZIP"),
                                    "  ? Changed file to C:\\FIDO\\SAFE\\NODELIST.A45",
                                    MovedToHold(sample::kGames)},
                           .counts = {2, 1, 1, 0}}));
@@ -151,7 +153,8 @@ TEST(Scenario, AChangedFileGoesToTheSafeDirectory) {
   ExpectChanges(run, {.deleted = {"FIDO/IN/NODELIST.A45"},
                       .written = {"BBS/IDX/BACKUP.IDX", "BBS/LOGS/SKAV.LOG"}});
   EXPECT_EQ(bbs.NewLines("BBS/LOGS/SKAV.LOG"),
-            test::DupLog(third, "DUP7", {.counts = {0, 1, 0, 0}}));
+            test::DupLog(third, "DUP7", {.pass = {test::DeletedDuplicate("NODELIST.A45")},
+                                         .counts = {0, 1, 0, 0}}));
   EXPECT_EQ(bbs.Lines("BBS/IDX/SKAV.IDX"), index);
   EXPECT_EQ(bbs.Lines("BBS/IDX/BACKUP.IDX"), index);
   EXPECT_TRUE(bbs.Exists("BBS/SEM/RUNBBS.NOW"));

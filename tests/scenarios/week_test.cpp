@@ -33,7 +33,8 @@ TEST(Scenario, AWeekOfRunsAgesAndPurgesTheIndex) {
   // The hub sends FILES.ZIP again: a duplicate, deleted, and no record is written for it.
   bbs.Arrive("FILES.ZIP");
   ExpectRun(
-      bbs, {"Sunday", "02-13-1994 06:30:00"}, {.counts = {0, 1, 0, 0}}, firstSession,
+      bbs, {"Sunday", "02-13-1994 06:30:00"},
+      {.pass = {test::DeletedDuplicate("FILES.ZIP")}, .counts = {0, 1, 0, 0}}, firstSession,
       {.deleted = {"FIDO/IN/FILES.ZIP"}, .written = {"BBS/IDX/BACKUP.IDX", "BBS/LOGS/SKAV.LOG"}});
 
   const test::DirEntry tuesdayMail{"0000FFFF.TU2", 33, "02-15-94", "02:10"};
@@ -48,7 +49,8 @@ TEST(Scenario, AWeekOfRunsAgesAndPurgesTheIndex) {
   // Six days after the first session its records still decide.
   bbs.Arrive("FILES.ZIP");
   ExpectRun(
-      bbs, {"Friday", "02-18-1994 06:30:00"}, {.counts = {0, 1, 0, 0}}, afterTuesday,
+      bbs, {"Friday", "02-18-1994 06:30:00"},
+      {.pass = {test::DeletedDuplicate("FILES.ZIP")}, .counts = {0, 1, 0, 0}}, afterTuesday,
       {.deleted = {"FIDO/IN/FILES.ZIP"}, .written = {"BBS/IDX/BACKUP.IDX", "BBS/LOGS/SKAV.LOG"}});
 
   // Seven days after, they are purged: FILES.ZIP is new again (the sysop has taken the first

@@ -97,6 +97,10 @@ std::string MovedToHold(const DirEntry& file, const SampleDirs& dirs) {
   return "  + Moving file to " + dirs.hold + file.name;
 }
 
+std::string DeletedDuplicate(const std::string& name) {
+  return "  - Deleting duplicate file " + name;
+}
+
 namespace sample {
 const DirEntry kMo0{"0000FFFF.MO0", 34, "02-07-94", "02:10"};
 const DirEntry kTu1{"0000FFFF.TU1", 35, "02-08-94", "02:10"};

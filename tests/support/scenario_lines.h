@@ -70,6 +70,9 @@ Texts FinalScreen(const std::string& dateLine, const Texts& rows);
 // The pass's line of a file moved into the hold directory.
 std::string MovedToHold(const DirEntry& file, const SampleDirs& dirs = {});
 
+// The pass's line of a duplicate deleted from the inbound directory.
+std::string DeletedDuplicate(const std::string& name);
+
 // The sample's files. Those of the first mail session, in listing order (by date and time):
 namespace sample {
 extern const DirEntry kMo0, kTu1, kNodelist, kNodediff, kTic1, kNewutil, kTic2, kTic3, kTic4,
