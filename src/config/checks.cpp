@@ -64,6 +64,22 @@ void ShowInboundIfCurrentDirectory() {
     platform::PrintLine("SATELITE_IN is not set: DUP checks the current directory.");
 }
 
+// The directories whose files SKAV moves, deletes or follows notes from: anyone else who can
+// write one can plant files there. A warning, not a failure.
+void ShowDirectoriesOthersWrite() {
+  const RunSettings& s = ctx.settings;
+  const std::pair<std::string_view, const std::string&> places[] = {
+      {"INDEX_DIR=", s.INDEX_DIR}, {"HOLD_DIR=", s.HOLD_DIR},
+      {"TOSS_DIR=", s.TOSS_DIR},   {"SAFE_DIR=", s.SAFE_DIR}};
+  for (const auto& [label, directory] : places) {
+    if (directory.empty()) continue;
+    platform::FileInfo info = platform::DirectoryInfo(directory);
+    bool ownerElse = info.owner != platform::RunUser() && (info.permissions & 0200);
+    if (info.isDirectory && (ownerElse || (info.permissions & 0022)))
+      platform::PrintLine(std::string(label) + directory + " ...other users can write it");
+  }
+}
+
 // Rows 3 to 21 are blanked from the bottom up; the banner stays.
 void BlankCheckLines() {
   for (int row = 21; row >= 3; --row) {
@@ -128,6 +144,7 @@ void CheckSettings(const std::vector<IdleLine>& idle) {
   if (verify) {
     ShowIdleLines(idle);
     ShowInboundIfCurrentDirectory();
+    ShowDirectoriesOthersWrite();
   }
   if (ctx.checks.CheckFailures != 0) {
     for (int i = 0; i < 10; ++i) {

@@ -112,10 +112,15 @@ bool DivertToSafe(const std::string& name, const std::string& record) {
   if (OlderSafeCopy(name) ? !SetOlderCopyAside(name, what, older) : !ClearSafeCopy(name, what))
     return false;
   std::string source = ctx.settings.SATELITE_IN + name;
-  NoteRecordAhead(record, source, InboundFileIn(ctx.settings.SAFE_DIR, name).path, Route(rename));
+  std::string destination = InboundFileIn(ctx.settings.SAFE_DIR, name).path;
+  NoteRecordAhead(record, source, destination, Route(rename));
+  NoteSafeAlarm(name, source, destination, Keeping());  // a kill keeps its alarm line
   bool placed = PlaceInSafe(name, what, rename);
   SettleOlderCopy(name, older, placed);
-  if (!placed) return false;
+  if (!placed) {
+    EndSafeAlarmNote();
+    return false;
+  }
   WriteSafeAlarm(name);
   return true;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "services/notes.h"
 #include "services/placement.h"
 #include "services/run_context.h"
 
@@ -112,15 +113,20 @@ std::string BackupIndexPath();
 //   "PURGED"      BACKUP.IDX is complete; the index may still be there, whole.
 //   "CHECKING"    the index is gone or holds only records of the run since.
 //   "MERGING n"   the index is being replaced by the merged index of n bytes.
-// The note is written under a scratch name and put in place in one step.
+// A third line names the file that holds the kept records (BACKUP.IDX, or the index that becomes
+// it) by its identity; a note of an older version has none. The note is written under a scratch
+// name and put in place in one step.
 struct BackupNote {
   bool present = false;
   std::string owner;
   std::string phase;
+  bool namesKept = false;
+  FileIdentity kept;
 };
 
 BackupNote ReadBackupNote();
-void WriteBackupNote(const std::string& owner, std::string_view phase);
+void WriteBackupNote(const std::string& owner, std::string_view phase,
+                     const std::string& keptFile);
 void DeleteBackupNote();
 
 // Puts back the kept records that an interrupted run left in BACKUP.IDX into the index they

@@ -6,6 +6,7 @@
 
 #include "config/config.h"
 #include "dup/dup.h"
+#include "services/notes.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -79,19 +80,30 @@ BackupNote ReadBackupNote() {
   platform::FileErrorCode code = platform::OpenForReading(in, NotePath());
   if (code == platform::kFileNotFound) return note;
   Must(code, "opening", NotePath());
+  if (std::string distrust = NoteDistrust(NotePath(), in); !distrust.empty()) {
+    ReportIgnoredNote(NotePath(), distrust);
+    return note;
+  }
   note.present = true;
   platform::ReadLine(in, note.owner);
   platform::ReadLine(in, note.phase);
+  std::string kept;
+  note.namesKept = platform::ReadLine(in, kept);
+  note.kept = ReadIdentityLine(kept);
   Must(in.error, "reading", NotePath());
   return note;
 }
 
-void WriteBackupNote(const std::string& owner, std::string_view phase) {
+void WriteBackupNote(const std::string& owner, std::string_view phase,
+                     const std::string& keptFile) {
   const std::string scratch = NoteScratchPath();
   platform::TextFile out;
   Must(platform::OpenForWriting(out, scratch), "opening", scratch);
+  Must(platform::RefuseOthersWrite(out), "opening", scratch);  // followed only if its owner's
   Must(platform::WriteLine(out, owner), "writing", scratch);
   Must(platform::WriteLine(out, phase), "writing", scratch);
+  Must(platform::WriteLine(out, IdentityLine(IdentityOf(platform::GetFileInfo(keptFile)))),
+       "writing", scratch);
   Must(platform::Close(out), "closing", scratch);
   Must(platform::CommitFile(scratch, NotePath()), "renaming", scratch);
 }
@@ -116,7 +128,7 @@ void CommitMerge(const std::string& index, const KeptRecords& kept) {
   }
   Must(platform::Close(out), "closing", scratch);
   uint64_t size = platform::GetFileInfo(scratch).size;
-  WriteBackupNote(index, "MERGING " + std::to_string(size));
+  WriteBackupNote(index, "MERGING " + std::to_string(size), kept.path);
   Must(platform::CommitFile(scratch, index), "renaming", scratch);
   DeleteBackupNote();
 }
@@ -132,6 +144,12 @@ void RecoverKeptRecords() {
   if (!note.present) return;
   if (note.owner.empty() || !MergeNeeded(note)) {
     DeleteBackupNote();
+    return;
+  }
+  // Only the very records that were kept go back: another BACKUP.IDX stays out of the index.
+  platform::FileInfo backup = platform::GetFileInfo(BackupIndexPath());
+  if (note.namesKept && backup.exists && !IsSameFile(note.kept, backup)) {
+    ReportIgnoredNote(NotePath(), BackupIndexPath() + " is not the file it names");
     return;
   }
   CommitMerge(note.owner, LoadKeptRecords(BackupIndexPath()));

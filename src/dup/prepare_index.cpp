@@ -5,8 +5,9 @@
 // the kept records away from their index.
 #include "config/config.h"
 #include "dup/dup.h"
-#include "services/file_idioms.h"
 #include "services/calendar.h"
+#include "services/file_idioms.h"
+#include "services/placement.h"
 #include "services/screen_header.h"
 #include "services/system_log.h"
 #include "services/text.h"
@@ -108,6 +109,7 @@ long long ReadPurgeAge(const CommandLine& command) {
 void PrepareIndex() {
   ShowScreenHeader();
   CompleteNotedRecord();  // into this run's records, before the kept ones are put back after them
+  CompleteNotedAlarm();
   RecoverKeptRecords();
   CreateIndexIfMissing();
   DeleteOldBackup();
@@ -118,14 +120,16 @@ void PrepareIndex() {
   ctx.kept = KeptRecords{};
   ctx.kept.path = BackupIndexPath();
   ctx.kept.pathIsClean = true;  // checked as it is, or written so
-  WriteBackupNote(ctx.settings.IndexFile, "PURGED");
+  // Renamed, the index itself becomes the kept records' file.
+  WriteBackupNote(ctx.settings.IndexFile, "PURGED",
+                  indexIsBackup ? ctx.settings.IndexFile : BackupIndexPath());
   if (indexIsBackup) {
     Must(platform::RenameFile(ctx.settings.IndexFile, BackupIndexPath()), "renaming",
          ctx.settings.IndexFile);
   } else {
     Must(platform::DeleteFile(ctx.settings.IndexFile), "deleting", ctx.settings.IndexFile);
   }
-  WriteBackupNote(ctx.settings.IndexFile, "CHECKING");
+  WriteBackupNote(ctx.settings.IndexFile, "CHECKING", BackupIndexPath());
 }
 
 }  // namespace skav

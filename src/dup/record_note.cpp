@@ -4,8 +4,11 @@
 // the place of the note of the file before it, whose record is written by then; the pass removes
 // the last one at its end.
 //
-// INDEX_DIR "SKAVDUP.NOT", five lines: the index, the record, the source, the destination, and
-// the route: MOVE (a rename), COPY (the source deleted after the copy) or KEEP (-k).
+// INDEX_DIR "SKAVDUP.NOT", six lines: the index, the record, the source, the destination, the
+// route: MOVE (a rename), COPY (the source deleted after the copy) or KEEP (-k), and the identity
+// of the source as it was just before (IdentityLine). The record is written only for that very
+// file at the destination, or for a whole copy of it; a note without the identity (left by an
+// older version) is not followed, since its record could make a file a duplicate that is not.
 #include "dup/dup.h"
 #include "services/notes.h"
 #include "services/system_log.h"
@@ -15,7 +18,8 @@ namespace skav {
 namespace {
 
 constexpr size_t kRecordWidth = 79;
-constexpr size_t kNoteLines = 5;
+constexpr size_t kNoteLines = 6;
+constexpr size_t kOlderNoteLines = 5;
 
 // True when the index already holds that very record (it carries the second it was written).
 bool IndexHolds(const std::string& index, const std::string& record) {
@@ -31,17 +35,35 @@ bool IndexHolds(const std::string& index, const std::string& record) {
   return found;
 }
 
-// The file left its source (a rename or a copy whose source was then deleted) or its copy
-// carries its name (copies are renamed into place only when whole).
-bool FileArrived(const std::string& source, const std::string& destination,
-                 const std::string& route) {
-  if (platform::GetFileInfo(destination).kind == platform::FileKind::Regular) return true;
-  return route != "KEEP" && !platform::GetFileInfo(source).exists;
+// The noted file (or its whole copy) reached its destination, or a MOV run has since moved it on
+// from HOLD_DIR to TOSS_DIR under the same name.
+bool FileArrived(const FileIdentity& noted, const std::string& source,
+                 const std::string& destination) {
+  if (HoldsNotedFile(noted, source, destination)) return true;
+  const RunSettings& s = ctx.settings;
+  std::string directory = DirectoryOf(destination);
+  if (s.TOSS_DIR.empty() || !SameDirectory(directory, s.HOLD_DIR)) return false;
+  return HoldsNotedFile(noted, source, s.TOSS_DIR + destination.substr(directory.size()));
+}
+
+// A noted file that did not arrive: silent while it is still at its source (the run was killed
+// before the move, and this run looks at it again), else named.
+void ReportUnproven(const std::string& path, const FileIdentity& noted, const std::string& source,
+                    const std::string& destination) {
+  platform::FileInfo atSource = platform::GetFileInfo(source);
+  if (platform::GetFileInfo(destination).exists)
+    ReportIgnoredNote(path, destination + " is not the file it names");
+  else if (!atSource.exists)
+    ReportIgnoredNote(path, source + " went elsewhere than " + destination);
+  else if (!IsSameFile(noted, atSource))
+    ReportIgnoredNote(path, source + " is not the file it names");
 }
 
 // Why a note is not followed; empty when it may be.
 std::string NoteFault(const std::vector<std::string>& note) {
+  if (note.size() == kOlderNoteLines) return "it names no file identity (an older version's note)";
   if (note.size() < kNoteLines) return "it is incomplete";
+  if (!ReadIdentityLine(note[5]).known) return "its file identity is unreadable";
   const std::string& index = note[0];
   if (note[1].size() != kRecordWidth) return "its record is no index record";
   if (note[4] != "MOVE" && note[4] != "COPY" && note[4] != "KEEP") return "its route is unknown";
@@ -52,6 +74,8 @@ std::string NoteFault(const std::vector<std::string>& note) {
   for (const std::string& path : {note[2], note[3]})
     if (!InDirectories(path, places))
       return path + " is outside SATELITE_IN, HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
+  if (SameDirectory(DirectoryOf(note[2]), DirectoryOf(note[3])))
+    return "its source and destination are one directory";
   return {};
 }
 
@@ -61,8 +85,10 @@ std::string RecordNotePath() { return ctx.settings.INDEX_DIR + "SKAVDUP.NOT"; }
 
 void NoteRecordAhead(const std::string& record, const std::string& source,
                      const std::string& destination, std::string_view route) {
-  platform::FileFailure failed = WriteNextNote(
-      RecordNotePath(), {ctx.settings.IndexFile, record, source, destination, std::string(route)});
+  FileIdentity identity = IdentityOf(platform::GetFileInfo(source));
+  platform::FileFailure failed =
+      WriteNextNote(RecordNotePath(), {ctx.settings.IndexFile, record, source, destination,
+                                       std::string(route), IdentityLine(identity)});
   platform::Must(failed.code, failed.operation, failed.path);
 }
 
@@ -85,7 +111,12 @@ void CompleteNotedRecord() {
   }
   const std::string& index = note.lines[0];
   const std::string& record = note.lines[1];
-  if (FileArrived(note.lines[2], note.lines[3], note.lines[4]) && !IndexHolds(index, record)) {
+  const std::string& source = note.lines[2];
+  const std::string& destination = note.lines[3];
+  FileIdentity noted = ReadIdentityLine(note.lines[5]);
+  bool arrived = FileArrived(noted, source, destination);
+  if (!arrived) ReportUnproven(path, noted, source, destination);
+  if (arrived && !IndexHolds(index, record)) {
     AppendRecordLine(index, record);
     std::string line = "Record of " + std::string(NameField(record)) +
                        " from an interrupted run written to " + index;

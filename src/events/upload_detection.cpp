@@ -66,6 +66,13 @@ std::string RotationNoteFault(const Note& note) {
   if (note.lines[0].empty()) return "it names no upload list";
   if (note.lines[1] != kRotationPhaseFreqThem && note.lines[1] != kRotationPhaseReceived)
     return "its phase is unknown";
+  // A note of an older version names no copy; the copy must be there all the same.
+  if (note.lines.size() > 2 &&
+      !IsSameFile(ReadIdentityLine(note.lines[2]), platform::GetFileInfo(UploadCopyPath())))
+    return UploadCopyPath() + " is not the file it names";
+  if (note.lines.size() == 2 &&
+      platform::GetFileInfo(UploadCopyPath()).kind != platform::FileKind::Regular)
+    return UploadCopyPath() + " is missing";
   return {};
 }
 
@@ -131,7 +138,9 @@ void AppendUploadRecord(const std::string& entry, bool mayBeBegun) {
 std::string RotationNotePath() { return ctx.settings.INDEX_DIR + "SKAVUPL.NOT"; }
 
 void NoteRotation(const std::string& entry, std::string_view phase) {
-  platform::FileFailure failed = WriteNote(RotationNotePath(), {entry, std::string(phase)});
+  // The list's copy is what the record and RECEIVED.NOT are made of: the note names it.
+  std::string copy = IdentityLine(IdentityOf(platform::GetFileInfo(UploadCopyPath())));
+  platform::FileFailure failed = WriteNote(RotationNotePath(), {entry, std::string(phase), copy});
   Must(failed.code, failed.operation, failed.path);
 }
 

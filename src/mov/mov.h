@@ -150,7 +150,8 @@ void ResumeTicWork();
 
 // Moves one TIC pair: noted, announced with -P, then the TIC file and, when it went, the data
 // file. Nothing moves once the posting message cannot be written.
-void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::string& listingLine);
+void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::string& listingLine,
+                   const platform::FileInfo& ticFile, const platform::FileInfo& dataFile);
 
 // At the end of the loop: the last pair's note goes.
 void EndPairNotes();

@@ -25,12 +25,15 @@ bool LeftAlone(const std::string& name, ArrivalCheck* seen = nullptr) {
   return true;
 }
 
-// A TIC file and the data file it names are moved as a pair; only the TIC file counts.
-void MoveTicPair(const std::string& ticName, const std::string& listingLine) {
+// A TIC file and the data file it names are moved as a pair; only the TIC file counts. The looks
+// just taken at both name them in the pair's note.
+void MoveTicPair(const std::string& ticName, const std::string& listingLine,
+                 const platform::FileInfo& ticFile) {
   TicInfo tic = ReadTicFile(ticName);
   if (tic.dataFile.empty()) return;  // left in HOLD_DIR for a later run
-  if (LeftAlone(tic.dataFile)) return;  // the TIC file waits with it
-  MoveNotedPair(ticName, tic, listingLine);
+  ArrivalCheck data;
+  if (LeftAlone(tic.dataFile, &data)) return;  // the TIC file waits with it
+  MoveNotedPair(ticName, tic, listingLine, ticFile, data.file);
 }
 
 // Past the limit a line has no effect; the listing is still read to its end.
@@ -40,7 +43,7 @@ void MoveListedFile(const std::string& line) {
   if (ctx.mov.processed >= ctx.mov.countLimit) return;
   ArrivalCheck seen;
   if (LeftAlone(name, &seen)) return;
-  if (ctx.mov.ticMode) return MoveTicPair(name, listingLine);
+  if (ctx.mov.ticMode) return MoveTicPair(name, listingLine, seen.file);
   // The look just taken tells whether the name is an alias.
   const std::string* alias = seen.file.exists ? &seen.aliasedHostName : nullptr;
   if (FileWasPlaced(

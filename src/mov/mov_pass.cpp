@@ -4,6 +4,7 @@
 #include "mov/mov.h"
 #include "services/host_names.h"
 #include "services/listing.h"
+#include "services/placement.h"
 #include "services/screen_header.h"
 #include "services/system_log.h"
 #include "services/text.h"
@@ -99,6 +100,7 @@ void RunMovPass() {
   ctx.mov.countLimit = CountLimit(ctx.command);
   ctx.mov.countText = CountText(ctx.mov.countLimit);
   ChooseFileSpecification();
+  CompleteNotedAlarm();
   if (ctx.mov.ticMode) ResumeTicWork();
   LogPassStart();
   ShowPassStart();

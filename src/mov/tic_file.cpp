@@ -16,6 +16,9 @@ namespace {
 constexpr size_t kShownNameLength = 40;
 constexpr size_t kLongestHostName = 255;
 constexpr size_t kCrcDigits = 8;
+// Ten LDesc lines and every other line fit many times over; a file larger than this is no TIC
+// file and is never read, so that memory does not grow with what a sender sends.
+constexpr uint64_t kLargestTicFile = 64 * 1024;
 
 // What the lines of one TIC file said, before the data file is looked at.
 struct TicLines {
@@ -131,18 +134,29 @@ void TakeTicLine(TicLines& tic, std::string_view line, std::string_view original
 }
 
 // Hands each upper-cased line of HOLD_DIR + `ticName` to `take` until it returns false; false
-// when the file cannot be opened or read.
+// when the file cannot be opened or read, or is larger than a TIC file can be (then unread, and
+// its size in `largeSize` when given).
 template <typename Take>
-bool ReadTicLines(std::string_view ticName, Take take) {
+bool ReadTicLines(std::string_view ticName, Take take, uint64_t* largeSize = nullptr) {
   platform::TextFile file;
   if (platform::OpenForReading(file, ctx.settings.HOLD_DIR + std::string(ticName)) != platform::kOk)
     return false;
+  uint64_t size = platform::OpenFileInfo(file).size;
+  if (size > kLargestTicFile) {
+    if (largeSize) *largeSize = size;
+    return false;
+  }
   std::string line;
   while (platform::ReadLine(file, line))
     if (!take(UpperCase(line), line)) break;
   bool read = file.error == platform::kOk;
   platform::Close(file);
   return read;
+}
+
+// A TIC file that names a TIC file as its data would split that one's pair.
+bool IsTicFileName(std::string_view dosName) {
+  return dosName.size() > 4 && dosName.substr(dosName.size() - 4) == ".TIC";
 }
 
 // Whether an LFILE or FULLNAME line names the data file: then FILE lines give only its 8.3 name.
@@ -238,6 +252,11 @@ void ChooseDataFile(TicLines& tic, std::string_view ticName) {
     tic.unusable = true;
     return;
   }
+  if (IsTicFileName(tic.info.dataFile)) {
+    LogStays(ticName, tic.info.dataFile + " is a TIC file");
+    tic.unusable = true;
+    return;
+  }
   if (!DataFileIntact(tic, hostName, tic.info.dataFile, ticName)) tic.unusable = true;
 }
 
@@ -283,10 +302,19 @@ DescriptionText BreakDescription(std::string_view text) {
 TicInfo ReadTicFile(std::string_view ticName) {
   TicLines tic;
   tic.longNamed = HasLongName(ticName);
-  bool read = ReadTicLines(ticName, [&](const std::string& line, const std::string& original) {
-    TakeTicLine(tic, line, original, ticName);
-    return !tic.unusable;
-  });
+  uint64_t largeSize = 0;
+  bool read = ReadTicLines(
+      ticName,
+      [&](const std::string& line, const std::string& original) {
+        TakeTicLine(tic, line, original, ticName);
+        return !tic.unusable;
+      },
+      &largeSize);
+  // A file larger than a TIC file can be stays unread, with its line.
+  if (largeSize > 0)
+    LogStays(ticName, std::string(ticName) + " has " + std::to_string(largeSize) +
+                          " bytes, more than a TIC file can have (" +
+                          std::to_string(kLargestTicFile) + ")");
   if (!read) return TicInfo{};
   if (!tic.unusable) ChooseDataFile(tic, ticName);
   if (!tic.longDescription.empty()) tic.info.description = BreakDescriptions(tic.longDescription);

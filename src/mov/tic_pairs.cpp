@@ -56,6 +56,17 @@ std::vector<std::string> MessageLines() {
   return ReadTextLines(PostingMessagePath());
 }
 
+// The message the note was written for: the same file, grown from its header on. A note of an
+// older version names no identity and is taken at its word (it only ever appends).
+bool IsNotedMessage(const std::vector<std::string>& note) {
+  if (note.size() < 2) return true;
+  FileIdentity noted = ReadIdentityLine(note[1]);
+  platform::FileInfo message = platform::GetFileInfo(PostingMessagePath());
+  return noted.known && message.kind == platform::FileKind::Regular &&
+         message.device == noted.device && message.inode == noted.inode &&
+         message.size >= noted.size;
+}
+
 // True when a run left the posting message unfinished: its note is there and names it, and the
 // message is there without its total line. A note that is stale goes.
 bool MessageUnfinished() {
@@ -67,24 +78,71 @@ bool MessageUnfinished() {
     return false;
   }
   std::vector<std::string> message = MessageLines();
-  if (!message.empty() && !PostingFinished(message)) return true;
-  DeleteNote(path);
+  if (message.empty() || PostingFinished(message)) {
+    DeleteNote(path);
+    return false;
+  }
+  if (IsNotedMessage(note.lines)) return true;
+  ReportIgnoredNote(path, PostingMessagePath() + " is not the file it names");
   return false;
+}
+
+// A new message's header, noted before it takes the place of the old message: the note names the
+// very file that becomes the message.
+platform::FileFailure BeginNotedMessage() {
+  const std::string message = PostingMessagePath();
+  std::string scratch;
+  platform::FileFailure failed = WriteScratchLines(message, PostingHeaderLines(), scratch);
+  if (failed.code != platform::kOk) return failed;
+  FileIdentity header = IdentityOf(platform::GetFileInfo(scratch));
+  failed = WriteNote(MessageNotePath(), {message, IdentityLine(header)});
+  if (failed.code == platform::kOk) {
+    if (platform::FileErrorCode code = platform::ReplaceFile(scratch, message))
+      failed = {code, "renaming", message};
+  }
+  if (failed.code != platform::kOk) platform::DeleteFile(scratch);
+  return failed;
 }
 
 // Begins the posting message, or goes on with the unfinished one; false once it cannot be written.
 bool StartPosting() {
   ctx.mov.headerWritten = true;
   if (MessageUnfinished()) return true;
-  platform::FileFailure failed = WritePostingLines(true, PostingHeaderLines());
-  if (failed.code == platform::kOk) failed = WriteNote(MessageNotePath(), {PostingMessagePath()});
+  platform::FileFailure failed = BeginNotedMessage();
   if (failed.code == platform::kOk) return true;
   StopPosting(failed);
   return false;
 }
 
+// A run stopped by a full disk can leave the message's last line cut short: it goes before
+// anything is appended, so that the next line starts a line of its own and the entry it belonged
+// to is written whole again. False once the message cannot be mended.
+bool MendMessageEnd() {
+  const std::string path = PostingMessagePath();
+  platform::LineStream in;
+  if (platform::OpenLineStream(in, path) != platform::kOk) return true;
+  platform::StreamLine line;
+  uint64_t lastStart = 0;
+  bool ended = true;
+  while (platform::NextLine(in, line)) {
+    lastStart = line.start;
+    ended = line.next > line.end;
+  }
+  platform::FileErrorCode code = in.file.error;
+  platform::Close(in.file);
+  if (code == platform::kOk && ended) return true;
+  if (code == platform::kOk) code = platform::CutFile(path, lastStart);
+  if (code == platform::kOk) {
+    WriteSystemLog(Stamp() + " Op=Mend the last line of " + path + ", cut short, removed");
+    return true;
+  }
+  StopPosting({code, code == in.file.error ? "reading" : "mending", path});
+  return false;
+}
+
 // Appends what of `entry` the message does not end with yet; false once it cannot be written.
 bool AppendMissingEntryLines(const std::vector<std::string>& entry) {
+  if (!MendMessageEnd()) return false;
   size_t there = LinesAlreadyAtEnd(MessageLines(), entry);
   if (there == entry.size()) return true;
   platform::FileFailure failed = WritePostingLines(
@@ -101,13 +159,16 @@ struct PairNote {
   std::string dataName;
   bool ticWasFree = true;
   bool dataWasFree = true;
+  FileIdentity ticIdentity;  // unknown in a note of an older version
+  FileIdentity dataIdentity;
   std::vector<std::string> entry;
 };
 
 std::vector<std::string> NoteLines(const PairNote& pair) {
   std::vector<std::string> lines = {
       pair.origination, pair.destination, pair.ticName, pair.dataName,
-      std::string(pair.ticWasFree ? "FREE" : "TAKEN") + (pair.dataWasFree ? " FREE" : " TAKEN")};
+      std::string(pair.ticWasFree ? "FREE" : "TAKEN") + (pair.dataWasFree ? " FREE" : " TAKEN"),
+      IdentityLine(pair.ticIdentity), IdentityLine(pair.dataIdentity)};
   lines.insert(lines.end(), pair.entry.begin(), pair.entry.end());
   return lines;
 }
@@ -124,25 +185,50 @@ std::string ReadPairNote(const std::vector<std::string>& lines, PairNote& pair) 
     return "its destination states are unknown";
   pair.ticWasFree = free.starts_with("FREE");
   pair.dataWasFree = free.ends_with(" FREE");
-  pair.entry.assign(lines.begin() + kPairNoteLines, lines.end());
+  size_t entryAt = kPairNoteLines;
+  // An older version's note has no identities: its entry follows at once.
+  if (lines.size() > kPairNoteLines && lines[kPairNoteLines].starts_with("ID ")) {
+    if (lines.size() < kPairNoteLines + 2) return "it is incomplete";
+    pair.ticIdentity = ReadIdentityLine(lines[kPairNoteLines]);
+    pair.dataIdentity = ReadIdentityLine(lines[kPairNoteLines + 1]);
+    if (!pair.ticIdentity.known || !pair.dataIdentity.known)
+      return "its file identities are unreadable";
+    entryAt += 2;
+  }
+  pair.entry.assign(lines.begin() + static_cast<long>(entryAt), lines.end());
   for (const std::string& name : {pair.ticName, pair.dataName})
     if (!IsPlainFileName(name)) return "\"" + name + "\" is no plain file name";
   for (const std::string& directory : {pair.origination, pair.destination})
     for (const std::string& name : {pair.ticName, pair.dataName})
       if (!InDirectories(directory + name, NoteDirectories()))
         return directory + name + " is outside HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
+  if (SameDirectory(pair.origination, pair.destination))
+    return "its origination and destination are one directory";
   return {};
+}
+
+// A whole copy of the noted source in a destination that did not hold the name: its time and
+// size (a copy keeps both) and its bytes; a note of an older version has only the bytes.
+bool CopyArrived(const FileIdentity& noted, const std::string& source, const std::string& copy) {
+  platform::FileInfo there = platform::GetFileInfo(copy);
+  if (there.kind != platform::FileKind::Regular) return false;
+  if (noted.known && !LooksLikeCopy(noted, there)) return false;
+  return SameBytes(source, copy);
 }
 
 // One file of a noted pair carried on: still in the origination, it is transferred, unless its
 // copy arrived in a destination that did not hold the name (then only the source goes). True
 // when it is no longer in the origination (or -K keeps it).
-bool CarryOn(const PairNote& pair, const std::string& name, bool wasFree,
-             std::string_view logText) {
+bool CarryOn(const PairNote& pair, const std::string& name, const FileIdentity& noted,
+             bool wasFree, std::string_view logText) {
   const std::string source = pair.origination + name;
   if (!platform::GetFileInfo(source).exists) return true;
   std::string copy = DestinationOf(pair.destination, source, name).path;
-  bool copied = wasFree && platform::GetFileInfo(copy).kind == platform::FileKind::Regular;
+  // A name the destination held sent the file to SAFE_DIR instead, where its copy may be whole.
+  const std::string& safe = ctx.settings.SAFE_DIR;
+  bool copied = wasFree ? CopyArrived(noted, source, copy)
+                        : !safe.empty() &&
+                              CopyArrived(noted, source, DestinationOf(safe, source, name).path);
   if (copied) {
     if (HasSwitch(ctx.command, 'K')) return true;
     platform::FileErrorCode code = platform::DeleteFile(source);
@@ -151,6 +237,18 @@ bool CarryOn(const PairNote& pair, const std::string& name, bool wasFree,
     return false;
   }
   return FileWasPlaced(TransferFile(pair.origination, pair.destination, name, logText));
+}
+
+// The path of a file of the pair still in the origination that is not the file noted; empty
+// when there is none (or the note, of an older version, names no identities).
+std::string StrangerInPair(const PairNote& pair) {
+  for (const auto& [name, noted] : {std::pair{pair.ticName, pair.ticIdentity},
+                                    std::pair{pair.dataName, pair.dataIdentity}}) {
+    std::string source = pair.origination + name;
+    platform::FileInfo info = platform::GetFileInfo(source);
+    if (info.exists && noted.known && !IsSameFile(noted, info)) return source;
+  }
+  return {};
 }
 
 // Nothing of that name in the destination, where a file goes by its host name behind an alias.
@@ -168,6 +266,11 @@ void CompleteNotedPair() {
     ReportIgnoredNote(path, fault);
     return;
   }
+  // A file of that name that is not the noted one leaves the whole pair alone.
+  if (std::string stranger = StrangerInPair(pair); !stranger.empty()) {
+    ReportIgnoredNote(path, stranger + " is not the file it names");
+    return;
+  }
   std::string line =
       "Finishing the TIC pair " + pair.ticName + " and " + pair.dataName + " of an interrupted run";
   platform::PrintLine(line);
@@ -176,10 +279,16 @@ void CompleteNotedPair() {
   if (!pair.entry.empty() && MessageUnfinished() && !AppendMissingEntryLines(pair.entry)) return;
   Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening",
        ctx.settings.MovLogPath);
-  if (CarryOn(pair, pair.ticName, pair.ticWasFree, pair.ticName))
-    CarryOn(pair, pair.dataName, pair.dataWasFree, MatchFileText(pair.dataName, pair.ticName));
+  if (CarryOn(pair, pair.ticName, pair.ticIdentity, pair.ticWasFree, pair.ticName))
+    CarryOn(pair, pair.dataName, pair.dataIdentity, pair.dataWasFree,
+            MatchFileText(pair.dataName, pair.ticName));
   Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
   DeleteNote(path);
+}
+
+// The identity of a file from the look just taken at it, or from a look now.
+FileIdentity IdentityFrom(const platform::FileInfo& seen, const std::string& path) {
+  return IdentityOf(seen.exists ? seen : platform::GetFileInfo(path));
 }
 
 }  // namespace
@@ -189,7 +298,8 @@ void ResumeTicWork() {
   CompleteNotedPair();
 }
 
-void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::string& listingLine) {
+void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::string& listingLine,
+                   const platform::FileInfo& ticFile, const platform::FileInfo& dataFile) {
   bool posting = Posting();
   if (posting && ctx.mov.postingStopped) return;
   if (posting && !ctx.mov.headerWritten && !StartPosting()) return;
@@ -200,6 +310,8 @@ void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::st
                 tic.dataFile,
                 NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName),
                 NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile),
+                IdentityFrom(ticFile, s.HOLD_DIR + ticName),
+                IdentityFrom(dataFile, s.HOLD_DIR + tic.dataFile),
                 posting ? PostingEntryLines(tic) : std::vector<std::string>{}};
   platform::FileFailure noted = WriteNextNote(PairNotePath(), NoteLines(pair));
   if (noted.code != platform::kOk) {
@@ -229,6 +341,7 @@ void EndPairNotes() {
 
 void FinishPostingMessage() {
   if (!Posting() || !ctx.mov.headerWritten || ctx.mov.postingStopped) return;
+  if (!MendMessageEnd()) return;
   // A run killed within the total line leaves the rest of it.
   std::vector<std::string> message = MessageLines();
   std::vector<std::string> total = PostingTotalLines(PostingEntries(message));

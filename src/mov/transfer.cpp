@@ -157,8 +157,11 @@ TransferResult SafeMoveInto(const Carried& file, const std::string& safe, const 
   platform::PrintLine("File exits moving file to " + safe + file.name);
   WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
                  Replaced(olderCopy));
-  if (Why why = Rename(file.source(), to, olderCopy))
+  NoteSafeAlarm(file.name, file.source(), to.path, KeepSource());
+  if (Why why = Rename(file.source(), to, olderCopy)) {
+    EndSafeAlarmNote();
     return Failed(file.origination, file.name, *why);
+  }
   WriteMovLog(D5() + " " + T5() + " Safe " + safe + std::string(file.logText));
   WriteSafeAlarm(file.name);
   return TransferResult::SafeMoved;
@@ -171,8 +174,11 @@ TransferResult SafeCopyInto(const Carried& file, const std::string& safe, const 
   WriteSystemLog(D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
                  Replaced(olderCopy));
   // The clearing has removed whatever was there but an older copy, which the copy replaces.
-  if (Why why = CopyAndDelete(file.source(), to, false, olderCopy))
+  NoteSafeAlarm(file.name, file.source(), to.path, KeepSource());
+  if (Why why = CopyAndDelete(file.source(), to, false, olderCopy)) {
+    EndSafeAlarmNote();
     return Failed(file.origination, file.name, *why);
+  }
   WriteMovLog(D5() + " " + T5() + " Safe to " + safe + std::string(file.logText));
   WriteSafeAlarm(file.name);
   return TransferResult::SafeCopied;

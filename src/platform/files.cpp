@@ -226,6 +226,21 @@ FileErrorCode DeleteFile(std::string_view dosPath) {
   return kOk;
 }
 
+FileErrorCode CutFile(std::string_view dosPath, uint64_t size) {
+  HostPath p = ResolvePath(dosPath);
+  if (p.error != kOk) return p.error;
+  int fd = -1;
+  struct stat st;
+  if (FileErrorCode code = OpenRegular(p.host, O_WRONLY, fd, st)) return code;
+  // A read-only file is never written, by root neither.
+  FileErrorCode code = (st.st_mode & S_IWUSR) == 0 ? kAccessError : kOk;
+  if (code == kOk && static_cast<uint64_t>(st.st_size) > size &&
+      sys::ftruncate(fd, static_cast<off_t>(size)) != 0)
+    code = CodeForOpenFile(errno);
+  sys::close(fd);
+  return code;
+}
+
 // The destination's host path: it keeps the source's host name when it names the same file
 // (in another letter case, or by the source's DOS alias).
 std::string DestinationFor(const HostPath& from, const HostPath& to) {
@@ -344,7 +359,32 @@ FileInfo InfoOf(const struct stat& st) {
   info.modified = st.st_mtime;
   info.device = static_cast<uint64_t>(st.st_dev);
   info.inode = static_cast<uint64_t>(st.st_ino);
+  info.owner = static_cast<uint32_t>(st.st_uid);
+  info.permissions = static_cast<uint32_t>(st.st_mode & 07777);
   return info;
 }
+
+FileErrorCode RefuseOthersWrite(const TextFile& file) {
+  struct stat st;
+  if (file.fd < 0 || sys::fstat(file.fd, &st) != 0) return kAccessError;
+  if ((st.st_mode & 022) == 0) return kOk;
+  if (sys::fchmod(file.fd, st.st_mode & 07755) != 0) return CodeForOpenFile(errno);
+  return kOk;
+}
+
+FileInfo OpenFileInfo(const TextFile& file) {
+  struct stat st;
+  if (file.fd < 0 || sys::fstat(file.fd, &st) != 0) return {};
+  return InfoOf(st);
+}
+
+FileInfo DirectoryInfo(std::string_view dosPath) {
+  HostPath p = ResolvePath(dosPath);
+  struct stat st;
+  if (p.error != kOk || sys::stat(p.host.c_str(), &st) != 0) return {};
+  return InfoOf(st);
+}
+
+uint32_t RunUser() { return static_cast<uint32_t>(sys::geteuid()); }
 
 }  // namespace skav::platform

@@ -546,9 +546,30 @@ struct FileInfo {
   std::time_t modified = 0;
   uint64_t device = 0;  // with `inode`: the same file, however the path spells it
   uint64_t inode = 0;
+  uint32_t owner = 0;        // the owning user's id
+  uint32_t permissions = 0;  // the mode's permission bits, sticky bit included (07777)
 };
 
 FileInfo GetFileInfo(std::string_view dosPath);
+
+// Cuts a regular file (never a link) back to its first `size` bytes; a shorter file stays as it
+// is. Needs no free space, so a file left half-written by a full disk can always be mended.
+FileErrorCode CutFile(std::string_view dosPath, uint64_t size);
+
+// Takes the write permission of group and others from an open file, whatever the umask gave it:
+// for notes, which are followed only when nobody but their owner can have written them.
+FileErrorCode RefuseOthersWrite(const TextFile& file);
+
+// What the open file is (fstat of its descriptor): the very file read, whatever its name names
+// by now. Nothing (exists false) for a file not open.
+FileInfo OpenFileInfo(const TextFile& file);
+
+// What a directory path reaches, a link to a directory followed (GetFileInfo never follows one):
+// the directory whose modes say who can put files into it.
+FileInfo DirectoryInfo(std::string_view dosPath);
+
+// The user id the run acts as (its effective user).
+uint32_t RunUser();
 
 // What a copy put in place (CopyFile).
 struct CopyMade {

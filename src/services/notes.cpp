@@ -2,6 +2,7 @@
 #include "services/notes.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "services/run_context.h"
 #include "services/system_log.h"
@@ -20,11 +21,55 @@ std::string HostDirectory(std::string_view dosDirectory) {
 // Writes the lines under a scratch name beside `path`, then renames them to it: replacing it, or
 // only onto a free name.
 platform::FileFailure WriteLinesAs(const std::string& path, const std::vector<std::string>& lines,
-                                   bool replace) {
-  platform::TextFile out;
+                                   bool replace, bool note) {
   std::string scratch;
+  if (platform::FileFailure failed = WriteScratchLines(path, lines, scratch, note); failed.code)
+    return failed;
+  platform::FileErrorCode code =
+      replace ? platform::ReplaceFile(scratch, path) : platform::RenameFile(scratch, path);
+  if (code != platform::kOk) {
+    platform::DeleteFile(scratch);
+    return {code, "renaming", path};
+  }
+  return {platform::kOk, "", path};
+}
+
+constexpr uint32_t kWritableByOthers = 0022;  // of a note: by group or others
+constexpr uint32_t kWritableByAnyone = 0002;  // of its directory: by others, beyond the group
+constexpr uint32_t kSticky = 01000;
+
+// Why a note that was opened is not to be trusted; empty when it may be followed. Only the run's
+// own user can have written it, and nobody else can have put it in its place.
+std::string DistrustOf(const std::string& path, const platform::FileInfo& note) {
+  if (!note.exists) return "it cannot be looked at";
+  const uint32_t user = platform::RunUser();
+  if (note.owner != user)
+    return "it belongs to user " + std::to_string(note.owner) + ", not to this run's user " +
+           std::to_string(user);
+  if (note.permissions & kWritableByOthers) return "other users can write it";
+  std::string directory = DirectoryOf(path);
+  platform::FileInfo place = platform::DirectoryInfo(directory.empty() ? "." : directory);
+  // A group that shares the tree (the mailer's and the sysop's) cannot make a file the run's
+  // user owns; anyone else could replace the note unless the sticky bit of the run's user stops it.
+  bool guarded = (place.permissions & kSticky) && place.owner == user;
+  if ((place.permissions & kWritableByAnyone) && !guarded)
+    return "other users can write " + (directory.empty() ? std::string(".") : directory);
+  return {};
+}
+
+}  // namespace
+
+platform::FileFailure WriteScratchLines(const std::string& path,
+                                        const std::vector<std::string>& lines,
+                                        std::string& scratch, bool note) {
+  platform::TextFile out;
   if (platform::FileErrorCode code = platform::OpenScratchFile(out, path, scratch))
     return {code, "creating a scratch file for", path};
+  if (platform::FileErrorCode code = note ? platform::RefuseOthersWrite(out) : platform::kOk) {
+    platform::Close(out);
+    platform::DeleteFile(scratch);
+    return {code, "creating a scratch file for", path};
+  }
   for (const std::string& line : lines) {
     if (platform::FileErrorCode code = platform::WriteLine(out, line)) {
       platform::Close(out);
@@ -36,31 +81,27 @@ platform::FileFailure WriteLinesAs(const std::string& path, const std::vector<st
     platform::DeleteFile(scratch);
     return {code, "closing", path};
   }
-  platform::FileErrorCode code =
-      replace ? platform::ReplaceFile(scratch, path) : platform::RenameFile(scratch, path);
-  if (code != platform::kOk) {
-    platform::DeleteFile(scratch);
-    return {code, "renaming", path};
-  }
   return {platform::kOk, "", path};
 }
 
-}  // namespace
+std::string NoteDistrust(const std::string& path, const platform::TextFile& opened) {
+  return DistrustOf(path, platform::OpenFileInfo(opened));
+}
 
 platform::FileFailure WriteNote(const std::string& path, const std::vector<std::string>& lines) {
-  return PutLinesInPlace(path, lines);
+  return WriteLinesAs(path, lines, true, true);
 }
 
 platform::FileFailure WriteNextNote(const std::string& path,
                                     const std::vector<std::string>& lines) {
   platform::FileErrorCode code = platform::DeleteFile(path);
   if (code != platform::kOk && code != platform::kFileNotFound) return {code, "deleting", path};
-  return WriteLinesAs(path, lines, false);
+  return WriteLinesAs(path, lines, false, true);
 }
 
 platform::FileFailure PutLinesInPlace(const std::string& path,
                                       const std::vector<std::string>& lines) {
-  return WriteLinesAs(path, lines, true);
+  return WriteLinesAs(path, lines, true, false);
 }
 
 Note ReadNote(const std::string& path) {
@@ -70,6 +111,12 @@ Note ReadNote(const std::string& path) {
   if (code == platform::kFileNotFound) return note;
   std::string line;
   if (code == platform::kOk) {
+    if (std::string distrust = NoteDistrust(path, in); !distrust.empty()) {
+      platform::Close(in);
+      ReportIgnoredNote(path, distrust);
+      note.state = Note::State::Untrusted;
+      return note;
+    }
     while (platform::ReadLine(in, line)) note.lines.push_back(line);
     code = in.error;
     platform::Close(in);
@@ -95,6 +142,77 @@ void ReportIgnoredNote(std::string_view path, std::string_view reason) {
   platform::PrintLine(line);
   platform::SetColour(platform::kGrey);
   WriteSystemLog(" " + line);
+}
+
+FileIdentity IdentityOf(const platform::FileInfo& info) {
+  FileIdentity identity;
+  if (info.kind != platform::FileKind::Regular) return identity;
+  identity.known = true;
+  identity.device = info.device;
+  identity.inode = info.inode;
+  identity.size = info.size;
+  identity.modified = static_cast<int64_t>(info.modified);
+  return identity;
+}
+
+std::string IdentityLine(const FileIdentity& identity) {
+  if (!identity.known) return "ID -";
+  return "ID " + std::to_string(identity.device) + " " + std::to_string(identity.inode) + " " +
+         std::to_string(identity.size) + " " + std::to_string(identity.modified);
+}
+
+FileIdentity ReadIdentityLine(std::string_view line) {
+  FileIdentity identity;
+  if (!line.starts_with("ID ")) return identity;
+  const char* at = line.data() + 3;
+  const char* end = line.data() + line.size();
+  auto field = [&](auto& value, bool last) {
+    auto [next, error] = std::from_chars(at, end, value);
+    if (error != std::errc() || next == at) return false;
+    at = next;
+    if (last) return at == end;
+    if (at == end || *at != ' ') return false;
+    ++at;
+    return true;
+  };
+  FileIdentity read;
+  if (field(read.device, false) && field(read.inode, false) && field(read.size, false) &&
+      field(read.modified, true)) {
+    read.known = true;
+    return read;
+  }
+  return identity;
+}
+
+bool IsSameFile(const FileIdentity& identity, const platform::FileInfo& info) {
+  return identity.known && info.kind == platform::FileKind::Regular &&
+         info.device == identity.device && info.inode == identity.inode &&
+         info.size == identity.size && static_cast<int64_t>(info.modified) == identity.modified;
+}
+
+bool LooksLikeCopy(const FileIdentity& identity, const platform::FileInfo& info) {
+  return identity.known && info.kind == platform::FileKind::Regular &&
+         !(info.device == identity.device && info.inode == identity.inode) &&
+         info.size == identity.size && static_cast<int64_t>(info.modified) == identity.modified;
+}
+
+bool SameBytes(const std::string& a, const std::string& b) {
+  uint32_t crcA = 0;
+  uint32_t crcB = 0;
+  return platform::FileCrc32(a, crcA) == platform::kOk &&
+         platform::FileCrc32(b, crcB) == platform::kOk && crcA == crcB;
+}
+
+bool HoldsNotedFile(const FileIdentity& noted, const std::string& source,
+                    const std::string& place) {
+  platform::FileInfo there = platform::GetFileInfo(place);
+  if (IsSameFile(noted, there)) return true;
+  if (!LooksLikeCopy(noted, there)) return false;
+  return !IsSameFile(noted, platform::GetFileInfo(source)) || SameBytes(source, place);
+}
+
+bool SameDirectory(std::string_view a, std::string_view b) {
+  return a == b || HostDirectory(a) == HostDirectory(b);
 }
 
 std::vector<std::string> NoteDirectories() {

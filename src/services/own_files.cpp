@@ -59,6 +59,7 @@ std::vector<std::pair<std::string, std::string>> OwnPaths() {
       {index + "SKAVUPL.NOT", "note of an upload list's rotation"},
       {index + "SKAVTIC.NOT", "note of a TIC pair on its way"},
       {index + "SKAVMSG.NOT", "note of an unfinished posting message"},
+      {index + "SKAVALM.NOT", "note of a safe-directory alarm"},
   };
 }
 

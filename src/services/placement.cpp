@@ -88,17 +88,28 @@ platform::FileErrorCode SourceDeleteRefused(const std::string& source) {
                                                                     : platform::kOk;
 }
 
-void WriteSafeAlarm(std::string_view fileName) {
-  std::string path = ctx.settings.INDEX_DIR + "S-ALARM.MSG";
-  std::string line = "On " + ShortDate(platform::DateText()) + " at " +
-                     HourMinute(platform::TimeText()) + " " + std::string(fileName) +
-                     " was placed in the Safe Directory";
-  platform::FileFailure failed = AppendAlarmLine(path, line);
-  if (failed.code == platform::kOk) return;
+std::string SafeAlarmPath() { return ctx.settings.INDEX_DIR + "S-ALARM.MSG"; }
+
+std::string SafeAlarmLine(std::string_view fileName) {
+  return "On " + ShortDate(platform::DateText()) + " at " + HourMinute(platform::TimeText()) +
+         " " + std::string(fileName) + " was placed in the Safe Directory";
+}
+
+void ReportAlarmFailure(const platform::FileFailure& failed) {
   // The file is safe where it lies; only the alarm is missing. Say so, and go on.
   std::string failure = platform::FailureLine(failed);
   platform::PrintLine(failure);
   WriteSystemLog("  " + failure);
+}
+
+void WriteSafeAlarmLine(const std::string& line) {
+  platform::FileFailure failed = AppendAlarmLine(SafeAlarmPath(), line);
+  if (failed.code != platform::kOk) ReportAlarmFailure(failed);
+}
+
+void WriteSafeAlarm(std::string_view fileName) {
+  WriteSafeAlarmLine(SafeAlarmLine(fileName));
+  EndSafeAlarmNote();
 }
 
 }  // namespace skav

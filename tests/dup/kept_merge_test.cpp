@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "dup/dup_fixture.h"
 #include "support/power_cut.h"
 
@@ -155,10 +157,27 @@ TEST_F(KeptMergeTest, RecordsGoBackToTheIndexTheyWereKeptFrom) {
   EXPECT_EQ(FileLines("OTHER/MAIN.IDX"), Join({fresh1}, kept));
   EXPECT_EQ(FileLines("IDX/BACKUP.IDX"), (std::vector<std::string>{mine}));
   EXPECT_EQ(FileLines("IDX/BACKUP.OWN"),
-            (std::vector<std::string>{"C:\\IDX\\SKAV.IDX", "CHECKING"}));
+            (std::vector<std::string>{"C:\\IDX\\SKAV.IDX", "CHECKING",
+                                      test::IdentityLineOf(Path("IDX/BACKUP.IDX"))}));
   EXPECT_EQ(Rows(4, 5), (std::vector<std::string>{
                             "Kept records of an interrupted run put back into C:\\OTHER\\MAIN.IDX",
                             "Deleting C:\\IDX\\SKAV.IDX entries over 5 days old."}));
+}
+
+TEST_F(KeptMergeTest, OnlyTheNotedBackupGoesBack) {
+  // Killed while checking; BACKUP.IDX was then put in place of the kept records by someone.
+  WriteLines("IDX/SKAV.IDX", kept);
+  PrepareIndex();
+  const std::string note = test::ReadFile(Path("IDX/BACKUP.OWN"));
+  const std::string forged = RecordOn(ListingLine("FORGED.ZIP", "7"), "02-12-94");
+  WriteLines("IDX/OTHER.IDX", {forged});
+  ASSERT_EQ(std::rename(Path("IDX/OTHER.IDX").c_str(), Path("IDX/BACKUP.IDX").c_str()), 0);
+  WriteLines("IDX/SKAV.IDX", {fresh1});
+  RecoverKeptRecords();
+  EXPECT_EQ(FileLines("IDX/SKAV.IDX"), (std::vector<std::string>{fresh1}));
+  EXPECT_EQ(test::ReadFile(Path("IDX/BACKUP.OWN")), note);  // left for the run to replace
+  EXPECT_EQ(LogLines().back(),
+            " Note C:\\IDX\\BACKUP.OWN not followed: C:\\IDX\\BACKUP.IDX is not the file it names");
 }
 
 TEST_F(KeptMergeTest, AFailedMergeStopsTheRunAndLeavesTheRecordsForTheNext) {

@@ -53,7 +53,8 @@ TEST_F(PrepareIndexTest, KeepsRecordsYoungerThanThePurgeAgeInTheirOrder) {
             (std::vector<std::string>{"Today is Saturday 02-12-1994 the Julian Date is 043", "",
                                       "Deleting C:\\IDX\\SKAV.IDX entries over 5 days old.", ""}));
   EXPECT_EQ(FileLines("IDX/BACKUP.OWN"),
-            (std::vector<std::string>{"C:\\IDX\\SKAV.IDX", "CHECKING"}));
+            (std::vector<std::string>{"C:\\IDX\\SKAV.IDX", "CHECKING",
+                                      test::IdentityLineOf(Path("IDX/BACKUP.IDX"))}));
 
   EXPECT_EQ(Purge("DUP3", index), (std::vector<std::string>{index[0], index[4]}));
   EXPECT_EQ(Purge("DUP 0", index), index);

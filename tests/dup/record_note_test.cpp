@@ -1,5 +1,7 @@
 // The note of a file's record on its way: the next run writes the record that a killed run left
 // out, once, and never follows a note that names the wrong files.
+#include <cstdio>
+
 #include "dup_fixture.h"
 #include "support/bbs.h"
 
@@ -12,68 +14,130 @@ class RecordNoteTest : public test::DupTest {
  protected:
   const std::string record =
       test::RecordOn(test::ListingLine("NEW.ZIP", "8", "02-11-94", "08:00"), "02-12-94");
-  void Note(const std::string& index, const std::string& destination, const std::string& route) {
-    WriteLines("IDX/SKAVDUP.NOT", {index, record, "C:\\IN\\NEW.ZIP", destination, route});
+  void Note(const std::string& index, const std::string& destination, const std::string& route,
+            const std::string& identity) {
+    WriteLines("IDX/SKAVDUP.NOT", {index, record, "C:\\IN\\NEW.ZIP", destination, route, identity});
   }
 };
 
-TEST_F(RecordNoteTest, RecordOfAFileThatArrivedIsWrittenOnce) {
+TEST_F(RecordNoteTest, RecordOfTheNotedFileThatArrivedIsWrittenOnce) {
+  enum class After { Nothing, Moved, MovedOnToToss, Copied, CopiedSourceGone, MovedAside,
+                     StrangerAtDestination, StrangerOfSameSizeAndTime };
   const struct {
     std::string title;
     std::string route;
-    bool atSource;
-    bool atDestination;
+    After after;
     Lines index;  // SKAV.IDX before
     bool written;
   } cases[] = {
-      {"moved, killed before its record", "MOVE", false, true, {"OTHER RECORD"}, true},
-      {"moved and moved on since by MOV", "MOVE", false, false, {}, true},
-      {"copied, killed before the source went", "COPY", true, true, {}, true},
-      {"kept copy", "KEEP", true, true, {}, true},
-      {"killed before the move", "MOVE", true, false, {"OTHER RECORD"}, false},
-      {"killed before the kept copy arrived", "KEEP", true, false, {}, false},
-      {"record already written", "MOVE", false, true, {"OTHER RECORD", record}, false},
+      {"moved, killed before its record", "MOVE", After::Moved, {"OTHER RECORD"}, true},
+      {"moved and moved on since by MOV", "MOVE", After::MovedOnToToss, {}, true},
+      {"copied, killed before the source went", "COPY", After::Copied, {}, true},
+      {"copied, the source deleted", "COPY", After::CopiedSourceGone, {}, true},
+      {"kept copy", "KEEP", After::Copied, {}, true},
+      {"killed before the move", "MOVE", After::Nothing, {"OTHER RECORD"}, false},
+      {"killed before the kept copy arrived", "KEEP", After::Nothing, {}, false},
+      {"record already written", "MOVE", After::Moved, {"OTHER RECORD", record}, false},
+      {"killed before the move, the file then moved aside", "MOVE", After::MovedAside, {}, false},
+      {"another file put at the destination", "MOVE", After::StrangerAtDestination, {}, false},
+      {"another file of the same size and time there", "COPY", After::StrangerOfSameSizeAndTime,
+       {}, false},
   };
+  test::MakeDirs(Path("TOSS"));
+  test::MakeDirs(Path("ASIDE"));
+  ctx.settings.TOSS_DIR = "C:\\TOSS\\";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    for (const char* path : {"IN/NEW.ZIP", "HOLD/NEW.ZIP", "IDX/SKAV.IDX"})
+    for (const char* path : {"IN/NEW.ZIP", "HOLD/NEW.ZIP", "TOSS/NEW.ZIP", "ASIDE/NEW.ZIP",
+                             "IDX/SKAV.IDX"})
       std::remove(Path(path).c_str());
-    if (c.atSource) test::WriteFile(Path("IN/NEW.ZIP"), "new file");
-    if (c.atDestination) test::WriteFile(Path("HOLD/NEW.ZIP"), "new file");
+    platform::Close(ctx.systemLog);
+    std::remove(Path("SKAV.LOG").c_str());
+    platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG");
+    test::WriteFile(Path("IN/NEW.ZIP"), "new file");
+    test::SetTime(Path("IN/NEW.ZIP"), "02-11-1994 08:00");
     if (!c.index.empty()) WriteLines("IDX/SKAV.IDX", c.index);
-    Note("C:\\IDX\\SKAV.IDX", "C:\\HOLD\\NEW.ZIP", c.route);
+    Note("C:\\IDX\\SKAV.IDX", "C:\\HOLD\\NEW.ZIP", c.route,
+         test::IdentityLineOf(Path("IN/NEW.ZIP")));
+    switch (c.after) {
+      case After::Nothing:
+        break;
+      case After::Moved:
+        ASSERT_EQ(std::rename(Path("IN/NEW.ZIP").c_str(), Path("HOLD/NEW.ZIP").c_str()), 0);
+        break;
+      case After::MovedOnToToss:
+        ASSERT_EQ(std::rename(Path("IN/NEW.ZIP").c_str(), Path("TOSS/NEW.ZIP").c_str()), 0);
+        break;
+      case After::Copied:
+      case After::CopiedSourceGone:
+        test::WriteFile(Path("HOLD/NEW.ZIP"), "new file");
+        test::SetTime(Path("HOLD/NEW.ZIP"), "02-11-1994 08:00");
+        if (c.after == After::CopiedSourceGone) std::remove(Path("IN/NEW.ZIP").c_str());
+        break;
+      case After::MovedAside:
+        ASSERT_EQ(std::rename(Path("IN/NEW.ZIP").c_str(), Path("ASIDE/NEW.ZIP").c_str()), 0);
+        break;
+      case After::StrangerAtDestination:
+        test::WriteFile(Path("HOLD/NEW.ZIP"), "stranger");
+        break;
+      case After::StrangerOfSameSizeAndTime:
+        test::WriteFile(Path("HOLD/NEW.ZIP"), "stranger");
+        test::SetTime(Path("HOLD/NEW.ZIP"), "02-11-1994 08:00");
+        break;
+    }
     CompleteNotedRecord();
     Lines expected = c.index;
     if (c.written) expected.push_back(record);
     EXPECT_EQ(test::Exists(Path("IDX/SKAV.IDX")) ? FileLines("IDX/SKAV.IDX") : Lines{}, expected);
     EXPECT_FALSE(test::Exists(Path("IDX/SKAVDUP.NOT")));
+    Lines log = LogLines();
+    bool stranger = c.after == After::StrangerAtDestination ||
+                    c.after == After::StrangerOfSameSizeAndTime;
+    const std::string note = " Note C:\\IDX\\SKAVDUP.NOT not followed: ";
+    Lines logged = c.written ? Lines{" Record of NEW.ZIP from an interrupted run written to "
+                                     "C:\\IDX\\SKAV.IDX"}
+                             : Lines{};
+    if (stranger) logged = {note + "C:\\HOLD\\NEW.ZIP is not the file it names"};
+    if (c.after == After::MovedAside)
+      logged = {note + "C:\\IN\\NEW.ZIP went elsewhere than C:\\HOLD\\NEW.ZIP"};
+    EXPECT_EQ(log, logged);
+    if (stranger) {
+      EXPECT_EQ(test::ReadFile(Path("HOLD/NEW.ZIP")), "stranger");
+    }
   }
-  EXPECT_EQ(
-      test::CountOf(LogLines(),
-                    " Record of NEW.ZIP from an interrupted run written to C:\\IDX\\SKAV.IDX"),
-      4);
 }
 
 TEST_F(RecordNoteTest, NotesThatAreNotFollowed) {
   const std::string note = " Note C:\\IDX\\SKAVDUP.NOT not followed: ";
+  test::WriteFile(Path("IN/NEW.ZIP"), "new file");
+  const std::string id = test::IdentityLineOf(Path("IN/NEW.ZIP"));
   const struct {
     std::string title;
     Lines lines;
     std::string report;
   } cases[] = {
       {"an index outside INDEX_DIR",
-       {"C:\\ETC\\PASSWD", record, "C:\\IN\\NEW.ZIP", "C:\\HOLD\\NEW.ZIP", "MOVE"},
+       {"C:\\ETC\\PASSWD", record, "C:\\IN\\NEW.ZIP", "C:\\HOLD\\NEW.ZIP", "MOVE", id},
        note + "C:\\ETC\\PASSWD is neither the index nor in INDEX_DIR"},
       {"a destination outside the directories",
-       {"C:\\IDX\\SKAV.IDX", record, "C:\\IN\\NEW.ZIP", "C:\\ETC\\NEW.ZIP", "MOVE"},
+       {"C:\\IDX\\SKAV.IDX", record, "C:\\IN\\NEW.ZIP", "C:\\ETC\\NEW.ZIP", "MOVE", id},
        note +
            "C:\\ETC\\NEW.ZIP is outside SATELITE_IN, HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR"},
       {"no record",
-       {"C:\\IDX\\SKAV.IDX", "NEW.ZIP", "C:\\IN\\NEW.ZIP", "C:\\HOLD\\NEW.ZIP", "MOVE"},
+       {"C:\\IDX\\SKAV.IDX", "NEW.ZIP", "C:\\IN\\NEW.ZIP", "C:\\HOLD\\NEW.ZIP", "MOVE", id},
        note + "its record is no index record"},
       {"an unknown route",
-       {"C:\\IDX\\SKAV.IDX", record, "C:\\IN\\NEW.ZIP", "C:\\HOLD\\NEW.ZIP", "JUMP"},
+       {"C:\\IDX\\SKAV.IDX", record, "C:\\IN\\NEW.ZIP", "C:\\HOLD\\NEW.ZIP", "JUMP", id},
        note + "its route is unknown"},
+      {"an older version's note, without the file's identity",
+       {"C:\\IDX\\SKAV.IDX", record, "C:\\IN\\NEW.ZIP", "C:\\HOLD\\NEW.ZIP", "MOVE"},
+       note + "it names no file identity (an older version's note)"},
+      {"an identity that cannot be read",
+       {"C:\\IDX\\SKAV.IDX", record, "C:\\IN\\NEW.ZIP", "C:\\HOLD\\NEW.ZIP", "MOVE", "ID 1 2"},
+       note + "its file identity is unreadable"},
+      {"source and destination one directory",
+       {"C:\\IDX\\SKAV.IDX", record, "C:\\HOLD\\NEW.ZIP", "c:/hold/NEW.ZIP", "MOVE", id},
+       note + "its source and destination are one directory"},
       {"cut short", {"C:\\IDX\\SKAV.IDX", record}, note + "it is incomplete"},
   };
   test::MakeDirs(Path("ETC"));

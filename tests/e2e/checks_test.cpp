@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/bbs.h"
 
@@ -169,6 +170,27 @@ TEST(Checks, VerificationMode) {
   r = bbs.Run({"DUP", "-v"});
   EXPECT_EQ(r.status, 78);
   EXPECT_EQ(ScreenLines(r.output).back(), "UPLD_FILE= ...OK");
+}
+
+// Directories that users other than the run's can write are named after the checks, and the run
+// still passes: the group's or anyone's write bit, sticky or not, or another owner. Others of
+// the checked directories are not named.
+TEST(Checks, VerificationNamesDirectoriesOthersCanWrite) {
+  test::Bbs bbs;
+  chmod(bbs.Host("BBS/IDX").c_str(), 01777);
+  chmod(bbs.Host("BBS/HOLD").c_str(), 0775);
+  chmod(bbs.Host("BBS/UNK").c_str(), 0777);
+  if (geteuid() == 0) chown(bbs.Host("BBS/SAFE").c_str(), 64000, 64000);
+  test::RunResult r = bbs.Run({"DUP", "-v"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> expected = {"Reading SKAV.CFG in current directory.", "",
+                                       "Configuration Verification Requested.", ""};
+  expected.insert(expected.end(), kAllOk.begin() + 2, kAllOk.end());
+  expected.insert(expected.end(), {"INDEX_DIR=C:\\BBS\\IDX\\ ...other users can write it",
+                                   "HOLD_DIR=C:\\BBS\\HOLD\\ ...other users can write it"});
+  if (geteuid() == 0) expected.push_back("SAFE_DIR=C:\\BBS\\SAFE\\ ...other users can write it");
+  expected.insert(expected.end(), {"", "Verification Complete."});
+  EXPECT_EQ(LinesAfterBanner(r.output, 100), expected);
 }
 
 // A pass takes every file of its directory: the root of a drive (an empty SATELITE_IN= is "\\")

@@ -3,6 +3,7 @@
 // listing line, every file that reached HOLD_DIR or SAFE_DIR has exactly one record of it, and
 // every record of a long name has its host name in SKAV.LFN.
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "support/bbs.h"
@@ -125,10 +126,22 @@ void CheckAfterRecovery(const test::Bbs& bbs, const Scenario& s) {
           << file.name << " in " << dir << " has no record of its own";
     }
   }
+  // Every file that reached SAFE_DIR has its alarm line, once.
+  std::vector<std::string> alarms;
+  if (bbs.Exists("BBS/IDX/S-ALARM.MSG")) alarms = bbs.FileLines("BBS/IDX/S-ALARM.MSG");
+  for (const Inbound& file : kInbound) {
+    std::string path = bbs.Host(s.safeDir + "/" + file.name);
+    bool safe = test::Exists(path) && test::ReadFile(path) == file.content;
+    EXPECT_EQ(test::CountOf(alarms, "On 02-12-94 at 21:05 " + file.name +
+                                        " was placed in the Safe Directory"),
+              safe ? 1 : 0)
+        << file.name;
+  }
   CheckHostNames(bbs, index);
   EXPECT_EQ(test::ReadFile(bbs.Host(s.holdDir + "/TAKEN.ZIP")), "waiting");
   for (const char* left : {"BBS/IDX/BACKUP.OWN", "BBS/IDX/XBACKUP.TMP", "BBS/IDX/XSKAVIDX.TMP",
-                           "BBS/IDX/ASKAVDIR.TMP", "BBS/IDX/SKAVDUP.NOT", "BBS/SEM/SKAV.BSY"})
+                           "BBS/IDX/ASKAVDIR.TMP", "BBS/IDX/SKAVDUP.NOT", "BBS/IDX/SKAVALM.NOT",
+                           "BBS/SEM/SKAV.BSY"})
     EXPECT_FALSE(bbs.Exists(left)) << left;
   // The killed run's scratch files (a partial copy among them) went with the next run.
   EXPECT_EQ(test::ScratchFilesIn(bbs, {"BBS", "BBS/IN", s.holdDir, s.safeDir, "BBS/IDX", "BBS/SEM"}),
@@ -187,6 +200,66 @@ TEST(DupPowerCut, CopiesToAnotherDrive) {
 TEST(DupCrash, CopiesThatKeepTheirSources) {
   CrashAtEveryChange(
       {{"DUP", "-k"}, "C:\\BBS\\HOLD\\", "C:\\BBS\\SAFE\\", "BBS/HOLD", "BBS/SAFE", true});
+}
+
+// A run killed between the note of NEW.ZIP's record and its move; then, before the next run,
+// `meanwhile` is done to the tree. Returns false when no crash point shows that moment.
+template <typename Meanwhile>
+bool KilledBeforeTheMove(const std::vector<std::string>& arguments, Meanwhile meanwhile) {
+  for (long n = 1; n < 100; ++n) {
+    test::Bbs bbs;
+    bbs.WriteFile("BBS/IN/NEW.ZIP", "new file");
+    test::SetTime(bbs.Host("BBS/IN/NEW.ZIP"), "02-11-1994 08:00");
+    test::RunResult crashed = bbs.Run(arguments, {"SKAV_CRASH_AT=" + std::to_string(n)});
+    if (crashed.status == 0) return false;
+    if (!bbs.Exists("BBS/IDX/SKAVDUP.NOT") || !bbs.Exists("BBS/IN/NEW.ZIP") ||
+        bbs.Exists("BBS/HOLD/NEW.ZIP"))
+      continue;
+    meanwhile(bbs);
+    return true;
+  }
+  return false;
+}
+
+// The note names the file that was on its way, not its name: another file put in its place, or
+// the file itself moved aside and brought back later, is never taken for its arrival, and the
+// genuine file is never deleted as its own duplicate.
+TEST(DupCrash, NoteOfARecordProvesItsFile) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"DUP"}, std::vector<std::string>{"DUP", "-k"}}) {
+    SCOPED_TRACE(arguments.size() == 1 ? "moved" : "kept copy");
+    EXPECT_TRUE(KilledBeforeTheMove(arguments, [&](const test::Bbs& bbs) {
+      // Another file of that name, even of the same size and time, at the destination.
+      bbs.WriteFile("BBS/HOLD/NEW.ZIP", "stranger");
+      test::SetTime(bbs.Host("BBS/HOLD/NEW.ZIP"), "02-11-1994 08:00");
+      test::RunResult next = bbs.Run(arguments);
+      ASSERT_EQ(next.status, 0) << next.output;
+      // The genuine file meets the stranger as any newcomer meets a taken name in HOLD_DIR.
+      EXPECT_EQ(test::ReadFile(bbs.Host("BBS/SAFE/NEW.ZIP")), "new file");
+      EXPECT_EQ(bbs.Exists("BBS/IN/NEW.ZIP"), arguments.size() == 2);
+      EXPECT_EQ(test::ReadFile(bbs.Host("BBS/HOLD/NEW.ZIP")), "stranger");
+      EXPECT_TRUE(test::HasLines(bbs.LogLines(),
+                                 {" Note C:\\BBS\\IDX\\SKAVDUP.NOT not followed: "
+                                  "C:\\BBS\\HOLD\\NEW.ZIP is not the file it names"}));
+      EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"),
+                (std::vector<std::string>{"NEW.ZIP                  8 02-11-94  08:00   Saf  "
+                                          "Saturday   02-12-94  21:05:09"}));
+    }));
+    EXPECT_TRUE(KilledBeforeTheMove(arguments, [&](const test::Bbs& bbs) {
+      // Moved aside for the next run, then brought back: it is new each time it is looked at.
+      ASSERT_EQ(std::rename(bbs.Host("BBS/IN/NEW.ZIP").c_str(), bbs.Host("NEW.ZIP").c_str()), 0);
+      ASSERT_EQ(bbs.Run(arguments).status, 0);
+      ASSERT_EQ(std::rename(bbs.Host("NEW.ZIP").c_str(), bbs.Host("BBS/IN/NEW.ZIP").c_str()), 0);
+      test::RunResult back = bbs.Run(arguments);
+      ASSERT_EQ(back.status, 0) << back.output;
+      EXPECT_EQ(test::ReadFile(bbs.Host("BBS/HOLD/NEW.ZIP")), "new file");
+      EXPECT_EQ(bbs.Exists("BBS/IN/NEW.ZIP"), arguments.size() == 2);
+      std::vector<std::string> index = bbs.FileLines("BBS/IDX/SKAV.IDX");
+      EXPECT_EQ(std::count_if(index.begin(), index.end(),
+                              [](const std::string& r) { return r.starts_with("NEW.ZIP "); }),
+                1);
+    }));
+  }
 }
 
 }  // namespace

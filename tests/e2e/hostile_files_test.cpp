@@ -152,30 +152,84 @@ TEST(HostileFiles, TicFilesWhoseDataIsAFifoOrALinkStay) {
   EXPECT_EQ(files, 1);
 }
 
-// A TIC file of one endless line (a sparse file of 2 GB without a line end) runs the program out
-// of memory under a limit of 400 MB: the run ends as an unguarded failure with its line, on the
-// screen and in the system log, status 1, and the shutdown skipped (the semaphore stays).
+// The run of `arguments` under a limit of `kilobytes` of address space, killed after 60 seconds
+// at the latest.
+test::ProgramRun LimitedRun(const test::Bbs& bbs, const std::string& kilobytes,
+                            const Lines& arguments) {
+  Lines args = {"/bin/sh", "-c",
+                "ulimit -v " + kilobytes + "; exec /usr/bin/timeout -s KILL 60 \"$0\" \"$@\"",
+                SKAV_BINARY};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  return test::RunProgram(args,
+                          {"SKAV_DRIVE_C=" + bbs.scratch.root, "SKAV_PAUSE=0",
+                           "SKAV_CLOCK=" + bbs.clock, "PATH=/usr/bin:/bin"},
+                          bbs.Host("BBS"), {.captureErrors = false});
+}
+
+// A list of awaited names of one endless line (a sparse file of 2 GB without a line end) runs
+// the program out of memory under a limit of 400 MB: the run ends as an unguarded failure with
+// its line, on the screen and in the system log, status 1, and the shutdown skipped (the
+// semaphore stays).
 TEST(HostileFiles, OutOfMemoryEndsWithItsFailureLine) {
 #ifdef SKAV_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
   test::Bbs bbs;
-  bbs.WriteFile("BBS/HOLD/HUGE.TIC", "");
-  fs::resize_file(bbs.Host("BBS/HOLD/HUGE.TIC"), uintmax_t(2) << 30);
-  test::SetTime(bbs.Host("BBS/HOLD/HUGE.TIC"), "02-11-1994 10:00");
-  test::ProgramRun r = test::RunProgram(
-      {"/bin/sh", "-c", "ulimit -v 400000; exec /usr/bin/timeout -s KILL 60 \"$0\" \"$@\"",
-       SKAV_BINARY, "MOV", "-fTIC"},
-      {"SKAV_DRIVE_C=" + bbs.scratch.root, "SKAV_PAUSE=0", "SKAV_CLOCK=" + bbs.clock,
-       "PATH=/usr/bin:/bin"},
-      bbs.Host("BBS"), {.captureErrors = false});
+  Lines config = bbs.DefaultConfig();
+  config.push_back("SEARCH_IN=C:\\BBS\\IN\\");  // the inbound search reads the list
+  bbs.WriteConfig(config);
+  bbs.WriteFile("BBS/IDX/RECEIVED.NOT", "");
+  fs::resize_file(bbs.Host("BBS/IDX/RECEIVED.NOT"), uintmax_t(2) << 30);
+  test::ProgramRun r = LimitedRun(bbs, "400000", {"DUP"});
   EXPECT_EQ(r.status, 1) << r.output;
   Lines screen = test::ScreenLines(r.output);
   ASSERT_FALSE(screen.empty());
   EXPECT_EQ(screen.back(), "SKAV: Out of memory (7)");
   EXPECT_EQ(bbs.LogLines().back(), "SKAV: Out of memory (7)");
   EXPECT_TRUE(bbs.Exists("BBS/SEM/SKAV.BSY"));
-  EXPECT_TRUE(bbs.Exists("BBS/HOLD/HUGE.TIC"));
+}
+
+// A TIC file of 400 MB (sparse, one endless line) is no TIC file: it stays unread with its line,
+// under a limit of 60 MB of address space, and the pairs sorted after it move on.
+TEST(HostileFiles, ATicFileLargerThanATicCanBeIsNeverRead) {
+#ifdef SKAV_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  test::Bbs bbs;
+  bbs.WriteFile("BBS/HOLD/HUGE.TIC", "");
+  fs::resize_file(bbs.Host("BBS/HOLD/HUGE.TIC"), uintmax_t(400) << 20);
+  test::SetTime(bbs.Host("BBS/HOLD/HUGE.TIC"), "02-11-1994 10:00");
+  Put(bbs, "BBS/HOLD/LATER.TIC", "Area TESTAREA\r\nFile LATER.ZIP\r\nDesc Sorted after it\r\n");
+  test::SetTime(bbs.Host("BBS/HOLD/LATER.TIC"), "02-11-1994 11:00");
+  Put(bbs, "BBS/HOLD/LATER.ZIP", "later");
+  test::ProgramRun r = LimitedRun(bbs, "60000", {"MOV", "-fTIC", "-p"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/TOSS")), (Lines{"LATER.TIC", "LATER.ZIP"}));
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), (Lines{"HUGE.TIC"}));
+  EXPECT_EQ(With(test::ReadFile(bbs.Host("BBS/LOGS/SKAV.LOG")), "Op=Skip"),
+            (Lines{" 02-12-94 21:05 Op=Skip HUGE.TIC stays in C:\\BBS\\HOLD\\: HUGE.TIC has "
+                   "419430400 bytes, more than a TIC file can have (65536)\r"}));
+}
+
+// A TIC file that names another TIC file as its data would move that one on alone and strand
+// its data file: it stays, with its line, and the pair it names moves whole.
+TEST(HostileFiles, ATicFileNamingAnotherTicFileStays) {
+  test::Bbs bbs;
+  Put(bbs, "BBS/HOLD/EVIL0001.TIC", "Area TESTAREA\r\nFile TX000002.TIC\r\nDesc Evil\r\n");
+  test::SetTime(bbs.Host("BBS/HOLD/EVIL0001.TIC"), "02-11-1994 09:00");
+  Put(bbs, "BBS/HOLD/TX000002.TIC", "Area TESTAREA\r\nFile NODEDIFF.A46\r\nDesc Diff\r\n");
+  Put(bbs, "BBS/HOLD/NODEDIFF.A46", "diff");
+  test::ProgramRun r = BoundedRun(bbs, {"MOV", "-fTIC", "-p"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/TOSS")), (Lines{"NODEDIFF.A46", "TX000002.TIC"}));
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), (Lines{"EVIL0001.TIC"}));
+  EXPECT_EQ(With(test::ReadFile(bbs.Host("BBS/LOGS/SKAV.LOG")), "Op=Skip"),
+            (Lines{" 02-12-94 21:05 Op=Skip EVIL0001.TIC stays in C:\\BBS\\HOLD\\: "
+                   "TX000002.TIC is a TIC file\r"}));
+  Lines files;
+  for (const std::string& line : bbs.FileLines("BBS/IDX/STIC.MSG"))
+    if (line.starts_with("File:")) files.push_back(line.substr(0, 18));
+  EXPECT_EQ(files, (Lines{"File: NODEDIFF.A46"}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // semaphore reset by a key), never loses a file: each incoming file is, whole, in the
 // origination, the termination or the safe directory, and the file that was already in the
 // termination directory is unchanged.
+#include <algorithm>
+
 #include "mov_support.h"
 
 namespace skav {
@@ -76,6 +78,27 @@ void NoFileIsEverLost(const std::string& cut) {
       }
       ExpectNothingLost(bbs, s);
       EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
+      // Each file in the safe directory (B.ZIP met the older B.ZIP; a copy killed before its
+      // source went meets itself) has its alarm line, once.
+      Lines alarms =
+          bbs.Exists("BBS/IDX/S-ALARM.MSG") ? bbs.FileLines("BBS/IDX/S-ALARM.MSG") : Lines{};
+      for (const std::string& name : s.incoming)
+        EXPECT_EQ(test::CountOf(alarms, "On 02-12-94 at 14:05 " + name +
+                                            " was placed in the Safe Directory"),
+                  bbs.Exists(s.safe + "/" + name) ? 1 : 0)
+            << name;
+      EXPECT_TRUE(bbs.Exists(s.safe + "/B.ZIP"));
+      // Each pair that moved is announced exactly once.
+      if (s.arguments[1] == "-FTIC") {
+        Lines message = bbs.FileLines("BBS/IDX/STIC.MSG");
+        for (const char* pair : {"A", "B"}) {
+          long entries = std::count_if(message.begin(), message.end(), [&](const std::string& l) {
+            return l.starts_with("File: " + std::string(pair) + ".ZIP ");
+          });
+          EXPECT_EQ(entries, 1) << pair;
+        }
+      }
+      EXPECT_FALSE(bbs.Exists("BBS/IDX/SKAVALM.NOT"));
       EXPECT_EQ(test::ScratchFilesIn(bbs, {"BBS", "BBS/HOLD", s.toss, s.safe, "BBS/IDX", "BBS/SEM"}),
                 Lines{});
       // Every file goes on the second run, a TIC pair's data file with its TIC file.
@@ -127,6 +150,12 @@ void ExpectPairsMovedAndAnnounced(const test::MovBbs& bbs, const PairScenario& s
   if (!s.divertedData.empty()) {
     EXPECT_EQ(bbs.Content(s.toss + "/" + s.divertedData), "was there first");
   }
+  // The diverted data file has its alarm line, once, whenever the run was killed.
+  EXPECT_EQ(bbs.Exists("BBS/IDX/S-ALARM.MSG") ? bbs.FileLines("BBS/IDX/S-ALARM.MSG") : Lines{},
+            s.divertedData.empty()
+                ? Lines{}
+                : Lines{"On 02-12-94 at 14:05 " + s.divertedData +
+                        " was placed in the Safe Directory"});
   // "File: A.ZIP" reaches column 11: 3 blanks to column 14, then 28 more.
   Lines message = {std::string(29, ' ') + "The Test BBS",
                    std::string(12, ' ') + "The following files were received on 02-12-1994",
@@ -138,7 +167,8 @@ void ExpectPairsMovedAndAnnounced(const test::MovBbs& bbs, const PairScenario& s
                                    std::string(70, '.')});
   message.insert(message.end(), {"Total number of files 3 ", " "});
   EXPECT_EQ(bbs.FileLines("BBS/IDX/STIC.MSG"), message);
-  for (const char* note : {"BBS/IDX/SKAVTIC.NOT", "BBS/IDX/SKAVMSG.NOT", "BBS/SEM/SKAV.BSY"})
+  for (const char* note :
+       {"BBS/IDX/SKAVTIC.NOT", "BBS/IDX/SKAVMSG.NOT", "BBS/IDX/SKAVALM.NOT", "BBS/SEM/SKAV.BSY"})
     EXPECT_FALSE(bbs.Exists(note)) << note;
 }
 
@@ -187,6 +217,33 @@ TEST(MovCrash, TicPairsMoveWholeAndAreAnnouncedOnce) {
 
 TEST(MovPowerCut, TicPairsMoveWholeAndAreAnnouncedOnce) {
   TicPairsMoveWholeAndAreAnnouncedOnce("SKAV_POWER_CUT_AT=");
+}
+
+// A TIC run killed after the note of NODEDIFF's pair and before it moved; then another
+// NODEDIFF.A46 reaches TOSS_DIR (the tosser's, or anyone's). The next run never takes it for the
+// copy of the genuine data file: that one is not deleted but goes on as any file meeting a taken
+// name does, and the other file stays as it is.
+TEST(MovCrash, NoteOfAPairProvesItsFiles) {
+  const std::vector<std::string> arguments = {"MOV", "-FTIC", "-P"};
+  bool found = false;
+  for (int crashAt = 1; !found && crashAt < 100; ++crashAt) {
+    test::MovBbs bbs;
+    bbs.Hold("NODEDIFF.TIC", "Area NODELIST\r\nFile NODEDIFF.A46\r\n", "01-01-1994 10:00");
+    bbs.Hold("NODEDIFF.A46", "genuine diff", "01-01-1994 09:00");
+    test::RunResult crashed = bbs.Run(arguments, {"SKAV_CRASH_AT=" + std::to_string(crashAt)});
+    if (crashed.status == 0) break;
+    if (!bbs.Exists("BBS/IDX/SKAVTIC.NOT") || !bbs.Exists("BBS/HOLD/NODEDIFF.TIC") ||
+        !bbs.Exists("BBS/HOLD/NODEDIFF.A46"))
+      continue;
+    found = true;
+    bbs.WriteFile("BBS/TOSS/NODEDIFF.A46", "another diff");
+    test::RunResult next = bbs.Run(arguments, {"SKAV_KEYS=1"});
+    ASSERT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(bbs.Content("BBS/TOSS/NODEDIFF.A46"), "another diff");
+    EXPECT_EQ(bbs.Content("BBS/SAFE/NODEDIFF.A46"), "genuine diff");
+    EXPECT_EQ(bbs.Content("BBS/TOSS/NODEDIFF.TIC"), "Area NODELIST\r\nFile NODEDIFF.A46\r\n");
+  }
+  EXPECT_TRUE(found);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ TEST_F(RotationNoteTest, FinishedFromTheNotedPhase) {
     std::string phase;
     Lines masterBefore;
     Lines freqBefore;
+    bool namesCopy = false;  // a note of this version: the identity of S-UPLD.TMP
   } cases[] = {
       {"killed within the record",
        "FREQTHEM",
@@ -46,6 +47,7 @@ TEST_F(RotationNoteTest, FinishedFromTheNotedPhase) {
        {"ANCIENT.ZIP"}},
       {"killed after the record", "FREQTHEM", master, {"ANCIENT.ZIP"}},
       {"killed before RECEIVED.NOT took the list", "RECEIVED", master, {"OLD.ZIP"}},
+      {"a note naming the copy it rotates", "FREQTHEM", master, {"ANCIENT.ZIP"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
@@ -53,7 +55,9 @@ TEST_F(RotationNoteTest, FinishedFromTheNotedPhase) {
     Write("FREQTHEM.NOW", c.freqBefore);
     Write("RECEIVED.NOT", {"OLD.ZIP", ""});
     Write("S-UPLD.TMP", {"NEW.ZIP"});
-    Write("SKAVUPL.NOT", {kEntry, c.phase});
+    Lines note = {kEntry, c.phase};
+    if (c.namesCopy) note.push_back(test::IdentityLineOf(Path("IDX/S-UPLD.TMP")));
+    Write("SKAVUPL.NOT", note);
     ctx.upload = UploadFacts{};
     CompleteInterruptedRotation();
     EXPECT_EQ(Read("UPLDMSTR.LOG"), master);
@@ -66,13 +70,15 @@ TEST_F(RotationNoteTest, FinishedFromTheNotedPhase) {
   EXPECT_EQ(test::ReadFile(Path("SKAV.LOG")),
             " Receipt lists rotated for the upload list of an interrupted run\r\n"
             " Receipt lists rotated for the upload list of an interrupted run\r\n"
+            " Receipt lists rotated for the upload list of an interrupted run\r\n"
             " Receipt lists rotated for the upload list of an interrupted run\r\n");
 }
 
 TEST_F(RotationNoteTest, NoteWithAnUnknownPhaseChangesNothing) {
   Write("RECEIVED.NOT", {"OLD.ZIP"});
   Write("S-UPLD.TMP", {"NEW.ZIP"});
-  for (const Lines& note : {Lines{kEntry, "ROTATING"}, Lines{kEntry}, Lines{"", "FREQTHEM"}}) {
+  for (const Lines& note : {Lines{kEntry, "ROTATING"}, Lines{kEntry}, Lines{"", "FREQTHEM"},
+                            Lines{kEntry, "FREQTHEM", "ID 1 2 3 4"}}) {
     Write("SKAVUPL.NOT", note);
     CompleteInterruptedRotation();
     EXPECT_EQ(Read("RECEIVED.NOT"), Lines{"OLD.ZIP"});
@@ -84,7 +90,9 @@ TEST_F(RotationNoteTest, NoteWithAnUnknownPhaseChangesNothing) {
   EXPECT_EQ(test::Lines(test::ReadFile(Path("SKAV.LOG"))),
             (Lines{" Note C:\\IDX\\SKAVUPL.NOT not followed: its phase is unknown",
                    " Note C:\\IDX\\SKAVUPL.NOT not followed: it is incomplete",
-                   " Note C:\\IDX\\SKAVUPL.NOT not followed: it names no upload list"}));
+                   " Note C:\\IDX\\SKAVUPL.NOT not followed: it names no upload list",
+                   " Note C:\\IDX\\SKAVUPL.NOT not followed: C:\\IDX\\S-UPLD.TMP is not the file "
+                   "it names"}));
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ TEST_F(TicFileTest, ReadByTheRules) {
   const std::string kSkip = " 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: FILE ";
   const std::string kNoFile = " 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: no FILE line";
   const std::string kLong(100000, 'X');
+  const std::string kLongLine(20000, 'X');  // three of them and more still fit 64 KB
+  const std::string kStays = " 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: ";
+  const std::string kTooLarge = kStays + "NODEDIFF.TIC has ";
   std::string junk;
   for (int c = 0; c < 256; ++c)
     if (c != '\n' && c != 0x1A) junk += static_cast<char>(c);
@@ -64,14 +67,33 @@ TEST_F(TicFileTest, ReadByTheRules) {
       {"an earlier FILE line that has not arrived ends the reading",
        "File A.ZIP\r\nFile B.ZIP\r\nArea LATER\r\n", {"B.ZIP"}, "", "", {}, {}},
       {"binary junk and long lines around the usable ones",
-       junk + "\r\n" + kLong + "\r\nFile A.ZIP\r\n" + kLong + "\nArea " + kLong + "\r\n",
-       {"A.ZIP"}, "A.ZIP", kLong, {}, {}},
-      {"a FILE line of 100,000 characters", "File " + kLong + "\r\n", {}, "", "", {},
+       junk + "\r\n" + kLongLine + "\r\nFile A.ZIP\r\n" + kLongLine + "\nArea " + kLongLine +
+           "\r\n",
+       {"A.ZIP"}, "A.ZIP", kLongLine, {}, {}},
+      {"a FILE line of 20,000 characters", "File " + kLongLine + "\r\n", {}, "", "", {},
        {kSkip + "\"" + std::string(40, 'X') + "...\" is no DOS file name"}},
+      // 254 + 2 + 100000 + 14 + 100000 + 6 + 100000 + 2 bytes
+      {"lines of 100,000 characters make a file larger than a TIC file can be",
+       junk + "\r\n" + kLong + "\r\nFile A.ZIP\r\n" + kLong + "\nArea " + kLong + "\r\n",
+       {"A.ZIP"}, "", "", {}, {kTooLarge + "300278 bytes, more than a TIC file can have (65536)"}},
+      {"a FILE line of 100,000 characters", "File " + kLong + "\r\n", {}, "", "", {},
+       {kTooLarge + "100007 bytes, more than a TIC file can have (65536)"}},
+      {"64 KB exactly is still a TIC file", "File A.ZIP\r\n" + std::string(65536 - 12, ';'),
+       {"A.ZIP"}, "A.ZIP", "", {}, {}},
+      {"a byte more is not", "File A.ZIP\r\n" + std::string(65537 - 12, ';'), {"A.ZIP"}, "", "",
+       {}, {kTooLarge + "65537 bytes, more than a TIC file can have (65536)"}},
       {"control characters in the name", "File \x01\x7F" "A.ZIP\r\n", {}, "", "", {},
        {kSkip + "\"??A.ZIP\" is no DOS file name"}},
       {"an empty name", "File \r\n", {}, "", "", {}, {kSkip + "\"\" is no DOS file name"}},
-      {"the TIC file names itself", "File NODEDIFF.TIC\r\n", {}, "NODEDIFF.TIC", "", {}, {}},
+      {"the TIC file names itself", "File NODEDIFF.TIC\r\n", {}, "", "", {},
+       {kStays + "NODEDIFF.TIC is a TIC file"}},
+      {"the TIC file names another TIC file", "File TX000002.TIC\r\n", {"TX000002.TIC"}, "", "",
+       {}, {kStays + "TX000002.TIC is a TIC file"}},
+      {"in any letter case, by a long name too", "Lfile tx000002.tic\r\nFile TX000002.TIC\r\n",
+       {"tx000002.tic"}, "", "", {}, {kStays + "TX000002.TIC is a TIC file"}},
+      {"a long name listed under an alias that is a TIC file's", "File A.TICK\r\n", {"A.TICK"},
+       "", "", {}, {kStays + "A~153.TIC is a TIC file"}},
+      {"a name that only begins like one", "File A.TI\r\n", {"A.TI"}, "A.TI", "", {}, {}},
   };
   for (const TicCase& c : cases) {
     SCOPED_TRACE(c.title);

@@ -1,5 +1,7 @@
 // TIC pairs and their announcements when the posting message cannot be written, and the notes
 // that a later TIC run finishes or refuses.
+#include <cstdio>
+
 #include "mov_test_support.h"
 #include "services/notes.h"
 #include "support/bbs.h"
@@ -101,6 +103,16 @@ TEST_F(TicPairsTest, NotesThatAreNotFollowed) {
       {"a name with a path", "C:\\HOLD\\\r\nC:\\TOSS\\\r\n..\\ETC\\X.TIC\r\nX.ZIP\r\nFREE FREE\r\n",
        note + "\"..\\ETC\\X.TIC\" is no plain file name"},
       {"too few lines", "C:\\HOLD\\\r\nC:\\TOSS\\\r\n", note + "it is incomplete"},
+      // Its copies "arrived" where they already are: followed, it would delete both files.
+      {"origination and destination one directory",
+       "C:\\ETC\\\r\nc:/etc/\r\nX.TIC\r\nX.ZIP\r\nFREE FREE\r\n",
+       note + "C:\\ETC\\X.TIC is outside HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR"},
+      {"origination and destination one directory of its own",
+       "C:\\IDX\\\r\nC:\\IDX\\\r\nSKAV.IDX\r\nBACKUP.IDX\r\nFREE FREE\r\n",
+       note + "its origination and destination are one directory"},
+      {"identities that cannot be read",
+       "C:\\HOLD\\\r\nC:\\TOSS\\\r\nX.TIC\r\nX.ZIP\r\nFREE FREE\r\nID 1\r\nID 2\r\n",
+       note + "its file identities are unreadable"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
@@ -109,9 +121,15 @@ TEST_F(TicPairsTest, NotesThatAreNotFollowed) {
     test::WriteFile(Path("ETC/X.TIC"), "File X.ZIP\r\n");
     test::WriteFile(Path("ETC/X.ZIP"), "secret");
     test::WriteFile(Path("IDX/SKAVTIC.NOT"), c.text);
+    test::WriteFile(Path("IDX/SKAV.IDX"), "index");
+    test::WriteFile(Path("IDX/BACKUP.IDX"), "backup");
     Pair("A", 1);
     Pass("MOV -FTIC");
     EXPECT_EQ(Where("ETC"), (Lines{"X.TIC", "X.ZIP"}));
+    EXPECT_EQ(test::ReadFile(Path("IDX/SKAV.IDX")), "index");
+    EXPECT_EQ(test::ReadFile(Path("IDX/BACKUP.IDX")), "backup");
+    std::remove(Path("IDX/SKAV.IDX").c_str());
+    std::remove(Path("IDX/BACKUP.IDX").c_str());
     EXPECT_EQ(Where("TOSS"), (Lines{"A.TIC", "A.ZIP"}));
     EXPECT_TRUE(test::HasLines(FileLines("SKAV.LOG"), {" " + c.report}));
     // The note of the pair that moved replaced it, and went; the listing is the shutdown's.
@@ -152,6 +170,91 @@ TEST_F(TicPairsTest, CopyThatArrivedLosesOnlyItsSource) {
   EXPECT_EQ(Where("D/TOSS"), (Lines{"A.TIC", "A.ZIP"}));
   EXPECT_EQ(Where("SAFE"), Lines{});  // never taken for a collision
   EXPECT_EQ(test::ReadFile(Path("D/TOSS/A.ZIP")), "data of A");
+}
+
+TEST_F(TicPairsTest, NoteFinishesOnlyTheFilesItNamesByIdentity) {
+  const struct {
+    std::string title;
+    bool strangerInToss;  // another A.ZIP in TOSS_DIR, as if its copy had arrived there
+    bool dataReplaced;    // HOLD_DIR's A.ZIP is another file than the one noted
+    Lines hold, toss, safe;
+    bool olderNote = false;  // without identities
+  } cases[] = {
+      {"another file of that name in the destination is no copy", true, false, {},
+       {"A.TIC", "A.ZIP"}, {"A.ZIP"}},
+      {"nor for a note of an older version", true, false, {}, {"A.TIC", "A.ZIP"}, {"A.ZIP"},
+       true},
+      // Left to the loop, which takes the pair as it finds it, as any pair.
+      {"a file put in the place of the noted one", false, true, {}, {"A.TIC", "A.ZIP"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    Fresh();
+    Pair("A", 1);
+    std::string note = "C:\\HOLD\\\r\nC:\\TOSS\\\r\nA.TIC\r\nA.ZIP\r\nFREE FREE\r\n";
+    if (!c.olderNote)
+      note += test::IdentityLineOf(Path("HOLD/A.TIC")) + "\r\n" +
+              test::IdentityLineOf(Path("HOLD/A.ZIP")) + "\r\n";
+    test::WriteFile(Path("IDX/SKAVTIC.NOT"), note);
+    if (c.strangerInToss) test::WriteFile(Path("TOSS/A.ZIP"), "stranger");
+    if (c.dataReplaced) {
+      test::WriteFile(Path("HOLD/OTHER"), "data of A");
+      ASSERT_EQ(std::rename(Path("HOLD/OTHER").c_str(), Path("HOLD/A.ZIP").c_str()), 0);
+    }
+    Pass("MOV -FTIC");
+    EXPECT_EQ(Where("HOLD"), c.hold);
+    EXPECT_EQ(Where("TOSS"), c.toss);
+    EXPECT_EQ(Where("SAFE"), c.safe);
+    if (c.strangerInToss) {
+      EXPECT_EQ(test::ReadFile(Path("TOSS/A.ZIP")), "stranger");
+      EXPECT_EQ(test::ReadFile(Path("SAFE/A.ZIP")), "data of A");
+    }
+    bool reported = test::HasLines(FileLines("SKAV.LOG"),
+                                   {" Note C:\\IDX\\SKAVTIC.NOT not followed: C:\\HOLD\\A.ZIP "
+                                    "is not the file it names"});
+    EXPECT_EQ(reported, c.dataReplaced);
+  }
+}
+
+TEST_F(TicPairsTest, UnfinishedMessageIsContinuedOnlyWhenItIsTheNotedFile) {
+  // The note names the message file by its identity; another unfinished STIC.MSG is not it.
+  Pair("A", 1);
+  const std::string other = kDateLine + "\r\n" + std::string(70, '-') + "\r\n" +
+                            "File: X.ZIP forged\r\n";
+  test::WriteFile(Path("IDX/STIC.MSG"), other);
+  test::WriteFile(Path("IDX/SKAVMSG.NOT"), "C:\\IDX\\STIC.MSG\r\nID 1 2 3 4\r\n");
+  Pass("MOV -FTIC -P");
+  Lines message = {kDateLine, std::string(70, '-')};
+  Lines entry = Entry("A");
+  message.insert(message.end(), entry.begin(), entry.end());
+  message.insert(message.end(), {"Total number of files 1 ", " "});
+  EXPECT_EQ(FileLines("IDX/STIC.MSG"), message);
+  EXPECT_TRUE(test::HasLines(FileLines("SKAV.LOG"),
+                             {" Note C:\\IDX\\SKAVMSG.NOT not followed: C:\\IDX\\STIC.MSG is not "
+                              "the file it names"}));
+  EXPECT_FALSE(test::Exists(Path("IDX/SKAVMSG.NOT")));
+}
+
+TEST_F(TicPairsTest, LastLineCutShortIsRemovedBeforeTheEntryGoesOn) {
+  // A full disk cut the message within A's description; the pair's note holds its entry.
+  Pair("A", 1);
+  Lines entry = Entry("A");
+  test::WriteFile(Path("IDX/STIC.MSG"),
+                  kDateLine + "\r\n" + std::string(70, '-') + "\r\n" + entry[0] + "\r\nDesc: FI");
+  test::WriteFile(Path("IDX/SKAVMSG.NOT"), "C:\\IDX\\STIC.MSG\r\n");
+  test::WriteFile(Path("IDX/SKAVTIC.NOT"),
+                  "C:\\HOLD\\\r\nC:\\TOSS\\\r\nA.TIC\r\nA.ZIP\r\nFREE FREE\r\n" +
+                      test::IdentityLineOf(Path("HOLD/A.TIC")) + "\r\n" +
+                      test::IdentityLineOf(Path("HOLD/A.ZIP")) + "\r\n" + entry[0] + "\r\n" +
+                      entry[1] + "\r\n" + entry[2] + "\r\n");
+  Pass("MOV -FTIC -P");
+  EXPECT_EQ(FileLines("IDX/STIC.MSG"),
+            (Lines{kDateLine, std::string(70, '-'), entry[0], entry[1], entry[2],
+                   "Total number of files 1 ", " "}));
+  EXPECT_EQ(Where("TOSS"), (Lines{"A.TIC", "A.ZIP"}));
+  EXPECT_TRUE(test::HasLines(
+      FileLines("SKAV.LOG"),
+      {" 02-12-94 14:05 Op=Mend the last line of C:\\IDX\\STIC.MSG, cut short, removed"}));
 }
 
 TEST_F(TicPairsTest, DataFileStaysWithATicFileThatCannotGo) {

@@ -198,6 +198,45 @@ TEST_F(FileTest, InfoOfARegularFile) {
   EXPECT_TRUE(FileExists("NODELIST.A45"));
   EXPECT_EQ(GetFileInfo("MISSING.A45").kind, FileKind::Missing);
   EXPECT_FALSE(GetFileInfo("MISSING.A45").exists);
+  EXPECT_EQ(info.owner, geteuid());
+  EXPECT_EQ(info.permissions, 0444u);  // MakeReadOnly leaves r--r--r--
+  TextFile open;
+  ASSERT_EQ(OpenForReading(open, "NODELIST.A45"), kOk);
+  FileInfo opened = OpenFileInfo(open);
+  EXPECT_EQ(opened.inode, info.inode);
+  EXPECT_EQ(opened.size, 5u);
+  Close(open);
+  EXPECT_FALSE(OpenFileInfo(open).exists);
+}
+
+// A directory's modes, also through a link to it (GetFileInfo sees the link itself).
+TEST_F(FileTest, DirectoryInfoFollowsALinkToADirectory) {
+  test::MakeDirs(Path("REAL"));
+  chmod(Path("REAL").c_str(), 01777);
+  ASSERT_EQ(symlink(Path("REAL").c_str(), Path("LINKED").c_str()), 0);
+  EXPECT_EQ(GetFileInfo("LINKED\\").kind, FileKind::Link);
+  FileInfo linked = DirectoryInfo("LINKED\\");
+  EXPECT_TRUE(linked.isDirectory);
+  EXPECT_EQ(linked.permissions, 01777u);
+  EXPECT_FALSE(DirectoryInfo("MISSING\\").exists);
+}
+
+// A file is cut back to its first bytes in place, never a longer one grown, never through a link
+// and never a read-only file.
+TEST_F(FileTest, CutFileKeepsTheFirstBytes) {
+  WriteFile(Path("STIC.MSG"), "whole line\r\ncut sh");
+  EXPECT_EQ(CutFile("STIC.MSG", 12), kOk);
+  EXPECT_EQ(ReadFile(Path("STIC.MSG")), "whole line\r\n");
+  EXPECT_EQ(CutFile("STIC.MSG", 100), kOk);
+  EXPECT_EQ(ReadFile(Path("STIC.MSG")), "whole line\r\n");
+  ASSERT_EQ(symlink(Path("STIC.MSG").c_str(), Path("LINK.MSG").c_str()), 0);
+  EXPECT_EQ(CutFile("LINK.MSG", 0), kAccessError);
+  WriteFile(Path("RO.MSG"), "read-only");
+  test::MakeReadOnly(Path("RO.MSG"));
+  EXPECT_EQ(CutFile("RO.MSG", 0), kAccessError);
+  EXPECT_EQ(ReadFile(Path("RO.MSG")), "read-only");
+  EXPECT_EQ(ReadFile(Path("STIC.MSG")), "whole line\r\n");
+  EXPECT_EQ(CutFile("MISSING.MSG", 0), kFileNotFound);
 }
 
 // A close that fails is an error: the pending lines that could not be written, or the close

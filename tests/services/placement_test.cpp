@@ -1,5 +1,6 @@
 #include "services/placement.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "config/config.h"
@@ -27,6 +28,90 @@ TEST_F(AlarmTest, OneLinePerPlacedFileInCallOrder) {
   EXPECT_EQ(test::ReadFile(Path("IDX/S-ALARM.MSG")),
             "On 02-12-94 at 14:05 NODELIST.A45 was placed in the Safe Directory\r\n"
             "On 02-12-94 at 14:05 FILES.ZIP was placed in the Safe Directory\r\n");
+}
+
+// The alarm line of a diversion that a run killed after its note leaves: written for the noted
+// file, or its whole copy, once; the source of a whole copy goes unless the copy kept it.
+TEST_F(AlarmTest, NotedAlarmIsWrittenForTheDivertedFileOnce) {
+  const std::string alarm = "On 02-12-94 at 14:05 A.ZIP was placed in the Safe Directory";
+  enum class After { Nothing, Renamed, Copied, CopiedOtherBytes, AlarmWritten };
+  const struct {
+    std::string title;
+    After after;
+    std::string route;
+    bool alarmed;
+    bool sourceStays;
+  } cases[] = {
+      {"killed before the diversion", After::Nothing, "MOVE", false, true},
+      {"renamed, killed before the alarm", After::Renamed, "MOVE", true, false},
+      {"copied, killed before the source went", After::Copied, "MOVE", true, false},
+      {"copied, the source kept", After::Copied, "KEEP", true, true},
+      {"another file of the same size and time there", After::CopiedOtherBytes, "MOVE", false,
+       true},
+      {"killed after the alarm", After::AlarmWritten, "MOVE", true, false},
+  };
+  test::MakeDirs(Path("HOLD"));
+  test::MakeDirs(Path("SAFE"));
+  ctx.settings.HOLD_DIR = "C:\\HOLD\\";
+  ctx.settings.SAFE_DIR = "C:\\SAFE\\";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    for (const char* path : {"HOLD/A.ZIP", "SAFE/A.ZIP", "IDX/S-ALARM.MSG"})
+      std::remove(Path(path).c_str());
+    test::WriteFile(Path("HOLD/A.ZIP"), "data");
+    test::SetTime(Path("HOLD/A.ZIP"), "02-11-1994 08:00");
+    test::WriteFile(Path("IDX/SKAVALM.NOT"), alarm + "\r\nC:\\SAFE\\A.ZIP\r\n" +
+                                                 test::IdentityLineOf(Path("HOLD/A.ZIP")) +
+                                                 "\r\nC:\\HOLD\\A.ZIP\r\n" + c.route + "\r\n");
+    if (c.after == After::Renamed || c.after == After::AlarmWritten) {
+      ASSERT_EQ(std::rename(Path("HOLD/A.ZIP").c_str(), Path("SAFE/A.ZIP").c_str()), 0);
+    }
+    if (c.after == After::AlarmWritten) test::WriteFile(Path("IDX/S-ALARM.MSG"), alarm + "\r\n");
+    if (c.after == After::Copied || c.after == After::CopiedOtherBytes) {
+      test::WriteFile(Path("SAFE/A.ZIP"), c.after == After::Copied ? "data" : "atad");
+      test::SetTime(Path("SAFE/A.ZIP"), "02-11-1994 08:00");
+    }
+    CompleteNotedAlarm();
+    EXPECT_EQ(test::Exists(Path("IDX/S-ALARM.MSG")) ? test::ReadFile(Path("IDX/S-ALARM.MSG")) : "",
+              c.alarmed ? alarm + "\r\n" : "");
+    EXPECT_EQ(test::Exists(Path("HOLD/A.ZIP")), c.sourceStays);
+    EXPECT_FALSE(test::Exists(Path("IDX/SKAVALM.NOT")));
+  }
+}
+
+TEST_F(AlarmTest, NotedAlarmThatNamesOtherPlacesIsNotFollowed) {
+  const std::string alarm = "On 02-12-94 at 14:05 A.ZIP was placed in the Safe Directory";
+  for (const char* dir : {"HOLD", "SAFE", "ETC"}) test::MakeDirs(Path(dir));
+  ctx.settings.HOLD_DIR = "C:\\HOLD\\";
+  ctx.settings.SAFE_DIR = "C:\\SAFE\\";
+  test::WriteFile(Path("ETC/A.ZIP"), "data");
+  test::WriteFile(Path("SAFE/A.ZIP"), "data");
+  const std::string id = test::IdentityLineOf(Path("ETC/A.ZIP"));
+  const struct {
+    std::string note;
+    std::string reason;
+  } cases[] = {
+      {alarm + "\r\nC:\\SAFE\\A.ZIP\r\n" + id + "\r\nC:\\ETC\\A.ZIP\r\nMOVE\r\n",
+       "C:\\ETC\\A.ZIP is outside SATELITE_IN, HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR"},
+      {alarm + "\r\nC:\\ETC\\A.ZIP\r\n" + id + "\r\nC:\\HOLD\\A.ZIP\r\nMOVE\r\n",
+       "C:\\ETC\\A.ZIP is outside SAFE_DIR"},
+      {"Any line\r\nC:\\SAFE\\A.ZIP\r\n" + id + "\r\nC:\\HOLD\\A.ZIP\r\nMOVE\r\n",
+       "its alarm line is no alarm line"},
+      {alarm + "\r\nC:\\SAFE\\A.ZIP\r\n" + id + "\r\nC:\\SAFE\\A.ZIP\r\nMOVE\r\n",
+       "its source and destination are one directory"},
+      {alarm + "\r\nC:\\SAFE\\A.ZIP\r\n" + id + "\r\n", "it is incomplete"},
+  };
+  for (const auto& c : cases) {
+    test::WriteFile(Path("IDX/SKAVALM.NOT"), c.note);
+    CompleteNotedAlarm();
+    EXPECT_EQ(test::ReadFile(Path("ETC/A.ZIP")), "data");
+    EXPECT_EQ(test::ReadFile(Path("SAFE/A.ZIP")), "data");
+    EXPECT_FALSE(test::Exists(Path("IDX/S-ALARM.MSG")));
+    platform::Close(ctx.systemLog);
+    EXPECT_EQ(test::Lines(test::ReadFile(Path("SKAV.LOG"))).back(),
+              " Note C:\\IDX\\SKAVALM.NOT not followed: " + c.reason);
+    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+  }
 }
 
 TEST_F(AlarmTest, FailureIsShownAndLoggedAndTheRunGoesOn) {

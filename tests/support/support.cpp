@@ -212,4 +212,11 @@ void WriteByte(int fd, char c) {
   if (write(fd, &c, 1) != 1) _exit(120);
 }
 
+std::string IdentityLineOf(const std::string& path) {
+  struct stat st;
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return "ID " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
+         std::to_string(st.st_size) + " " + std::to_string(st.st_mtime);
+}
+
 }  // namespace skav::test

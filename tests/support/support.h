@@ -33,6 +33,8 @@ std::vector<std::string> ListDir(const std::string& path);  // sorted host names
 // Sets the modification time, in local time: "mm-dd-yyyy hh:mm".
 void SetTime(const std::string& path, const std::string& when);
 void MakeReadOnly(const std::string& path);
+// A file's identity as a note writes it: "ID device inode size mtime".
+std::string IdentityLineOf(const std::string& path);
 // Lines of a text file, split at CR LF (the program writes every line so).
 std::vector<std::string> Lines(const std::string& text);
 
