@@ -12,10 +12,17 @@ namespace {
 // has on the host (two runs started together must not share one file).
 constexpr const char* kScratch = "SKAV.TMP";
 
-// VER written into a scratch file of the current directory of this run's own: its DOS path.
+// VER written into a scratch file of the current directory of this run's own: its DOS path. A
+// current directory that this user cannot write (cron's "/") is named, with what to do.
 std::string WriteVerOutput() {
   std::string scratch;
-  platform::Must(platform::CreateScratchFile(kScratch, scratch), "creating", kScratch);
+  platform::FileErrorCode code = platform::CreateScratchFile(kScratch, scratch);
+  if (code == platform::kPermissionDenied)
+    platform::FailRun(code, "creating",
+                      std::string(kScratch) + " in " + platform::HostWorkingDirectory() +
+                          ": run SKAV from a directory this user can write, such as the BBS"
+                          " directory (cd there first, as the recipes do)");
+  platform::Must(code, "creating", kScratch);
   platform::RunCommand("VER > " + scratch);
   return scratch;
 }

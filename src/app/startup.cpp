@@ -7,7 +7,10 @@
 
 namespace skav {
 
-void ReadCommandLine(std::string_view commandTail) { ctx.command = ParseCommandLine(commandTail); }
+void ReadCommandLine(std::string_view commandTail) {
+  ctx.command = ParseCommandLine(commandTail);
+  ctx.settings.SessionEnded = HasSwitch(ctx.command, 'W');
+}
 
 std::string ScanEnvironment(const std::vector<std::string>& entries) {
   std::string directory;
@@ -39,6 +42,24 @@ void SetAsideDirCmd() {
   if (!ctx.settings.SavedDirCmd.empty()) platform::RemoveChildVariable("DIRCMD");
 }
 
+// A run as root on a tree that another user owns (INDEX_DIR's owner) runs as that user from
+// before its first write on, so that the timer's, cron's and binkd's runs can still write every
+// file it leaves. Where the host refuses the change, the run ends before it touches anything.
+void RunAsTreeOwner() {
+  const std::string& dir = ctx.settings.INDEX_DIR;
+  platform::OwnerChange change;
+  platform::FileErrorCode code = platform::BecomeOwnerOf(dir, change);
+  std::string shown = dir.empty() ? "the current directory" : dir;
+  if (code != platform::kOk) {
+    platform::PrintLine("INDEX_DIR " + shown + " belongs to " + change.user +
+                        ", and this run cannot become that user: " + platform::ErrorText(code) +
+                        ". Run SKAV as " + change.user + " (sudo -u " + change.user + " skav ...).");
+    platform::EndRun(kExitConfiguration);
+  }
+  if (change.changed)
+    platform::PrintLine("Running as " + change.user + ", the owner of " + shown + ".");
+}
+
 platform::FileErrorCode ReadConfigurationAt(const std::string& path,
                                             const std::string& readingLine) {
   platform::TextFile file;
@@ -46,9 +67,13 @@ platform::FileErrorCode ReadConfigurationAt(const std::string& path,
   ctx.settings.ConfigPath = path;
   platform::PrintLine(readingLine);
   platform::PrintLine();
-  platform::FileErrorCode code = ReadConfiguration(file);
+  std::vector<IdleLine> idle;
+  platform::FileErrorCode code = ReadSettings(file, &idle);
   platform::Close(file);
-  return code;
+  if (code != platform::kOk) return code;
+  RunAsTreeOwner();
+  CheckSettings(idle);
+  return platform::kOk;
 }
 
 void ReadConfigurationFile(const std::string& path) {

@@ -12,16 +12,35 @@ namespace {
 
 using platform::Must;
 
-// A file left alone gets a line that says why; `seen` receives what the look at it found.
-bool LeftAlone(const std::string& name, ArrivalCheck* seen = nullptr) {
-  std::string why = WhyLeftAlone(ctx.mov.ownFiles, ctx.settings.HOLD_DIR, name,
-                                 ctx.settings.SETTLE_TIME, seen);
-  if (why.empty()) return false;
+void ShowLeftAlone(const std::string& why) {
   platform::SetColour(platform::kYellow);
   platform::PrintLine("* Left alone: " + why);
   platform::SetColour(platform::kGrey);
   WriteSystemLog(" " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText()) +
                  " Op=Left " + why);
+}
+
+// A file left alone gets a line that says why; `seen` receives what the look at it found.
+bool LeftAlone(const std::string& name, ArrivalCheck* seen = nullptr) {
+  std::string why = WhyLeftAlone(ctx.mov.ownFiles, ctx.settings.HOLD_DIR, name,
+                                 ctx.settings.SETTLE_TIME, seen);
+  if (why.empty()) return false;
+  ShowLeftAlone(why);
+  return true;
+}
+
+// A file specification that names the extension TIC (-f*.TIC) asks for TIC files themselves.
+bool SpecNamesTicFiles() {
+  const std::string& spec = ctx.mov.fileSpec;
+  size_t dot = spec.find('.');
+  return dot != std::string::npos && UpperCase(spec.substr(dot + 1)) == "TIC";
+}
+
+// Outside TIC mode a TIC file that a wildcard matched (-f*.*) stays for the TIC run: moved
+// alone it would reach the toss directory before its data file, or without it.
+bool LeftForTicRun(const std::string& name) {
+  if (ctx.mov.ticMode || !name.ends_with(".TIC") || SpecNamesTicFiles()) return false;
+  ShowLeftAlone(name + " is a TIC file: MOV -fTIC moves it with its data file");
   return true;
 }
 
@@ -42,7 +61,7 @@ void MoveListedFile(const std::string& line) {
   std::string name = listingLine.substr(0, listingLine.find(' '));
   if (ctx.mov.processed >= ctx.mov.countLimit) return;
   ArrivalCheck seen;
-  if (LeftAlone(name, &seen)) return;
+  if (LeftAlone(name, &seen) || LeftForTicRun(name)) return;
   if (ctx.mov.ticMode) return MoveTicPair(name, listingLine, seen.file);
   // The look just taken tells whether the name is an alias.
   const std::string* alias = seen.file.exists ? &seen.aliasedHostName : nullptr;

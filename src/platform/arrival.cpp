@@ -183,6 +183,7 @@ ArrivalFacts LookAtArrival(std::string_view dosPath) {
   LeaseAnswer answer = AskForLease(fd);
   sys::close(fd);
   facts.file = InfoOf(st);
+  facts.ownedByRun = st.st_uid == sys::geteuid();
   if (!p.alias.empty()) facts.aliasedHostName = HostName(p.host);
   facts.openForWriting = answer == LeaseAnswer::Refused ? ScanForWriters(st, BaseName(p.host))
                                                         : answer == LeaseAnswer::Writer;

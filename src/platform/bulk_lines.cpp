@@ -182,17 +182,40 @@ FileErrorCode CopyBytes(const LineScan& scan, uint64_t from, uint64_t to, int ou
   return kOk;
 }
 
-// The lines from `start` to the end of the text, read and written one at a time.
-FileErrorCode CopyLineByLine(TextFile& in, uint64_t start, TextFile& out) {
+// `count` lines from `start` (fewer at the end of the text), read and written one at a time.
+FileErrorCode CopyLineByLine(TextFile& in, uint64_t start, uint64_t count, TextFile& out) {
   if (sys::lseek(in.fd, static_cast<off_t>(start), SEEK_SET) < 0) return CodeForOpenFile(errno);
   in.buffer.clear();
   in.position = 0;
   in.atEnd = false;
   in.error = kOk;
   std::string line;
-  while (ReadLine(in, line))
+  for (uint64_t done = 0; done < count && ReadLine(in, line); ++done)
     if (FileErrorCode code = WriteLine(out, line)) return code;
   return in.error;
+}
+
+// The offset of line number `line` (from 0); the end of the text for the lines past the last.
+FileErrorCode LineOffset(const LineScan& scan, uint64_t line, uint64_t& offset) {
+  offset = line == 0 ? 0 : scan.textEnd;
+  if (line == 0 || line >= scan.lines) return kOk;
+  return OffsetAfterLineEnd(scan, line, offset);
+}
+
+// Lines [from, to) to `out`: straight from the file when they all end in CR LF.
+FileErrorCode WriteLineRange(LineScan& scan, uint64_t from, uint64_t to, TextFile& out) {
+  if (from >= to) return kOk;
+  uint64_t start = 0, end = 0;
+  if (FileErrorCode code = LineOffset(scan, from, start)) return code;
+  if (FileErrorCode code = LineOffset(scan, to, end)) return code;
+  if (start >= scan.textEnd) return kOk;
+  bool bulk = scan.bareEndsUntil <= start && !WriteEachChange();
+  if (!bulk) return CopyLineByLine(scan.file, start, to - from, out);
+  if (FileErrorCode code = WriteAll(out.fd, out.buffer)) return code;  // the lines before
+  out.buffer.clear();
+  if (FileErrorCode code = CopyBytes(scan, start, end, out.fd)) return code;
+  if (to >= scan.lines && scan.lines > scan.lineEnds) out.buffer = "\r\n";  // no line end
+  return kOk;
 }
 
 }  // namespace
@@ -219,27 +242,53 @@ FileErrorCode ScanLines(std::string_view dosPath, LineScan& scan, uint64_t mapLi
 }
 
 FileErrorCode WriteLinesFrom(LineScan& scan, uint64_t first, std::string_view to) {
+  return WriteLineParts(scan, {{first, scan.lines}}, to);
+}
+
+FileErrorCode WriteLineParts(LineScan& scan, const std::vector<LineRange>& parts,
+                             std::string_view to) {
   if (!IsOpen(scan.file)) return kBadFileName;
-  uint64_t start = scan.textEnd;
-  if (first == 0) {
-    start = 0;
-  } else if (first < scan.lines) {
-    if (FileErrorCode code = OffsetAfterLineEnd(scan, first, start)) return code;
-  }
   TextFile out;
   if (FileErrorCode code = OpenForWriting(out, to)) return code;
   FileErrorCode code = kOk;
-  bool bulk = scan.bareEndsUntil <= start && !WriteEachChange();
-  if (start >= scan.textEnd) {
-    // nothing to write
-  } else if (!bulk) {
-    code = CopyLineByLine(scan.file, start, out);
-  } else {
-    code = CopyBytes(scan, start, scan.textEnd, out.fd);
-    if (scan.lines > scan.lineEnds) out.buffer = "\r\n";  // the last line had no line end
-  }
+  for (const LineRange& part : parts)
+    if ((code = WriteLineRange(scan, part.first, part.end, out)) != kOk) break;
   FileErrorCode closed = Close(out);
   return code != kOk ? code : closed;
+}
+
+FileErrorCode FindLinesStarting(const LineScan& scan, uint64_t from, uint64_t to,
+                                std::string_view prefix, std::vector<uint64_t>& found,
+                                size_t most) {
+  found.clear();
+  to = std::min(to, scan.lines);
+  if (from >= to) return kOk;
+  uint64_t offset = 0;
+  if (FileErrorCode code = LineOffset(scan, from, offset)) return code;
+  std::vector<char> buffer;
+  std::string_view block;
+  uint64_t blockAt = 0;
+  for (uint64_t line = from; line < to; ++line) {
+    // The line from `offset` to its LF (or the end of the text) must lie in the block.
+    size_t at = static_cast<size_t>(offset - blockAt);
+    size_t lf = at <= block.size() ? block.find('\n', at) : std::string_view::npos;
+    bool lastOfBlock = blockAt + block.size() >= scan.textEnd;
+    if (block.empty() || at > block.size() || (lf == std::string_view::npos && !lastOfBlock)) {
+      if (!BlockAt(scan, offset, buffer, block)) return CodeForOpenFile(errno);
+      blockAt = offset;
+      block = block.substr(0, static_cast<size_t>(std::min<uint64_t>(block.size(),
+                                                                      scan.textEnd - offset)));
+      at = 0;
+      lf = block.find('\n');
+    }
+    std::string_view text = block.substr(at, lf == std::string_view::npos ? block.size() - at
+                                                                            : lf - at);
+    if (text.starts_with(prefix)) found.push_back(line);
+    if (found.size() >= most) break;
+    if (lf == std::string_view::npos) break;  // a line longer than a block, or the last one
+    offset = blockAt + lf + 1;
+  }
+  return kOk;
 }
 
 }  // namespace skav::platform

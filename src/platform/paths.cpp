@@ -136,6 +136,8 @@ std::string LookUpComponent(const std::string& dir, std::string_view name, bool&
   return exists ? found : std::string(name);
 }
 
+std::string HostWorkingDirectory() { return WorkingDirectory(); }
+
 char CurrentDrive() {
   int index = CurrentDriveIndex();
   return static_cast<char>('A' + (index < 0 ? 2 : index));

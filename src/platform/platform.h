@@ -328,6 +328,24 @@ bool SameDrive(std::string_view a, std::string_view b);
 // The letter of the current drive ('C' when no mapped drive holds the working directory).
 char CurrentDrive();
 
+// The host path of the working directory, for messages ("." when the host cannot tell).
+std::string HostWorkingDirectory();
+
+// What BecomeOwnerOf did.
+struct OwnerChange {
+  bool changed = false;  // the process runs as `uid` and `gid` from now on
+  std::string user;      // the owner's user name ("#64000" when it has none); empty: root's
+  unsigned uid = 0;
+  unsigned gid = 0;
+};
+
+// Started as root, with `dosDir` a directory that another user owns: the process takes that
+// user and the directory's group, with no supplementary groups, for the rest of its life,
+// keeping CAP_LEASE alone when it had it (so that it still sees other users' writers). Not
+// root, or a directory of root's (or none at all): nothing changes. A refused change returns
+// its code, with `change.user` naming the owner.
+FileErrorCode BecomeOwnerOf(std::string_view dosDir, OwnerChange& change);
+
 // ---------------------------------------------------------------------------------------------
 // Text files. Lines end at LF (a CR before it is dropped); a last line without line end counts;
 // Ctrl-Z ends the file. Every line written ends in CR LF.
@@ -479,6 +497,24 @@ FileErrorCode ScanLines(std::string_view dosPath, LineScan& scan, uint64_t mapLi
 // CR LF is copied in bulk; with SKAV_CRASH_AT set, every line is written on its own.
 FileErrorCode WriteLinesFrom(LineScan& scan, uint64_t first, std::string_view to);
 
+// Lines `first` up to `end` (counting from 0) of a scanned file.
+struct LineRange {
+  uint64_t first = 0;
+  uint64_t end = 0;
+};
+
+// Creates `to` anew and writes to it the parts of the scanned file, in order, as
+// WriteLinesFrom writes its lines.
+FileErrorCode WriteLineParts(LineScan& scan, const std::vector<LineRange>& parts,
+                             std::string_view to);
+
+// The numbers of the lines from `from` up to `to` of the scanned file whose text begins with
+// `prefix`, in order, the first `most` of them. A line longer than a block of the file (1 MB)
+// ends the search.
+FileErrorCode FindLinesStarting(const LineScan& scan, uint64_t from, uint64_t to,
+                                std::string_view prefix, std::vector<uint64_t>& found,
+                                size_t most = SIZE_MAX);
+
 // Line streams: a text file read once from the top through one buffer of fixed size, each line
 // handed out with its byte offsets, so that big files pass in constant memory and their lines
 // can be copied by byte range. The lines are ReadLine's.
@@ -600,6 +636,7 @@ struct ArrivalFacts {
   FileInfo file;
   std::string aliasedHostName;  // the host name when the path reached the file by an alias
   bool openForWriting = false;
+  bool ownedByRun = false;  // the file's owner is the user the run runs as
   double secondsSinceModified = 0;
 };
 ArrivalFacts LookAtArrival(std::string_view dosPath);
@@ -655,6 +692,9 @@ void ClearScreen();
 void SetColour(int colour);
 void Print(std::string_view text);      // at the cursor, no line end
 void PrintLine(std::string_view text = {});  // text, then a line end
+// PrintLine for a line that every screen of a run repeats (the banner, the date line): without
+// a terminal its text is written once per run, later copies only on the screen.
+void PrintLineOnce(std::string_view text);
 void PrintAtNextZone(std::string_view text);  // blanks to the next 14-column zone, then text
 void Locate(int row, int column);
 void Beep();

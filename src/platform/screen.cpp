@@ -7,8 +7,10 @@
 // screen leaves open and then overwrites is ended first). A line is kept only when it shows a
 // character that was not on the screen before: rows blanked with blanks, and text written again
 // over itself, leave nothing behind. A wrap at column 80 does not end a line.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/terminal.h"
@@ -39,6 +41,13 @@ struct PlainLine {
   int row = 0;           // where the next character continues the line
   int column = 0;
 } plain;
+
+// Without a terminal: the texts of PrintLineOnce written so far in this run, and whether the
+// characters being put are a repeat of one (on the screen only).
+struct OnceLines {
+  std::vector<std::string> sent;
+  bool repeating = false;
+} once;
 
 // Code page 437 as UTF-8; control codes show their glyphs, so no byte of a file name or a
 // configuration line can ever reach the terminal as a control character.
@@ -109,7 +118,7 @@ void NextRow() {
 void PutCharacter(unsigned char c) {
   Cell& cell = screen.cells[screen.row][screen.column];
   if (PlainOutput()) {
-    TakePlainCharacter(c, cell.character);
+    if (!once.repeating) TakePlainCharacter(c, cell.character);
   } else {
     EmitText(kGlyphs[c]);
   }
@@ -135,6 +144,7 @@ void EndPlainLineHere() {
 void ResetScreen() {
   screen = Screen{};
   plain = PlainLine{};
+  once = OnceLines{};
   DiscardOutput();
 }
 
@@ -175,6 +185,21 @@ void Print(std::string_view text) {
 void PrintLine(std::string_view text) {
   Print(text);
   if (PlainOutput()) EndPlainLineHere();
+  NextRow();
+}
+
+void PrintLineOnce(std::string_view text) {
+  bool repeat = PlainOutput() &&
+                std::find(once.sent.begin(), once.sent.end(), text) != once.sent.end();
+  if (!repeat) {
+    if (PlainOutput()) once.sent.emplace_back(text);
+    PrintLine(text);
+    return;
+  }
+  EndPlainLine();  // a line left open ends before the copy that is left out
+  once.repeating = true;
+  Print(text);
+  once.repeating = false;
   NextRow();
 }
 

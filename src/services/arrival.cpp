@@ -1,6 +1,7 @@
 #include "services/arrival.h"
 
 #include "platform/platform.h"
+#include "services/run_context.h"
 #include "services/text.h"
 
 namespace skav {
@@ -44,6 +45,9 @@ ArrivalCheck CheckArrival(std::string_view directory, std::string_view name,
   check.file = facts.file;
   check.aliasedHostName = facts.aliasedHostName;
   double seconds = facts.secondsSinceModified;
+  // After a session, the mailer's own files that no one holds open are whole: the lease saw
+  // every writer of them. Other users' files still settle.
+  if (ctx.settings.SessionEnded && facts.ownedByRun) settleSeconds = 0;
   if (facts.openForWriting) {
     check.state = Arrival::OpenForWriting;
   } else if (facts.file.exists && settleSeconds > 0 && seconds < static_cast<double>(settleSeconds) &&

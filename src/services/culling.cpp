@@ -2,6 +2,8 @@
 // kept ones are copied to the backup, which then replaces the log.
 #include "services/culling.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
 #include "services/file_idioms.h"
 #include "services/run_context.h"
@@ -33,6 +35,34 @@ void TrimLog(std::string_view logPath, platform::LineScan& scan) {
   Must(platform::CommitFile(backup, logPath), "renaming", backup);
 }
 
+// A run's lines in the system log begin with its header: this line and four more.
+constexpr std::string_view kRunHeader = "SKAV was fired up on ";
+constexpr uint64_t kRunHeaderLines = 5;
+
+// The parts of the system log that its culling keeps, in whole runs: from the first run header
+// among its newest LOG_SIZE lines on. When the newest run alone is longer than that, its header
+// and its newest lines; a log without any header keeps its newest lines.
+std::vector<platform::LineRange> KeptRuns(const platform::LineScan& scan, std::string_view path) {
+  uint64_t size = static_cast<uint64_t>(ctx.settings.LOG_SIZE);
+  uint64_t drop = scan.lines - size;
+  std::vector<uint64_t> headers;
+  Must(platform::FindLinesStarting(scan, drop, scan.lines, kRunHeader, headers, 1), "reading",
+       path);
+  if (!headers.empty()) return {{headers[0], scan.lines}};
+  Must(platform::FindLinesStarting(scan, 0, drop, kRunHeader, headers), "reading", path);
+  if (headers.empty()) return {{drop, scan.lines}};
+  uint64_t header = headers.back();
+  uint64_t head = std::min(kRunHeaderLines, size / 2);  // room for the end too
+  uint64_t tail = std::max(header + head, scan.lines - (size - head));
+  return {{header, header + head}, {tail, scan.lines}};
+}
+
+void TrimSystemLog(std::string_view logPath, platform::LineScan& scan) {
+  std::string backup = BackupPath(logPath);
+  Must(platform::WriteLineParts(scan, KeptRuns(scan, logPath), backup), "writing", backup);
+  Must(platform::ReplaceFile(backup, logPath), "renaming", backup);
+}
+
 void ShowCulling(std::string_view logPath) {
   platform::PrintLine();
   platform::PrintLine("Culling " + std::string(logPath));
@@ -44,7 +74,7 @@ void CullSystemLog() {
   ScanLog(ctx.settings.SystemLogPath, scan);
   if (!OverSize(scan)) return;
   ShowCulling(ctx.settings.SystemLogPath);
-  TrimLog(ctx.settings.SystemLogPath, scan);
+  TrimSystemLog(ctx.settings.SystemLogPath, scan);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Log culling: at the end of a run, a log with more lines than LOG_SIZE loses its oldest lines,
-// so that its newest LOG_SIZE lines remain. A LOG_SIZE of 0 or below means no culling.
+// so that its newest LOG_SIZE lines remain. A LOG_SIZE of 0 or below means no culling. The
+// system log is culled in whole runs: what it keeps begins at a run's header line, so it keeps
+// the runs that fit in LOG_SIZE lines; a newest run longer than that keeps its header and its
+// newest lines.
 //
 // The kept lines are written to the log's backup file, which then takes the log's place in one
 // step: a culling stopped at any point leaves the whole old log (and at most a stale backup,

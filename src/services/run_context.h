@@ -72,6 +72,9 @@ struct RunSettings : KeySettings {
   std::string TriedConfigPath;  // tried before the fallback to the current directory
   std::string SavedDirCmd;      // DIRCMD found at start, upper-cased
   std::string DirLayout;        // "M30", "M50", "M62" or "450"
+  // -w: the mailer's session has ended (binkd's exec, whose temp-inbound keeps partial files
+  // elsewhere), so a file of the run's own user that no process holds open is whole at once.
+  bool SessionEnded = false;
 };
 
 // Today's values, worked out once at the start of the run header (ComputeToday).

@@ -11,13 +11,13 @@ void ShowBanner() {
   platform::SetColour(platform::kYellow);
   std::string title = "SKAV  v1.99h beta";
   title.append(42 - title.size(), ' ');
-  platform::PrintLine(title + "02-12-94");
-  platform::PrintLine(std::string(50, platform::kDoubleLine));
+  platform::PrintLineOnce(title + "02-12-94");
+  platform::PrintLineOnce(std::string(50, platform::kDoubleLine));
   platform::SetColour(platform::kGrey);
 }
 
 void ShowDateLine() {
-  platform::PrintLine("Today is " + ctx.today.DayName + " " + platform::DateText() +
+  platform::PrintLineOnce("Today is " + ctx.today.DayName + " " + platform::DateText() +
                       " the Julian Date is" + ctx.today.DayOfYearText);
 }
 

@@ -44,8 +44,8 @@ TEST(Checks, AllPassThenTheLinesAreBlankedAndTheRunGoesOn) {
   expected.insert(expected.end(), {"RUNBBS.NOW will be created from 22:00 for 2 hours.",
                                    "RUNBBS.NOW will be created if all mail is received",
                                    "Log culling at 500 lines"});
-  // The blanked rows leave nothing in the plain text: the run header follows.
-  expected.push_back("SKAV  v1.99h beta                         02-12-94");
+  // The blanked rows leave nothing in the plain text: the run header follows, its banner once.
+  expected.push_back("Today is Saturday 02-12-1994 the Julian Date is 043");
   EXPECT_EQ(LinesAfterBanner(r.output, expected.size()), expected);
   EXPECT_EQ(bbs.LogLines().size(), test::kEmptyDupLogLines);
   EXPECT_EQ(bbs.LogLines("SMOV.LOG").size(), 0u);  // created, empty, by its check

@@ -18,6 +18,8 @@ TEST(CullingRun, SystemLogTrimmedToItsNewestLinesAtShutdown) {
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> lines = bbs.LogLines();
   ASSERT_EQ(lines.size(), 5u);
+  // The run is longer than five lines: the first two of its header and its last three.
+  EXPECT_EQ(lines[0], "SKAV was fired up on Saturday 02-12-1994 at 21:05:09");
   EXPECT_EQ(lines[3], "SKAV down at 21:05:09");
   EXPECT_EQ(lines[4], std::string(78, '-') + " ");
   EXPECT_FALSE(bbs.Exists("BBS/LOGS/SKAV.BAK"));

@@ -110,11 +110,14 @@ test::RunResult RunDupAs(const test::Bbs& bbs, RunAs who) {
   return result;
 }
 
-// The tree belongs to the run's user, the inbound file to the writer.
-void HandTreeOver(const test::Bbs& bbs) {
+// The tree belongs to the run's user when `toTheUser` (else to root, whose runs then stay
+// root), the inbound file to the writer.
+void HandTreeOver(const test::Bbs& bbs, bool toTheUser) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(bbs.Host("")))
-    if (lchown(entry.path().c_str(), kRunUid, kRunUid) != 0) ADD_FAILURE() << entry.path();
-  if (chown(bbs.Host("").c_str(), kRunUid, kRunUid) != 0 || chmod(bbs.Host("").c_str(), 0755) != 0)
+    if (toTheUser && lchown(entry.path().c_str(), kRunUid, kRunUid) != 0)
+      ADD_FAILURE() << entry.path();
+  if ((toTheUser && chown(bbs.Host("").c_str(), kRunUid, kRunUid) != 0) ||
+      chmod(bbs.Host("").c_str(), 0755) != 0)
     ADD_FAILURE() << "cannot hand over " << bbs.Host("");
   if (chown(bbs.Host("BBS/IN/GROWING.ZIP").c_str(), kWriterUid, kWriterUid) != 0)
     ADD_FAILURE() << "cannot give the file to its writer";
@@ -131,21 +134,25 @@ TEST(OtherWriter, WhatEachRunCanSee) {
     const char* what;
     RunAs who;
     bool hiddenWrite;
+    bool usersTree;  // the tree is the user's (a root run then runs as that user)
     std::string line;  // the file's screen line, up to its seconds when it changed
   } cases[] = {
-      {"root", RunAs::Root, false, left + "(open for writing)"},
-      {"root without CAP_LEASE", RunAs::RootWithoutLease, false, left + "(open for writing)"},
-      {"a user with CAP_LEASE", RunAs::UserWithLease, false, left + "(open for writing)"},
-      {"a user without CAP_LEASE", RunAs::User, false,
+      {"root", RunAs::Root, false, false, left + "(open for writing)"},
+      {"root without CAP_LEASE", RunAs::RootWithoutLease, false, false,
+       left + "(open for writing)"},
+      // Root becomes the tree's user and keeps CAP_LEASE alone.
+      {"root on the user's tree", RunAs::Root, false, true, left + "(open for writing)"},
+      {"a user with CAP_LEASE", RunAs::UserWithLease, false, true, left + "(open for writing)"},
+      {"a user without CAP_LEASE", RunAs::User, false, true,
        "GROWING.ZIP   + Moving file to C:\\BBS\\HOLD\\GROWING.ZIP"},
-      {"a user without CAP_LEASE, a hidden write", RunAs::User, true, left + "(changed "},
+      {"a user without CAP_LEASE, a hidden write", RunAs::User, true, true, left + "(changed "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     test::MovBbs bbs;
     bbs.WriteFile("BBS/IN/GROWING.ZIP", "part 1");
     SetAge(bbs.Host("BBS/IN/GROWING.ZIP"), kHour);
-    HandTreeOver(bbs);
+    HandTreeOver(bbs, c.usersTree);
     // The transfer began an hour ago: the inbound directory has not changed since. Else the
     // file's last status change (its owner's) is no later than the directory's last change, as
     // for a file that has just got its name there, however slow the machine.

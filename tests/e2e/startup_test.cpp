@@ -142,7 +142,10 @@ TEST(StartUp, ScratchFileThatCannotBeCreatedIsAFailure) {
   EXPECT_EQ(r.status, 1);
   std::vector<std::string> lines = ScreenLines(r.output);
   ASSERT_EQ(lines.size(), 3u) << r.output;
-  EXPECT_EQ(lines[2], "SKAV: Permission denied (70) creating SKAV.TMP");
+  // The line names the directory and what to do (cron starts a job in "/").
+  EXPECT_EQ(lines[2], "SKAV: Permission denied (70) creating SKAV.TMP in " + bbs.Host("BBS") +
+                          ": run SKAV from a directory this user can write, such as the BBS"
+                          " directory (cd there first, as the recipes do)");
 }
 
 TEST(StartUp, ConfigurationHeldByAnotherCopy) {

@@ -45,7 +45,8 @@ const std::string kBanner =
     "══════════════════════════════════════════════════\n";
 
 // The start of every run on the sample BBS: the banner, the configuration and its checks (whose
-// rows are blanked afterwards, leaving nothing), then the run header's screen.
+// rows are blanked afterwards, leaving nothing), then the run header's screen, whose banner is
+// not written again; nor is the date line of the screens after it.
 std::string SampleRunStart(const std::string& dateLine) {
   return kBanner +
          "Reading SKAV.CFG in current directory.\n"
@@ -63,8 +64,8 @@ std::string SampleRunStart(const std::string& dateLine) {
          "UPLD_FILE=C:\\BBS\\UPLD\\ ...OK\n"
          "RUNBBS.NOW will be created from 22:00 for 2 hours.\n"
          "RUNBBS.NOW will be created if all mail is received\n"
-         "Log culling at 500 lines\n" +
-         kBanner + dateLine + "\n" + kBanner + dateLine + "\n";
+         "Log culling at 50000 lines\n" +
+         dateLine + "\n";
 }
 
 // The typical DUP run: the checks pass, the upload list has not changed (its line is erased), no
@@ -80,9 +81,7 @@ TEST(PlainOutput, TheTypicalDupRun) {
   EXPECT_EQ(run.result.output,
             SampleRunStart(saturday) +
                 "\n"
-                "Searching for C:\\BBS\\UPLD\\02-12-94.LST\n" +
-                kBanner + saturday +
-                "\n"
+                "Searching for C:\\BBS\\UPLD\\02-12-94.LST\n"
                 "Deleting C:\\BBS\\IDX\\SKAV.IDX entries over 7 days old.\n"
                 "\n"
                 "Duplicate checking C:\\FIDO\\IN\\*.*\n"
@@ -110,8 +109,7 @@ TEST(PlainOutput, AMovRun) {
   test::ScenarioRun run = test::RunAt(bbs, "02-13-1994 22:10:00", {"MOV2"});
   const std::string sunday = "Today is Sunday 02-13-1994 the Julian Date is 044";
   EXPECT_EQ(run.result.output,
-            SampleRunStart(sunday) + kBanner + sunday +
-                "\n"
+            SampleRunStart(sunday) +
                 "\n"
                 "Trying to move 2 file(s) matching filespec 0000FFFF.*\n"
                 "From: C:\\FIDO\\HOLD\\  To: C:\\FIDO\\TOSS\\\n"

@@ -1,9 +1,11 @@
 // The README's recipes for unattended runs, run as written: the crontab lines of
 // examples/crontab under cron's environment, the exec command of examples/binkd.conf as binkd's
 // shell runs it, and the ExecStart lines of packaging/skav.service in the unit's working
-// directory and environment. Only two things are put in: the sample BBS's scratch copy for the
-// tree /var/spool/ftn, and build/skav for /usr/bin/skav. The README quotes every recipe file
+// directory and environment, as user ftn when the tests run as root. Only two things are put in:
+// the sample BBS's scratch copy for the tree /var/spool/ftn, and build/skav for /usr/bin/skav. The README quotes every recipe file
 // verbatim, so the text a sysop copies is the text tested here.
+#include <ftw.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +46,40 @@ Texts SourceLines(const std::string& relative) {
   return lines;
 }
 
+// Whether a user other than root may pass through every directory above `path`.
+bool OthersMayReach(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    struct stat st;
+    if (stat(path.substr(0, slash).c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+  }
+  return true;
+}
+
+uid_t gFtnUid = 0;
+gid_t gFtnGid = 0;
+
+int GiveToFtn(const char* path, const struct stat*, int, struct FTW*) {
+  return lchown(path, gFtnUid, gFtnGid);
+}
+
+// As root, a recipe runs as ftn, as the sysop's crontab, binkd and the units run it: the scratch
+// tree under `root` becomes ftn's, and the command runs with ftn's IDs and no other groups. As
+// any other user, or without ftn, it runs as that user.
+Texts AsRecipeUser(const std::string& root, Texts arguments) {
+  const struct passwd* ftn = getpwnam("ftn");
+  if (geteuid() != 0 || ftn == nullptr || access("/usr/bin/setpriv", X_OK) != 0 ||
+      !OthersMayReach(root))
+    return arguments;
+  gFtnUid = ftn->pw_uid;
+  gFtnGid = ftn->pw_gid;
+  EXPECT_EQ(nftw(root.c_str(), GiveToFtn, 16, FTW_PHYS), 0) << root;
+  chmod(root.c_str(), 0755);
+  arguments.insert(arguments.begin(),
+                   {"/usr/bin/setpriv", "--reuid=ftn", "--regid=ftn", "--clear-groups", "--"});
+  return arguments;
+}
+
 Texts SplitWords(const std::string& text) {
   Texts words;
   std::istringstream in(text);
@@ -52,22 +88,41 @@ Texts SplitWords(const std::string& text) {
 }
 
 // What a recipe leaves on the sample BBS's first mail session: DUP7 has moved every arrival to
-// the hold directory, and MOV -fTIC -p has moved on the two TIC files whose data files are there.
-void ExpectFirstSessionHandedOn(const test::SampleBbs& bbs) {
+// the hold directory, MOV -fTIC -p has moved on the two TIC files whose data files are there,
+// with them, and the last MOV every other file. Only the two TIC files whose data files have not
+// arrived wait, each named by its line. `commands` are the command lines as the log shows them.
+void ExpectFirstSessionHandedOn(const test::SampleBbs& bbs, const Texts& commands) {
   EXPECT_EQ(test::ListDir(bbs.Host("FIDO/IN")), Texts{});
-  EXPECT_EQ(test::ListDir(bbs.Host("FIDO/HOLD")),
-            (Texts{"0000FFFF.MO0", "0000FFFF.TU1", "FILES.ZIP", "NODELIST.A45", "TX000003.TIC",
-                   "TX000004.TIC"}));
+  EXPECT_EQ(test::ListDir(bbs.Host("FIDO/HOLD")), (Texts{"TX000003.TIC", "TX000004.TIC"}));
   EXPECT_EQ(test::ListDir(bbs.Host("FIDO/TOSS")),
-            (Texts{"NEWUTIL.ZIP", "NODEDIFF.A52", "TX000001.TIC", "TX000002.TIC"}));
+            (Texts{"0000FFFF.MO0", "0000FFFF.TU1", "FILES.ZIP", "NEWUTIL.ZIP", "NODEDIFF.A52",
+                   "NODELIST.A45", "TX000001.TIC", "TX000002.TIC"}));
   Texts log = bbs.Lines("BBS/LOGS/SKAV.LOG");
-  Texts commands;
+  Texts logged;
   for (const std::string& line : log)
-    if (line.rfind(" Command line = ", 0) == 0) commands.push_back(line);
-  EXPECT_EQ(commands, (Texts{" Command line = SKAV DUP7", " Command line = SKAV MOV -FTIC -P"}));
+    if (line.rfind(" Command line = ", 0) == 0) logged.push_back(line);
+  EXPECT_EQ(logged, commands);
+  // The runs have the real clock: the line after its date and time (" mm-dd-yy hh:mm ").
+  for (const std::string tic : {"TX000003.TIC", "TX000004.TIC"}) {
+    std::string text = "Op=Left " + tic + " is a TIC file: MOV -fTIC moves it with its data file";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const std::string& line) {
+                              return line.size() > 16 && line.substr(16) == text;
+                            }),
+              1)
+        << tic;
+  }
   EXPECT_TRUE(bbs.Exists("BBS/IDX/STIC.MSG"));
   EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
+  // The files the runs made are the tree's user's (ftn's, when the test runs as root).
+  struct stat tree, made;
+  ASSERT_EQ(stat(bbs.scratch.root.c_str(), &tree), 0);
+  ASSERT_EQ(stat(bbs.Host("BBS/IDX/STIC.MSG").c_str(), &made), 0);
+  EXPECT_EQ(made.st_uid, tree.st_uid);
 }
+
+const Texts kCommandsLogged = {" Command line = SKAV DUP7", " Command line = SKAV MOV -FTIC -P",
+                               " Command line = SKAV MOV -F*.*"};
 
 // Both halves' screen text went to the file the recipe redirects them to.
 void ExpectBothHalvesIn(const test::SampleBbs& bbs, const std::string& relative) {
@@ -112,13 +167,13 @@ TEST(Recipes, CrontabLinesRunUnderCronsEnvironment) {
   Texts environment = {"PATH=/usr/bin:/bin", "SHELL=/bin/sh", "HOME=" + home.root,
                        "LOGNAME=ftn"};
   environment.insert(environment.end(), crontab.environment.begin(), crontab.environment.end());
-  test::ProgramRun run =
-      test::RunProgram({"/bin/sh", "-c", crontab.command}, environment, home.root);
+  test::ProgramRun run = test::RunProgram(
+      AsRecipeUser(bbs.scratch.root, {"/bin/sh", "-c", crontab.command}), environment, home.root);
   EXPECT_EQ(run.status, 0) << run.errors;
   // Nothing for cron to mail: every line went to the file.
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors, "");
-  ExpectFirstSessionHandedOn(bbs);
+  ExpectFirstSessionHandedOn(bbs, kCommandsLogged);
   ExpectBothHalvesIn(bbs, "BBS/LOGS/cron.out");
 }
 
@@ -193,11 +248,14 @@ TEST(Recipes, BinkdExecCommandRunsAsBinkdsShellRunsIt) {
   test::ScratchDir spool;
   // binkd runs it through /bin/sh -c, as user ftn, from the service's environment.
   test::ProgramRun run = test::RunProgram(
-      {"/bin/sh", "-c", Localised(command, bbs.scratch.root)}, {"PATH=/usr/bin:/bin"}, spool.root);
+      AsRecipeUser(bbs.scratch.root, {"/bin/sh", "-c", Localised(command, bbs.scratch.root)}),
+      {"PATH=/usr/bin:/bin"}, spool.root);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors, "");
-  ExpectFirstSessionHandedOn(bbs);
+  ExpectFirstSessionHandedOn(
+      bbs, {" Command line = SKAV DUP7 -W", " Command line = SKAV MOV -FTIC -P -W",
+            " Command line = SKAV MOV -F????????.??? -W"});
   ExpectBothHalvesIn(bbs, "BBS/LOGS/binkd.out");
 }
 
@@ -232,10 +290,12 @@ TEST(Recipes, ServiceRunsDupThenMovAsFtnInTheTree) {
   EXPECT_EQ(Values(unit, "Service.Type"), Texts{"oneshot"});
   EXPECT_EQ(Values(unit, "Service.User"), Texts{"ftn"});
   EXPECT_EQ(Values(unit, "Service.ExecStart"),
-            (Texts{kProgram + " DUP7", kProgram + " MOV -fTIC -p"}));
+            (Texts{kProgram + " DUP7", kProgram + " MOV -fTIC -p", kProgram + " MOV -f*.*"}));
   EXPECT_EQ(Values(unit, "Service.ReadWritePaths"), Texts{kTree + "/"});
   EXPECT_EQ(Values(unit, "Service.ProtectSystem"), Texts{"strict"});
   EXPECT_EQ(Values(unit, "Service.SuccessExitStatus"), Texts{"75 143"});
+  EXPECT_EQ(Values(unit, "Service.AmbientCapabilities"), Texts{"CAP_LEASE"});
+  EXPECT_EQ(Values(unit, "Service.CapabilityBoundingSet"), Texts{"CAP_LEASE"});
 
   // Run as systemd runs a oneshot service: each ExecStart in turn, the next only after a
   // success (0 or 75; 143 is the end of a stop, after which nothing more runs).
@@ -247,11 +307,12 @@ TEST(Recipes, ServiceRunsDupThenMovAsFtnInTheTree) {
   Texts directory = Values(unit, "Service.WorkingDirectory");
   ASSERT_EQ(directory.size(), 1u);
   for (const std::string& exec : Values(unit, "Service.ExecStart")) {
-    test::ProgramRun run = test::RunProgram(SplitWords(Localised(exec, bbs.scratch.root)),
-                                            environment, Localised(directory[0], bbs.scratch.root));
+    test::ProgramRun run = test::RunProgram(
+        AsRecipeUser(bbs.scratch.root, SplitWords(Localised(exec, bbs.scratch.root))),
+        environment, Localised(directory[0], bbs.scratch.root));
     ASSERT_TRUE(run.status == 0 || run.status == 75) << exec << "\n" << run.output << run.errors;
   }
-  ExpectFirstSessionHandedOn(bbs);
+  ExpectFirstSessionHandedOn(bbs, kCommandsLogged);
 }
 
 TEST(Recipes, PathUnitWatchesTheInboundThatBinkdFillsAndDupChecks) {

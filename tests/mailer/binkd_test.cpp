@@ -46,7 +46,7 @@ struct MailerBbs {
     std::string path = bbs.Host("MAILER/FILES/" + name);
     test::MakeDirs(bbs.Host("MAILER/FILES"));
     test::WriteFile(path, content);
-    test::SetTime(path, when);
+    if (!when.empty()) test::SetTime(path, when);  // none: made just now
     return path;
   }
   std::string Big(const std::string& when) {
@@ -213,17 +213,22 @@ TEST(Mailer, BinkdsExecRunsSkavAfterEachMailSession) {
   test::BinkdProcess server = test::StartServer(m.receiver);
   ASSERT_TRUE(server.Running()) << test::ReadFile(m.receiver.root + "/binkd.out");
 
-  // The first session brings a nodelist, the second a TIC pair, which the exec's MOV tosses.
+  // The first session brings a nodelist, which the exec's last MOV tosses; the second a TIC
+  // pair, which its TIC run tosses; the third a bundle packed just before the call, whose time
+  // binkd keeps: the session's own runs take it all the same.
   const struct {
     std::vector<std::string> names, contents, dates;
-    std::vector<std::string> hold, toss;
+    std::vector<std::string> toss;
   } sessions[] = {
-      {{"NODELIST.A45"}, {std::string(1000, 'n')}, {"02-10-1994 08:00"}, {"NODELIST.A45"}, {}},
+      {{"NODELIST.A45"}, {std::string(1000, 'n')}, {"02-10-1994 08:00"}, {"NODELIST.A45"}},
       {{"NODEDIFF.TIC", "NODEDIFF.A46"},
        {kTic, std::string(2345, 'd')},
        {"02-10-1994 09:30", "02-10-1994 09:29"},
-       {"NODELIST.A45"},
-       {"NODEDIFF.A46", "NODEDIFF.TIC"}},
+       {"NODEDIFF.A46", "NODEDIFF.TIC", "NODELIST.A45"}},
+      {{"0000FFFF.MO1"},
+       {std::string(777, 'm')},
+       {""},
+       {"0000FFFF.MO1", "NODEDIFF.A46", "NODEDIFF.TIC", "NODELIST.A45"}},
   };
   size_t downs = 0;
   for (const auto& s : sessions) {
@@ -234,8 +239,8 @@ TEST(Mailer, BinkdsExecRunsSkavAfterEachMailSession) {
     test::Attach(m.sender, m.receiver, files);
     test::BinkdProcess poll = test::StartPoll(m.sender, m.receiver);
     ASSERT_TRUE(poll.WaitForExit(120)) << m.receiver.LogText();
-    // The exec's two runs are over once the log has the closing line of both.
-    downs += 2;
+    // The exec's three runs are over once the log has the closing line of each.
+    downs += 3;
     ASSERT_TRUE(test::WaitFor([&] {
       size_t n = 0;
       for (const std::string& line : m.bbs.LogLines()) n += line.starts_with("SKAV down at ");
@@ -243,15 +248,18 @@ TEST(Mailer, BinkdsExecRunsSkavAfterEachMailSession) {
     })) << test::ReadFile(m.bbs.Host("BBS/LOGS/binkd.out"))
         << m.receiver.LogText();
     EXPECT_EQ(test::ListDir(m.bbs.Host("FIDO/IN")), std::vector<std::string>{});
-    EXPECT_EQ(test::ListDir(m.bbs.Host("BBS/HOLD")), s.hold);
+    EXPECT_EQ(test::ListDir(m.bbs.Host("BBS/HOLD")), std::vector<std::string>{});
     EXPECT_EQ(test::ListDir(m.bbs.Host("BBS/TOSS")), s.toss);
   }
+  for (const std::string& line : m.bbs.LogLines())
+    EXPECT_EQ(line.find("still arriving"), std::string::npos) << line;
   std::vector<std::string> index = m.bbs.FileLines("BBS/IDX/SKAV.IDX");
-  ASSERT_EQ(index.size(), 3u);
+  ASSERT_EQ(index.size(), 4u);
   // The latest run's records first; the date and time of a record are the real clock's.
-  EXPECT_EQ(index[0].substr(0, 50), "NODEDIFF.A46         2,345 02-10-94  09:29   New  ");
-  EXPECT_EQ(index[1].substr(0, 50), "NODEDIFF.TIC            56 02-10-94  09:30   New  ");
-  EXPECT_EQ(index[2].substr(0, 50), "NODELIST.A45         1,000 02-10-94  08:00   New  ");
+  EXPECT_EQ(index[0].substr(0, 12), "0000FFFF.MO1");
+  EXPECT_EQ(index[1].substr(0, 50), "NODEDIFF.A46         2,345 02-10-94  09:29   New  ");
+  EXPECT_EQ(index[2].substr(0, 50), "NODEDIFF.TIC            56 02-10-94  09:30   New  ");
+  EXPECT_EQ(index[3].substr(0, 50), "NODELIST.A45         1,000 02-10-94  08:00   New  ");
 }
 
 }  // namespace

@@ -221,6 +221,39 @@ TEST_F(ScreenTest, TheScreenModelKeepsWhatThePlainTextLeavesOut) {
   EXPECT_EQ(CursorColumn(), 49);
 }
 
+// The banner and the date line come after every clear: without a terminal they are written once
+// per run, while every screen still shows them; on a terminal each screen draws them.
+TEST_F(ScreenTest, LinesOfEveryScreenAreWrittenOncePerRun) {
+  auto screens = [] {
+    for (const char* line : {"Searching for C:\\BBS\\UPLD\\02-13-94.LST", "Working..."}) {
+      ClearScreen();
+      PrintLineOnce("SKAV  v1.99h beta");
+      PrintLineOnce("Today is Sunday");
+      Print("open line ");
+      PrintLineOnce("Today is Sunday");  // a repeat after an open line ends that line first
+      PrintLine(line);
+    }
+  };
+  Capture(false);
+  screens();
+  EXPECT_EQ(ScreenRow(1), "SKAV  v1.99h beta");
+  EXPECT_EQ(ScreenRow(2), "Today is Sunday");
+  EXPECT_EQ(ScreenRow(3), "open line Today is Sunday");
+  EXPECT_EQ(ScreenRow(4), "Working...");
+  EXPECT_EQ(Ended(),
+            "SKAV  v1.99h beta\nToday is Sunday\nopen line \nSearching for "
+            "C:\\BBS\\UPLD\\02-13-94.LST\nopen line \nWorking...\n");
+  InitWith({});
+  Capture(true);
+  screens();
+  std::string ansi = Ended();
+  size_t banners = 0;
+  for (size_t at = ansi.find("SKAV  v1.99h"); at != std::string::npos;
+       at = ansi.find("SKAV  v1.99h", at + 1))
+    ++banners;
+  EXPECT_EQ(banners, 2u);
+}
+
 // The terminal gets the screen as ANSI/VT sequences, byte for byte as before plain text had
 // rules of its own.
 TEST_F(ScreenTest, TerminalRendering) {

@@ -91,7 +91,7 @@ TEST(Scenario, TheTypicalDupRun) {
                "UPLDMSTR.LOG=C:\\BBS\\LOGS\\UPLDMSTR.LOG ...OK", "SEM_DIR=C:\\BBS\\SEM\\ ...OK",
                "UNK_DIR=C:\\FIDO\\UNK\\ ...OK", "UPLD_FILE=C:\\BBS\\UPLD\\ ...OK",
                "RUNBBS.NOW will be created from 22:00 for 2 hours.",
-               "RUNBBS.NOW will be created if all mail is received", "Log culling at 500 lines"}))
+               "RUNBBS.NOW will be created if all mail is received", "Log culling at 50000 lines"}))
       << run.result.output;
   // What stays on the screen: the duplicate check from its purge line on, and no log culled
   // (the system log is short, and no new list came).

@@ -8,6 +8,7 @@
 
 #include <ctime>
 
+#include "services/run_context.h"
 #include "support/support.h"
 
 namespace skav {
@@ -88,6 +89,30 @@ TEST_F(ArrivalTest, TheFirstRuleThatHoldsGivesTheReason) {
   EXPECT_GE(fresh.secondsAgo, 60);
   EXPECT_LT(fresh.secondsAgo, 600);
   EXPECT_EQ(CheckArrival("C:\\IN\\", "AHEAD.ZIP", 3600).secondsAgo, 0);
+}
+
+// -w: after the mailer's session, the run's own user's files that no process holds open are
+// whole at once; another user's file still settles, and the other rules hold as before.
+TEST_F(ArrivalTest, AfterTheSessionOnlyTheRunsOwnFilesSkipTheWait) {
+  test::MakeDirs(Path("IN"));
+  WriteAged("MINE.ZIP", 5);
+  WriteAged("THEIRS.ZIP", 5);
+  WriteAged("OPEN.ZIP", 5);
+  WriteAged("12345678.DT", 5);
+  WriteAged("12345678.HR", 5);
+  bool otherUser = geteuid() == 0 && chown(Path("IN/THEIRS.ZIP").c_str(), 64000, 64000) == 0;
+  int writer = open(Path("IN/OPEN.ZIP").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(writer, 0);
+  ctx.settings.SessionEnded = true;
+  EXPECT_EQ(CheckArrival("C:\\IN\\", "MINE.ZIP", 3600).state, Arrival::Arrived);
+  if (otherUser) {
+    EXPECT_EQ(CheckArrival("C:\\IN\\", "THEIRS.ZIP", 3600).state, Arrival::RecentlyChanged);
+  }
+  EXPECT_EQ(CheckArrival("C:\\IN\\", "OPEN.ZIP", 3600).state, Arrival::OpenForWriting);
+  EXPECT_EQ(CheckArrival("C:\\IN\\", "12345678.DT", 3600).state, Arrival::PartialReceive);
+  ctx.settings.SessionEnded = false;
+  EXPECT_EQ(CheckArrival("C:\\IN\\", "MINE.ZIP", 3600).state, Arrival::RecentlyChanged);
+  close(writer);
 }
 
 TEST(ArrivalTexts, TheLineOfAFileLeftAlone) {

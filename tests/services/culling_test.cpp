@@ -232,6 +232,101 @@ TEST_F(CullingTest, SystemLogShowsCullingOnlyWhenTrimmed) {
   EXPECT_EQ(Log("SKAV.LOG"), NumberedLines(2, 1001));
 }
 
+// A run in the system log as the run header and the shutdown write it: five header lines,
+// `body` lines of work ("run N line K") and the footer's two lines.
+std::string RunInLog(int run, int body) {
+  std::string text = "SKAV was fired up on Saturday 02-12-1994 at 21:0" + std::to_string(run) +
+                     ":00\r\n \r\n Using configuration file C:\\BBS\\SKAV.CFG\r\n"
+                     " Command line = SKAV DUP7\r\n \r\n";
+  for (int k = 1; k <= body; ++k)
+    text += "run " + std::to_string(run) + " line " + std::to_string(k) + "\r\n";
+  return text + "SKAV down at 21:0" + std::to_string(run) + ":30\r\n" + std::string(78, '-') +
+         " \r\n";
+}
+
+// The system log keeps whole runs: it begins at a run's header, never inside a run.
+TEST_F(CullingTest, SystemLogKeepsWholeRuns) {
+  ctx.command = ParseCommandLine("DUP7");
+  // Runs of 10, 12 and 8 lines: 30 in all.
+  const std::string log = RunInLog(1, 3) + RunInLog(2, 5) + RunInLog(3, 1);
+  const struct {
+    long long size;
+    std::string kept;
+  } cases[] = {
+      {30, log},                                  // within size: untouched
+      {29, RunInLog(2, 5) + RunInLog(3, 1)},      // one line too many: the whole first run goes
+      {20, RunInLog(2, 5) + RunInLog(3, 1)},      // the cut falls on the second run's header
+      {19, RunInLog(3, 1)},                       // one line into the second run: it goes too
+      {8, RunInLog(3, 1)},                        // exactly the last run
+  };
+  for (const auto& c : cases) {
+    InitWith({});
+    ctx.settings.LOG_SIZE = c.size;
+    WriteFile(Path("LOGS/SKAV.LOG"), log);
+    CullLogs(false, false);
+    EXPECT_EQ(Log("SKAV.LOG"), c.kept) << "LOG_SIZE=" << c.size;
+    EXPECT_FALSE(Exists(Path("LOGS/SKAV.BAK"))) << c.size;
+  }
+}
+
+// A newest run longer than LOG_SIZE keeps its five header lines and its newest lines; with
+// room for fewer than ten lines, half of it (rounded down) for the header.
+TEST_F(CullingTest, RunLongerThanLogSizeKeepsItsHeaderAndItsEnd) {
+  ctx.command = ParseCommandLine("DUP7");
+  const std::string header =
+      "SKAV was fired up on Saturday 02-12-1994 at 21:02:00\r\n \r\n"
+      " Using configuration file C:\\BBS\\SKAV.CFG\r\n Command line = SKAV DUP7\r\n \r\n";
+  const std::string footer = "SKAV down at 21:02:30\r\n" + std::string(78, '-') + " \r\n";
+  const struct {
+    long long size;
+    std::string kept;
+  } cases[] = {
+      {9, header.substr(0, header.rfind(" \r\n")) +
+              "run 2 line 18\r\nrun 2 line 19\r\nrun 2 line 20\r\n" + footer},
+      {10, header + "run 2 line 18\r\nrun 2 line 19\r\nrun 2 line 20\r\n" + footer},
+      {5, "SKAV was fired up on Saturday 02-12-1994 at 21:02:00\r\n \r\n"
+          "run 2 line 20\r\n" + footer},
+  };
+  for (const auto& c : cases) {
+    InitWith({});
+    ctx.settings.LOG_SIZE = c.size;
+    WriteFile(Path("LOGS/SKAV.LOG"), RunInLog(1, 2) + RunInLog(2, 20));
+    CullLogs(false, false);
+    EXPECT_EQ(Log("SKAV.LOG"), c.kept) << "LOG_SIZE=" << c.size;
+  }
+}
+
+// Stopped right after any change, the culling of whole runs leaves the old log or the new one.
+TEST_F(CullingTest, WholeRunCullingStoppedAtAnyChangeLosesNoLine) {
+  ctx.command = ParseCommandLine("DUP7");
+  ctx.settings.LOG_SIZE = 12;
+  const std::string old = RunInLog(1, 3) + RunInLog(2, 20);
+  const std::string culled = RunInLog(2, 20).substr(0, RunInLog(2, 20).find("run 2")) +
+                             "run 2 line 16\r\nrun 2 line 17\r\nrun 2 line 18\r\n"
+                             "run 2 line 19\r\n"
+                             "run 2 line 20\r\nSKAV down at 21:02:30\r\n" +
+                             std::string(78, '-') + " \r\n";
+  bool finished = false;
+  for (int n = 1; !finished && n < 40; ++n) {
+    WriteFile(Path("LOGS/SKAV.LOG"), old);
+    EXPECT_EXIT(
+        {
+          InitWith({"SKAV_CRASH_AT=" + std::to_string(n)});
+          CullLogs(false, false);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(137), "")
+        << "the culling makes fewer than " << n << " changes";
+    std::string log = Log("SKAV.LOG");
+    EXPECT_TRUE(log == old || log == culled) << "stopped at change " << n << ":\n" << log;
+    finished = log == culled;
+    CullLogs(false, false);
+    EXPECT_EQ(Log("SKAV.LOG"), culled) << n;
+    EXPECT_FALSE(Exists(Path("LOGS/SKAV.BAK"))) << n;
+  }
+  EXPECT_TRUE(finished);
+}
+
 TEST_F(CullingTest, WhichLogsEachRunCulls) {
   const struct {
     const char* command;
