@@ -60,7 +60,7 @@ std::vector<platform::LineRange> KeptRuns(const platform::LineScan& scan, std::s
 void TrimSystemLog(std::string_view logPath, platform::LineScan& scan) {
   std::string backup = BackupPath(logPath);
   Must(platform::WriteLineParts(scan, KeptRuns(scan, logPath), backup), "writing", backup);
-  Must(platform::ReplaceFile(backup, logPath), "renaming", backup);
+  Must(platform::CommitFile(backup, logPath), "renaming", backup);
 }
 
 void ShowCulling(std::string_view logPath) {
