@@ -156,14 +156,16 @@ void CheckAfterRecovery(const test::Bbs& bbs, const Scenario& s) {
             std::vector<std::string>{});
 }
 
-void CrashAtEveryChange(const Scenario& s) {
+// `cut`: "SKAV_CRASH_AT=" (killed right after a change) or "SKAV_POWER_CUT_AT=" (the power
+// goes right after a change or a sync, and what had not reached the disk is lost).
+void CrashAtEveryChange(const Scenario& s, const std::string& cut = "SKAV_CRASH_AT=") {
   long n = 1;
   for (;; ++n) {
-    SCOPED_TRACE("crash after change " + std::to_string(n));
+    SCOPED_TRACE(cut + std::to_string(n));
     test::Bbs bbs;
     SetUpBbs(bbs, s);
     std::string driveD = "SKAV_DRIVE_D=" + bbs.Host("D");
-    test::RunResult crashed = bbs.Run(s.arguments, {driveD, "SKAV_CRASH_AT=" + std::to_string(n)});
+    test::RunResult crashed = bbs.Run(s.arguments, {driveD, cut + std::to_string(n)});
     if (crashed.status == 0) break;  // the run made fewer changes than that
     ASSERT_EQ(crashed.status, 137) << crashed.output;
     test::RunResult next = bbs.Run(s.arguments, {driveD, "SKAV_KEYS=1"});
@@ -185,6 +187,22 @@ TEST(DupCrash, MovesOnTheSameDriveWithNothingPurged) {
 
 TEST(DupCrash, CopiesToAnotherDrive) {
   CrashAtEveryChange({{"DUP"}, "D:\\HOLD\\", "D:\\SAFE\\", "D/HOLD", "D/SAFE", true});
+}
+
+TEST(DupPowerCut, MovesOnTheSameDrive) {
+  CrashAtEveryChange({{"DUP"}, "C:\\BBS\\HOLD\\", "C:\\BBS\\SAFE\\", "BBS/HOLD", "BBS/SAFE", true},
+                     "SKAV_POWER_CUT_AT=");
+}
+
+TEST(DupPowerCut, MovesOnTheSameDriveWithNothingPurged) {
+  CrashAtEveryChange(
+      {{"DUP"}, "C:\\BBS\\HOLD\\", "C:\\BBS\\SAFE\\", "BBS/HOLD", "BBS/SAFE", false},
+      "SKAV_POWER_CUT_AT=");
+}
+
+TEST(DupPowerCut, CopiesToAnotherDrive) {
+  CrashAtEveryChange({{"DUP"}, "D:\\HOLD\\", "D:\\SAFE\\", "D/HOLD", "D/SAFE", true},
+                     "SKAV_POWER_CUT_AT=");
 }
 
 TEST(DupCrash, CopiesThatKeepTheirSources) {

@@ -49,7 +49,9 @@ void ExpectNothingLost(const test::MovBbs& bbs, const CrashScenario& s) {
   EXPECT_EQ(bbs.Content(s.toss + "/B.ZIP"), "was there first");
 }
 
-TEST(MovCrash, NoFileIsEverLost) {
+// `cut`: "SKAV_CRASH_AT=" (killed right after a change) or "SKAV_POWER_CUT_AT=" (the power
+// goes right after a change or a sync, and what had not reached the disk is lost).
+void NoFileIsEverLost(const std::string& cut) {
   const CrashScenario scenarios[] = {
       {"renames and a diversion by rename", {}, {"MOV", "-F*.ZIP"}, "BBS/TOSS", "BBS/SAFE",
        {"A.ZIP", "B.ZIP", "C.ZIP"}, {}},
@@ -64,12 +66,11 @@ TEST(MovCrash, NoFileIsEverLost) {
     SCOPED_TRACE(s.title);
     bool ranToTheEnd = false;
     for (int crashAt = 1; !ranToTheEnd && crashAt < 1000; ++crashAt) {
-      SCOPED_TRACE("SKAV_CRASH_AT=" + std::to_string(crashAt));
+      SCOPED_TRACE(cut + std::to_string(crashAt));
       test::MovBbs bbs;
       Prepare(bbs, s);
       const std::string drive = "SKAV_DRIVE_D=" + bbs.Host("D");
-      test::RunResult crashed =
-          bbs.Run(s.arguments, {drive, "SKAV_CRASH_AT=" + std::to_string(crashAt)});
+      test::RunResult crashed = bbs.Run(s.arguments, {drive, cut + std::to_string(crashAt)});
       ranToTheEnd = crashed.status == 0;
       if (!ranToTheEnd) {
         ASSERT_EQ(crashed.status, 137);
@@ -194,7 +195,11 @@ void ExpectPairsMovedAndAnnounced(const test::MovBbs& bbs, const PairScenario& s
     EXPECT_FALSE(bbs.Exists(note)) << note;
 }
 
-TEST(MovCrash, TicPairsMoveWholeAndAreAnnouncedOnce) {
+TEST(MovCrash, NoFileIsEverLost) { NoFileIsEverLost("SKAV_CRASH_AT="); }
+
+TEST(MovPowerCut, NoFileIsEverLost) { NoFileIsEverLost("SKAV_POWER_CUT_AT="); }
+
+void TicPairsMoveWholeAndAreAnnouncedOnce(const std::string& cut) {
   const PairScenario scenarios[] = {
       {"renames, one pair waiting for its data file's name", {"SAFE_DIR=D:\\SAFE\\"}, "BBS/TOSS",
        "D/SAFE", "B.ZIP", ""},
@@ -215,12 +220,11 @@ TEST(MovCrash, TicPairsMoveWholeAndAreAnnouncedOnce) {
     }
     bool ranToTheEnd = false;
     for (int crashAt = 1; !ranToTheEnd && crashAt < 1000; ++crashAt) {
-      SCOPED_TRACE("SKAV_CRASH_AT=" + std::to_string(crashAt));
+      SCOPED_TRACE(cut + std::to_string(crashAt));
       test::MovBbs bbs;
       PreparePairs(bbs, s);
       const std::string drive = "SKAV_DRIVE_D=" + bbs.Host("D");
-      test::RunResult crashed =
-          bbs.Run(arguments, {drive, "SKAV_CRASH_AT=" + std::to_string(crashAt)});
+      test::RunResult crashed = bbs.Run(arguments, {drive, cut + std::to_string(crashAt)});
       ranToTheEnd = crashed.status == 0;
       if (!ranToTheEnd) {
         ASSERT_EQ(crashed.status, 137) << crashed.output;
@@ -231,6 +235,14 @@ TEST(MovCrash, TicPairsMoveWholeAndAreAnnouncedOnce) {
     }
     EXPECT_TRUE(ranToTheEnd);
   }
+}
+
+TEST(MovCrash, TicPairsMoveWholeAndAreAnnouncedOnce) {
+  TicPairsMoveWholeAndAreAnnouncedOnce("SKAV_CRASH_AT=");
+}
+
+TEST(MovPowerCut, TicPairsMoveWholeAndAreAnnouncedOnce) {
+  TicPairsMoveWholeAndAreAnnouncedOnce("SKAV_POWER_CUT_AT=");
 }
 
 // A TIC run killed after the note of NODEDIFF's pair and before it moved; then another
