@@ -62,13 +62,24 @@ std::string SkavBinary() {
   return other && *other ? other : SKAV_BINARY;
 }
 
+// "SKAV_SYNC=0" while the figures of a run without syncs are taken (what durability costs).
+std::string syncSetting = "SKAV_SYNC=1";
+
 ProcessRun RunSkav(const std::string& root, const std::vector<std::string>& arguments) {
   std::vector<std::string> argv = {SkavBinary()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return RunProcess(argv,
                     {"SKAV_DRIVE_C=" + root, "SKAV_DRIVE_D=" + root + "/D", "SKAV_PAUSE=0",
-                     "SKAV_CLOCK=02-12-1994 21:05:09", skav::bench::PathEntry()},
+                     "SKAV_CLOCK=02-12-1994 21:05:09", syncSetting, skav::bench::PathEntry()},
                     root + "/BBS");
+}
+
+// A benchmark's body run with syncs turned off.
+template <typename Body>
+void WithoutSyncs(Body body) {
+  syncSetting = "SKAV_SYNC=0";
+  body();
+  syncSetting = "SKAV_SYNC=1";
 }
 
 ProcessRun RunHost(const std::vector<std::string>& argv, const std::string& dir) {
@@ -174,8 +185,14 @@ void BM_CopyIndexTwiceAsProcesses(benchmark::State& state) {
   unlink((bbs.root + "/COPY2.IDX").c_str());
 }
 
+void BM_DupProcessWithoutSyncs(benchmark::State& state) {
+  WithoutSyncs([&] { BM_DupProcess(state); });
+}
+
 BENCHMARK(BM_DupProcess)->Args({1000000, 0, 1})->Args({1000000, 100000, 1})
     ->Args({1000000, 0, 0})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DupProcessWithoutSyncs)->Args({1000000, 0, 1})->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyIndexTwiceAsProcesses)->Arg(1000000)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DupProcess)->Args({5000000, 0, 1})->Iterations(2)->UseManualTime()
@@ -268,11 +285,20 @@ void BM_MovProcessAcrossDrives(benchmark::State& state) {
   MovProcess(state, "D:\\TOSS\\", "/D/TOSS");
 }
 void BM_CpRmCommandsProcess(benchmark::State& state) { CommandProcess(state, "/D/TOSS", true); }
+void BM_MovProcessOneDriveWithoutSyncs(benchmark::State& state) {
+  WithoutSyncs([&] { BM_MovProcessOneDrive(state); });
+}
+void BM_MovProcessAcrossDrivesWithoutSyncs(benchmark::State& state) {
+  WithoutSyncs([&] { BM_MovProcessAcrossDrives(state); });
+}
 
 BENCHMARK(BM_MovProcessOneDrive)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MvCommandProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MovProcessAcrossDrives)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CpRmCommandsProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovProcessOneDriveWithoutSyncs)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovProcessAcrossDrivesWithoutSyncs)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // MOV -fTIC -p of 250 TIC pairs (500 files, the same count as above): each TIC file read, its
 // data file's size and CRC-32 checked, both moved, the posting message written. Against mv -n of
@@ -438,6 +464,14 @@ SKAV_BENCH_GOAL(mov_process_500_one_drive, "BM_MovProcessOneDrive/manual_time",
                 "BM_MvCommandProcess/manual_time", 1.5);
 SKAV_BENCH_GOAL(mov_process_500_across_drives, "BM_MovProcessAcrossDrives/manual_time",
                 "BM_CpRmCommandsProcess/manual_time", 1.5);
+// What durability costs: the same runs with syncs and without.
+SKAV_BENCH_GOAL(durability_dup_process_500_against_1000000,
+                "BM_DupProcess/1000000/0/1/manual_time",
+                "BM_DupProcessWithoutSyncs/1000000/0/1/manual_time", 1.1);
+SKAV_BENCH_GOAL(durability_mov_process_500_one_drive, "BM_MovProcessOneDrive/manual_time",
+                "BM_MovProcessOneDriveWithoutSyncs/manual_time", 1.1);
+SKAV_BENCH_GOAL(durability_mov_process_500_across_drives, "BM_MovProcessAcrossDrives/manual_time",
+                "BM_MovProcessAcrossDrivesWithoutSyncs/manual_time", 1.1);
 SKAV_BENCH_GOAL(mov_process_250_tic_pairs, "BM_MovTicPairsProcess/manual_time",
                 "BM_MvCommandProcess/manual_time", 2.0);
 SKAV_BENCH_GOAL(cull_process_1000000_to_1000, "BM_CullingProcess/1000/manual_time",

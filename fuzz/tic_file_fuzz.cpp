@@ -2,7 +2,8 @@
 // DATA.ZIP and the long-named "Long Data.zip" (a TIC file may name any of them). Whatever the TIC
 // file says, the data file found is a plain name present in the hold directory (the long one
 // under its DOS alias), or none; a data file is found only when any SIZE and CRC lines that can
-// be read agree with it; the area is upper case; no description line is longer than 71.
+// be read agree with it; the area is upper case; no description line is longer than 71. A third,
+// "DATA.ZIP.1", is binkd's rename of DATA.ZIP: it is found only for a TIC file with a CRC line.
 #include "config/config.h"
 #include "fuzz_support.h"
 #include "mov/mov.h"
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.WriteFile("HOLD/X.TIC", input);
   run.WriteFile("HOLD/DATA.ZIP", "data");            // 4 bytes, CRC-32 ADF3F363
   run.WriteFile("HOLD/Long Data.zip", "long data");  // 9 bytes, CRC-32 D69BDF28
+  run.WriteFile("HOLD/DATA.ZIP.1", "data!");         // 5 bytes, CRC-32 of its own
   ctx.settings.HOLD_DIR = "C:\\HOLD\\";
   fuzz::Require(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG") == platform::kOk,
                 "opening the system log");
@@ -25,9 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The long-named file goes by the DOS name under which the hold directory lists it.
   const std::string longName = platform::DosName("C:\\HOLD\\Long Data.zip");
   fuzz::Require(!longName.empty() && platform::IsDosName(longName), "the long name has an alias");
+  const std::string renamed = platform::DosName("C:\\HOLD\\DATA.ZIP.1");
   fuzz::Require(found.empty() || (IsPlainFileName(found) &&
-                                  (found == "DATA.ZIP" || found == "X.TIC" || found == longName)),
+                                  (found == "DATA.ZIP" || found == "X.TIC" || found == longName ||
+                                   found == renamed)),
                 "the data file is a plain name present in the hold directory");
+  if (found == renamed) {
+    std::string upper(input.substr(0, input.find('\x1A')));
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    fuzz::Require(upper.starts_with("CRC ") || upper.find("\nCRC ") != std::string::npos,
+                  "a renamed file is found only by a CRC line");
+  }
   if (found == "DATA.ZIP" || found == longName) {
     // The text as the reader sees it: up to a Ctrl-Z, upper case.
     std::string upper(input.substr(0, input.find('\x1A')));

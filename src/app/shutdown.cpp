@@ -59,6 +59,12 @@ void RemoveBusySemaphore() {
   platform::Must(code, "deleting", path);
 }
 
+// Everything the run changed is on the disk before the semaphore says it is over.
+void MakeRunDurable() {
+  platform::FileFailure failure = platform::SyncChanges();
+  if (failure.code != platform::kOk) throw failure;
+}
+
 void SayGoodbye() {
   platform::PrintLine();
   platform::PrintLine("SKAV down at " + HourMinute(platform::TimeText()) + "...");
@@ -83,6 +89,7 @@ int Shutdown() {
   RestoreDirCmd();
   Guarded(SignalBbsStart, failed);
   Guarded([] { CullLogs(MovFilesProcessed() > 0, ctx.upload.newListFound); }, failed);
+  Guarded(MakeRunDurable, failed);
   Guarded(RemoveBusySemaphore, failed);
   ShowIgnoredInputAtEnd();
   SayGoodbye();

@@ -46,6 +46,11 @@ void ShowPlans() {
   if (ctx.settings.LOG_SIZE != 0)
     platform::PrintLine("Log culling at" + NumberText(static_cast<double>(ctx.settings.LOG_SIZE)) +
                         " lines");
+  // The default of 48 hours goes unsaid, as the other defaults do.
+  if (ctx.settings.TIC_WAIT > 0 && ctx.settings.TIC_WAIT != KeySettings{}.TIC_WAIT)
+    platform::PrintLine("Alarm for a TIC file waiting over" +
+                        NumberText(static_cast<double>(ctx.settings.TIC_WAIT)) + " hours");
+  if (ctx.settings.TIC_WAIT <= 0) platform::PrintLine("No alarm for TIC files that wait");
 }
 
 // A line that misspells a key no line sets fails like a check: the run would go on without the

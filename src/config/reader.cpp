@@ -85,13 +85,15 @@ void TakeOtherKeys(const std::string& line, const std::string& value) {
   // A value that is no number keeps the default: a typing slip must not switch the wait off.
   if (Contains(line, "SETTLE_TIME=") && !value.empty() && value[0] >= '0' && value[0] <= '9')
     ctx.settings.SETTLE_TIME = WholeNumber(ReadNumber(value));
+  if (Contains(line, "TIC_WAIT=") && !value.empty() && value[0] >= '0' && value[0] <= '9')
+    ctx.settings.TIC_WAIT = WholeNumber(ReadNumber(value));
 }
 
 // Every key text that the reader, the inbound search or the keys left alone look for.
 constexpr std::string_view kKeyTexts[] = {
     "BBS_NAME=", "SATELITE_IN=", "HOLD_DIR=", "TOSS_DIR=", "SAFE_DIR=", "INDEX_DIR=",
     "LOG_DIR=",  "SEM_DIR=",     "UNK_DIR=",  "UPLD_FILE=", "LOG_SIZE=", "START_BBS=",
-    "BBS_RUN=",  "REC_ALL",      "SETTLE_TIME=", "DOS=",   "VERIFY"};
+    "BBS_RUN=",  "REC_ALL",      "SETTLE_TIME=", "DOS=",   "VERIFY",   "TIC_WAIT="};
 
 // A line as the key tests read it: the key part rebuilt, then upper-cased without any blank.
 // Comments and empty lines give "".

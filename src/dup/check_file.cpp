@@ -177,6 +177,22 @@ void HandleNewFile(const InboundFile& file) {
   AppendRecordLine(ctx.settings.IndexFile, record);
 }
 
+// An announced release whose older file still waits in HOLD_DIR stays in the inbound directory,
+// counted nowhere and unrecorded, so that the next run passes it on once the older file has gone
+// on: diverted, it would part from its TIC file.
+bool ReleaseWaitsForHold(const std::string& name) {
+  if (ctx.dup.MovesDisabled) return false;
+  Destination held = InboundFileIn(ctx.settings.HOLD_DIR, name);
+  if (!platform::FileExists(held.path)) return false;
+  std::string message =
+      "* Left alone: " + name + " waits for the older one in " + ctx.settings.HOLD_DIR;
+  platform::SetColour(platform::kYellow);
+  Say(message);
+  platform::SetColour(platform::kGrey);
+  WriteSystemLog("  " + message);
+  return true;
+}
+
 }  // namespace
 
 void CheckFile(const std::string& listingLine) {
@@ -188,7 +204,11 @@ void CheckFile(const std::string& listingLine) {
       HandleDuplicate(file.name);
       break;
     case LookUpResult::Changed:
-      Divert(file, Diversion::Changed);
+      if (!AnnouncedRelease(file.name)) {
+        Divert(file, Diversion::Changed);
+      } else if (!ReleaseWaitsForHold(file.name)) {
+        HandleNewFile(file);
+      }
       break;
     case LookUpResult::NotFound:
       HandleNewFile(file);

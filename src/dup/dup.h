@@ -202,6 +202,12 @@ bool MovesAreDisabled();
 // One listing line of the inbound directory: looked up, acted on, counted and recorded.
 void CheckFile(const std::string& listingLine);
 
+// True when a TIC file of the inbound (ctx.dup.ticNames, still there or passed on to HOLD_DIR in
+// this pass) or one waiting in HOLD_DIR announces the inbound file `name` as a release: it names
+// the file, its Size and Crc lines fit it, and a Replaces mask matches its name. Says so in the system log; Replaces values
+// that are no DOS file mask are ignored with a line each.
+bool AnnouncedRelease(const std::string& name);
+
 // The file operations of the pass. Each returns true when done; otherwise it has shown and
 // logged the failure ("* " + `what` + ": " + reason, the log adding what was tried) and the file
 // is where it was.

@@ -86,6 +86,9 @@ void RunDupPass() {
   ReportLeftForLater(leftForLater);
   ReportFilesLeftAlone();
   PrepareIdentities(lines);
+  ctx.dup.ticNames.clear();
+  for (const std::string& line : lines)
+    if (NameField(line).ends_with(".TIC")) ctx.dup.ticNames.emplace_back(NameField(line));
   std::vector<OwnFile> own = FindOwnFiles(ctx.settings.SATELITE_IN);
   for (const std::string& line : lines) {
     if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run

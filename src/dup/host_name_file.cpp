@@ -129,7 +129,7 @@ void PurgeHostNames(const std::string& index, long long purgeAge, long long limi
     if (keep) Must(platform::WriteLine(out, line), "writing", scratch);
   });
   Must(platform::Close(out), "closing", scratch);
-  Must(platform::ReplaceFile(scratch, path), "renaming", scratch);
+  Must(platform::CommitFile(scratch, path), "renaming", scratch);
 }
 
 }  // namespace skav

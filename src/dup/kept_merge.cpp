@@ -105,7 +105,7 @@ void WriteBackupNote(const std::string& owner, std::string_view phase,
   Must(platform::WriteLine(out, IdentityLine(IdentityOf(platform::GetFileInfo(keptFile)))),
        "writing", scratch);
   Must(platform::Close(out), "closing", scratch);
-  Must(platform::ReplaceFile(scratch, NotePath()), "renaming", scratch);
+  Must(platform::CommitFile(scratch, NotePath()), "renaming", scratch);
 }
 
 void DeleteBackupNote() {
@@ -114,6 +114,9 @@ void DeleteBackupNote() {
 }
 
 void CommitMerge(const std::string& index, const KeptRecords& kept) {
+  // CommitFile syncs the moves of the pass with their records before the index that holds those
+  // records becomes the one that counts: a power cut never leaves a record whose file went back
+  // to the inbound directory, where the next run would take it for a duplicate.
   const std::string scratch = DirectoryPart(index) + "XSKAVIDX.TMP";
   platform::TextFile out;
   Must(platform::OpenForWriting(out, scratch), "opening", scratch);
@@ -126,7 +129,7 @@ void CommitMerge(const std::string& index, const KeptRecords& kept) {
   Must(platform::Close(out), "closing", scratch);
   uint64_t size = platform::GetFileInfo(scratch).size;
   WriteBackupNote(index, "MERGING " + std::to_string(size), kept.path);
-  Must(platform::ReplaceFile(scratch, index), "renaming", scratch);
+  Must(platform::CommitFile(scratch, index), "renaming", scratch);
   DeleteBackupNote();
 }
 

@@ -27,7 +27,7 @@ void ReplaceWithLines(std::string_view path, const std::vector<std::string>& lin
   Must(platform::OpenScratchFile(file, path, scratch), "creating", scratch.empty() ? path : scratch);
   for (const std::string& line : lines) Must(platform::WriteLine(file, line), "writing", scratch);
   Must(platform::Close(file), "closing", scratch);
-  Must(platform::ReplaceFile(scratch, path), "renaming", scratch);
+  Must(platform::CommitFile(scratch, path), "renaming", scratch);
 }
 
 std::string ReceivedNotPath() { return ctx.settings.INDEX_DIR + "RECEIVED.NOT"; }

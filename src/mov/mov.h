@@ -66,10 +66,12 @@ bool FileWasPlaced(TransferResult result);
 // Carries `name` from `origination` into `destination` (both ending in a backslash): renamed on
 // one drive, copied across drives or with -K, never over a file of the same name (that diverts
 // it to SAFE_DIR and raises the alarm). `logText` ends its MOV log line. `aliasedHostName` as
-// DestinationOf takes it.
+// DestinationOf takes it. `arrivalName`, when given, is the host name the file gets in the
+// destination (a mailer's rename going on under its TIC file's name).
 TransferResult TransferFile(std::string_view origination, std::string_view destination,
                             std::string_view name, std::string_view logText,
-                            const std::string* aliasedHostName = nullptr);
+                            const std::string* aliasedHostName = nullptr,
+                            const std::string* arrivalName = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // TIC files and the posting message.
@@ -82,6 +84,9 @@ struct TicInfo {
   std::string dataFile;  // the name HOLD_DIR lists it under, upper case; empty: not usable
   std::string area;      // upper case
   std::array<std::string, kDescriptionLines> description;  // prefixed lines; unused ones empty
+  std::string waitsFor;     // the data file as the TIC file names it (its host name)
+  bool dataMissing = false; // no file of that name is in HOLD_DIR (and no renamed one fits)
+  std::string arrivalName;  // the data file is a mailer's rename: the name it arrives under
 };
 
 using DescriptionText = std::array<std::string, kDescriptionLines>;
@@ -149,12 +154,29 @@ bool PostingFinished(const std::vector<std::string>& message);
 void ResumeTicWork();
 
 // Moves one TIC pair: noted, announced with -P, then the TIC file and, when it went, the data
-// file. Nothing moves once the posting message cannot be written.
-void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::string& listingLine,
-                   const platform::FileInfo& ticFile, const platform::FileInfo& dataFile);
+// file. Nothing moves once the posting message cannot be written. A pair moves only whole: when
+// the destination (TOSS_DIR) already holds the TIC file's name or the data file's (under the
+// name it arrives as), nothing is done and that name is returned, for the pair to wait until the
+// tosser has taken the older file; empty otherwise.
+std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
+                          const std::string& listingLine, const platform::FileInfo& ticFile,
+                          const platform::FileInfo& dataFile);
 
 // At the end of the loop: the last pair's note goes.
 void EndPairNotes();
+
+// ---------------------------------------------------------------------------------------------
+// TIC files that wait.
+
+// The screen line and the system log line of a TIC file that stays in HOLD_DIR: its name, why
+// (naming its data file), and since when it waits, from its index record or else the time in
+// its listing line. Past TIC_WAIT hours, one line in S-ALARM.MSG, once for each TIC file.
+void SayPairWaits(const std::string& ticName, const std::string& listingLine,
+                  const std::string& reason);
+
+// "NAME was diverted to C:\SAFE\ as changed on 02-07-94" when SAFE_DIR holds the data file and
+// the index (or S-ALARM.MSG) says when it went there; empty otherwise.
+std::string DivertedText(const std::string& waitsFor);
 
 // With -P, once the pairs are done: the total line of a message begun or gone on with in this
 // run, then its note goes.

@@ -20,13 +20,13 @@ void ShowLeftAlone(const std::string& why) {
                  " Op=Left " + why);
 }
 
-// A file left alone gets a line that says why; `seen` receives what the look at it found.
-bool LeftAlone(const std::string& name, ArrivalCheck* seen = nullptr) {
+// A file left alone gets a line that says why, which is returned (empty when it is not left
+// alone); `seen` receives what the look at it found.
+std::string WhyLeftAloneShown(const std::string& name, ArrivalCheck* seen = nullptr) {
   std::string why = WhyLeftAlone(ctx.mov.ownFiles, ctx.settings.HOLD_DIR, name,
                                  ctx.settings.SETTLE_TIME, seen);
-  if (why.empty()) return false;
-  ShowLeftAlone(why);
-  return true;
+  if (!why.empty()) ShowLeftAlone(why);
+  return why;
 }
 
 // A file specification that names the extension TIC (-f*.TIC) asks for TIC files themselves.
@@ -44,15 +44,30 @@ bool LeftForTicRun(const std::string& name) {
   return true;
 }
 
-// A TIC file and the data file it names are moved as a pair; only the TIC file counts. The looks
-// just taken at both name them in the pair's note.
+bool LeftAlone(const std::string& name, ArrivalCheck* seen = nullptr) {
+  return !WhyLeftAloneShown(name, seen).empty();
+}
+
+// Why a TIC file whose data file is not usable waits: a missing data file may be in SAFE_DIR.
+std::string WhyUnusable(const TicInfo& tic) {
+  if (tic.dataMissing)
+    if (std::string diverted = DivertedText(tic.waitsFor); !diverted.empty()) return diverted;
+  return ctx.mov.stayReason;
+}
+
+// A TIC file and the data file it names are moved as a pair, whole, or wait together in
+// HOLD_DIR with a line that says why; only the TIC file counts. The looks just taken at both
+// name them in the pair's note.
 void MoveTicPair(const std::string& ticName, const std::string& listingLine,
                  const platform::FileInfo& ticFile) {
   TicInfo tic = ReadTicFile(ticName);
-  if (tic.dataFile.empty()) return;  // left in HOLD_DIR for a later run
+  if (tic.dataFile.empty()) return SayPairWaits(ticName, listingLine, WhyUnusable(tic));
   ArrivalCheck data;
-  if (LeftAlone(tic.dataFile, &data)) return;  // the TIC file waits with it
-  MoveNotedPair(ticName, tic, listingLine, ticFile, data.file);
+  if (std::string why = WhyLeftAloneShown(tic.dataFile, &data); !why.empty())
+    return SayPairWaits(ticName, listingLine, why);
+  if (std::string taken = MoveNotedPair(ticName, tic, listingLine, ticFile, data.file);
+      !taken.empty())
+    SayPairWaits(ticName, listingLine, ctx.settings.TOSS_DIR + " still holds " + taken);
 }
 
 // Past the limit a line has no effect; the listing is still read to its end.
@@ -76,6 +91,8 @@ void MoveListedFiles(const std::vector<std::string>& listing) {
   Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening",
        ctx.settings.MovLogPath);
   ctx.mov.ownFiles = FindOwnFiles(ctx.settings.HOLD_DIR);
+  if (ctx.mov.ticMode)  // for the arrival of TIC files that wait
+    for (const std::string& line : listing) ctx.mov.listedLines.push_back(UpperCase(line));
   for (const std::string& line : listing) {
     if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
     MoveListedFile(line);

@@ -52,8 +52,19 @@ std::vector<std::string> PostingHeaderLines() {
   return lines;
 }
 
+namespace {
+
+// A mailer's rename is announced under the DOS name it arrives as, which the tosser sees.
+std::string PostedName(const TicInfo& tic) {
+  if (!tic.arrivalName.empty() && platform::IsDosName(tic.arrivalName))
+    return UpperCase(tic.arrivalName);
+  return tic.dataFile;
+}
+
+}  // namespace
+
 std::vector<std::string> PostingEntryLines(const TicInfo& tic) {
-  std::string fileLine = "File: " + Printable(tic.dataFile);
+  std::string fileLine = "File: " + Printable(PostedName(tic));
   PadToNextZone(fileLine);
   fileLine += std::string(28, ' ') + "Area: " + Printable(tic.area);
   std::vector<std::string> lines = {fileLine};

@@ -2,12 +2,15 @@
 // network, so they may only name a file of HOLD_DIR itself: a name with a drive or a path makes
 // the TIC file unusable, and the system log says so. Today's tickers add the long name (LFILE or
 // FULLNAME), the size and CRC-32 of the data file (SIZE, CRC) and a long description (LDESC).
+#include <algorithm>
 #include <optional>
 
 #include "config/config.h"
 #include "mov/mov.h"
+#include "services/host_names.h"
 #include "services/system_log.h"
 #include "services/text.h"
+#include "services/tic_values.h"
 
 namespace skav {
 
@@ -15,7 +18,6 @@ namespace {
 
 constexpr size_t kShownNameLength = 40;
 constexpr size_t kLongestHostName = 255;
-constexpr size_t kCrcDigits = 8;
 // Ten LDesc lines and every other line fit many times over; a file larger than this is no TIC
 // file and is never read, so that memory does not grow with what a sender sends.
 constexpr uint64_t kLargestTicFile = 64 * 1024;
@@ -26,6 +28,7 @@ struct TicLines {
   bool longNamed = false;     // an LFILE or FULLNAME line names the data file
   bool namesFile = false;     // a FILE, LFILE or FULLNAME line was met
   bool unusable = false;      // the reading ended: no data file
+  bool dataMissing = false;   // the FILE line's data file is not in HOLD_DIR
   std::string longName;       // the last LFILE or FULLNAME value
   std::optional<std::string> size;  // the last SIZE value
   std::optional<std::string> crc;   // the last CRC value
@@ -44,11 +47,9 @@ std::string Stamp() {
   return " " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText());
 }
 
-// The TIC file and its data file stay in HOLD_DIR for a later run, for `reason`.
-void LogStays(std::string_view ticName, std::string_view reason) {
-  WriteSystemLog(Stamp() + " Op=Skip " + std::string(ticName) + " stays in " +
-                 ctx.settings.HOLD_DIR + ": " + std::string(reason));
-}
+// The TIC file and its data file stay in HOLD_DIR for a later run, for `reason`: the MOV loop
+// says so, once the search for a renamed data file has had its say.
+void LogStays(std::string_view, std::string_view reason) { ctx.mov.stayReason = reason; }
 
 // A SIZE or CRC line that cannot be understood: the pair moves without that check.
 void LogNotChecked(std::string_view ticName, std::string_view keyword, std::string_view value,
@@ -74,13 +75,17 @@ std::string HoldListingName(const std::string& hostName) {
 }
 
 // True when the data file has arrived in HOLD_DIR as a regular file. A link, FIFO, socket or
-// device of that name never becomes one: the TIC file stays, with a log line that says so (a
-// directory of that name counts as no file at all).
-bool DataFileArrived(const std::string& name, std::string_view ticName) {
+// device of that name never becomes one: the TIC file stays, with a line that says so (a
+// directory of that name counts as no file at all). `missing` tells the two apart.
+bool DataFileArrived(const std::string& name, std::string_view ticName, bool& missing) {
   platform::FileKind kind = platform::GetFileInfo(ctx.settings.HOLD_DIR + name).kind;
+  missing = false;
   if (kind == platform::FileKind::Regular) return true;
-  if (kind == platform::FileKind::Link || kind == platform::FileKind::Other)
+  if (kind == platform::FileKind::Link || kind == platform::FileKind::Other) {
     LogStays(ticName, Shown(name) + " is not a regular file");
+    return false;
+  }
+  missing = true;
   return false;
 }
 
@@ -99,12 +104,10 @@ void TakeFileLine(TicLines& tic, std::string_view keyword, std::string_view valu
     tic.longName = name;
     return;
   }
-  if (tic.longNamed) return;
-  if (!DataFileArrived(name, ticName)) {
-    tic.unusable = true;  // not arrived yet
-    return;
-  }
+  if (tic.longNamed || tic.dataMissing) return;
   tic.info.dataFile = name;
+  // A missing one may have arrived under a mailer's rename: the rest of the lines tell.
+  if (!DataFileArrived(name, ticName, tic.dataMissing) && !tic.dataMissing) tic.unusable = true;
 }
 
 // The text after a keyword and its blank, when the upper-cased line starts with them.
@@ -170,36 +173,6 @@ bool HasLongName(std::string_view ticName) {
   return found;
 }
 
-// A decimal number of bytes; false for anything else (a sign, a unit, more than 19 digits).
-bool ParseSize(const std::string& text, uint64_t& size) {
-  if (text.empty() || text.size() > 19) return false;
-  size = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    size = size * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return true;
-}
-
-// Tickers write the CRC in either case, with or without leading zeros.
-bool ParseCrc(const std::string& text, uint32_t& crc) {
-  if (text.empty() || text.size() > kCrcDigits) return false;
-  crc = 0;
-  for (char c : text) {
-    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    if (digit < 0) return false;
-    crc = crc << 4 | static_cast<uint32_t>(digit);
-  }
-  return true;
-}
-
-std::string Hex8(uint32_t value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text(kCrcDigits, '0');
-  for (size_t i = kCrcDigits; i-- > 0; value >>= 4) text[i] = kDigits[value & 0xF];
-  return text;
-}
-
 // The size first (a file still arriving is short, and costs no reading), then the CRC-32. A
 // mismatch leaves the pair for a later run, with one log line.
 bool DataFileIntact(const TicLines& tic, const std::string& hostName, const std::string& name,
@@ -207,8 +180,8 @@ bool DataFileIntact(const TicLines& tic, const std::string& hostName, const std:
   const std::string path = ctx.settings.HOLD_DIR + hostName;
   uint64_t size = 0;
   uint32_t crc = 0;
-  bool checkSize = tic.size && ParseSize(*tic.size, size);
-  bool checkCrc = tic.crc && ParseCrc(*tic.crc, crc);
+  bool checkSize = tic.size && ParseTicSize(*tic.size, size);
+  bool checkCrc = tic.crc && ParseTicCrc(*tic.crc, crc);
   if (tic.size && !checkSize) LogNotChecked(ticName, "SIZE", *tic.size, "size in bytes");
   if (tic.crc && !checkCrc) LogNotChecked(ticName, "CRC", *tic.crc, "CRC-32");
   if (checkSize) {
@@ -226,10 +199,91 @@ bool DataFileIntact(const TicLines& tic, const std::string& hostName, const std:
       return false;
     }
     if (found != crc) {
-      LogStays(ticName, name + " has CRC-32 " + Hex8(found) + ", expected " + Hex8(crc));
+      LogStays(ticName, name + " has CRC-32 " + CrcText(found) + ", expected " + CrcText(crc));
       return false;
     }
   }
+  return true;
+}
+
+// The names a mailer gives a file whose name is taken in its inbound, as binkd does: a number
+// after the name ("NODELIST.A45.1", rename-style postfix) or digits over the extension's end
+// ("NODELIST.A40", rename-style extension).
+std::vector<std::string> MailerRenames(const std::string& name) {
+  constexpr int kMostPostfixes = 20;
+  std::vector<std::string> names;
+  for (int n = 1; n <= kMostPostfixes; ++n) names.push_back(name + "." + std::to_string(n));
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot + 1 == name.size()) return names;
+  std::string extension = name.substr(dot + 1);
+  for (size_t digits = 1; digits <= std::min<size_t>(2, extension.size()); ++digits)
+    for (int n = digits == 1 ? 0 : 10; n < (digits == 1 ? 10 : 100); ++n) {
+      std::string renamed = name.substr(0, name.size() - digits) + std::to_string(n);
+      // Two digits over "A45" give A40 to A49 again, and A45 itself.
+      if (UpperCase(renamed) != UpperCase(name) &&
+          std::find(names.begin(), names.end(), renamed) == names.end())
+        names.push_back(renamed);
+    }
+  return names;
+}
+
+// A renamed file that fits the SIZE and CRC lines, with its time for picking the oldest.
+struct RenamedFit {
+  std::string hostName;  // as the host spells it
+  std::time_t modified = 0;
+};
+
+std::vector<RenamedFit> RenamedFits(const std::string& hostName, std::optional<uint64_t> size,
+                                    uint32_t crc) {
+  std::vector<RenamedFit> fits;
+  for (const std::string& renamed : MailerRenames(hostName)) {
+    const std::string path = ctx.settings.HOLD_DIR + renamed;
+    platform::FileInfo info = platform::GetFileInfo(path);
+    if (info.kind != platform::FileKind::Regular || (size && info.size != *size)) continue;
+    uint32_t found = 0;
+    if (platform::FileCrc32(path, found) != platform::kOk || found != crc) continue;
+    std::string spelt = platform::HostNameReached(path);  // as the host spells it
+    fits.push_back({spelt.empty() ? renamed : spelt, info.modified});
+  }
+  std::stable_sort(fits.begin(), fits.end(), [](const RenamedFit& a, const RenamedFit& b) {
+    return a.modified < b.modified;
+  });
+  return fits;
+}
+
+// The name a renamed data file arrives under: the TIC file's, in the sender's own spelling when
+// the rename kept it (binkd's postfix only adds a number).
+std::string ArrivalName(const std::string& named, const std::string& renamed) {
+  if (renamed.size() > named.size() && renamed[named.size()] == '.' &&
+      UpperCase(renamed.substr(0, named.size())) == UpperCase(named))
+    return renamed.substr(0, named.size());
+  return named;
+}
+
+// The data file named by the TIC file is missing or not the one it describes: a renamed file of
+// HOLD_DIR whose size and CRC-32 fit is the one (the oldest, when several fit; the others are
+// named). Without a CRC line a name proves nothing, and nothing is searched.
+bool TakeRenamedDataFile(TicLines& tic, const std::string& hostName, std::string_view ticName) {
+  uint32_t crc = 0;
+  uint64_t size = 0;
+  if (!tic.crc || !ParseTicCrc(*tic.crc, crc)) return false;
+  std::optional<uint64_t> bySize;
+  if (tic.size && ParseTicSize(*tic.size, size)) bySize = size;
+  std::vector<RenamedFit> fits = RenamedFits(hostName, bySize, crc);
+  if (fits.empty()) return false;
+  std::string taken = HoldListingName(fits[0].hostName);
+  if (taken.empty()) return false;
+  bool aliased = UpperCase(taken) != UpperCase(fits[0].hostName);
+  std::string line = Stamp() + " Op=Pair " + std::string(ticName) + ": " + Shown(hostName) +
+                     " found as " + taken + (aliased ? AliasNote(fits[0].hostName) : "");
+  for (size_t i = 1; i < fits.size(); ++i)
+    line += (i == 1 ? "; also fitting, left in " + ctx.settings.HOLD_DIR + ": " : ", ") +
+            HoldListingName(fits[i].hostName);
+  WriteSystemLog(line);
+  tic.info.dataFile = taken;
+  tic.info.arrivalName = ArrivalName(hostName, fits[0].hostName);
+  tic.info.dataMissing = false;
+  ctx.mov.stayReason.clear();
   return true;
 }
 
@@ -242,22 +296,29 @@ void ChooseDataFile(TicLines& tic, std::string_view ticName) {
     return;
   }
   const std::string hostName = tic.longNamed ? tic.longName : tic.info.dataFile;
-  if (tic.longNamed && !DataFileArrived(hostName, ticName)) {
-    tic.unusable = true;  // not arrived yet
-    return;
-  }
-  tic.info.dataFile = HoldListingName(hostName);
-  if (tic.info.dataFile.empty()) {
-    LogStays(ticName, "\"" + Shown(hostName) + "\" has no DOS name");
+  tic.info.waitsFor = hostName;
+  if (tic.longNamed && !DataFileArrived(hostName, ticName, tic.dataMissing) && !tic.dataMissing) {
     tic.unusable = true;
     return;
   }
-  if (IsTicFileName(tic.info.dataFile)) {
-    LogStays(ticName, tic.info.dataFile + " is a TIC file");
-    tic.unusable = true;
-    return;
+  if (tic.dataMissing) {
+    LogStays(ticName, Shown(hostName) + " has not arrived");
+  } else {
+    tic.info.dataFile = HoldListingName(hostName);
+    if (tic.info.dataFile.empty()) {
+      LogStays(ticName, "\"" + Shown(hostName) + "\" has no DOS name");
+      tic.unusable = true;
+      return;
+    }
+    if (IsTicFileName(tic.info.dataFile)) {
+      LogStays(ticName, tic.info.dataFile + " is a TIC file");
+      tic.unusable = true;
+      return;
+    }
+    if (DataFileIntact(tic, hostName, tic.info.dataFile, ticName)) return;
   }
-  if (!DataFileIntact(tic, hostName, tic.info.dataFile, ticName)) tic.unusable = true;
+  tic.info.dataMissing = tic.dataMissing;
+  if (!TakeRenamedDataFile(tic, hostName, ticName)) tic.unusable = true;
 }
 
 }  // namespace
@@ -300,6 +361,7 @@ DescriptionText BreakDescription(std::string_view text) {
 // Each TIC file starts clean, so that an entry never shows another TIC file's area or
 // description. Any failure ends the reading with no data file.
 TicInfo ReadTicFile(std::string_view ticName) {
+  ctx.mov.stayReason.clear();
   TicLines tic;
   tic.longNamed = HasLongName(ticName);
   uint64_t largeSize = 0;
@@ -315,7 +377,10 @@ TicInfo ReadTicFile(std::string_view ticName) {
     LogStays(ticName, std::string(ticName) + " has " + std::to_string(largeSize) +
                           " bytes, more than a TIC file can have (" +
                           std::to_string(kLargestTicFile) + ")");
-  if (!read) return TicInfo{};
+  if (!read) {
+    if (largeSize == 0) LogStays(ticName, "it cannot be read");
+    return TicInfo{};
+  }
   if (!tic.unusable) ChooseDataFile(tic, ticName);
   if (!tic.longDescription.empty()) tic.info.description = BreakDescriptions(tic.longDescription);
   if (tic.unusable) tic.info.dataFile.clear();

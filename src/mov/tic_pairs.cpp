@@ -157,6 +157,7 @@ struct PairNote {
   std::string destination;
   std::string ticName;
   std::string dataName;
+  std::string arrivalName;  // a mailer's rename: the data file's name in the destination
   bool ticWasFree = true;
   bool dataWasFree = true;
   FileIdentity ticIdentity;  // unknown in a note of an older version
@@ -164,9 +165,21 @@ struct PairNote {
   std::vector<std::string> entry;
 };
 
+// The data file's line of a note: its name, then ">" and the name it arrives under when that
+// differs (">" is in no plain file name).
+std::string DataLine(const PairNote& pair) {
+  return pair.arrivalName.empty() ? pair.dataName : pair.dataName + ">" + pair.arrivalName;
+}
+
+void ReadDataLine(const std::string& line, PairNote& pair) {
+  size_t arrow = line.find('>');
+  pair.dataName = line.substr(0, arrow);
+  if (arrow != std::string::npos) pair.arrivalName = line.substr(arrow + 1);
+}
+
 std::vector<std::string> NoteLines(const PairNote& pair) {
   std::vector<std::string> lines = {
-      pair.origination, pair.destination, pair.ticName, pair.dataName,
+      pair.origination, pair.destination, pair.ticName, DataLine(pair),
       std::string(pair.ticWasFree ? "FREE" : "TAKEN") + (pair.dataWasFree ? " FREE" : " TAKEN"),
       IdentityLine(pair.ticIdentity), IdentityLine(pair.dataIdentity)};
   lines.insert(lines.end(), pair.entry.begin(), pair.entry.end());
@@ -179,7 +192,7 @@ std::string ReadPairNote(const std::vector<std::string>& lines, PairNote& pair) 
   pair.origination = lines[0];
   pair.destination = lines[1];
   pair.ticName = lines[2];
-  pair.dataName = lines[3];
+  ReadDataLine(lines[3], pair);
   const std::string& free = lines[4];
   if (free != "FREE FREE" && free != "FREE TAKEN" && free != "TAKEN FREE" && free != "TAKEN TAKEN")
     return "its destination states are unknown";
@@ -198,6 +211,8 @@ std::string ReadPairNote(const std::vector<std::string>& lines, PairNote& pair) 
   pair.entry.assign(lines.begin() + static_cast<long>(entryAt), lines.end());
   for (const std::string& name : {pair.ticName, pair.dataName})
     if (!IsPlainFileName(name)) return "\"" + name + "\" is no plain file name";
+  if (!pair.arrivalName.empty() && !IsPlainFileName(pair.arrivalName))
+    return "\"" + pair.arrivalName + "\" is no plain file name";
   for (const std::string& directory : {pair.origination, pair.destination})
     for (const std::string& name : {pair.ticName, pair.dataName})
       if (!InDirectories(directory + name, NoteDirectories()))
@@ -220,10 +235,11 @@ bool CopyArrived(const FileIdentity& noted, const std::string& source, const std
 // copy arrived in a destination that did not hold the name (then only the source goes). True
 // when it is no longer in the origination (or -K keeps it).
 bool CarryOn(const PairNote& pair, const std::string& name, const FileIdentity& noted,
-             bool wasFree, std::string_view logText) {
+             bool wasFree, std::string_view logText, const std::string* arrivalName = nullptr) {
   const std::string source = pair.origination + name;
   if (!platform::GetFileInfo(source).exists) return true;
-  std::string copy = DestinationOf(pair.destination, source, name).path;
+  std::string copy = arrivalName ? pair.destination + *arrivalName
+                                 : DestinationOf(pair.destination, source, name).path;
   // A name the destination held sent the file to SAFE_DIR instead, where its copy may be whole.
   const std::string& safe = ctx.settings.SAFE_DIR;
   bool copied = wasFree ? CopyArrived(noted, source, copy)
@@ -236,7 +252,12 @@ bool CarryOn(const PairNote& pair, const std::string& name, const FileIdentity& 
     PairStays(name, {code, "deleting", source});
     return false;
   }
-  return FileWasPlaced(TransferFile(pair.origination, pair.destination, name, logText));
+  return FileWasPlaced(
+      TransferFile(pair.origination, pair.destination, name, logText, nullptr, arrivalName));
+}
+
+const std::string* ArrivalOf(const std::string& arrivalName) {
+  return arrivalName.empty() ? nullptr : &arrivalName;
 }
 
 // The path of a file of the pair still in the origination that is not the file noted; empty
@@ -253,7 +274,8 @@ std::string StrangerInPair(const PairNote& pair) {
 
 // Nothing of that name in the destination, where a file goes by its host name behind an alias.
 bool NameFree(const std::string& destination, const std::string& origination,
-              const std::string& name) {
+              const std::string& name, const std::string& arrivalName = {}) {
+  if (!arrivalName.empty()) return !platform::GetFileInfo(destination + arrivalName).exists;
   return !platform::GetFileInfo(DestinationOf(destination, origination + name, name).path).exists;
 }
 
@@ -281,7 +303,7 @@ void CompleteNotedPair() {
        ctx.settings.MovLogPath);
   if (CarryOn(pair, pair.ticName, pair.ticIdentity, pair.ticWasFree, pair.ticName))
     CarryOn(pair, pair.dataName, pair.dataIdentity, pair.dataWasFree,
-            MatchFileText(pair.dataName, pair.ticName));
+            MatchFileText(pair.dataName, pair.ticName), ArrivalOf(pair.arrivalName));
   Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
   DeleteNote(path);
 }
@@ -298,18 +320,27 @@ void ResumeTicWork() {
   CompleteNotedPair();
 }
 
-void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::string& listingLine,
-                   const platform::FileInfo& ticFile, const platform::FileInfo& dataFile) {
+std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
+                          const std::string& listingLine, const platform::FileInfo& ticFile,
+                          const platform::FileInfo& dataFile) {
   bool posting = Posting();
-  if (posting && ctx.mov.postingStopped) return;
-  if (posting && !ctx.mov.headerWritten && !StartPosting()) return;
+  if (posting && ctx.mov.postingStopped) return {};
   const RunSettings& s = ctx.settings;
+  bool ticFree = NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName);
+  bool dataFree = NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile, tic.arrivalName);
+  // A pair goes whole: while the destination holds either name, it waits (for the same
+  // directories TransferFile says why nothing can move).
+  if (s.HOLD_DIR != s.TOSS_DIR && !ticFree) return ticName;
+  if (s.HOLD_DIR != s.TOSS_DIR && !dataFree)
+    return tic.arrivalName.empty() ? tic.dataFile : tic.arrivalName;
+  if (posting && !ctx.mov.headerWritten && !StartPosting()) return {};
   PairNote pair{s.HOLD_DIR,
                 s.TOSS_DIR,
                 ticName,
                 tic.dataFile,
-                NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName),
-                NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile),
+                tic.arrivalName,
+                ticFree,
+                dataFree,
                 IdentityFrom(ticFile, s.HOLD_DIR + ticName),
                 IdentityFrom(dataFile, s.HOLD_DIR + tic.dataFile),
                 posting ? PostingEntryLines(tic) : std::vector<std::string>{}};
@@ -320,18 +351,23 @@ void MoveNotedPair(const std::string& ticName, const TicInfo& tic, const std::st
     } else {
       PairStays(ticName, noted);
     }
-    return;
+    return {};
   }
   if (posting) {
     platform::FileFailure failed = WritePostingLines(false, pair.entry);
-    if (failed.code != platform::kOk) return StopPosting(failed);
+    if (failed.code != platform::kOk) {
+      StopPosting(failed);
+      return {};
+    }
     ++ctx.mov.posted;
   }
   TransferResult ticResult = TransferFile(s.HOLD_DIR, s.TOSS_DIR, ticName, listingLine);
   if (FileWasPlaced(ticResult)) ++ctx.mov.processed;
   // A TIC file that stays keeps its data file with it.
   if (FileWasPlaced(ticResult) || ticResult == TransferResult::SameDirectory)
-    TransferFile(s.HOLD_DIR, s.TOSS_DIR, tic.dataFile, MatchFileText(tic.dataFile, ticName));
+    TransferFile(s.HOLD_DIR, s.TOSS_DIR, tic.dataFile, MatchFileText(tic.dataFile, ticName),
+                 nullptr, ArrivalOf(tic.arrivalName));
+  return {};
 }
 
 // A pair whose announcement was cut short keeps its note: the next run finishes the entry.

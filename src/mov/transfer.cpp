@@ -213,6 +213,18 @@ TransferResult MoveOrDivert(const Carried& file, const std::string& destination,
   return ReportMove(file, destination, to, renamed);
 }
 
+// A mailer's rename arrives under the name its TIC file gives, which the tosser looks for; the
+// system log line names both.
+void ArriveAs(Destination& to, Carried& file, const std::string& destination,
+              const std::string& arrivalName) {
+  to.path = destination + arrivalName;
+  to.shown = to.path;
+  to.hostName = arrivalName;
+  to.exactName = false;
+  to.aliased = true;
+  file.note += " as " + ShownHostName(arrivalName);
+}
+
 }  // namespace
 
 bool FileWasPlaced(TransferResult result) {
@@ -221,7 +233,7 @@ bool FileWasPlaced(TransferResult result) {
 
 TransferResult TransferFile(std::string_view originationText, std::string_view destinationText,
                             std::string_view nameText, std::string_view logText,
-                            const std::string* aliasedHostName) {
+                            const std::string* aliasedHostName, const std::string* arrivalName) {
   std::string origination(originationText);
   std::string destination(destinationText);
   std::string name(nameText);
@@ -234,6 +246,7 @@ TransferResult TransferFile(std::string_view originationText, std::string_view d
   bool copy = HasSwitch(ctx.command, 'K') || !platform::SameDrive(origination, destination);
   Destination to = DestinationOf(destination, origination + name, name, aliasedHostName);
   Carried file{origination, name, logText, AliasNote(to.aliased ? to.hostName : "")};
+  if (arrivalName) ArriveAs(to, file, destination, *arrivalName);
   if (!copy) return MoveOrDivert(file, destination, to);
   // The existence test: a file that can be opened for reading. A collision always diverts the
   // incoming file; the destination's file is never touched.

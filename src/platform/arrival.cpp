@@ -12,9 +12,11 @@
 #include <ctime>
 #include <string>
 
+#include "platform/host_calls.h"
 #include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 
 namespace skav::platform {
 
@@ -23,10 +25,10 @@ namespace {
 // The regular file opened for reading, never through a link and never waiting (a FIFO would
 // wait for a writer without O_NONBLOCK); -1 for anything else.
 int OpenRegular(const std::string& hostPath, struct stat& st) {
-  int fd = open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  int fd = sys::open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return -1;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
+  if (sys::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    sys::close(fd);
     return -1;
   }
   return fd;
@@ -43,7 +45,7 @@ void IgnoreLeaseBreaks() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGIO, &ignore, nullptr);
+  sys::sigaction(SIGIO, &ignore, nullptr);
   ignored = true;
 }
 
@@ -53,7 +55,7 @@ void IgnoreLeaseBreaks() {
 LeaseAnswer AskForLease(int fd) {
 #ifdef F_SETLEASE
   IgnoreLeaseBreaks();
-  int result = fcntl(fd, F_SETLEASE, F_RDLCK);
+  int result = sys::fcntl(fd, F_SETLEASE, F_RDLCK);
   int err = errno;
   if (result == 0) return LeaseAnswer::NoWriter;
   return err == EAGAIN ? LeaseAnswer::Writer : LeaseAnswer::Refused;
@@ -81,11 +83,11 @@ std::string BaseName(const std::string& path) {
 
 // The access mode of an open descriptor, from the "flags:" line (octal) of its fdinfo.
 bool DescriptorWrites(const std::string& fdinfoPath) {
-  int fd = open(fdinfoPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  int fd = sys::open(fdinfoPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   char text[512];
-  ssize_t n = read(fd, text, sizeof text - 1);
-  close(fd);
+  ssize_t n = sys::read(fd, text, sizeof text - 1);
+  sys::close(fd);
   if (n <= 0) return false;
   text[n] = '\0';
   const char* flags = strstr(text, "flags:");
@@ -100,14 +102,14 @@ bool DescriptorWritesFile(const std::string& procDir, const char* fdName, const 
                           const std::string& baseName) {
   std::string link = procDir + "/fd/" + fdName;
   char target[4096];
-  ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+  ssize_t n = sys::readlink(link.c_str(), target, sizeof target - 1);
   if (n <= 0) return false;
   target[n] = '\0';
   std::string name = BaseName(target);
   if (name != baseName && name != baseName + " (deleted)") return false;
   // The descriptor's link is followed on purpose: it leads to the open file itself.
   struct stat st;
-  if (fstatat(AT_FDCWD, link.c_str(), &st, 0) != 0 || st.st_dev != file.st_dev ||
+  if (sys::fstatat(AT_FDCWD, link.c_str(), &st, 0) != 0 || st.st_dev != file.st_dev ||
       st.st_ino != file.st_ino)
     return false;
   return DescriptorWrites(procDir + "/fdinfo/" + fdName);
@@ -115,30 +117,30 @@ bool DescriptorWritesFile(const std::string& procDir, const char* fdName, const 
 
 bool ProcessWritesFile(const std::string& procDir, const struct stat& file,
                        const std::string& baseName) {
-  DIR* fds = opendir((procDir + "/fd").c_str());
+  DIR* fds = sys::opendir((procDir + "/fd").c_str());
   if (!fds) return false;  // another user's process, or gone
   bool found = false;
-  while (struct dirent* e = readdir(fds))
+  while (struct dirent* e = sys::readdir(fds))
     if (AllDigits(e->d_name) && DescriptorWritesFile(procDir, e->d_name, file, baseName)) {
       found = true;
       break;
     }
-  closedir(fds);
+  sys::closedir(fds);
   return found;
 }
 
 bool ScanForWriters(const struct stat& file, const std::string& baseName) {
-  DIR* proc = opendir("/proc");
+  DIR* proc = sys::opendir("/proc");
   if (!proc) return false;
-  std::string self = std::to_string(getpid());
+  std::string self = std::to_string(sys::getpid());
   bool found = false;
-  while (struct dirent* e = readdir(proc))
+  while (struct dirent* e = sys::readdir(proc))
     if (AllDigits(e->d_name) && e->d_name != self &&
         ProcessWritesFile(std::string("/proc/") + e->d_name, file, baseName)) {
       found = true;
       break;
     }
-  closedir(proc);
+  sys::closedir(proc);
   return found;
 }
 
@@ -179,14 +181,14 @@ ArrivalFacts LookAtArrival(std::string_view dosPath) {
   int fd = OpenRegular(p.host, st);
   if (fd < 0) return facts;
   LeaseAnswer answer = AskForLease(fd);
-  close(fd);
+  sys::close(fd);
   facts.file = InfoOf(st);
-  facts.ownedByRun = st.st_uid == geteuid();
+  facts.ownedByRun = st.st_uid == sys::geteuid();
   if (!p.alias.empty()) facts.aliasedHostName = HostName(p.host);
   facts.openForWriting = answer == LeaseAnswer::Refused ? ScanForWriters(st, BaseName(p.host))
                                                         : answer == LeaseAnswer::Writer;
   struct timespec now {};
-  clock_gettime(CLOCK_REALTIME, &now);
+  sys::clockGettime(CLOCK_REALTIME, &now);
   struct timespec changed = LastChange(st, HostDirectory(p.host));
   facts.secondsSinceModified = static_cast<double>(now.tv_sec - changed.tv_sec) +
                                static_cast<double>(now.tv_nsec - changed.tv_nsec) / 1e9;
@@ -201,7 +203,7 @@ bool FoundOpenForWriting(std::string_view dosPath) {
   struct stat st;
   int fd = OpenRegular(p.host, st);
   if (fd < 0) return false;
-  close(fd);
+  sys::close(fd);
   return ScanForWriters(st, BaseName(p.host));
 }
 

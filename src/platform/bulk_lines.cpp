@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/host_layers.h"
 #include "platform/files_internal.h"
 #include "platform/platform.h"
 
@@ -24,7 +25,7 @@ namespace {
 constexpr uint64_t kBlock = 1 << 20;
 
 void Release(LineScan& scan) {
-  if (scan.mapped) munmap(const_cast<char*>(scan.mapped), scan.mappedSize);
+  if (scan.mapped) sys::munmap(const_cast<char*>(scan.mapped), scan.mappedSize);
   scan.mapped = nullptr;
   scan.mappedSize = 0;
   Close(scan.file);
@@ -37,14 +38,14 @@ void Release(LineScan& scan) {
 // only the program's own logs are scanned.)
 void MapFile(LineScan& scan, uint64_t mapLimit) {
   struct stat st;
-  if (fstat(scan.file.fd, &st) != 0 || st.st_size <= 0) return;
+  if (sys::fstat(scan.file.fd, &st) != 0 || st.st_size <= 0) return;
   uint64_t size = static_cast<uint64_t>(st.st_size);
   if (size > mapLimit) return;
   int flags = MAP_SHARED;
 #ifdef MAP_POPULATE
   flags |= MAP_POPULATE;
 #endif
-  void* data = mmap(nullptr, size, PROT_READ, flags, scan.file.fd, 0);
+  void* data = sys::mmap(size, PROT_READ, flags, scan.file.fd);
   if (data == MAP_FAILED) return;
   scan.mapped = static_cast<const char*>(data);
   scan.mappedSize = size;
@@ -62,7 +63,7 @@ bool BlockAt(const LineScan& scan, uint64_t offset, std::vector<char>& buffer,
   buffer.resize(kBlock);
   size_t done = 0;
   while (done < kBlock) {
-    ssize_t n = pread(scan.file.fd, buffer.data() + done, kBlock - done,
+    ssize_t n = sys::pread(scan.file.fd, buffer.data() + done, kBlock - done,
                       static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
@@ -159,7 +160,7 @@ FileErrorCode OffsetAfterLineEnd(const LineScan& scan, uint64_t count, uint64_t&
 
 FileErrorCode WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
+    ssize_t n = sys::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return CodeForOpenFile(errno);
     bytes.remove_prefix(static_cast<size_t>(n));
@@ -183,7 +184,7 @@ FileErrorCode CopyBytes(const LineScan& scan, uint64_t from, uint64_t to, int ou
 
 // `count` lines from `start` (fewer at the end of the text), read and written one at a time.
 FileErrorCode CopyLineByLine(TextFile& in, uint64_t start, uint64_t count, TextFile& out) {
-  if (lseek(in.fd, static_cast<off_t>(start), SEEK_SET) < 0) return CodeForOpenFile(errno);
+  if (sys::lseek(in.fd, static_cast<off_t>(start), SEEK_SET) < 0) return CodeForOpenFile(errno);
   in.buffer.clear();
   in.position = 0;
   in.atEnd = false;
@@ -202,21 +203,18 @@ FileErrorCode LineOffset(const LineScan& scan, uint64_t line, uint64_t& offset) 
 }
 
 // Lines [from, to) to `out`: straight from the file when they all end in CR LF.
-FileErrorCode WriteLineRange(LineScan& scan, uint64_t from, uint64_t to, TextFile& out,
-                             std::string_view outPath) {
+FileErrorCode WriteLineRange(LineScan& scan, uint64_t from, uint64_t to, TextFile& out) {
   if (from >= to) return kOk;
   uint64_t start = 0, end = 0;
   if (FileErrorCode code = LineOffset(scan, from, start)) return code;
   if (FileErrorCode code = LineOffset(scan, to, end)) return code;
   if (start >= scan.textEnd) return kOk;
-  bool bulk = scan.bareEndsUntil <= start && host.settings.crashAt == 0;
+  bool bulk = scan.bareEndsUntil <= start && !WriteEachChange();
   if (!bulk) return CopyLineByLine(scan.file, start, to - from, out);
-  if (FileErrorCode code = ChangeAllowed(Change::Write, outPath)) return code;
   if (FileErrorCode code = WriteAll(out.fd, out.buffer)) return code;  // the lines before
   out.buffer.clear();
   if (FileErrorCode code = CopyBytes(scan, start, end, out.fd)) return code;
   if (to >= scan.lines && scan.lines > scan.lineEnds) out.buffer = "\r\n";  // no line end
-  CountChange();
   return kOk;
 }
 
@@ -254,7 +252,7 @@ FileErrorCode WriteLineParts(LineScan& scan, const std::vector<LineRange>& parts
   if (FileErrorCode code = OpenForWriting(out, to)) return code;
   FileErrorCode code = kOk;
   for (const LineRange& part : parts)
-    if ((code = WriteLineRange(scan, part.first, part.end, out, to)) != kOk) break;
+    if ((code = WriteLineRange(scan, part.first, part.end, out)) != kOk) break;
   FileErrorCode closed = Close(out);
   return code != kOk ? code : closed;
 }

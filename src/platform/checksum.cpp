@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/host_calls.h"
 #include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
@@ -63,17 +64,17 @@ FileErrorCode FileCrc32(std::string_view dosPath, uint32_t& crc) {
   std::vector<unsigned char> buffer(size_t(1) << 20);
   uint32_t c = ~0u;
   for (;;) {
-    ssize_t n = read(fd, buffer.data(), buffer.size());
+    ssize_t n = sys::read(fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int err = errno;
-      close(fd);
+      sys::close(fd);
       return CodeForOpenFile(err);
     }
     if (n == 0) break;
     c = Update(c, buffer.data(), static_cast<size_t>(n));
   }
-  close(fd);
+  sys::close(fd);
   crc = ~c;
   return kOk;
 }

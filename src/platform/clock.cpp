@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/host_calls.h"
 #include "platform/platform.h"
 
 namespace skav::platform {
@@ -9,7 +10,7 @@ namespace skav::platform {
 namespace {
 
 std::tm Now() {
-  std::time_t t = std::time(nullptr);
+  std::time_t t = sys::time();
   std::tm local{};
   localtime_r(&t, &local);
   return local;

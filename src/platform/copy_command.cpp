@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/host_calls.h"
 #include "platform/commands.h"
 #include "platform/files_internal.h"
 #include "platform/paths_internal.h"
@@ -24,7 +25,7 @@ void NotCopied(CommandOutput& out, std::string_view reason) {
 // directories may well be links. Only the file at either end is never followed.
 bool IsDirectory(const std::string& hostPath) {
   struct stat st;
-  return fstatat(AT_FDCWD, hostPath.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+  return sys::fstatat(AT_FDCWD, hostPath.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string_view ReasonNotCopied(FileErrorCode code) {
@@ -55,7 +56,7 @@ void CopyOpenSource(const std::vector<std::string>& args, const HostPath& source
     targetExists = dest.exists;
   }
   struct stat targetStat;
-  if (targetExists && lstat(target.c_str(), &targetStat) == 0) {
+  if (targetExists && sys::lstat(target.c_str(), &targetStat) == 0) {
     if (SameFile(targetStat, sourceStat)) return NotCopied(out, "File cannot be copied onto itself");
     if (!Replaceable(targetStat)) return NotCopied(out, "Access denied");
   }
@@ -75,7 +76,7 @@ void CopyCommand(const std::vector<std::string>& args, CommandOutput& out) {
       OpenRegular(source.host, O_RDONLY, in, sourceStat) != kOk)
     return NotCopied(out, "File not found - " + UpperText(args[0]));
   CopyOpenSource(args, source, in, sourceStat, out);
-  close(in);
+  sys::close(in);
 }
 
 }  // namespace skav::platform

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/host_calls.h"
 #include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
@@ -18,15 +19,14 @@ namespace skav::platform {
 namespace {
 
 // Copies the bytes of `in` to `out`: in the kernel where it can, else through a buffer, adding
-// their count to `copied`. Each step that writes counts as one change.
-FileErrorCode CopyContents(int in, int out, uint64_t size, const std::string& to,
-                           uint64_t& copied) {
+// their count to `copied`. On a failure the caller removes the partial copy.
+FileErrorCode CopyContents(int in, int out, uint64_t size, uint64_t& copied) {
   bool kernel = true;
   static std::vector<char> buffer;
   for (;;) {
     ssize_t n = -1;
     if (kernel) {
-      n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+      n = sys::copyFileRange(in, nullptr, out, 1 << 30);
       if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
         kernel = false;
         continue;
@@ -36,11 +36,11 @@ FileErrorCode CopyContents(int in, int out, uint64_t size, const std::string& to
     } else {
       if (buffer.empty()) buffer.resize(1 << 20);
       size_t want = size > 0 && size < buffer.size() ? static_cast<size_t>(size) : buffer.size();
-      n = read(in, buffer.data(), want);
+      n = sys::read(in, buffer.data(), want);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return CodeForOpenFile(errno);
       for (ssize_t done = 0; done < n;) {
-        ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
+        ssize_t w = sys::write(out, buffer.data() + done, static_cast<size_t>(n - done));
         if (w < 0 && errno == EINTR) continue;
         if (w < 0) return CodeForOpenFile(errno);
         done += w;
@@ -48,9 +48,6 @@ FileErrorCode CopyContents(int in, int out, uint64_t size, const std::string& to
     }
     if (n == 0) return kOk;
     copied += static_cast<uint64_t>(n);
-    // A refused write: the caller removes the partial copy.
-    if (FileErrorCode injected = HostChangeAllowed(Change::Write, to)) return injected;
-    CountChange();
   }
 }
 
@@ -58,26 +55,22 @@ FileErrorCode CopyContents(int in, int out, uint64_t size, const std::string& to
 // COPY never copies the read-only attribute: the copy can be taken back or moved on. (A host
 // without modes keeps its own.)
 FileErrorCode KeepModeAndTimes(int out, const struct stat& st) {
-  (void)fchmod(out, (st.st_mode & 0777) | S_IWUSR);
+  (void)sys::fchmod(out, (st.st_mode & 0777) | S_IWUSR);
   struct timespec times[2] = {st.st_atim, st.st_mtim};
-  return futimens(out, times) == 0 ? kOk : CodeForOpenFile(errno);
+  return sys::futimens(out, times) == 0 ? kOk : CodeForOpenFile(errno);
 }
 
 // Renames the finished scratch file to `to`, replacing what is there or never.
 FileErrorCode PutInPlace(const std::string& scratch, const std::string& to, bool replace) {
-  if (FileErrorCode injected = HostChangeAllowed(Change::Rename, to)) return injected;
-  int done = replace ? rename(scratch.c_str(), to.c_str()) : RenameNoReplace(scratch, to);
-  if (done != 0) return CodeForHostPath(errno, to);
-  NoteNameMoved(scratch, to);
-  CountChange();
-  return kOk;
+  int done = replace ? sys::rename(scratch.c_str(), to.c_str()) : RenameNoReplace(scratch, to);
+  return done == 0 ? kOk : CodeForHostPath(errno, to);
 }
 
 // True when the copy holds the source whole: every byte of the size the source had when it
 // was opened, and the source unchanged since (a file still written to is no file to copy).
 bool CopiedWhole(int in, const struct stat& st, uint64_t copied) {
   struct stat after;
-  return copied == static_cast<uint64_t>(st.st_size) && fstat(in, &after) == 0 &&
+  return copied == static_cast<uint64_t>(st.st_size) && sys::fstat(in, &after) == 0 &&
          after.st_size == st.st_size && after.st_mtim.tv_sec == st.st_mtim.tv_sec &&
          after.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
 }
@@ -91,18 +84,18 @@ FileErrorCode CopyOpenFile(int in, const struct stat& st, const std::string& to,
   // Private until complete; the source's bits come with the times.
   if (FileErrorCode code = CreateScratch(HostDirectory(to), 0600, out, scratch)) return code;
   uint64_t copied = 0;
-  FileErrorCode code = CopyContents(in, out, static_cast<uint64_t>(st.st_size), to, copied);
+  FileErrorCode code = CopyContents(in, out, static_cast<uint64_t>(st.st_size), copied);
   if (code == kOk && !CopiedWhole(in, st, copied)) code = kCopyNotWhole;
   if (code == kOk) code = KeepModeAndTimes(out, st);
   FileErrorCode closed = CloseDescriptor(out);
   if (code == kOk) code = closed;
   if (code == kOk) code = PutInPlace(scratch, to, replace);
-  if (code != kOk && unlink(scratch.c_str()) == 0) NoteNameRemoved(scratch);
+  if (code != kOk) sys::unlink(scratch.c_str());
   if (made) {
     made->source = InfoOf(st);
     made->file.size = copied;
     struct stat there;
-    if (code == kOk && lstat(to.c_str(), &there) == 0) made->file = InfoOf(there);
+    if (code == kOk && sys::lstat(to.c_str(), &there) == 0) made->file = InfoOf(there);
   }
   return code;
 }
@@ -112,7 +105,7 @@ FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool 
   struct stat st;
   if (FileErrorCode code = OpenRegular(from, O_RDONLY, in, st)) return code;
   FileErrorCode code = CopyOpenFile(in, st, to, replace);
-  close(in);
+  sys::close(in);
   return code == kCopyNotWhole ? kAccessError : code;
 }
 
@@ -133,14 +126,14 @@ FileErrorCode CopyFile(std::string_view fromDos, std::string_view toDos, bool re
   if (FileErrorCode code = OpenRegular(from.host, O_RDONLY, in, st)) return code;
   FileErrorCode code = kOk;
   struct stat there;
-  if (to.exists && lstat(to.host.c_str(), &there) == 0) {
+  if (to.exists && sys::lstat(to.host.c_str(), &there) == 0) {
     if (!replace) code = kFileExists;
     else if (SameFile(st, there) || !Replaceable(there)) code = kAccessError;
   }
   std::string target = DestinationFor(from, to);
   CopyMade found;
   if (code == kOk) code = CopyOpenFile(in, st, target, replace, &found);
-  close(in);
+  sys::close(in);
   if (code == kCopyNotWhole) code = made ? kOk : kAccessError;  // `made` tells it by the size
   if (made) {
     *made = found;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/host_calls.h"
 #include "platform/commands.h"
 #include "platform/paths_internal.h"
 
@@ -134,7 +135,7 @@ void SplitTarget(const std::string& target, std::string& dir, std::string& patte
     HostPath whole = ResolvePath(target);
     struct stat st;
     // A directory is followed through a link: sysops link their directories.
-    if (whole.error == kOk && fstatat(AT_FDCWD, whole.host.c_str(), &st, 0) == 0 &&
+    if (whole.error == kOk && sys::fstatat(AT_FDCWD, whole.host.c_str(), &st, 0) == 0 &&
         S_ISDIR(st.st_mode))
       return;
   }
@@ -159,7 +160,7 @@ std::string DosDirectoryName(const std::string& dir) {
     if (text.empty() || text[0] != '\\') {
       std::string cwd = ".";
       char buffer[4096];
-      if (getcwd(buffer, sizeof buffer)) cwd = buffer;
+      if (sys::getcwd(buffer, sizeof buffer)) cwd = buffer;
       int drive = CurrentDrive() - 'A';
       const std::string& root = host.settings.driveRoot[drive];
       if (!root.empty() && cwd.compare(0, root.size(), root) == 0) cwd = cwd.substr(root.size());
@@ -223,12 +224,12 @@ std::vector<Entry> MatchingEntries(const std::string& hostDir, const std::string
   std::vector<Entry> found;
   std::vector<DosEntry> names;
   if (!ReadDosEntries(hostDir, CompilePattern(pattern), names)) return found;
-  int fd = openat(AT_FDCWD, hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // a directory
+  int fd = sys::openat(AT_FDCWD, hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // a directory
   if (fd < 0) return found;
   found.reserve(names.size());
   for (DosEntry& name : names) {
     struct stat st;
-    if (fstatat(fd, name.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (sys::fstatat(fd, name.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     Entry e{std::move(name.dosName), std::move(name.hostName)};
     e.directory = S_ISDIR(st.st_mode);
     if (!e.directory && !S_ISREG(st.st_mode)) continue;
@@ -236,7 +237,7 @@ std::vector<Entry> MatchingEntries(const std::string& hostDir, const std::string
     e.modified = st.st_mtime;
     found.push_back(std::move(e));
   }
-  close(fd);
+  sys::close(fd);
   return found;
 }
 
@@ -256,6 +257,16 @@ std::string SerialNumber(char drive) {
 }
 
 }  // namespace
+
+std::vector<std::string> DosNamesMatching(std::string_view dosDirectory, std::string_view pattern) {
+  std::vector<std::string> names;
+  HostPath p =
+      dosDirectory.empty() ? HostPath{".", kOk, false, false, {}} : ResolvePath(dosDirectory);
+  if (p.error != kOk) return names;
+  for (Entry& e : MatchingEntries(p.host, std::string(pattern)))
+    if (!e.directory) names.push_back(std::move(e.dosName));
+  return names;
+}
 
 void DirCommand(const std::vector<std::string>& args, CommandOutput& out) {
   std::string target = args.empty() ? std::string() : args[0];
@@ -298,7 +309,7 @@ bool FileOrDirectory(const std::string& hostDir, const TypedEntry& entry) {
   if (entry.type == DT_REG || entry.type == DT_DIR) return true;
   if (entry.type != DT_UNKNOWN) return false;
   struct stat st;
-  if (fstatat(AT_FDCWD, (hostDir + "/" + entry.name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+  if (sys::fstatat(AT_FDCWD, (hostDir + "/" + entry.name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return true;
   return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
 }

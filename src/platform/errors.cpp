@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/host_layers.h"
 #include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
@@ -35,6 +36,7 @@ std::string ErrorText(FileErrorCode code) {
 
 FileErrorCode CodeFromErrno(int err, bool itemExists, bool itemReadOnlyOrDir, bool parentExists) {
   switch (err) {
+    case kInjectedErrno: return InjectedCode();
     case ENOENT: return parentExists ? kFileNotFound : kPathNotFound;
     case ENOTDIR: return kPathNotFound;
     case ENOSPC:
@@ -67,11 +69,11 @@ std::string HostName(const std::string& hostPath) {
 
 FileErrorCode CodeForHostPath(int err, const std::string& hostPath) {
   struct stat st;
-  bool exists = lstat(hostPath.c_str(), &st) == 0;
+  bool exists = sys::lstat(hostPath.c_str(), &st) == 0;
   bool readOnlyOrDir = exists && (S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0);
   struct stat parent;
   // The parent directory may be reached through a link, as any directory.
-  bool parentExists = fstatat(AT_FDCWD, HostDirectory(hostPath).c_str(), &parent, 0) == 0 &&
+  bool parentExists = sys::fstatat(AT_FDCWD, HostDirectory(hostPath).c_str(), &parent, 0) == 0 &&
                       S_ISDIR(parent.st_mode);
   return CodeFromErrno(err, exists, readOnlyOrDir, parentExists);
 }

@@ -1,6 +1,7 @@
 // Text files and file operations over DOS paths. Reading is buffered; writing is buffered too,
-// except that with SKAV_CRASH_AT every line goes to the host before the change is counted, so
-// that a crash leaves on disk exactly the changes made before it.
+// except that with SKAV_CRASH_AT (or a fault rule waiting for a write) every line goes to the
+// host as a change of its own, so that a crash leaves on disk exactly the changes made before
+// it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host_layers.h"
 #include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
@@ -19,12 +21,10 @@ namespace {
 
 constexpr size_t kChunk = 1 << 16;
 
-bool WriteThrough() { return host.settings.crashAt > 0; }
-
 FileErrorCode Flush(TextFile& file) {
   size_t done = 0;
   while (done < file.buffer.size()) {
-    ssize_t n = write(file.fd, file.buffer.data() + done, file.buffer.size() - done);
+    ssize_t n = sys::write(file.fd, file.buffer.data() + done, file.buffer.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       int err = errno;
@@ -41,14 +41,14 @@ FileErrorCode Flush(TextFile& file) {
 // Anything but a regular file is no file to write or delete at all.
 FileErrorCode RefuseUnwritable(const std::string& hostPath) {
   struct stat st;
-  if (lstat(hostPath.c_str(), &st) != 0) return kOk;
+  if (sys::lstat(hostPath.c_str(), &st) != 0) return kOk;
   if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return kAccessError;
   return kOk;
 }
 
 // The lstat of the path `p` reaches, or of the one its lookup just took (`last`).
 int StatOf(const HostPath& p, const LastComponent& last, struct stat& st) {
-  if (!last.known) return lstat(p.host.c_str(), &st);
+  if (!last.known) return sys::lstat(p.host.c_str(), &st);
   if (!p.exists) {
     errno = last.err;
     return -1;
@@ -87,24 +87,19 @@ FileErrorCode OpenOutput(TextFile& file, std::string_view dosPath, bool append) 
       return kOk;
     }
     if (code != kFileNotFound) return code;
-    if (FileErrorCode injected = HostChangeAllowed(Change::Create, p.host)) return injected;
     code = OpenRegular(p.host, O_WRONLY | O_CREAT | O_APPEND | O_EXCL, fd, st);
     if (code == kOk) break;
     if (code != kFileExists || attempt == 1) return code;
   }
-  if (!append) {
-    if (FileErrorCode injected = HostChangeAllowed(Change::Create, p.host)) return injected;
+  if (!append)
     if (FileErrorCode code = OpenRegular(p.host, O_WRONLY | O_CREAT, fd, st)) return code;
-  }
   // Emptied only once it is known to be a regular file.
-  if (st.st_size > 0 && ftruncate(fd, 0) != 0) {
+  if (st.st_size > 0 && sys::ftruncate(fd, 0) != 0) {
     int err = errno;
-    close(fd);
+    sys::close(fd);
     return CodeForOpenFile(err);
   }
-  NoteNameAdded(p.host);
   StartTextFile(file, TextFile::Mode::Write, fd, dosPath);
-  CountChange();  // created (or emptied)
   return kOk;
 }
 
@@ -120,7 +115,7 @@ bool Fill(TextFile& file) {
   file.buffer.resize(old + kChunk);
   ssize_t n;
   do {
-    n = read(file.fd, file.buffer.data() + old, kChunk);
+    n = sys::read(file.fd, file.buffer.data() + old, kChunk);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
     file.buffer.resize(old);
@@ -189,13 +184,13 @@ bool ReadLine(TextFile& file, std::string& line) {
 
 FileErrorCode WriteLine(TextFile& file, std::string_view text) {
   if (file.mode != TextFile::Mode::Write) return kBadFileName;
-  if (FileErrorCode injected = ChangeAllowed(Change::Write, file.path)) return injected;
+  bool alone = WriteEachChange();  // the line goes to the host as a change of its own
+  if (alone && !file.buffer.empty())
+    if (FileErrorCode code = Flush(file)) return code;
   file.buffer.append(text);
   file.buffer.append("\r\n");
-  FileErrorCode code = kOk;
-  if (WriteThrough() || file.buffer.size() >= kChunk) code = Flush(file);
-  CountChange();
-  return code;
+  if (alone || file.buffer.size() >= kChunk) return Flush(file);
+  return kOk;
 }
 
 FileErrorCode Close(TextFile& file) {
@@ -215,11 +210,8 @@ FileErrorCode CreateNewFile(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;
   if (p.endsInSeparator) return kBadName;
-  if (FileErrorCode injected = HostChangeAllowed(Change::Create, p.host)) return injected;
-  int fd = open(p.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = sys::open(p.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return CodeForHostPath(errno, p.host);
-  NoteNameAdded(p.host);
-  CountChange();
   return CloseDescriptor(fd);
 }
 
@@ -230,10 +222,7 @@ FileErrorCode DeleteFile(std::string_view dosPath) {
   struct stat st;
   if (StatOf(p, last, st) != 0) return CodeForHostPath(errno, p.host);
   if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return kAccessError;
-  if (FileErrorCode injected = HostChangeAllowed(Change::Delete, p.host)) return injected;
-  if (unlink(p.host.c_str()) != 0) return CodeForHostPath(errno, p.host);
-  NoteNameRemoved(p.host);
-  CountChange();
+  if (sys::unlink(p.host.c_str()) != 0) return CodeForHostPath(errno, p.host);
   return kOk;
 }
 
@@ -244,13 +233,11 @@ FileErrorCode CutFile(std::string_view dosPath, uint64_t size) {
   struct stat st;
   if (FileErrorCode code = OpenRegular(p.host, O_WRONLY, fd, st)) return code;
   // A read-only file is never written, by root neither.
-  FileErrorCode code =
-      (st.st_mode & S_IWUSR) == 0 ? kAccessError : HostChangeAllowed(Change::Write, p.host);
+  FileErrorCode code = (st.st_mode & S_IWUSR) == 0 ? kAccessError : kOk;
   if (code == kOk && static_cast<uint64_t>(st.st_size) > size &&
-      ftruncate(fd, static_cast<off_t>(size)) != 0)
+      sys::ftruncate(fd, static_cast<off_t>(size)) != 0)
     code = CodeForOpenFile(errno);
-  close(fd);
-  if (code == kOk) CountChange();
+  sys::close(fd);
   return code;
 }
 
@@ -274,13 +261,11 @@ namespace {
 FileErrorCode MoveAcrossFileSystems(const std::string& from, const std::string& target,
                                     bool replace) {
   if (FileErrorCode code = CopyHostFile(from, target, replace)) return code;
-  if (unlink(from.c_str()) != 0) {
+  if (sys::unlink(from.c_str()) != 0) {
     FileErrorCode code = CodeForHostPath(errno, from);
-    if (unlink(target.c_str()) == 0) NoteNameRemoved(target);
+    sys::unlink(target.c_str());
     return code;
   }
-  NoteNameRemoved(from);
-  CountChange();
   return kOk;
 }
 
@@ -304,12 +289,7 @@ FileErrorCode RenameFile(std::string_view fromDos, std::string_view toDos) {
   if (!S_ISREG(st.st_mode)) return kAccessError;
   if (to.exists) return kFileExists;  // never replaces
   std::string target = DestinationFor(from, to);
-  if (FileErrorCode injected = HostChangeAllowed(Change::Rename, target)) return injected;
-  if (RenameNoReplace(from.host, target) == 0) {
-    NoteNameMoved(from.host, target);
-    CountChange();
-    return kOk;
-  }
+  if (RenameNoReplace(from.host, target) == 0) return kOk;
   int err = errno;
   if (err == EEXIST) return kFileExists;
   if (!CrossesFileSystems(err)) return CodeForHostPath(err, target);
@@ -326,24 +306,19 @@ FileErrorCode RenameReplacing(std::string_view fromDos, std::string_view toDos) 
   struct stat st;
   struct stat there;
   if (StatOf(from, last, st) != 0) return CodeForHostPath(errno, from.host);
-  if (lstat(to.host.c_str(), &there) != 0) return CodeForHostPath(errno, to.host);
+  if (sys::lstat(to.host.c_str(), &there) != 0) return CodeForHostPath(errno, to.host);
   // Only a writable regular file that is not the source itself (a rename between two links of
   // one file would do nothing and say it worked).
   if (!S_ISREG(st.st_mode) || !S_ISREG(there.st_mode) || (there.st_mode & S_IWUSR) == 0 ||
       SameFile(st, there))
     return kAccessError;
-  if (FileErrorCode injected = HostChangeAllowed(Change::Rename, to.host)) return injected;
-  if (rename(from.host.c_str(), to.host.c_str()) == 0) {
-    NoteNameRemoved(from.host);
-    CountChange();
-    return kOk;
-  }
+  if (sys::rename(from.host.c_str(), to.host.c_str()) == 0) return kOk;
   // rename() itself says EXDEV only across file systems (EPERM is a sticky directory's no).
   int err = errno;
   if (err != EXDEV) return CodeForHostPath(err, to.host);
   // The copy replaces the older file before the source goes: a source that plainly cannot go
   // (its directory not writable) is refused before anything is replaced.
-  if (faccessat(AT_FDCWD, HostDirectory(from.host).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+  if (sys::faccessat(AT_FDCWD, HostDirectory(from.host).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
     return CodeForHostPath(errno, from.host);
   return MoveAcrossFileSystems(from.host, to.host, true);
 }
@@ -354,12 +329,9 @@ FileErrorCode ReplaceFile(std::string_view fromDos, std::string_view toDos) {
   HostPath to = ResolvePath(toDos);
   if (to.error != kOk) return to.error;
   struct stat st;
-  if (lstat(from.host.c_str(), &st) != 0) return CodeForHostPath(errno, from.host);
+  if (sys::lstat(from.host.c_str(), &st) != 0) return CodeForHostPath(errno, from.host);
   if (!S_ISREG(st.st_mode)) return kAccessError;
-  if (FileErrorCode injected = HostChangeAllowed(Change::Rename, to.host)) return injected;
-  if (rename(from.host.c_str(), to.host.c_str()) != 0) return CodeForHostPath(errno, from.host);
-  NoteNameMoved(from.host, to.host);
-  CountChange();
+  if (sys::rename(from.host.c_str(), to.host.c_str()) != 0) return CodeForHostPath(errno, from.host);
   return kOk;
 }
 
@@ -394,25 +366,25 @@ FileInfo InfoOf(const struct stat& st) {
 
 FileErrorCode RefuseOthersWrite(const TextFile& file) {
   struct stat st;
-  if (file.fd < 0 || fstat(file.fd, &st) != 0) return kAccessError;
+  if (file.fd < 0 || sys::fstat(file.fd, &st) != 0) return kAccessError;
   if ((st.st_mode & 022) == 0) return kOk;
-  if (fchmod(file.fd, st.st_mode & 07755) != 0) return CodeForOpenFile(errno);
+  if (sys::fchmod(file.fd, st.st_mode & 07755) != 0) return CodeForOpenFile(errno);
   return kOk;
 }
 
 FileInfo OpenFileInfo(const TextFile& file) {
   struct stat st;
-  if (file.fd < 0 || fstat(file.fd, &st) != 0) return {};
+  if (file.fd < 0 || sys::fstat(file.fd, &st) != 0) return {};
   return InfoOf(st);
 }
 
 FileInfo DirectoryInfo(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
   struct stat st;
-  if (p.error != kOk || stat(p.host.c_str(), &st) != 0) return {};
+  if (p.error != kOk || sys::stat(p.host.c_str(), &st) != 0) return {};
   return InfoOf(st);
 }
 
-uint32_t RunUser() { return static_cast<uint32_t>(geteuid()); }
+uint32_t RunUser() { return static_cast<uint32_t>(sys::geteuid()); }
 
 }  // namespace skav::platform

@@ -74,6 +74,9 @@ FileErrorCode CopyOpenFile(int in, const struct stat& st, const std::string& to,
 // whole is refused with 75.
 FileErrorCode CopyHostFile(const std::string& from, const std::string& to, bool replace);
 
+// Everything of the file system host directory `hostDir` lies on.
+FileErrorCode SyncFileSystem(const std::string& hostDir);
+
 // True when a file of status `target` may be replaced by a copy: a writable regular file or a
 // link (replaced itself); never a directory, read-only file, FIFO, socket or device.
 bool Replaceable(const struct stat& target);

@@ -1,10 +1,11 @@
-// Host settings, the ends of a run and the crash hook.
+// Host settings and the ends of a run.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host_calls.h"
 #include "platform/platform.h"
 #include "platform/paths_internal.h"
 #include "platform/terminal.h"
@@ -72,6 +73,13 @@ void ApplySetting(HostSettings& s, std::string_view name, std::string_view value
   } else if (name == "SKAV_CRASH_AT") {
     long n = 0;
     s.crashAt = ReadLong(value, n) ? n : 0;
+  } else if (name == "SKAV_POWER_CUT_AT") {
+    long n = 0;
+    s.powerCutAt = ReadLong(value, n) ? n : 0;
+  } else if (name == "SKAV_SYNC") {
+    s.syncsOff = value == "0";
+  } else if (name == "SKAV_POWER_CUT_NAMES") {
+    s.powerCutNamesAtOnce = value == "1";
   }
 }
 
@@ -92,6 +100,7 @@ bool ParseClockSetting(std::string_view v, std::string& date, std::string& time)
 }
 
 void InitHost(const std::vector<std::string>& environment, bool useTerminal) {
+  const HostCalls* base = host.base;
   host = HostState{};
   for (const std::string& entry : environment) {
     size_t eq = entry.find('=');
@@ -99,12 +108,15 @@ void InitHost(const std::vector<std::string>& environment, bool useTerminal) {
     ApplySetting(host.settings, std::string_view(entry).substr(0, eq),
                  std::string_view(entry).substr(eq + 1));
   }
+  if (host.settings.powerCutAt > 0)
+    host.powerCut = PowerCutRules{.namesAtOnce = host.settings.powerCutNamesAtOnce};
+  StackHostCalls(base ? *base : PosixCalls());
   ResetScreen();
-  ForgetDirectoryNames();
+  ForgetResolvedDirectories();
   KeepMemoryReserve();
   if (useTerminal) {
-    host.stdoutTerminal = isatty(STDOUT_FILENO) == 1;
-    host.stdinTerminal = isatty(STDIN_FILENO) == 1;
+    host.stdoutTerminal = sys::isatty(STDOUT_FILENO) == 1;
+    host.stdinTerminal = sys::isatty(STDIN_FILENO) == 1;
     StartTerminal();
   } else {
     host.writeOutput = false;
@@ -164,74 +176,20 @@ int FinishRun(int status) {
     std::string dump = ScreenDump();
     // The dump goes where the invoking user's SKAV_SCREEN says, through a link too (/dev/stderr);
     // a FIFO that nobody reads is refused at once (O_NONBLOCK) instead of holding the run's end.
-    int fd = openat(AT_FDCWD, host.settings.screenFile.c_str(),
+    int fd = sys::openat(AT_FDCWD, host.settings.screenFile.c_str(),
                     O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      sys::fcntl(fd, F_SETFL, sys::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
       for (size_t done = 0; done < dump.size();) {
-        ssize_t n = write(fd, dump.data() + done, dump.size() - done);
+        ssize_t n = sys::write(fd, dump.data() + done, dump.size() - done);
         if (n <= 0) break;  // the dump is a courtesy to tests and demos: nothing to report
         done += static_cast<size_t>(n);
       }
-      close(fd);
+      sys::close(fd);
     }
   }
   StopTerminal();
   return status;
-}
-
-namespace {
-
-// A host path as an absolute path without a trailing "/", so that a relative and an absolute
-// path to the same file compare equal.
-std::string Absolute(std::string_view path) {
-  std::string result(path);
-  if (!result.starts_with('/')) {
-    char buffer[4096];
-    if (getcwd(buffer, sizeof buffer) == nullptr) return result;
-    result = std::string(buffer) + "/" + result;
-  }
-  while (result.size() > 1 && result.back() == '/') result.pop_back();
-  return result;
-}
-
-// The rule's path names `hostPath`: the file itself, or the directory it lies in.
-bool RuleNames(const FaultRule& rule, std::string_view hostPath) {
-  if (rule.path.empty()) return true;
-  HostPath named = ResolvePath(rule.path);
-  if (named.error != kOk) return false;
-  std::string target = Absolute(named.host);
-  std::string path = Absolute(hostPath);
-  bool directory = rule.path.back() == '\\' || rule.path.back() == '/';
-  if (!directory) return path == target;
-  return path.size() > target.size() && path.starts_with(target) &&
-         (target == "/" || path[target.size()] == '/');
-}
-
-}  // namespace
-
-FileErrorCode HostChangeAllowed(Change change, std::string_view hostPath) {
-  if (!host.fault || host.fault->change != change || !RuleNames(*host.fault, hostPath)) return kOk;
-  if (--host.fault->nth > 0) return kOk;
-  FileErrorCode code = host.fault->code;
-  host.fault.reset();
-  return code;
-}
-
-FileErrorCode ChangeAllowed(Change change, std::string_view dosPath) {
-  if (!host.fault) return kOk;
-  HostPath p = ResolvePath(dosPath);
-  return HostChangeAllowed(change, p.error == kOk ? p.host : std::string(dosPath));
-}
-
-void CountChange() {
-  ++host.changes;
-  if (host.settings.crashAt > 0 && host.changes == host.settings.crashAt) {
-    // As if killed: no clean-up of files or logs, only the terminal is put back.
-    FlushOutput();
-    RestoreTerminal();
-    _exit(137);
-  }
 }
 
 std::vector<std::string> EnvironmentEntries() {

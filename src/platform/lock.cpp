@@ -8,9 +8,11 @@
 
 #include <cerrno>
 
+#include "platform/host_calls.h"
 #include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 
 namespace skav::platform {
 
@@ -29,7 +31,7 @@ int LockAtOnce(int fd) {
     errno = ENOLCK;
     return -1;
   }
-  return flock(fd, LOCK_EX | LOCK_NB);
+  return sys::flock(fd, LOCK_EX | LOCK_NB);
 }
 
 void Hold(int fd, std::string_view dosPath) {
@@ -41,7 +43,7 @@ void Hold(int fd, std::string_view dosPath) {
 // followed. Returns the descriptor, or -1 with `outcome` set.
 int OpenExisting(const std::string& hostPath, LockProbe& outcome) {
   struct stat st;
-  if (lstat(hostPath.c_str(), &st) != 0) {
+  if (sys::lstat(hostPath.c_str(), &st) != 0) {
     outcome = errno == ENOENT ? LockProbe::Absent : LockProbe::Unreadable;
     return -1;
   }
@@ -50,7 +52,7 @@ int OpenExisting(const std::string& hostPath, LockProbe& outcome) {
     return -1;
   }
   // O_NONBLOCK: a FIFO put in its place meanwhile cannot make the open wait.
-  int fd = open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = sys::open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     outcome = errno == ENOENT ? LockProbe::Absent
               : errno == ELOOP ? LockProbe::NotARegularFile
@@ -58,8 +60,8 @@ int OpenExisting(const std::string& hostPath, LockProbe& outcome) {
     return -1;
   }
   struct stat opened;
-  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-    close(fd);
+  if (sys::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    sys::close(fd);
     outcome = LockProbe::NotARegularFile;
     return -1;
   }
@@ -70,7 +72,7 @@ int OpenExisting(const std::string& hostPath, LockProbe& outcome) {
 // between our open and our lock.
 bool StillNamed(int fd, const std::string& hostPath) {
   struct stat mine, named;
-  return fstat(fd, &mine) == 0 && mine.st_nlink > 0 && lstat(hostPath.c_str(), &named) == 0 &&
+  return sys::fstat(fd, &mine) == 0 && mine.st_nlink > 0 && sys::lstat(hostPath.c_str(), &named) == 0 &&
          mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 
@@ -83,37 +85,35 @@ LockProbe Examine(std::string_view dosPath, bool takeOver) {
   if (fd < 0) return outcome;
   if (LockAtOnce(fd) != 0) {
     int err = errno;
-    close(fd);
+    sys::close(fd);
     if (HeldElsewhere(err)) return LockProbe::HeldByLiveRun;
     return LocksRefused(err) ? LockProbe::NoLocks : LockProbe::Unreadable;
   }
   if (!StillNamed(fd, p.host)) {
-    close(fd);
+    sys::close(fd);
     return LockProbe::Absent;
   }
   if (takeOver) {
     ReleaseLock();
     Hold(fd, dosPath);
   } else {
-    close(fd);  // only a look: the lock goes again at once
+    sys::close(fd);  // only a look: the lock goes again at once
   }
   return LockProbe::Stale;
 }
 
 // Where the file system refuses locks only the file's presence counts: created in one step.
 FileErrorCode CreatePresenceOnly(const std::string& hostPath, std::string_view dosPath) {
-  int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = sys::open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return CodeForHostPath(errno, hostPath);
-  NoteNameAdded(hostPath);
-  close(fd);
+  sys::close(fd);
   host.lockFile = std::string(dosPath);
-  CountChange();
   return kOk;
 }
 
 void DiscardScratch(int fd, const std::string& scratch) {
-  close(fd);
-  if (unlink(scratch.c_str()) == 0) NoteNameRemoved(scratch);
+  sys::close(fd);
+  sys::unlink(scratch.c_str());
 }
 
 }  // namespace
@@ -125,7 +125,6 @@ FileErrorCode CreateLockedFile(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;
   if (p.endsInSeparator) return kBadName;
-  if (FileErrorCode injected = HostChangeAllowed(Change::Create, p.host)) return injected;
   int fd = -1;
   std::string scratch;
   if (FileErrorCode code = CreateScratch(HostDirectory(p.host), 0666, fd, scratch)) return code;
@@ -141,9 +140,7 @@ FileErrorCode CreateLockedFile(std::string_view dosPath) {
     DiscardScratch(fd, scratch);
     return err == EEXIST ? kFileExists : CodeForHostPath(err, p.host);
   }
-  NoteNameMoved(scratch, p.host);
   Hold(fd, dosPath);
-  CountChange();
   return kOk;
 }
 
@@ -154,7 +151,7 @@ LockProbe TakeOverStaleLock(std::string_view dosPath) { return Examine(dosPath, 
 bool HoldsLock() { return host.lockFd >= 0; }
 
 void ReleaseLock() {
-  if (host.lockFd >= 0) close(host.lockFd);
+  if (host.lockFd >= 0) sys::close(host.lockFd);
   host.lockFd = -1;
 }
 

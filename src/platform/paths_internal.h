@@ -129,12 +129,16 @@ bool ReadTypedEntries(const std::string& dir, std::vector<TypedEntry>& entries);
 // The DOS name of host name `name` in host directory `dir`, as ReadDosEntries gives it.
 std::string DosNameIn(const std::string& dir, const std::string& name);
 
-// The names of each directory looked into are kept for the run. Every create, rename and
-// delete of the program tells them; InitHost forgets them all.
-void NoteNameAdded(const std::string& hostPath);
-void NoteNameRemoved(const std::string& hostPath);
-void NoteNameMoved(const std::string& from, const std::string& to);
-void ForgetDirectoryNames();
+// The names of each directory looked into are kept for the run (directory_names.cpp): every
+// create, rename, link and delete of the program tells them, as a layer of the host calls.
+// The host name that upper-cased `upper` reaches among the names of host directory `dir`: the
+// first spelling of its case twins, or the name whose alias it is (`viaAlias`); empty when
+// none. `readable` false when the directory cannot be read.
+std::string FindAmongNames(const std::string& dir, const std::string& upper, bool& viaAlias,
+                           bool& readable);
+
+// The directories resolved so far are forgotten (InitHost).
+void ForgetResolvedDirectories();
 
 // The modification time of host directory `hostDir` when its names were last read in this run
 // (the program's own changes since left out), or now when they never were; false when it cannot

@@ -21,6 +21,8 @@
 
 namespace skav::platform {
 
+struct HostCalls;  // the table of host calls (platform/host_calls.h)
+
 // ---------------------------------------------------------------------------------------------
 // Error codes of failed file operations (0 is success).
 
@@ -63,6 +65,11 @@ struct HostSettings {
   std::vector<long> keyPauses;  // a key is pressed during each of these pauses (from 1)
   std::string screenFile;       // where the final screen is dumped; empty = nowhere
   long crashAt = 0;             // die right after this change to the file system; 0 = never
+  // For the tests: the power goes right after this change or sync (SKAV_POWER_CUT_AT), names
+  // reaching the disk at once (SKAV_POWER_CUT_NAMES=1) or by directory syncs; 0 = never.
+  long powerCutAt = 0;
+  bool powerCutNamesAtOnce = false;
+  bool syncsOff = false;  // SKAV_SYNC=0: nothing is synced (a disk whose cache survives a cut)
 };
 
 // The kinds of change to the file system, as the test hook names them.
@@ -70,9 +77,12 @@ enum class Change { Create, Write, Rename, Delete };
 
 // Test hook: the `nth` change of kind `change` to `path` is refused with `code` instead of being
 // made. `path` is a DOS path; one that ends in "\" names every file in that directory, an empty
-// one every file. A rename is a change to its destination; a write is one line of a text file
-// or one chunk of a copy; a copy creates a scratch file in the destination's directory (a change
-// to a new file of that directory), writes it and renames it into its place.
+// one every file. The changes are those of the host calls: a create is an open that may create
+// the file (a file opened for writing is created or emptied), a rename (or link) a change to its
+// destination, a write one line of a text file (while the rule waits for a write, each line goes
+// to the host on its own) or one chunk of a copy. A copy creates a scratch file in the
+// destination's directory (a new file of that directory), writes it (chunks of the scratch
+// file) and renames it into its place; so does every file the program puts in place whole.
 struct FaultRule {
   Change change = Change::Write;
   std::string path;
@@ -80,11 +90,21 @@ struct FaultRule {
   FileErrorCode code = kDeviceIoError;
 };
 
+// Test hook: the power-cut layer (host_layers.h) under the platform's layers. A file's bytes
+// reach the disk by a sync of the file; its names at once (as a journaling file system commits
+// them first) or, without `namesAtOnce`, by a sync of each directory they touched; a sync does
+// nothing without `syncsWork`.
+struct PowerCutRules {
+  bool namesAtOnce = true;
+  bool syncsWork = true;
+};
+
 struct HostState {
   HostSettings settings;
   bool stdoutTerminal = false;
   bool stdinTerminal = false;
   long changes = 0;      // changes made to the file system in this run
+  long cutPoints = 0;    // changes and syncs, for SKAV_POWER_CUT_AT
   long pauses = 0;       // pauses begun in this run
   int keysWaiting = 0;   // keys pressed (by SKAV_KEYS) and not yet taken
   std::optional<FaultRule> fault;  // the test hook; cleared once it has refused its change
@@ -98,6 +118,10 @@ struct HostState {
   int lockFd = -1;
   // Test hook: every lock is refused as on a file system without locks (ENOLCK).
   bool refuseLocks = false;
+  std::optional<PowerCutRules> powerCut;  // the test hook (SKAV_POWER_CUT_AT sets it too)
+  // The table of host calls in use (the top of its layers), and the host under them.
+  const HostCalls* calls = nullptr;
+  const HostCalls* base = nullptr;
 };
 
 extern HostState host;
@@ -166,15 +190,6 @@ void ShowFailure(const FileFailure& failure);
 // output, flushes the output and puts the terminal back. Returns `status` for main to return.
 int FinishRun(int status);
 
-// Counts one change to the file system; dies (exit status 137, no clean-up) right after the
-// change numbered SKAV_CRASH_AT. Called by every create, write, rename and delete.
-void CountChange();
-
-// Called before a change to the file `dosPath` (or `hostPath`) is attempted: kOk, or the
-// injected failure of the test hook.
-FileErrorCode ChangeAllowed(Change change, std::string_view dosPath);
-FileErrorCode HostChangeAllowed(Change change, std::string_view hostPath);
-
 // ---------------------------------------------------------------------------------------------
 // Stop signals: SIGTERM, SIGINT and SIGHUP end a run cleanly. The handler only records the first
 // one (a later one is ignored: the run is already ending). System calls that it interrupts
@@ -224,25 +239,18 @@ enum class LockProbe {
   Unreadable,       // it exists but cannot be opened (permissions)
 };
 
-// Creates the file only when no file of that name exists (one step, as CreateNewFile: kFileExists
-// otherwise) and locks it; the lock is held until ReleaseLock or the end of the process. Counts
-// one change. On a file system that refuses locks the file is still created and kOk returned,
-// with HoldsLock() false. kFileExists too when another run took the new file over between its
+// Creates the file only when no file of that name exists (in one step: kFileExists otherwise)
+// and locks it; the lock is held until ReleaseLock or the end of the process. Counts two
+// changes (made and locked under a scratch name, then given its name). On a file system that
+// refuses locks the file is still created and kOk returned, with no lock held. kFileExists too when another run took the new file over between its
 // creation and its lock (that run goes on, this one does not).
 FileErrorCode CreateLockedFile(std::string_view dosPath);
 
-// Looks whether a live run holds the file's lock. Stale is found by taking the lock for an
-// instant, so a run that means to go on uses TakeOverStaleLock instead.
-LockProbe ProbeLock(std::string_view dosPath);
-
-// As ProbeLock, but a stale file is taken over in one step: this run then holds its lock, as if it
-// had created it, and Stale is returned. Of two runs that find the same stale file, exactly one
+// Looks whether a live run holds the file's lock; a stale file is taken over in one step: this
+// run then holds its lock, as if it had created it, and Stale is returned. Of two runs that find the same stale file, exactly one
 // gets Stale; the other gets HeldByLiveRun. Absent also when the file went away meanwhile (its
 // run deleted it at its end): the caller then creates it anew. Changes nothing on disk.
 LockProbe TakeOverStaleLock(std::string_view dosPath);
-
-// True while this run holds the lock of its locked file.
-bool HoldsLock();
 
 // Deletes this run's locked file (DeleteFile, with its codes) and then releases the lock: the
 // file goes while still held, so that no run can take a file being deleted for stale. The lock is
@@ -331,6 +339,10 @@ struct UnlistedName {
 // The entries of a DOS directory that DIR never lists, in byte order of their host names.
 std::vector<UnlistedName> UnlistedNames(std::string_view dosDirectory);
 
+// The DOS names of the regular files of `dosDirectory` (ending in "\") that DIR would list for
+// the wildcard `pattern`, in no particular order; none when the directory cannot be read.
+std::vector<std::string> DosNamesMatching(std::string_view dosDirectory, std::string_view pattern);
+
 // "a hidden host file", "no DOS name can be formed", "not a regular file".
 std::string UnlistedReasonText(UnlistedReason reason);
 
@@ -416,10 +428,6 @@ bool ReadLine(TextFile& file, std::string& line);
 // Writes `text` and CR LF.
 FileErrorCode WriteLine(TextFile& file, std::string_view text);
 
-// Creates an empty file only when no file of that name exists, in one step (atomic), and closes
-// it again: kFileExists when it is already there. Two runs can never both create it.
-FileErrorCode CreateNewFile(std::string_view dosPath);
-
 // Flushes pending output and closes; closing a closed file does nothing. A failed write or
 // close is reported (a close interrupted by a signal is no error).
 FileErrorCode Close(TextFile& file);
@@ -447,6 +455,22 @@ FileErrorCode RenameReplacing(std::string_view from, std::string_view to);
 // program's own files only (scratch copies, trimmed logs). A link in the place is replaced
 // itself.
 FileErrorCode ReplaceFile(std::string_view from, std::string_view to);
+
+// Durability. A change reaches the disk, safe from a power cut, only once it is synced: a file's
+// bytes by a sync of the file, its name (created, renamed or deleted) by a sync of its
+// directory, everything of a file system by a sync of the file system. The program syncs where
+// a step commits, in groups (see the README).
+
+// Syncs whatever this run changed and has not synced yet, in one group: one sync of each file
+// system that holds a file it wrote or a directory whose names it changed, however many files
+// were moved. The failure of a sync, or kOk.
+FileFailure SyncChanges();
+
+// ReplaceFile made durable: everything the run changed so far, the finished file among it, is
+// synced before it takes the place (SyncChanges), and again after, so that a power cut leaves
+// either the old file or the whole new one, and never the new one without the changes made
+// before it (a note that guards it, a list written before it, the moves whose records it holds).
+FileErrorCode CommitFile(std::string_view from, std::string_view to);
 
 // Copies regular file `from` to file `to` as COPY does: never through a link at either end,
 // keeping the modification time and permission bits (but a read-only source gives a copy that
@@ -628,8 +652,10 @@ FileErrorCode FileCrc32(std::string_view dosPath, uint32_t& crc);
 
 // What tells whether a file is still arriving, from one look at it: the regular file as it was
 // opened (`file.exists` false for anything else, which is never opened), open for writing in
-// another process (as IsOpenForWriting says), and the seconds from its last change to now (as
-// SecondsSinceModified says).
+// another process (Linux refuses a read lease on it; where leases are refused, the descriptors
+// of the other processes in /proc are looked through), and the seconds from its last change to
+// now on the host's real clock, never the fixed clock of SKAV_CLOCK (as SecondsSinceModified of
+// platform/testing.h says).
 struct ArrivalFacts {
   FileInfo file;
   std::string aliasedHostName;  // the host name when the path reached the file by an alias
@@ -639,22 +665,6 @@ struct ArrivalFacts {
 };
 ArrivalFacts LookAtArrival(std::string_view dosPath);
 
-// True when another process holds the regular file open for writing: Linux refuses a read lease
-// on it; where leases are refused (not the file's owner, no CAP_LEASE, a file system without
-// them) the descriptors of the other processes in /proc are looked through instead.
-bool IsOpenForWriting(std::string_view dosPath);
-
-// The /proc look alone (what IsOpenForWriting falls back to). Processes of other users whose
-// descriptors cannot be read are not seen.
-bool FoundOpenForWriting(std::string_view dosPath);
-
-// Seconds from the file's last change to now on the host's real clock, never the fixed clock of
-// SKAV_CLOCK; negative for a time in the future. The last change is the modification time, or
-// the status-change time when that is later than the file's arrival can explain: more than a
-// second after the directory's time as the run first read its names (WatchDirectory), which a
-// writer that sets the modification time back cannot hide. False when the path is no regular
-// file.
-bool SecondsSinceModified(std::string_view dosPath, double& seconds);
 
 // ---------------------------------------------------------------------------------------------
 // The built-in command interpreter: VER, DIR and COPY, with an optional "> target" (a file

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/host_calls.h"
 #include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
@@ -26,7 +27,7 @@ constexpr int kScratchAttempts = 100;
 // pid tells a later run whether the run that made it is gone. The leading dot keeps it out of
 // every DIR listing.
 std::string NextScratchName() {
-  return std::string(kScratchPrefix) + std::to_string(getpid()) + "-" + RandomHex16() +
+  return std::string(kScratchPrefix) + std::to_string(sys::getpid()) + "-" + RandomHex16() +
          std::string(kScratchSuffix);
 }
 
@@ -63,44 +64,40 @@ FileKind KindOf(mode_t mode) {
 
 FileErrorCode OpenRegular(const std::string& hostPath, int flags, int& fd, struct stat& st,
                           mode_t mode) {
-  fd = open(hostPath.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+  fd = sys::open(hostPath.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
   if (fd < 0) {
     int err = errno;
     struct stat there;
-    if (lstat(hostPath.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) return kAccessError;
+    if (sys::lstat(hostPath.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) return kAccessError;
     return CodeForHostPath(err, hostPath);
   }
   FileErrorCode code = kOk;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (sys::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     code = kAccessError;
   } else {
-    int status = fcntl(fd, F_GETFL);
-    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) code = CodeForOpenFile(errno);
+    int status = sys::fcntl(fd, F_GETFL);
+    if (status < 0 || sys::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) code = CodeForOpenFile(errno);
   }
   if (code != kOk) {
-    close(fd);
+    sys::close(fd);
     fd = -1;
   }
   return code;
 }
 
 FileErrorCode CloseDescriptor(int fd) {
-  if (close(fd) == 0 || errno == EINTR) return kOk;  // after EINTR, Linux has closed it
+  if (sys::close(fd) == 0 || errno == EINTR) return kOk;  // after EINTR, Linux has closed it
   return CodeForOpenFile(errno);
 }
 
 FileErrorCode CreateScratch(const std::string& hostDir, mode_t mode, int& fd,
                             std::string& hostPath) {
   std::string prefix = hostDir == "/" ? std::string("/") : hostDir + "/";
-  // A scratch file not yet named is a new file of its directory.
-  if (FileErrorCode injected = HostChangeAllowed(Change::Create, prefix + "*")) return injected;
   for (int attempt = 0; attempt < kScratchAttempts; ++attempt) {
     std::string path = prefix + NextScratchName();
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    fd = sys::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       hostPath = std::move(path);
-      NoteNameAdded(hostPath);
-      CountChange();
       return kOk;
     }
     if (errno != EEXIST) return CodeForHostPath(errno, path);
@@ -127,36 +124,30 @@ FileErrorCode SetAside(std::string_view dosPath, std::string& asideDosPath) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;
   struct stat st;
-  if (lstat(p.host.c_str(), &st) != 0) return CodeForHostPath(errno, p.host);
+  if (sys::lstat(p.host.c_str(), &st) != 0) return CodeForHostPath(errno, p.host);
   if (!S_ISREG(st.st_mode)) return kAccessError;
   int fd = -1;
   std::string scratch;
   if (FileErrorCode code = CreateScratch(HostDirectory(p.host), 0600, fd, scratch)) return code;
   CloseDescriptor(fd);
   // The file takes the place of the empty scratch file, which held the name exclusively.
-  FileErrorCode code = HostChangeAllowed(Change::Rename, scratch);
-  if (code == kOk && rename(p.host.c_str(), scratch.c_str()) != 0)
-    code = CodeForHostPath(errno, p.host);
-  if (code != kOk) {
-    if (unlink(scratch.c_str()) == 0) NoteNameRemoved(scratch);
+  if (sys::rename(p.host.c_str(), scratch.c_str()) != 0) {
+    FileErrorCode code = CodeForHostPath(errno, p.host);
+    sys::unlink(scratch.c_str());
     return code;
   }
-  NoteNameMoved(p.host, scratch);
-  CountChange();
   asideDosPath = DosDirectoryPart(dosPath) + HostName(scratch);
   return kOk;
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (sys::renameNoReplace(from.c_str(), to.c_str()) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
-#endif
   // A file system without it: link() never replaces either.
-  if (link(from.c_str(), to.c_str()) != 0) return -1;
-  if (unlink(from.c_str()) != 0) {
+  if (sys::link(from.c_str(), to.c_str()) != 0) return -1;
+  if (sys::unlink(from.c_str()) != 0) {
     int err = errno;
-    unlink(to.c_str());
+    sys::unlink(to.c_str());
     errno = err;
     return -1;
   }

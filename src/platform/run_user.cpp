@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/files_internal.h"
+#include "platform/host_calls.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
 
@@ -46,10 +47,10 @@ void KeepOnlyLeaseCapability() {
 
 FileErrorCode BecomeOwnerOf(std::string_view dosDir, OwnerChange& change) {
   change = OwnerChange{};
-  if (geteuid() != 0) return kOk;
+  if (sys::geteuid() != 0) return kOk;
   HostPath p = ResolvePath(dosDir);
   struct stat st;
-  if (p.error != kOk || stat(p.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kOk;
+  if (p.error != kOk || sys::stat(p.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kOk;
   if (st.st_uid == 0) return kOk;  // root's own tree: nothing to change
   change.user = UserName(st.st_uid);
   change.uid = st.st_uid;

@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/files_internal.h"
+#include "platform/host_calls.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
 
@@ -25,26 +26,26 @@ namespace {
 bool RandomBytes(unsigned char (&bytes)[8]) {
   ssize_t got = -1;
   do {
-    got = getrandom(bytes, sizeof bytes, GRND_NONBLOCK);
+    got = sys::getrandom(bytes, sizeof bytes, GRND_NONBLOCK);
   } while (got < 0 && errno == EINTR);
   if (got == static_cast<ssize_t>(sizeof bytes)) return true;
-  int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  int fd = sys::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   size_t done = 0;
   while (done < sizeof bytes) {
-    ssize_t n = read(fd, bytes + done, sizeof bytes - done);
+    ssize_t n = sys::read(fd, bytes + done, sizeof bytes - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  close(fd);
+  sys::close(fd);
   return done == sizeof bytes;
 }
 
 // File systems that several hosts may share: there a pid names a process of some host.
 bool SharedByHosts(int dirFd) {
   struct statfs fs;
-  if (fstatfs(dirFd, &fs) != 0) return true;  // unknown: the careful answer
+  if (sys::fstatfs(dirFd, &fs) != 0) return true;  // unknown: the careful answer
   switch (static_cast<unsigned long>(fs.f_type)) {
     case 0x6969UL:      // NFS
     case 0x517BUL:      // SMB
@@ -68,24 +69,24 @@ bool SharedByHosts(int dirFd) {
 }
 
 // No process of this pid lives on this host (another user's answers EPERM: it lives).
-bool RunGone(long pid) { return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+bool RunGone(long pid) { return sys::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 // On a file system shared by hosts, a scratch file is another host's run's until it has been
 // left unchanged for longer than any run lasts.
 constexpr std::time_t kSharedScratchAge = 24 * 60 * 60;
 
 bool UnchangedFor(const struct stat& st, std::time_t seconds) {
-  std::time_t now = std::time(nullptr);
+  std::time_t now = sys::time();
   return now - st.st_mtim.tv_sec >= seconds && now - st.st_ctim.tv_sec >= seconds;
 }
 
-// A scratch file of `dirFd` that may go: a regular file of the run's user whose run is gone.
-bool LeftByGoneRun(int dirFd, const char* name, bool shared) {
+// A scratch file that may go: a regular file of the run's user whose run is gone.
+bool LeftByGoneRun(const std::string& hostPath, const char* name, bool shared) {
   long pid = ScratchNamePid(name);
-  if (pid <= 0 || pid == getpid() || !RunGone(pid)) return false;
+  if (pid <= 0 || pid == sys::getpid() || !RunGone(pid)) return false;
   struct stat st;
-  if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
+  if (sys::lstat(hostPath.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode) || st.st_uid != sys::geteuid()) return false;
   return !shared || UnchangedFor(st, kSharedScratchAge);
 }
 
@@ -97,10 +98,10 @@ std::string RandomHex16() {
     // No random source at all: the clock and the pid still vary; exclusive creation keeps
     // every name safe, only less hard to guess.
     struct timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
+    sys::clockGettime(CLOCK_REALTIME, &now);
     unsigned long long mixed = static_cast<unsigned long long>(now.tv_nsec) * 0x9E3779B97F4A7C15ULL ^
                                static_cast<unsigned long long>(now.tv_sec) << 20 ^
-                               static_cast<unsigned long long>(getpid());
+                               static_cast<unsigned long long>(sys::getpid());
     for (unsigned char& byte : bytes) {
       byte = static_cast<unsigned char>(mixed);
       mixed >>= 8;
@@ -142,25 +143,21 @@ std::vector<std::string> RemoveGoneRunsScratch(std::string_view dosDirectory) {
     if (directory.error != kOk || !directory.exists) return removed;
     hostDirectory = directory.host;
   }
-  int dirFd = open(hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dirFd = sys::open(hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return removed;
   bool shared = SharedByHosts(dirFd);
-  DIR* dir = fdopendir(dirFd);
-  if (dir == nullptr) {
-    close(dirFd);
-    return removed;
-  }
+  sys::close(dirFd);
+  // By path, as every change goes (the table's layers see each delete).
+  DIR* dir = sys::opendir(hostDirectory.c_str());
+  if (dir == nullptr) return removed;
   std::string prefix = hostDirectory == "/" ? std::string("/") : hostDirectory + "/";
-  while (struct dirent* entry = readdir(dir)) {
-    if (!LeftByGoneRun(dirFd, entry->d_name, shared)) continue;
+  while (struct dirent* entry = sys::readdir(dir)) {
     std::string hostPath = prefix + entry->d_name;
-    if (HostChangeAllowed(Change::Delete, hostPath) != kOk) continue;
-    if (unlinkat(dirFd, entry->d_name, 0) != 0) continue;
-    NoteNameRemoved(hostPath);
+    if (!LeftByGoneRun(hostPath, entry->d_name, shared)) continue;
+    if (sys::unlink(hostPath.c_str()) != 0) continue;
     removed.push_back(std::string(dosDirectory) + entry->d_name);
-    CountChange();
   }
-  closedir(dir);
+  sys::closedir(dir);
   return removed;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/host_calls.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
 
@@ -39,12 +40,12 @@ void CatchStopSignals() {
   action.sa_handler = RecordStopSignal;
   action.sa_mask = StopSignals();
   action.sa_flags = SA_RESTART;
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sys::sigaction(sig, &action, nullptr);
   // A reader of standard output that went away costs the screen text, never the run.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
+  sys::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 int PendingSignal() { return pendingSignal; }

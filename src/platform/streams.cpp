@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host_layers.h"
 #include "platform/files_internal.h"
 #include "platform/platform.h"
 
@@ -31,7 +32,7 @@ bool Refill(LineStream& s) {
   if (s.filled == s.buffer.size()) return true;  // full: the caller moves on through the line
   ssize_t n;
   do {
-    n = read(s.file.fd, s.buffer.data() + s.filled, s.buffer.size() - s.filled);
+    n = sys::read(s.file.fd, s.buffer.data() + s.filled, s.buffer.size() - s.filled);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
     s.atEnd = true;
@@ -83,7 +84,7 @@ bool NextLongLine(LineStream& s, StreamLine& line) {
 
 FileErrorCode WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
-    ssize_t n = write(fd, data, size);
+    ssize_t n = sys::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return CodeForOpenFile(errno);
     data += n;
@@ -103,7 +104,7 @@ FileErrorCode AppendBytes(const LineStream& in, uint64_t from, uint64_t to, Text
     ssize_t n = -1;
     if (kernel) {
       off_t at = static_cast<off_t>(from);
-      n = copy_file_range(in.file.fd, &at, out.fd, nullptr, static_cast<size_t>(to - from), 0);
+      n = sys::copyFileRange(in.file.fd, &at, out.fd, static_cast<size_t>(to - from));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
                     errno == EOPNOTSUPP || errno == EBADF)) {
@@ -114,7 +115,7 @@ FileErrorCode AppendBytes(const LineStream& in, uint64_t from, uint64_t to, Text
     } else {
       buffer.resize(kStreamBuffer);
       size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), to - from));
-      n = pread(in.file.fd, buffer.data(), want, static_cast<off_t>(from));
+      n = sys::pread(in.file.fd, buffer.data(), want, static_cast<off_t>(from));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return CodeForOpenFile(errno);
       if (FileErrorCode code = WriteAll(out.fd, buffer.data(), static_cast<size_t>(n))) return code;
@@ -125,13 +126,11 @@ FileErrorCode AppendBytes(const LineStream& in, uint64_t from, uint64_t to, Text
   return kOk;
 }
 
-// One change: the pending run of CR LF lines copied.
+// The pending run of CR LF lines copied.
 FileErrorCode FlushRun(const LineStream& in, TextFile& out, LineCopy& copy) {
   if (copy.runEnd == copy.runStart) return kOk;
-  if (FileErrorCode refused = ChangeAllowed(Change::Write, out.path)) return refused;
   FileErrorCode code = AppendBytes(in, copy.runStart, copy.runEnd, out);
   copy.runStart = copy.runEnd = 0;
-  CountChange();
   return code;
 }
 
@@ -186,9 +185,7 @@ FileErrorCode CopyLine(const LineStream& in, const StreamLine& line, TextFile& o
   if (FileErrorCode code = FlushRun(in, out, copy)) return code;
   if (line.whole) return WriteLine(out, line.text);
   // A line too long for the buffer: its text from the file, then the line end.
-  if (FileErrorCode refused = ChangeAllowed(Change::Write, out.path)) return refused;
   FileErrorCode code = AppendBytes(in, line.start, line.end, out);
-  CountChange();
   return code != kOk ? code : WriteLine(out, {});
 }
 
@@ -201,7 +198,7 @@ FileErrorCode CopyLines(const LineStream& in, uint64_t from, uint64_t to, TextFi
   }
   copy.runEnd = to;
   // Under crash tests every line is a change of its own, as WriteLine makes it.
-  if (host.settings.crashAt > 0) return FlushRun(in, out, copy);
+  if (WriteEachChange()) return FlushRun(in, out, copy);
   return kOk;
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/host_calls.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
 
@@ -23,7 +24,7 @@ struct termios savedTermios;
 
 void WriteAll(const char* data, size_t size, int fd = STDOUT_FILENO) {
   while (size > 0) {
-    ssize_t n = write(fd, data, size);
+    ssize_t n = sys::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // a closed standard output loses the screen text, nothing else
     data += n;
@@ -33,7 +34,7 @@ void WriteAll(const char* data, size_t size, int fd = STDOUT_FILENO) {
 
 void PutTerminalBack() {
   if (keyboardRaw) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+    sys::tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
     keyboardRaw = false;
   }
   if (screenTaken) {
@@ -55,7 +56,7 @@ void WritePending() {
 // The time left until `deadline` (CLOCK_MONOTONIC); false when it has passed.
 bool TimeLeft(const struct timespec& deadline, struct timespec& left) {
   struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  sys::clockGettime(CLOCK_MONOTONIC, &now);
   left.tv_sec = deadline.tv_sec - now.tv_sec;
   left.tv_nsec = deadline.tv_nsec - now.tv_nsec;
   if (left.tv_nsec < 0) {
@@ -96,12 +97,12 @@ void EmitControl(std::string_view sequence) {
 
 void StartTerminal() {
   CatchStopSignals();
-  if (host.stdinTerminal && !keyboardRaw && tcgetattr(STDIN_FILENO, &savedTermios) == 0) {
+  if (host.stdinTerminal && !keyboardRaw && sys::tcgetattr(STDIN_FILENO, &savedTermios) == 0) {
     struct termios raw = savedTermios;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // ISIG stays: Ctrl-C still works
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) keyboardRaw = true;
+    if (sys::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) keyboardRaw = true;
   }
   if (host.stdoutTerminal && host.writeOutput) {
     screenTaken = true;
@@ -122,7 +123,7 @@ bool KeyFromTerminal(bool take) {
   static int buffered = -1;
   if (buffered < 0) {
     unsigned char c;
-    if (read(STDIN_FILENO, &c, 1) == 1) buffered = c;
+    if (sys::read(STDIN_FILENO, &c, 1) == 1) buffered = c;
   }
   if (buffered < 0) return false;
   if (take) buffered = -1;
@@ -133,7 +134,7 @@ bool KeyboardWatched() { return keyboardRaw; }
 
 bool WaitForKeyOrSignal(int seconds, bool watchKeyboard) {
   struct timespec deadline;
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  sys::clockGettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += seconds;
   // The stop signals stay blocked except inside pselect, so that one arriving just before the
   // wait still ends it at once.

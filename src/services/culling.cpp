@@ -32,7 +32,7 @@ void TrimLog(std::string_view logPath, platform::LineScan& scan) {
   std::string backup = BackupPath(logPath);
   uint64_t drop = scan.lines - static_cast<uint64_t>(ctx.settings.LOG_SIZE);
   Must(platform::WriteLinesFrom(scan, drop, backup), "writing", backup);
-  Must(platform::ReplaceFile(backup, logPath), "renaming", backup);
+  Must(platform::CommitFile(backup, logPath), "renaming", backup);
 }
 
 // A run's lines in the system log begin with its header: this line and four more.
@@ -60,7 +60,7 @@ std::vector<platform::LineRange> KeptRuns(const platform::LineScan& scan, std::s
 void TrimSystemLog(std::string_view logPath, platform::LineScan& scan) {
   std::string backup = BackupPath(logPath);
   Must(platform::WriteLineParts(scan, KeptRuns(scan, logPath), backup), "writing", backup);
-  Must(platform::ReplaceFile(backup, logPath), "renaming", backup);
+  Must(platform::CommitFile(backup, logPath), "renaming", backup);
 }
 
 void ShowCulling(std::string_view logPath) {

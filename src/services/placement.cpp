@@ -111,4 +111,9 @@ void WriteSafeAlarm(std::string_view fileName) {
   EndSafeAlarmNote();
 }
 
+void WriteAlarm(std::string_view text) {
+  WriteSafeAlarmLine("On " + ShortDate(platform::DateText()) + " at " +
+                     HourMinute(platform::TimeText()) + " " + std::string(text));
+}
+
 }  // namespace skav

@@ -91,4 +91,7 @@ void EndSafeAlarmNote();
 // whole copy; a note that another user may have written is never followed.
 void CompleteNotedAlarm();
 
+// Appends "On mm-dd-yy at hh:mm " and `text` to S-ALARM.MSG in the same way.
+void WriteAlarm(std::string_view text);
+
 }  // namespace skav

@@ -57,6 +57,8 @@ struct KeySettings {
   bool REC_ALL = false;
   // Seconds a listed file must have stood unchanged before a pass takes it; 0: no wait.
   long long SETTLE_TIME = 10;
+  // Hours a TIC file may wait in HOLD_DIR before S-ALARM.MSG says so, once; 0: never.
+  long long TIC_WAIT = 48;
 
   // Derived from the keys.
   std::string IndexFile;
@@ -134,6 +136,9 @@ struct DupState {
   bool MovesDisabled = false;
   DupCounts counts;
   RecordHosts hosts;
+  std::vector<std::string> ticNames;  // the TIC files of the listing, which may announce releases
+  bool holdTicsRead = false;          // holdTicNames has been looked for
+  std::vector<std::string> holdTicNames;  // the TIC files of HOLD_DIR at the first changed file
 };
 
 // Hashes names as text of any kind, so that a name can be looked up without a copy.
@@ -171,6 +176,10 @@ struct MovPassState {
   bool postingStopped = false;          // the posting message could not be written: the TIC
                                         // pairs not yet announced stay where they are
   std::vector<OwnFile> ownFiles;        // the program's own files, found once the listing is made
+  std::string stayReason;               // why the TIC file just read cannot go on yet
+  std::vector<std::string> listedLines; // the listing's lines, upper-cased, in its order
+  bool arrivalsRead = false;            // the index records of their names have been looked for
+  std::unordered_map<std::string, std::string> arrivalRecords;  // name: its latest index record
 };
 
 struct RunContext {

@@ -190,6 +190,25 @@ TEST_F(CheckTest, PlansAndVerification) {
   EXPECT_EQ(platform::ScreenColour(3, 1), platform::kGrey);
 }
 
+// The TIC files' wait is shown when it is not the default of 48 hours.
+TEST_F(CheckTest, TicWaitShownUnlessTheDefault) {
+  const std::pair<long long, std::string> cases[] = {
+      {12, "Alarm for a TIC file waiting over 12 hours"},
+      {0, "No alarm for TIC files that wait"},
+      {48, ""},
+  };
+  for (const auto& [hours, line] : cases) {
+    SCOPED_TRACE(hours);
+    test::FreshRun();
+    platform::ClearScreen();
+    PassingSettings();
+    ReadCommandLine("MOV -v");
+    ctx.settings.TIC_WAIT = hours;
+    EXPECT_EQ(CheckStatus(), kExitDone);
+    EXPECT_EQ(ScreenRow(14), line);
+  }
+}
+
 TEST_F(CheckTest, VerificationNamesLinesThatSetNothing) {
   PassingSettings();
   // No SATELITE_IN= line: DUP would check the current directory (here the root of drive C,

@@ -46,6 +46,7 @@ std::map<std::string, std::string> Described(const RunSettings& s) {
       {"BBS_RUN", std::to_string(s.BBS_RUN)},
       {"REC_ALL", s.REC_ALL ? "on" : "off"},
       {"SETTLE_TIME", std::to_string(s.SETTLE_TIME)},
+      {"TIC_WAIT", std::to_string(s.TIC_WAIT)},
       {"IndexFile", s.IndexFile},
       {"SystemLogPath", s.SystemLogPath},
       {"MovLogPath", s.MovLogPath},
@@ -127,6 +128,10 @@ TEST_F(ReaderTest, LinesAndSwitches) {
       {"DUP", {"SETTLE_TIME=ten"}, {{"SETTLE_TIME", "10"}}},  // no number: the default stays
       {"DUP", {"SETTLE_TIME=-5"}, {{"SETTLE_TIME", "10"}}},
       {"DUP", {"SETTLE_TIME="}, {{"SETTLE_TIME", "10"}}},
+      {"MOV", {}, {{"TIC_WAIT", "48"}}},
+      {"MOV", {"tic_wait = 12"}, {{"TIC_WAIT", "12"}}},
+      {"MOV", {"TIC_WAIT=0"}, {{"TIC_WAIT", "0"}}},  // never an alarm
+      {"MOV", {"TIC_WAIT=two days"}, {{"TIC_WAIT", "48"}}},  // no number: the default stays
       {"DUP", {"LOG_SIZE=abc"}, {{"LOG_SIZE", "0"}}},
       {"DUP", {"Log Size = 1 000"}, {{"LOG_SIZE", "0"}}},  // the key holds no "LOG_SIZE="
       {"DUP", {"LOG_SIZE = 1 000 lines"}, {{"LOG_SIZE", "1000"}}},

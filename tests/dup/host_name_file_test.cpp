@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dup_fixture.h"
+#include "support/power_cut.h"
 #include "services/own_files.h"
 
 namespace skav {
@@ -83,6 +84,20 @@ TEST_F(HostNameFileTest, ThePurgeDropsTheEntriesOfPurgedRecordsAndRepeatedOnes) 
   WriteLines("IDX/SKAV.LFN", {aged});
   PurgeHostNames("C:\\IDX\\SKAV.IDX", 0, ctx.today.JulianDay);
   EXPECT_EQ(FileLines("IDX/SKAV.LFN"), (std::vector<std::string>{aged}));
+}
+
+// The purged file takes the old one's place as a commit: a power cut right after it, where the
+// file system commits names before bytes, leaves the purged entries, not an empty file.
+TEST_F(HostNameFileTest, APowerCutAfterThePurgeKeepsTheEntries) {
+  const std::string young = HostNameEntry(kRecord, "report_20_final.zip");
+  const std::string aged =
+      HostNameEntry(RecordOn(ListingLine("REPO~114.ZIP", "3"), "02-07-94"), "report_32_final.zip");
+  WriteLines("IDX/SKAV.LFN", {young, aged});
+  test::WatchForPowerCut({.namesAtOnce = true, .syncsWork = true});
+  PurgeHostNames("C:\\IDX\\SKAV.IDX", 5, ctx.today.JulianDay - 5);
+  test::CutPower();
+  test::StopWatchingForPowerCut();
+  EXPECT_EQ(FileLines("IDX/SKAV.LFN"), (std::vector<std::string>{young}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "dup/dup_fixture.h"
+#include "support/power_cut.h"
 
 namespace skav {
 namespace {
@@ -109,6 +110,38 @@ TEST_F(KeptMergeTest, KeptRecordsOfAnInterruptedRunComeBack) {
     if (c.announced) {
       EXPECT_EQ(log.back(), " " + line);
     }
+  }
+}
+
+// The power goes right after the merge, and the next run's start recovers what it finds. The
+// merged index is synced before it takes the old one's place: no record is lost, whichever
+// changes had reached the disk. On a disk that ignores syncs, where the file system commits the
+// rename before the new file's bytes, the index comes back empty and every record is gone.
+TEST_F(KeptMergeTest, PowerCutRightAfterTheMergeLosesNoRecord) {
+  const struct {
+    const char* what;
+    test::PowerCutRules rules;
+    size_t records;  // in the index after the recovery
+  } cases[] = {
+      {"names at once", {.namesAtOnce = true, .syncsWork = true}, 5},
+      {"names by directory syncs", {.namesAtOnce = false, .syncsWork = true}, 5},
+      {"nothing synced", {.namesAtOnce = false, .syncsWork = false}, 5},
+      {"names at once, syncs ignored", {.namesAtOnce = true, .syncsWork = false}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteLines("IDX/SKAV.IDX", kept);
+    PrepareIndex();
+    WriteLines("IDX/SKAV.IDX", {fresh1, fresh2});  // as the pass appends them
+    test::WatchForPowerCut(c.rules);
+    MergeKeptRecords();
+    test::CutPower();
+    test::StopWatchingForPowerCut();
+    RecoverKeptRecords();
+    std::vector<std::string> all = Join({fresh1, fresh2}, kept);
+    EXPECT_EQ(FileLines("IDX/SKAV.IDX"), c.records == 0 ? std::vector<std::string>{} : all);
+    EXPECT_FALSE(test::Exists(Path("IDX/BACKUP.OWN")));
+    EXPECT_FALSE(test::Exists(Path("IDX/XSKAVIDX.TMP")));
   }
 }
 

@@ -27,6 +27,11 @@ const std::vector<Inbound> kInbound = {
     {"weekly news.zip", "news", "02-11-1994 12:00", "WEEK~693.ZIP             4 02-11-94  12:00 "},
     {"fsxnet_weekly_nodelist.zip", "nodelist", "02-11-1994 13:00",
      "FSXN~476.ZIP             8 02-11-94  13:00 "},
+    // A release of INFO.ZIP that its TIC file announces (hello world and a line feed).
+    {"INFOPACK.TIC", "File INFO.ZIP\r\nSize 12\r\nCrc AF083B2D\r\nReplaces INFO.ZIP\r\n",
+     "02-11-1994 14:00", "INFOPACK.TIC            57 02-11-94  14:00 "},
+    {"INFO.ZIP", "hello world\n", "02-11-1994 14:01",
+     "INFO.ZIP                12 02-11-94  14:01 "},
 };
 
 // The records young enough to be kept, and one that the purge drops.
@@ -35,6 +40,7 @@ const std::vector<std::string> kKept = {
     "CHANGED.ZIP              1 02-11-94  10:00   New  Friday     02-11-94  10:30:00",
     "KEEP.ZIP               123 02-10-94  07:00   Saf  Thursday   02-10-94  07:30:00",
     "FSXN~476.ZIP             8 02-11-94  13:00   New  Friday     02-11-94  13:30:00",
+    "INFO.ZIP                 5 02-11-94  08:00   New  Friday     02-11-94  08:30:00",
 };
 
 // The host names of the long names: of a kept record, and of a record the purge drops.
@@ -139,6 +145,8 @@ void CheckAfterRecovery(const test::Bbs& bbs, const Scenario& s) {
   }
   CheckHostNames(bbs, index);
   EXPECT_EQ(test::ReadFile(bbs.Host(s.holdDir + "/TAKEN.ZIP")), "waiting");
+  // The announced release is never diverted, wherever the run was killed.
+  EXPECT_FALSE(test::Exists(bbs.Host(s.safeDir + "/INFO.ZIP")));
   for (const char* left : {"BBS/IDX/BACKUP.OWN", "BBS/IDX/XBACKUP.TMP", "BBS/IDX/XSKAVIDX.TMP",
                            "BBS/IDX/ASKAVDIR.TMP", "BBS/IDX/SKAVDUP.NOT", "BBS/IDX/SKAVALM.NOT",
                            "BBS/SEM/SKAV.BSY"})
@@ -148,14 +156,16 @@ void CheckAfterRecovery(const test::Bbs& bbs, const Scenario& s) {
             std::vector<std::string>{});
 }
 
-void CrashAtEveryChange(const Scenario& s) {
+// `cut`: "SKAV_CRASH_AT=" (killed right after a change) or "SKAV_POWER_CUT_AT=" (the power
+// goes right after a change or a sync, and what had not reached the disk is lost).
+void CrashAtEveryChange(const Scenario& s, const std::string& cut = "SKAV_CRASH_AT=") {
   long n = 1;
   for (;; ++n) {
-    SCOPED_TRACE("crash after change " + std::to_string(n));
+    SCOPED_TRACE(cut + std::to_string(n));
     test::Bbs bbs;
     SetUpBbs(bbs, s);
     std::string driveD = "SKAV_DRIVE_D=" + bbs.Host("D");
-    test::RunResult crashed = bbs.Run(s.arguments, {driveD, "SKAV_CRASH_AT=" + std::to_string(n)});
+    test::RunResult crashed = bbs.Run(s.arguments, {driveD, cut + std::to_string(n)});
     if (crashed.status == 0) break;  // the run made fewer changes than that
     ASSERT_EQ(crashed.status, 137) << crashed.output;
     test::RunResult next = bbs.Run(s.arguments, {driveD, "SKAV_KEYS=1"});
@@ -177,6 +187,22 @@ TEST(DupCrash, MovesOnTheSameDriveWithNothingPurged) {
 
 TEST(DupCrash, CopiesToAnotherDrive) {
   CrashAtEveryChange({{"DUP"}, "D:\\HOLD\\", "D:\\SAFE\\", "D/HOLD", "D/SAFE", true});
+}
+
+TEST(DupPowerCut, MovesOnTheSameDrive) {
+  CrashAtEveryChange({{"DUP"}, "C:\\BBS\\HOLD\\", "C:\\BBS\\SAFE\\", "BBS/HOLD", "BBS/SAFE", true},
+                     "SKAV_POWER_CUT_AT=");
+}
+
+TEST(DupPowerCut, MovesOnTheSameDriveWithNothingPurged) {
+  CrashAtEveryChange(
+      {{"DUP"}, "C:\\BBS\\HOLD\\", "C:\\BBS\\SAFE\\", "BBS/HOLD", "BBS/SAFE", false},
+      "SKAV_POWER_CUT_AT=");
+}
+
+TEST(DupPowerCut, CopiesToAnotherDrive) {
+  CrashAtEveryChange({{"DUP"}, "D:\\HOLD\\", "D:\\SAFE\\", "D/HOLD", "D/SAFE", true},
+                     "SKAV_POWER_CUT_AT=");
 }
 
 TEST(DupCrash, CopiesThatKeepTheirSources) {

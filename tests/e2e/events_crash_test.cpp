@@ -33,7 +33,9 @@ void ExpectOneRotation(const test::Bbs& bbs) {
   EXPECT_FALSE(bbs.Exists("BBS/IDX/SKAVUPL.NOT"));
 }
 
-TEST(EventsCrash, NewUploadListIsRotatedExactlyOnce) {
+// `cut`: "SKAV_CRASH_AT=" (killed right after a change) or "SKAV_POWER_CUT_AT=" (the power
+// goes right after a change or a sync, and what had not reached the disk is lost).
+void RotatedExactlyOnce(const std::string& cut) {
   {
     SCOPED_TRACE("uninterrupted");
     test::Bbs bbs;
@@ -43,10 +45,10 @@ TEST(EventsCrash, NewUploadListIsRotatedExactlyOnce) {
   }
   bool ranToTheEnd = false;
   for (int crashAt = 1; !ranToTheEnd && crashAt < 1000; ++crashAt) {
-    SCOPED_TRACE("SKAV_CRASH_AT=" + std::to_string(crashAt));
+    SCOPED_TRACE(cut + std::to_string(crashAt));
     test::Bbs bbs;
     SetUpBbs(bbs);
-    test::RunResult crashed = bbs.Run({"DUP"}, {"SKAV_CRASH_AT=" + std::to_string(crashAt)});
+    test::RunResult crashed = bbs.Run({"DUP"}, {cut + std::to_string(crashAt)});
     ranToTheEnd = crashed.status == 0;
     if (!ranToTheEnd) {
       ASSERT_EQ(crashed.status, 137) << crashed.output;
@@ -56,6 +58,12 @@ TEST(EventsCrash, NewUploadListIsRotatedExactlyOnce) {
     ExpectOneRotation(bbs);
   }
   EXPECT_TRUE(ranToTheEnd);
+}
+
+TEST(EventsCrash, NewUploadListIsRotatedExactlyOnce) { RotatedExactlyOnce("SKAV_CRASH_AT="); }
+
+TEST(EventsPowerCut, NewUploadListIsRotatedExactlyOnce) {
+  RotatedExactlyOnce("SKAV_POWER_CUT_AT=");
 }
 
 }  // namespace

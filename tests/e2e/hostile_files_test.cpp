@@ -143,9 +143,9 @@ TEST(HostileFiles, TicFilesWhoseDataIsAFifoOrALinkStay) {
     if (line.find("Op=Skip") != std::string::npos) skipped.push_back(line);
   EXPECT_EQ(skipped,
             (Lines{" 02-12-94 21:05 Op=Skip FIFO.TIC stays in C:\\BBS\\HOLD\\: DATA.ZIP is not a "
-                   "regular file",
+                   "regular file; waiting since 02-11-94 10:00",
                    " 02-12-94 21:05 Op=Skip LINK.TIC stays in C:\\BBS\\HOLD\\: LINK.ZIP is not a "
-                   "regular file"}));
+                   "regular file; waiting since 02-11-94 10:00"}));
   Lines posting = bbs.FileLines("BBS/IDX/STIC.MSG");
   long files = 0;
   for (const std::string& line : posting) files += line.starts_with("File:") ? 1 : 0;
@@ -208,7 +208,8 @@ TEST(HostileFiles, ATicFileLargerThanATicCanBeIsNeverRead) {
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), (Lines{"HUGE.TIC"}));
   EXPECT_EQ(With(test::ReadFile(bbs.Host("BBS/LOGS/SKAV.LOG")), "Op=Skip"),
             (Lines{" 02-12-94 21:05 Op=Skip HUGE.TIC stays in C:\\BBS\\HOLD\\: HUGE.TIC has "
-                   "419430400 bytes, more than a TIC file can have (65536)\r"}));
+                   "419430400 bytes, more than a TIC file can have (65536); waiting since "
+                   "02-11-94 10:00\r"}));
 }
 
 // A TIC file that names another TIC file as its data would move that one on alone and strand
@@ -225,7 +226,7 @@ TEST(HostileFiles, ATicFileNamingAnotherTicFileStays) {
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")), (Lines{"EVIL0001.TIC"}));
   EXPECT_EQ(With(test::ReadFile(bbs.Host("BBS/LOGS/SKAV.LOG")), "Op=Skip"),
             (Lines{" 02-12-94 21:05 Op=Skip EVIL0001.TIC stays in C:\\BBS\\HOLD\\: "
-                   "TX000002.TIC is a TIC file\r"}));
+                   "TX000002.TIC is a TIC file; waiting since 02-11-94 09:00\r"}));
   Lines files;
   for (const std::string& line : bbs.FileLines("BBS/IDX/STIC.MSG"))
     if (line.starts_with("File:")) files.push_back(line.substr(0, 18));

@@ -18,6 +18,7 @@ struct CrashScenario {
   std::string toss;        // directories under the scratch root
   std::string safe;
   Lines incoming;          // files of BBS/HOLD, each with its own content
+  Lines waiting;           // of them, those that stay in BBS/HOLD: their pair cannot go whole
 };
 
 void Prepare(test::MovBbs& bbs, const CrashScenario& s) {
@@ -48,26 +49,28 @@ void ExpectNothingLost(const test::MovBbs& bbs, const CrashScenario& s) {
   EXPECT_EQ(bbs.Content(s.toss + "/B.ZIP"), "was there first");
 }
 
-TEST(MovCrash, NoFileIsEverLost) {
+// `cut`: "SKAV_CRASH_AT=" (killed right after a change) or "SKAV_POWER_CUT_AT=" (the power
+// goes right after a change or a sync, and what had not reached the disk is lost).
+void NoFileIsEverLost(const std::string& cut) {
   const CrashScenario scenarios[] = {
       {"renames and a diversion by rename", {}, {"MOV", "-F*.ZIP"}, "BBS/TOSS", "BBS/SAFE",
-       {"A.ZIP", "B.ZIP", "C.ZIP"}},
+       {"A.ZIP", "B.ZIP", "C.ZIP"}, {}},
       {"copies and a diversion by copy across drives",
        {"TOSS_DIR=D:\\TOSS\\", "SAFE_DIR=D:\\SAFE\\"}, {"MOV", "-F*.ZIP"}, "D/TOSS", "D/SAFE",
-       {"A.ZIP", "B.ZIP", "C.ZIP"}},
+       {"A.ZIP", "B.ZIP", "C.ZIP"}, {}},
+      // TOSS_DIR holds B.ZIP: the pair B.TIC and B.ZIP waits for the tosser to take it.
       {"TIC pairs with the posting message", {"TOSS_DIR=D:\\TOSS\\"}, {"MOV", "-FTIC", "-P"},
-       "D/TOSS", "BBS/SAFE", {"A.ZIP", "B.ZIP"}},
+       "D/TOSS", "BBS/SAFE", {"A.ZIP", "B.ZIP"}, {"B.ZIP"}},
   };
   for (const CrashScenario& s : scenarios) {
     SCOPED_TRACE(s.title);
     bool ranToTheEnd = false;
     for (int crashAt = 1; !ranToTheEnd && crashAt < 1000; ++crashAt) {
-      SCOPED_TRACE("SKAV_CRASH_AT=" + std::to_string(crashAt));
+      SCOPED_TRACE(cut + std::to_string(crashAt));
       test::MovBbs bbs;
       Prepare(bbs, s);
       const std::string drive = "SKAV_DRIVE_D=" + bbs.Host("D");
-      test::RunResult crashed =
-          bbs.Run(s.arguments, {drive, "SKAV_CRASH_AT=" + std::to_string(crashAt)});
+      test::RunResult crashed = bbs.Run(s.arguments, {drive, cut + std::to_string(crashAt)});
       ranToTheEnd = crashed.status == 0;
       if (!ranToTheEnd) {
         ASSERT_EQ(crashed.status, 137);
@@ -81,47 +84,59 @@ TEST(MovCrash, NoFileIsEverLost) {
       // source went meets itself) has its alarm line, once.
       Lines alarms =
           bbs.Exists("BBS/IDX/S-ALARM.MSG") ? bbs.FileLines("BBS/IDX/S-ALARM.MSG") : Lines{};
-      for (const std::string& name : s.incoming)
+      auto waits = [&](const std::string& name) {
+        return std::find(s.waiting.begin(), s.waiting.end(), name) != s.waiting.end();
+      };
+      for (const std::string& name : s.incoming)  // a pair that waits whole was not diverted
         EXPECT_EQ(test::CountOf(alarms, "On 02-12-94 at 14:05 " + name +
                                             " was placed in the Safe Directory"),
-                  bbs.Exists(s.safe + "/" + name) ? 1 : 0)
+                  bbs.Exists(s.safe + "/" + name) && !waits(name) ? 1 : 0)
             << name;
       EXPECT_TRUE(bbs.Exists(s.safe + "/B.ZIP"));
-      // Each pair that moved is announced exactly once.
+      // Each pair that moved is announced exactly once, one that waits not at all.
       if (s.arguments[1] == "-FTIC") {
         Lines message = bbs.FileLines("BBS/IDX/STIC.MSG");
         for (const char* pair : {"A", "B"}) {
           long entries = std::count_if(message.begin(), message.end(), [&](const std::string& l) {
             return l.starts_with("File: " + std::string(pair) + ".ZIP ");
           });
-          EXPECT_EQ(entries, 1) << pair;
+          EXPECT_EQ(entries, waits(std::string(pair) + ".ZIP") ? 0 : 1) << pair;
         }
       }
       EXPECT_FALSE(bbs.Exists("BBS/IDX/SKAVALM.NOT"));
       EXPECT_EQ(test::ScratchFilesIn(bbs, {"BBS", "BBS/HOLD", s.toss, s.safe, "BBS/IDX", "BBS/SEM"}),
                 Lines{});
-      // Every file goes on the second run, a TIC pair's data file with its TIC file.
-      for (const std::string& name : s.incoming) EXPECT_FALSE(bbs.Exists("BBS/HOLD/" + name));
+      // Every file goes on the second run, a TIC pair's data file with its TIC file; a pair that
+      // cannot go whole stays whole.
+      for (const std::string& name : s.incoming)
+        EXPECT_EQ(bbs.Exists("BBS/HOLD/" + name), waits(name)) << name;
+      if (!s.waiting.empty()) {
+        EXPECT_TRUE(bbs.Exists("BBS/HOLD/B.TIC"));
+      }
     }
     EXPECT_TRUE(ranToTheEnd);
   }
 }
 
-// Three TIC pairs moved with -P, one data file diverted to the safe directory on another drive
-// (a copy) or every pair copied to another drive: after a kill at any change and a normal run,
-// every pair is whole where it went and STIC.MSG announces each once, in the order they moved.
+// Three TIC pairs moved with -P, one of them waiting whole because TOSS_DIR already holds its
+// data file's name, every pair copied to another drive, or one data file a mailer's rename: after
+// a kill at any change and a normal run, every pair is whole where it went and STIC.MSG announces
+// each pair that went once, in the order they moved.
 struct PairScenario {
   std::string title;
   Lines config;
   std::string toss;  // directories under the scratch root
   std::string safe;
-  std::string divertedData;  // a data file whose name TOSS_DIR already holds; "" for none
+  std::string takenData;  // a data file whose name TOSS_DIR already holds; "" for none
+  std::string renamed;    // the host name C.ZIP arrived under in HOLD_DIR; "" for C.ZIP itself
 };
 
 const char* const kPairs[] = {"A", "B", "C"};
 
+// C's TIC file gives the size and CRC-32 of "data of C", so that a renamed C.ZIP is found.
 std::string TicText(const std::string& pair) {
-  return "Area TESTS\r\nFile " + pair + ".ZIP\r\nDesc File " + pair + " of three\r\n";
+  return "Area TESTS\r\nFile " + pair + ".ZIP\r\nDesc File " + pair + " of three\r\n" +
+         (pair == "C" ? "Size 9\r\nCrc B4C707AF\r\n" : "");
 }
 
 void PreparePairs(test::MovBbs& bbs, const PairScenario& s) {
@@ -132,50 +147,66 @@ void PreparePairs(test::MovBbs& bbs, const PairScenario& s) {
     std::string pair = kPairs[i];
     std::string day = std::to_string(i + 1);
     bbs.Hold(pair + ".TIC", TicText(pair), "01-0" + day + "-1994 10:00");
-    bbs.Hold(pair + ".ZIP", "data of " + pair, "01-0" + day + "-1994 09:00");
+    std::string data = pair == "C" && !s.renamed.empty() ? s.renamed : pair + ".ZIP";
+    bbs.Hold(data, "data of " + pair, "01-0" + day + "-1994 09:00");
   }
-  if (!s.divertedData.empty()) bbs.WriteFile(s.toss + "/" + s.divertedData, "was there first");
+  if (!s.takenData.empty()) bbs.WriteFile(s.toss + "/" + s.takenData, "was there first");
 }
 
 void ExpectPairsMovedAndAnnounced(const test::MovBbs& bbs, const PairScenario& s) {
+  Lines moved;
   for (const char* pair : kPairs) {
     std::string data = std::string(pair) + ".ZIP";
-    EXPECT_EQ(bbs.Content(s.toss + "/" + pair + ".TIC"), TicText(pair)) << pair;
-    std::string dataDir = data == s.divertedData ? s.safe : s.toss;
-    EXPECT_EQ(bbs.Content(dataDir + "/" + data), "data of " + std::string(pair)) << pair;
-    EXPECT_FALSE(bbs.Exists("BBS/HOLD/" + std::string(pair) + ".TIC")) << pair;
+    std::string tic = std::string(pair) + ".TIC";
+    if (data == s.takenData) {  // waits whole
+      EXPECT_EQ(bbs.Content("BBS/HOLD/" + tic), TicText(pair));
+      EXPECT_EQ(bbs.Content("BBS/HOLD/" + data), "data of " + std::string(pair));
+      EXPECT_EQ(bbs.Content(s.toss + "/" + data), "was there first");
+      EXPECT_FALSE(bbs.Exists(s.toss + "/" + tic));
+      continue;
+    }
+    moved.push_back(pair);
+    EXPECT_EQ(bbs.Content(s.toss + "/" + tic), TicText(pair)) << pair;
+    EXPECT_EQ(bbs.Content(s.toss + "/" + data), "data of " + std::string(pair)) << pair;
+    EXPECT_FALSE(bbs.Exists("BBS/HOLD/" + tic)) << pair;
     EXPECT_FALSE(bbs.Exists("BBS/HOLD/" + data)) << pair;
   }
-  if (!s.divertedData.empty()) {
-    EXPECT_EQ(bbs.Content(s.toss + "/" + s.divertedData), "was there first");
+  if (!s.renamed.empty()) {
+    EXPECT_FALSE(bbs.Exists("BBS/HOLD/" + s.renamed));
   }
-  // The diverted data file has its alarm line, once, whenever the run was killed.
-  EXPECT_EQ(bbs.Exists("BBS/IDX/S-ALARM.MSG") ? bbs.FileLines("BBS/IDX/S-ALARM.MSG") : Lines{},
-            s.divertedData.empty()
-                ? Lines{}
-                : Lines{"On 02-12-94 at 14:05 " + s.divertedData +
-                        " was placed in the Safe Directory"});
+  for (const std::string& name : test::ListDir(bbs.Host(s.safe)))  // nothing was diverted
+    EXPECT_TRUE(name.starts_with(".skav-")) << name;  // a killed run's scratch file may stay
+  // Nothing was diverted, so no alarm line says so, whenever the run was killed.
+  for (const std::string& line :
+       bbs.Exists("BBS/IDX/S-ALARM.MSG") ? bbs.FileLines("BBS/IDX/S-ALARM.MSG") : Lines{})
+    EXPECT_EQ(line.find("Safe Directory"), std::string::npos) << line;
   // "File: A.ZIP" reaches column 11: 3 blanks to column 14, then 28 more.
   Lines message = {std::string(29, ' ') + "The Test BBS",
                    std::string(12, ' ') + "The following files were received on 02-12-1994",
                    std::string(70, '-')};
-  for (const char* pair : kPairs)
-    message.insert(message.end(), {"File: " + std::string(pair) + ".ZIP" + std::string(31, ' ') +
-                                       "Area: TESTS",
-                                   "Desc: FILE " + std::string(pair) + " OF THREE",
-                                   std::string(70, '.')});
-  message.insert(message.end(), {"Total number of files 3 ", " "});
+  for (const std::string& pair : moved)
+    message.insert(message.end(), {"File: " + pair + ".ZIP" + std::string(31, ' ') + "Area: TESTS",
+                                   "Desc: FILE " + pair + " OF THREE", std::string(70, '.')});
+  message.insert(message.end(),
+                 {"Total number of files " + std::to_string(moved.size()) + " ", " "});
   EXPECT_EQ(bbs.FileLines("BBS/IDX/STIC.MSG"), message);
   for (const char* note :
        {"BBS/IDX/SKAVTIC.NOT", "BBS/IDX/SKAVMSG.NOT", "BBS/IDX/SKAVALM.NOT", "BBS/SEM/SKAV.BSY"})
     EXPECT_FALSE(bbs.Exists(note)) << note;
 }
 
-TEST(MovCrash, TicPairsMoveWholeAndAreAnnouncedOnce) {
+TEST(MovCrash, NoFileIsEverLost) { NoFileIsEverLost("SKAV_CRASH_AT="); }
+
+TEST(MovPowerCut, NoFileIsEverLost) { NoFileIsEverLost("SKAV_POWER_CUT_AT="); }
+
+void TicPairsMoveWholeAndAreAnnouncedOnce(const std::string& cut) {
   const PairScenario scenarios[] = {
-      {"renames, one data file diverted by copy", {"SAFE_DIR=D:\\SAFE\\"}, "BBS/TOSS", "D/SAFE",
-       "B.ZIP"},
-      {"copies to another drive", {"TOSS_DIR=D:\\TOSS\\"}, "D/TOSS", "BBS/SAFE", ""},
+      {"renames, one pair waiting for its data file's name", {"SAFE_DIR=D:\\SAFE\\"}, "BBS/TOSS",
+       "D/SAFE", "B.ZIP", ""},
+      {"copies to another drive", {"TOSS_DIR=D:\\TOSS\\"}, "D/TOSS", "BBS/SAFE", "", ""},
+      {"renames, one data file as binkd renamed it", {}, "BBS/TOSS", "BBS/SAFE", "", "C.ZIP.1"},
+      {"copies, one data file as binkd renamed it", {"TOSS_DIR=D:\\TOSS\\"}, "D/TOSS",
+       "BBS/SAFE", "", "C.ZI0"},
   };
   const std::vector<std::string> arguments = {"MOV", "-FTIC", "-P"};
   for (const PairScenario& s : scenarios) {
@@ -189,12 +220,11 @@ TEST(MovCrash, TicPairsMoveWholeAndAreAnnouncedOnce) {
     }
     bool ranToTheEnd = false;
     for (int crashAt = 1; !ranToTheEnd && crashAt < 1000; ++crashAt) {
-      SCOPED_TRACE("SKAV_CRASH_AT=" + std::to_string(crashAt));
+      SCOPED_TRACE(cut + std::to_string(crashAt));
       test::MovBbs bbs;
       PreparePairs(bbs, s);
       const std::string drive = "SKAV_DRIVE_D=" + bbs.Host("D");
-      test::RunResult crashed =
-          bbs.Run(arguments, {drive, "SKAV_CRASH_AT=" + std::to_string(crashAt)});
+      test::RunResult crashed = bbs.Run(arguments, {drive, cut + std::to_string(crashAt)});
       ranToTheEnd = crashed.status == 0;
       if (!ranToTheEnd) {
         ASSERT_EQ(crashed.status, 137) << crashed.output;
@@ -205,6 +235,14 @@ TEST(MovCrash, TicPairsMoveWholeAndAreAnnouncedOnce) {
     }
     EXPECT_TRUE(ranToTheEnd);
   }
+}
+
+TEST(MovCrash, TicPairsMoveWholeAndAreAnnouncedOnce) {
+  TicPairsMoveWholeAndAreAnnouncedOnce("SKAV_CRASH_AT=");
+}
+
+TEST(MovPowerCut, TicPairsMoveWholeAndAreAnnouncedOnce) {
+  TicPairsMoveWholeAndAreAnnouncedOnce("SKAV_POWER_CUT_AT=");
 }
 
 // A TIC run killed after the note of NODEDIFF's pair and before it moved; then another

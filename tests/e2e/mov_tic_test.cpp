@@ -94,8 +94,16 @@ TEST(MovTic, DataFileNotArrivedYet) {
   bbs.WriteFile("BBS/IDX/STIC.MSG", "the message of an earlier run\r\n");
   test::RunResult r = bbs.Run({"MOV", "-FTIC", "-P"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(bbs.LogLines(), RunLog("MOV -FTIC -P", {" " + kTrying, " " + kHoldToToss, " ", " ",
-                                                    " 0 of 2 TIC file(s) processed..."}));
+  const std::string waits = "NODEDIFF.TIC stays in C:\\BBS\\HOLD\\: NODELIST.A45 has not arrived; "
+                            "waiting since 02-01-94 08:00";
+  EXPECT_EQ(bbs.LogLines(),
+            RunLog("MOV -FTIC -P", {" " + kTrying, " " + kHoldToToss, " ",
+                                    " 02-12-94 14:05 Op=Skip " + waits, " ",
+                                    " 0 of 2 TIC file(s) processed..."}));
+  EXPECT_EQ(test::ScreenLines(r.screen),
+            RunScreen({"", kTrying, kHoldToToss, "",
+                       "NODEDIFF.TIC waits since 02-01-94 08:00: NODELIST.A45 has not arrived", "",
+                       " 0 of 2 TIC file(s) processed..."}));
   EXPECT_EQ(bbs.LogLines("SMOV.LOG"), Lines{});
   EXPECT_TRUE(bbs.Exists("BBS/HOLD/NODEDIFF.TIC"));
   EXPECT_EQ(bbs.Content("BBS/IDX/STIC.MSG"), "the message of an earlier run\r\n");
@@ -142,7 +150,8 @@ TEST(MovTic, TicFileCannotNameAPath) {
     bbs.Hold(tic, "Area EVIL\r\nFile " + names[i] + "\r\nDesc gotcha\r\n",
              "02-0" + std::to_string(i + 1) + "-1994 08:00");
     work.push_back(" 02-12-94 14:05 Op=Skip " + tic + " stays in C:\\BBS\\HOLD\\: FILE \"" +
-                   shown[i] + "\" is no DOS file name");
+                   shown[i] + "\" is no DOS file name; waiting since 02-0" +
+                   std::to_string(i + 1) + "-94 08:00");
   }
   work.insert(work.end(), {" ", " 0 of 12 TIC file(s) processed..."});
   test::RunResult r = bbs.Run({"MOV", "-FTIC", "-P"});
@@ -157,7 +166,9 @@ TEST(MovTic, TicFileCannotNameAPath) {
   EXPECT_EQ(bbs.Content("BBS/HOLD/SUB/X.ZIP"), "below");
   EXPECT_EQ(bbs.Content("BBS/SKAV.CFG"), config);
   EXPECT_FALSE(bbs.Exists("BBS/IDX/STIC.MSG"));
-  EXPECT_FALSE(bbs.Exists("BBS/IDX/S-ALARM.MSG"));
+  // Nothing was diverted; the alarms say only that the TIC files have waited over 48 hours.
+  for (const std::string& line : bbs.FileLines("BBS/IDX/S-ALARM.MSG"))
+    EXPECT_NE(line.find(" has waited "), std::string::npos) << line;
 }
 
 
@@ -253,9 +264,12 @@ TEST(MovTic, DamagedDataFilesWaitForTheRightOnes) {
   const std::string stays = " 02-12-94 14:05 Op=Skip ";
   const Lines firstWork = {
       " " + kTrying, " " + test::kHoldToToss, " ",
-      stays + "ALLFIX.TIC stays in " + kHoldDir + ": FNEWSS10.ZIP has CRC-32 186D6D68, expected 5D71E9D0",
-      stays + "FSXINFO.TIC stays in " + kHoldDir + ": FSXINFO.ZIP has size 5, expected 12",
-      stays + "FSXNODE.TIC stays in " + kHoldDir + ": FSXN~476.ZIP has size 19, expected 14",
+      stays + "ALLFIX.TIC stays in " + kHoldDir +
+          ": FNEWSS10.ZIP has CRC-32 186D6D68, expected 5D71E9D0; waiting since 02-01-94 08:00",
+      stays + "FSXINFO.TIC stays in " + kHoldDir +
+          ": FSXINFO.ZIP has size 5, expected 12; waiting since 02-02-94 08:00",
+      stays + "FSXNODE.TIC stays in " + kHoldDir +
+          ": FSXN~476.ZIP has size 19, expected 14; waiting since 02-03-94 08:00",
       " ", " 0 of 6 TIC file(s) processed..."};
   for (int run = 0; run < 2; ++run) {  // said again by each run, once
     SCOPED_TRACE(run);

@@ -175,6 +175,57 @@ TEST(Mailer, ATransferCutHalfWayIsResumedAfterADupRun) {
                 "BIG.ZIP         52,428,800 02-10-94  08:03   New  Saturday   02-12-94  21:05:09"});
 }
 
+// A file whose name is still taken in binkd's inbound arrives renamed, in either rename style,
+// while its TIC file names the first name: DUP7 and MOV -fTIC -p pair the TIC file with the
+// renamed file by its size and CRC-32, and it reaches TOSS_DIR under the TIC file's name.
+TEST(Mailer, ARenamedDataFileReachesTossUnderItsTicFilesName) {
+  SKIP_WITHOUT_BINKD();
+  const std::string fresh = "the nodelist of this week\r\n";  // 27 bytes, CRC-32 084BC20F
+  const std::string tic =
+      "Area NODELIST\r\nFile NODELIST.A45\r\nSize 27\r\nCrc 084BC20F\r\nDesc Weekly\r\n";
+  const struct {
+    const char* style;  // as binkd 1.1a spells it
+    const char* renamed;
+    std::string moved;  // the end of the system log line of its move
+  } styles[] = {
+      {"postfix", "NODELIST.A45.1", " (host name: NODELIST.A45.1) as NODELIST.A45"},
+      {"extenstion", "NODELIST.A40", "Op=Move NODELIST.A40 to C:\\BBS\\TOSS\\ as NODELIST.A45"},
+  };
+  for (const auto& style : styles) {
+    SCOPED_TRACE(style.style);
+    MailerBbs m("");
+    m.receiver.extraLines.push_back(std::string("rename-style ") + style.style);
+    std::vector<std::string> config = m.bbs.DefaultConfig();
+    config.push_back("SETTLE_TIME=0");  // the files binkd has just finished are whole
+    m.bbs.WriteConfig(config);
+    test::LinkNodes(m.sender, m.receiver);
+    // Last week's nodelist still waits in the inbound.
+    m.bbs.WriteFile("BBS/IN/NODELIST.A45", "last week's nodelist\r\n");
+    test::SetTime(m.In("NODELIST.A45"), "02-03-1994 08:00");
+    test::BinkdProcess server = test::StartServer(m.receiver);
+    ASSERT_TRUE(server.Running()) << test::ReadFile(m.receiver.root + "/binkd.out");
+    test::Attach(m.sender, m.receiver,
+                 {m.Outgoing("NODELIST.A45", fresh, "02-10-1994 08:00"),
+                  m.Outgoing("NODEDIFF.TIC", tic, "02-10-1994 08:01")});
+    test::BinkdProcess poll = test::StartPoll(m.sender, m.receiver);
+    ASSERT_TRUE(poll.WaitForExit(120)) << m.receiver.LogText();
+    ASSERT_EQ(test::ReadFile(m.In(style.renamed)), fresh) << m.receiver.LogText();
+
+    test::RunResult dup = m.bbs.Run({"DUP7"});
+    ASSERT_EQ(dup.status, 0) << dup.output;
+    test::RunResult mov = m.bbs.Run({"MOV", "-fTIC", "-p"});
+    ASSERT_EQ(mov.status, 0) << mov.output;
+    EXPECT_EQ(test::ListDir(m.bbs.Host("BBS/TOSS")),
+              (std::vector<std::string>{"NODEDIFF.TIC", "NODELIST.A45"}));
+    EXPECT_EQ(test::ReadFile(m.bbs.Host("BBS/TOSS/NODELIST.A45")), fresh);
+    EXPECT_EQ(test::ListDir(m.bbs.Host("BBS/HOLD")), std::vector<std::string>{"NODELIST.A45"});
+    EXPECT_EQ(test::ReadFile(m.bbs.Host("BBS/HOLD/NODELIST.A45")), "last week's nodelist\r\n");
+    long moves = 0;
+    for (const std::string& line : m.bbs.LogLines()) moves += line.ends_with(style.moved);
+    EXPECT_EQ(moves, 1) << mov.output;
+  }
+}
+
 // The receiving node's settings of the README's binkd recipe (examples/binkd.conf), with the
 // scratch root for its tree /var/spool/ftn and build/skav for /usr/bin/skav.
 void TakeRecipe(test::BinkdNode& node, const std::string& root) {

@@ -126,8 +126,9 @@ TEST(LeftAlone, MovLeavesAFileStillWrittenAndATicWhoseDataIsStillWritten) {
        {"MOV", "-fTIC"},
        {"NODEDIFF.TIC", "02-01-1994 08:00", "NODELIST.A45", "02-01-1994 07:00"},
        "NODELIST.A45",
-       {"* Left alone: NODELIST.A45 still arriving (open for writing)", "",
-        " 0 of 2 TIC file(s) processed..."},
+       {"* Left alone: NODELIST.A45 still arriving (open for writing)",
+        "NODEDIFF.TIC waits since 02-01-94 08:00: NODELIST.A45 still arriving (open for w",
+        "riting)", "", " 0 of 2 TIC file(s) processed..."},
        {"NODEDIFF.TIC", "NODELIST.A45"}},
   };
   for (const auto& c : cases) {

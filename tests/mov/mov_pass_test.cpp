@@ -1,4 +1,11 @@
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+
 #include "mov_test_support.h"
+#include "support/call_log.h"
+#include "support/memory_fs.h"
 
 namespace skav {
 namespace {
@@ -47,6 +54,131 @@ TEST(MovPass, MatchFileText) {
   EXPECT_EQ(MatchFileText("ABCDEFGHIJKLMNOPQRST", "A.TIC"),
             "ABCDEFGHIJKLMNOPQRST File for A.TIC");
   EXPECT_EQ(MatchFileText(std::string(31, 'X'), "A.TIC"), std::string(30, 'X') + "A.TIC");
+}
+
+class MovCallsTest : public test::MovTest {
+ protected:
+  // The host calls of one MOV pass over `files` files in the hold directory, by name.
+  std::vector<std::string> PassCalls(int files) {
+    Fresh();
+    ctx.settings.DirLayout = "M62";
+    ctx.settings.SETTLE_TIME = 0;  // the files are written just before the run
+    ctx.command = ParseCommandLine("MOV -F*.ZIP");
+    for (int i = 0; i < files; ++i) test::WriteFile(Path("HOLD/F" + std::to_string(i) + ".ZIP"), "x");
+    test::LogHostCalls();
+    EXPECT_EQ(test::EndStatus([] { RunMovPass(); }), -1);
+    std::vector<std::string> calls = test::LoggedCalls();
+    test::StopLoggingHostCalls();
+    EXPECT_EQ(test::ListDir(Path("TOSS")).size(), size_t(files));
+    return calls;
+  }
+  static long Count(const std::vector<std::string>& calls, const std::string& name) {
+    return std::count(calls.begin(), calls.end(), name);
+  }
+};
+
+// What a MOV costs per file on one drive, by host call: the eight calls besides the rename that
+// the README counts (the look at the file: a lookup, an open, its status, the lease, a close; the
+// rename's look at the source; the destination's lookup and the toss directory's status), the
+// rename, and the file's entry and status in the DIR listing; three readings of the clock (no
+// system calls: the arrival check and one for each directory the rename changed). No sync: the
+// directories are synced once at the run's end.
+TEST_F(MovCallsTest, EachFileCostsTheCallsTheReadmeCounts) {
+  std::vector<std::string> two = PassCalls(2);
+  std::vector<std::string> twelve = PassCalls(12);
+  std::map<std::string, long> perFile;
+  for (const std::string& name : std::set<std::string>(twelve.begin(), twelve.end()))
+    if (long more = Count(twelve, name) - Count(two, name); more != 0) perFile[name] = more / 10;
+  EXPECT_EQ(perFile, (std::map<std::string, long>{{"clockGettime", 3},
+                                                  {"close", 1},
+                                                  {"fcntl", 1},
+                                                  {"fstat", 1},
+                                                  {"fstatat", 5},
+                                                  {"openat", 1},
+                                                  {"readdir", 1},
+                                                  {"renameNoReplace", 1}}));
+}
+
+// The same pass over the in-memory file system: the files move as on the disk, with the same
+// calls per file, and a move to another device goes by copy and delete.
+class MovInMemoryTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    test::StopUsingMemoryFs();
+    platform::InitHost({}, false);
+    test::FreshRun();
+  }
+  std::vector<std::string> PassCalls(int files, const std::string& toss,
+                                     const std::function<void()>& prepare = {}) {
+    test::UseMemoryFs();
+    platform::InitHost({"SKAV_DRIVE_C=/c", "SKAV_DRIVE_D=/d", "SKAV_PAUSE=0",
+                        "SKAV_CLOCK=02-12-1994 14:05:00"},
+                       false);
+    test::FreshRun();
+    for (const char* dir : {"/c/HOLD", "/c/TOSS", "/c/SAFE", "/c/IDX"}) test::MemoryDirectory(dir);
+    test::MemoryDevice("/d");
+    test::MemoryDirectory("/d/TOSS");
+    ctx.settings.DirLayout = "M62";
+    ctx.settings.SETTLE_TIME = 0;
+    ctx.settings.HOLD_DIR = "C:\\HOLD\\";
+    ctx.settings.TOSS_DIR = toss;
+    ctx.settings.SAFE_DIR = "C:\\SAFE\\";
+    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    ctx.settings.MovLogPath = "C:\\SMOV.LOG";
+    ctx.command = ParseCommandLine("MOV -F*.ZIP");
+    EXPECT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    EXPECT_EQ(platform::OpenForAppending(ctx.movLog, "C:\\SMOV.LOG"), platform::kOk);
+    for (int i = 0; i < files; ++i)
+      test::MemoryFile("/c/HOLD/F" + std::to_string(i) + ".ZIP", "x" + std::to_string(i));
+    if (prepare) prepare();
+    test::ForgetMemoryCalls();
+    std::string failure;
+    EXPECT_EQ(test::EndStatus([] { RunMovPass(); }, &failure), -1) << failure;
+    return test::MemoryCalls();
+  }
+  static std::map<std::string, long> PerFile(const std::vector<std::string>& two,
+                                             const std::vector<std::string>& twelve) {
+    std::map<std::string, long> perFile;
+    for (const std::string& name : std::set<std::string>(twelve.begin(), twelve.end())) {
+      long more = std::count(twelve.begin(), twelve.end(), name) -
+                  std::count(two.begin(), two.end(), name);
+      if (more != 0) perFile[name] = more / 10;
+    }
+    return perFile;
+  }
+};
+
+TEST_F(MovInMemoryTest, OneDriveCostsTheCallsOfTheDisk) {
+  std::vector<std::string> two = PassCalls(2, "C:\\TOSS\\");
+  std::vector<std::string> twelve = PassCalls(12, "C:\\TOSS\\");
+  EXPECT_EQ(test::MemoryNames("/c/HOLD"), std::vector<std::string>{});
+  EXPECT_EQ(test::MemoryNames("/c/TOSS").size(), 12u);
+  EXPECT_EQ(test::MemoryBytes("/c/TOSS/F7.ZIP"), "x7");
+  // As on the disk (MovCallsTest), but for the clock readings, which it does not log.
+  EXPECT_EQ(PerFile(two, twelve), (std::map<std::string, long>{{"close", 1},
+                                                               {"fcntl", 1},
+                                                               {"fstat", 1},
+                                                               {"fstatat", 5},
+                                                               {"openat", 1},
+                                                               {"readdir", 1},
+                                                               {"renameNoReplace", 1}}));
+}
+
+// A file another process writes, and a FIFO of a name that matches, stay where they are.
+TEST_F(MovInMemoryTest, AFileBeingWrittenAndAFifoStay) {
+  PassCalls(3, "C:\\TOSS\\", [] {
+    test::MemoryWriter("/c/HOLD/F1.ZIP", true);
+    test::MemoryFifo("/c/HOLD/PIPE.ZIP");
+  });
+  EXPECT_EQ(test::MemoryNames("/c/HOLD"), (std::vector<std::string>{"F1.ZIP", "PIPE.ZIP"}));
+  EXPECT_EQ(test::MemoryNames("/c/TOSS"), (std::vector<std::string>{"F0.ZIP", "F2.ZIP"}));
+}
+
+TEST_F(MovInMemoryTest, AnotherDeviceIsACopyAndADelete) {
+  PassCalls(3, "D:\\TOSS\\");
+  EXPECT_EQ(test::MemoryNames("/c/HOLD"), std::vector<std::string>{});
+  EXPECT_EQ(test::MemoryNames("/d/TOSS"), (std::vector<std::string>{"F0.ZIP", "F1.ZIP", "F2.ZIP"}));
+  EXPECT_EQ(test::MemoryBytes("/d/TOSS/F2.ZIP"), "x2");
 }
 
 }  // namespace

@@ -19,6 +19,15 @@ Lines DescriptionInUse(const TicInfo& tic) {
 class TicFileTest : public test::MovTest {
  protected:
   void Data(const std::string& name) { test::WriteFile(Path("HOLD/" + name), "data"); }
+  // The system log, then the line the MOV loop writes for a TIC file that stays (without the
+  // time since when it waits).
+  Lines LogAndStay(const std::string& ticName) {
+    Lines lines = FileLines("SKAV.LOG");
+    if (!ctx.mov.stayReason.empty())
+      lines.push_back(" 02-12-94 14:05 Op=Skip " + ticName + " stays in C:\\HOLD\\: " +
+                      ctx.mov.stayReason);
+    return lines;
+  }
 };
 
 struct TicCase {
@@ -34,6 +43,7 @@ struct TicCase {
 TEST_F(TicFileTest, ReadByTheRules) {
   const std::string kSkip = " 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: FILE ";
   const std::string kNoFile = " 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: no FILE line";
+  const std::string kStaysFor = " 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: ";
   const std::string kLong(100000, 'X');
   const std::string kLongLine(20000, 'X');  // three of them and more still fit 64 KB
   const std::string kStays = " 02-12-94 14:05 Op=Skip NODEDIFF.TIC stays in C:\\HOLD\\: ";
@@ -45,7 +55,8 @@ TEST_F(TicFileTest, ReadByTheRules) {
       {"the three lines", "Area NODELIST\r\nFile NODELIST.A45\r\nDesc Weekly nodelist\r\n",
        {"NODELIST.A45"}, "NODELIST.A45", "NODELIST", {"Desc: WEEKLY NODELIST"}, {}},
       {"data file not arrived", "Area NODELIST\r\nFile NODELIST.A45\r\nDesc Weekly nodelist\r\n",
-       {}, "", "NODELIST", {}, {}},
+       {}, "", "NODELIST", {"Desc: WEEKLY NODELIST"},
+       {kStaysFor + "NODELIST.A45 has not arrived"}},
       {"no FILE line", "Area NODELIST\r\nDesc Weekly\r\n", {}, "", "NODELIST",
        {"Desc: WEEKLY"}, {kNoFile}},
       {"an empty TIC file", "", {}, "", "", {}, {kNoFile}},
@@ -64,8 +75,9 @@ TEST_F(TicFileTest, ReadByTheRules) {
        "File A.ZIP\r\n", {"A.ZIP"}, "A.ZIP", "TWO", {"Desc: TWO"}, {}},
       {"every FILE line must pass: the last counts", "File A.ZIP\r\nFile B.ZIP\r\n",
        {"A.ZIP", "B.ZIP"}, "B.ZIP", "", {}, {}},
-      {"an earlier FILE line that has not arrived ends the reading",
-       "File A.ZIP\r\nFile B.ZIP\r\nArea LATER\r\n", {"B.ZIP"}, "", "", {}, {}},
+      {"an earlier FILE line that has not arrived is the one waited for",
+       "File A.ZIP\r\nFile B.ZIP\r\nArea LATER\r\n", {"B.ZIP"}, "", "LATER", {},
+       {kStaysFor + "A.ZIP has not arrived"}},
       {"binary junk and long lines around the usable ones",
        junk + "\r\n" + kLongLine + "\r\nFile A.ZIP\r\n" + kLongLine + "\nArea " + kLongLine +
            "\r\n",
@@ -104,7 +116,7 @@ TEST_F(TicFileTest, ReadByTheRules) {
     EXPECT_EQ(tic.dataFile, c.dataFile);
     EXPECT_EQ(tic.area, c.area);
     EXPECT_EQ(DescriptionInUse(tic), c.description);
-    EXPECT_EQ(FileLines("SKAV.LOG"), c.systemLog);
+    EXPECT_EQ(LogAndStay("NODEDIFF.TIC"), c.systemLog);
   }
 }
 
@@ -152,8 +164,8 @@ TEST_F(TicFileTest, LongNamesSizesAndCrcs) {
        {kStays + "NODELIST.A45 has CRC-32 AF083B2D, expected AF083B2E"}},
       {"the last SIZE and CRC count", "File NODELIST.A45\r\nSize 1\r\nCrc 1\r\nSize 12\r\n"
        "Crc AF083B2D\r\n", hello, "NODELIST.A45", {}},
-      {"not arrived: nothing checked, nothing said", "File NODELIST.A45\r\nSize X\r\nCrc 1\r\n",
-       {}, "", {}},
+      {"not arrived: nothing checked", "File NODELIST.A45\r\nSize X\r\nCrc 1\r\n", {}, "",
+       {kStays + "NODELIST.A45 has not arrived"}},
       {"CRC no hexadecimal number", "File NODELIST.A45\r\nSize 12\r\nCrc AF08-3B2D\r\n", hello,
        "NODELIST.A45", {kCheck + "CRC \"AF08-3B2D\" is no CRC-32, not checked"}},
       {"CRC of nine digits", "File NODELIST.A45\r\nCrc 0AF083B2D\r\n", hello, "NODELIST.A45",
@@ -178,7 +190,8 @@ TEST_F(TicFileTest, LongNamesSizesAndCrcs) {
       {"FULLNAME", "File FSXNET.Z12\r\nFullname fsxNet Weekly.zip\r\n",
        {{"fsxNet Weekly.zip", "x"}}, "FSXN~920.ZIP", {}},
       {"the long name has not arrived, the 8.3 name has",
-       "File FSXNET.Z12\r\nLfile fsxnet_weekly_nodelist.zip\r\n", {{"FSXNET.Z12", "x"}}, "", {}},
+       "File FSXNET.Z12\r\nLfile fsxnet_weekly_nodelist.zip\r\n", {{"FSXNET.Z12", "x"}}, "",
+       {kStays + "fsxnet_weekly_nodelist.zip has not arrived"}},
       {"the size of the case twin named", "Lfile games.zip\r\nSize 5\r\n",
        {{"GAMES.ZIP", "upper"}, {"games.zip", "lower"}}, "GAME~464.ZIP", {}},
       {"a wrong size of a long name", "Lfile games.zip\r\nSize 4\r\n",
@@ -196,7 +209,7 @@ TEST_F(TicFileTest, LongNamesSizesAndCrcs) {
     test::WriteFile(Path("HOLD/NODEDIFF.TIC"), "Area NODELIST\r\n" + c.lines);
     for (const NamedFile& file : c.files) test::WriteFile(Path("HOLD/" + file.name), file.content);
     EXPECT_EQ(ReadTicFile("NODEDIFF.TIC").dataFile, c.dataFile);
-    EXPECT_EQ(FileLines("SKAV.LOG"), c.systemLog);
+    EXPECT_EQ(LogAndStay("NODEDIFF.TIC"), c.systemLog);
   }
 }
 
@@ -224,7 +237,7 @@ TEST_F(TicFileTest, DataFileThatIsALinkOrAFifoIsNotRead) {
     ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
     test::WriteFile(Path("HOLD/A.TIC"), c.text);
     EXPECT_EQ(ReadTicFile("A.TIC").dataFile, "");
-    EXPECT_EQ(FileLines("SKAV.LOG"),
+    EXPECT_EQ(LogAndStay("A.TIC"),
               Lines{std::string(" 02-12-94 14:05 Op=Skip A.TIC stays in C:\\HOLD\\: ") + c.named +
                     " is not a regular file"});
   }
@@ -245,7 +258,7 @@ TEST_F(TicFileTest, NamesWithADriveOrAPathAreNeverFollowed) {
     ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
     test::WriteFile(Path("HOLD/BAD.TIC"), "Area EVIL\r\nFile " + name + "\r\n");
     EXPECT_EQ(ReadTicFile("BAD.TIC").dataFile, "");
-    EXPECT_EQ(FileLines("SKAV.LOG"),
+    EXPECT_EQ(LogAndStay("BAD.TIC"),
               Lines{" 02-12-94 14:05 Op=Skip BAD.TIC stays in C:\\HOLD\\: FILE \"" +
                     UpperCase(name) + "\" is no DOS file name"});
   }

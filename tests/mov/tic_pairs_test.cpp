@@ -102,6 +102,9 @@ TEST_F(TicPairsTest, NotesThatAreNotFollowed) {
        note + "C:\\ETC\\X.TIC is outside HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR"},
       {"a name with a path", "C:\\HOLD\\\r\nC:\\TOSS\\\r\n..\\ETC\\X.TIC\r\nX.ZIP\r\nFREE FREE\r\n",
        note + "\"..\\ETC\\X.TIC\" is no plain file name"},
+      {"a mailer's rename that would arrive outside the destination",
+       "C:\\HOLD\\\r\nC:\\TOSS\\\r\nX.TIC\r\nX.ZI0>..\\ETC\\X.ZIP\r\nFREE FREE\r\n",
+       note + "\"..\\ETC\\X.ZIP\" is no plain file name"},
       {"too few lines", "C:\\HOLD\\\r\nC:\\TOSS\\\r\n", note + "it is incomplete"},
       // Its copies "arrived" where they already are: followed, it would delete both files.
       {"origination and destination one directory",

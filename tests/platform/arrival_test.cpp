@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/support.h"
 
 namespace skav {

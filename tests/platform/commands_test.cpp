@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/support.h"
 
 namespace skav::platform {
@@ -431,7 +432,8 @@ TEST_F(CommandTest, EveryCommandChangeIsCounted) {
   RunCommand("COPY A.TXT B.TXT > NUL");  // scratch created, one write, renamed
   EXPECT_EQ(host.changes - before, 3);
   before = host.changes;
-  RunCommand("VER > V.TXT");  // created, three lines
+  host.settings.crashAt = 1000000;  // counting crashes: every line reaches the host on its own
+  RunCommand("VER > V.TXT");        // created, three lines
   EXPECT_EQ(host.changes - before, 4);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/files_internal.h"
 #include "platform/isolation.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/support.h"
 
 namespace skav::platform {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/support.h"
 
 namespace skav::platform {
@@ -192,14 +193,17 @@ TEST_F(LockTest, WithoutLocksOnlyPresenceCounts) {
 }
 
 TEST_F(LockTest, TheCreationIsAChangeOfTheFileSystem) {
-  host.fault = FaultRule{Change::Create, kSemaphore, 1, kDiskFull};
-  EXPECT_EQ(CreateLockedFile(kSemaphore), kDiskFull);  // the test hook refuses it
+  // The file gets its name by a rename of the locked scratch file: the test hook refuses that.
+  host.fault = FaultRule{Change::Rename, kSemaphore, 1, kDiskFull};
+  EXPECT_EQ(CreateLockedFile(kSemaphore), kDiskFull);
   EXPECT_FALSE(test::Exists(Path("SEM/SKAV.BSY")));
+  EXPECT_EQ(test::ListDir(Path("SEM")), std::vector<std::string>{});  // nor its scratch file
   EXPECT_EQ(CreateLockedFile("GONE\\SKAV.BSY"), kPathNotFound);
+  long before = host.changes;
   EXPECT_EQ(CreateLockedFile(kSemaphore), kOk);
   // Two changes: the file is made and locked under a scratch name, then given its name, so
   // that it never carries the name unlocked.
-  EXPECT_EQ(host.changes, 2);
+  EXPECT_EQ(host.changes - before, 2);
   EXPECT_EQ(host.lockFile, kSemaphore);
   EXPECT_TRUE(test::Exists(Path("SEM/SKAV.BSY")));
 }

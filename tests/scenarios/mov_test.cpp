@@ -101,8 +101,10 @@ TEST(Scenario, TicFilesWithAPostingMessage) {
                " 02-13-94 22:10 Op=Move TX000002.TIC to C:\\FIDO\\TOSS\\",
                " 02-13-94 22:10 Op=Move NEWUTIL.ZIP to C:\\FIDO\\TOSS\\",
                " 02-13-94 22:10 Op=Move TX000003.TIC to C:\\FIDO\\TOSS\\",
-               " 02-13-94 22:10 Op=Move GAMES.ZIP to C:\\FIDO\\TOSS\\", " ",
-               " 6 of 8 TIC file(s) processed..."},
+               " 02-13-94 22:10 Op=Move GAMES.ZIP to C:\\FIDO\\TOSS\\",
+               " 02-13-94 22:10 Op=Skip TX000004.TIC stays in C:\\FIDO\\HOLD\\: UTILS2.ZIP has "
+               "not arrived; waiting since 02-12-94 21:05",
+               " ", " 6 of 8 TIC file(s) processed..."},
        .movLog = {
            moved + Listed(sample::kTic1), moved + "NODEDIFF.A52   Match File for TX000001.TIC",
            moved + Listed(sample::kTic2), moved + "NEWUTIL.ZIP    Match File for TX000002.TIC",
@@ -126,8 +128,10 @@ TEST(Scenario, TicFilesWithAPostingMessage) {
                                 "Moving file to C:\\FIDO\\TOSS\\TX000002.TIC",
                                 "Moving file to C:\\FIDO\\TOSS\\NEWUTIL.ZIP",
                                 "Moving file to C:\\FIDO\\TOSS\\TX000003.TIC",
-                                "Moving file to C:\\FIDO\\TOSS\\GAMES.ZIP", "",
-                                " 6 of 8 TIC file(s) processed...", "",
+                                "Moving file to C:\\FIDO\\TOSS\\GAMES.ZIP",
+                                "TX000004.TIC waits since 02-12-94 21:05: UTILS2.ZIP has not "
+                                "arrived",
+                                "", " 6 of 8 TIC file(s) processed...", "",
                                 "Culling C:\\BBS\\LOGS\\SMOV.LOG", "", "SKAV down at 22:10..."}));
 
   // Monday: the sysop has fetched UTILS2.ZIP into the hold directory by hand. The last TIC file

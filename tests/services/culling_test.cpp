@@ -32,6 +32,9 @@ class CullingTest : public test::PlatformTest {
   }
 
   std::string Log(const std::string& name) const { return ReadFile(Path("LOGS/" + name)); }
+  // The culling of a log of six lines to three, stopped after each change (or sync) in turn
+  // by `settings`; the last names the point by the number appended to it.
+  void StoppedAtAnyChange(std::vector<std::string> settings, int points);
 
   // The screen rows that are not empty, with the empty rows between them.
   std::vector<std::string> Screen() const {
@@ -139,9 +142,28 @@ TEST_F(CullingTest, SizeZeroOrBelowCullsNothing) {
   }
 }
 
-// A culling stopped right after any of its changes to the disk loses no line: the log is
-// either the old one, whole, or the culled one. The next culling finishes the work.
+// A culling stopped right after any of its changes to the disk, or by a power cut right after
+// any change or sync, loses no line: the log is either the old one, whole, or the culled one.
+// The next culling finishes the work.
 TEST_F(CullingTest, StoppedAtAnyChangeLosesNoLine) {
+  const struct {
+    std::vector<std::string> settings;  // with the number of the change or sync appended
+    int points;  // the one after which the culled log is there
+  } cases[] = {
+      // The backup created, its three lines written, the replace.
+      {{"SKAV_CRASH_AT="}, 5},
+      // The same, everything synced before the replace and after it, which puts the name in
+      // place where names reach the disk by directory syncs.
+      {{"SKAV_POWER_CUT_AT="}, 7},
+      {{"SKAV_POWER_CUT_NAMES=1", "SKAV_POWER_CUT_AT="}, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings.back());
+    StoppedAtAnyChange(c.settings, c.points);
+  }
+}
+
+void CullingTest::StoppedAtAnyChange(std::vector<std::string> settings, int points) {
   ctx.settings.LOG_SIZE = 3;
   const std::string old = NumberedLines(1, 6);
   const std::string culled = NumberedLines(4, 6);
@@ -149,9 +171,11 @@ TEST_F(CullingTest, StoppedAtAnyChangeLosesNoLine) {
   int n = 1;
   for (; !finished && n < 20; ++n) {
     WriteFile(Path("LOGS/SKAV.LOG"), old);
+    std::vector<std::string> environment = settings;
+    environment.back() += std::to_string(n);
     EXPECT_EXIT(
         {
-          InitWith({"SKAV_CRASH_AT=" + std::to_string(n)});
+          InitWith(environment);
           CullLog("C:\\LOGS\\SKAV.LOG");
           std::exit(0);
         },
@@ -168,7 +192,7 @@ TEST_F(CullingTest, StoppedAtAnyChangeLosesNoLine) {
     EXPECT_FALSE(Exists(Path("LOGS/SKAV.BAK"))) << n;
   }
   EXPECT_TRUE(finished);
-  EXPECT_EQ(n - 1, 5);  // the backup created, its three lines written, the replace
+  EXPECT_EQ(n - 1, points);
 }
 
 TEST_F(CullingTest, FailedReplaceLeavesTheLog) {

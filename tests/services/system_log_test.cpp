@@ -9,11 +9,12 @@ class SystemLogTest : public test::RunStateTest {};
 
 TEST_F(SystemLogTest, AppendsLinesAndFailsTheRunOnAWriteError) {
   test::WriteFile(Path("SKAV.LOG"), "old\r\n");
+  // The third line written is refused.
+  platform::host.fault =
+      platform::FaultRule{platform::Change::Write, "SKAV.LOG", 3, platform::kDiskFull};
   ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "SKAV.LOG"), platform::kOk);
   WriteSystemLog("one");
   WriteSystemLog(" ");
-  platform::host.fault =
-      platform::FaultRule{platform::Change::Write, "SKAV.LOG", 1, platform::kDiskFull};
   try {
     WriteSystemLog("lost");
     ADD_FAILURE() << "no failure";

@@ -1,0 +1,40 @@
+// Syncing to the disk: everything of a file system, at the points where a step of the program
+// commits.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files_internal.h"
+#include "platform/host_calls.h"
+#include "platform/paths_internal.h"
+#include "platform/platform.h"
+
+namespace skav::platform {
+
+namespace {
+
+// A sync the file system has no use for (a pipe, a file system that refuses it) is no error.
+bool NothingToSync(int err) { return err == EINVAL || err == EROFS || err == ENOTSUP; }
+
+}  // namespace
+
+FileErrorCode SyncFileSystem(const std::string& hostDir) {
+  int fd = sys::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return CodeForHostPath(errno, hostDir);
+  FileErrorCode code = kOk;
+  if (sys::syncfs(fd) != 0 && !NothingToSync(errno)) code = CodeForOpenFile(errno);
+  sys::close(fd);
+  return code;
+}
+
+FileErrorCode CommitFile(std::string_view from, std::string_view to) {
+  // Everything before the step (the finished file's bytes among it) is on the disk before the
+  // step's name can be.
+  if (FileErrorCode code = SyncChanges().code) return code;
+  if (FileErrorCode code = ReplaceFile(from, to)) return code;
+  return SyncChanges().code;
+}
+
+}  // namespace skav::platform

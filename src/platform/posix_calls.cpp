@@ -1,0 +1,142 @@
+// The bottom of the table of host calls: the host itself. Each entry is the system call of its
+// name and nothing more; everything the program adds lies in the layers above.
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/random.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "platform/host_calls.h"
+
+namespace skav::platform {
+
+namespace {
+
+using C = const HostCalls&;
+
+int Openat(C, int dirfd, const char* path, int flags, mode_t mode) {
+  return ::openat(dirfd, path, flags, mode);
+}
+int Close(C, int fd) { return ::close(fd); }
+ssize_t Read(C, int fd, void* data, size_t size) { return ::read(fd, data, size); }
+ssize_t Pread(C, int fd, void* data, size_t size, off_t offset) {
+  return ::pread(fd, data, size, offset);
+}
+ssize_t Write(C, int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+off_t Lseek(C, int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
+int Ftruncate(C, int fd, off_t length) { return ::ftruncate(fd, length); }
+ssize_t CopyFileRange(C, int in, off_t* inOffset, int out, size_t size) {
+  return ::copy_file_range(in, inOffset, out, nullptr, size, 0);
+}
+int Fsync(C, int fd) { return ::fsync(fd); }
+int Fdatasync(C, int fd) { return ::fdatasync(fd); }
+int Syncfs(C, int fd) { return ::syncfs(fd); }
+int Fchmod(C, int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int Futimens(C, int fd, const struct timespec times[2]) { return ::futimens(fd, times); }
+int Fcntl(C, int fd, int command, long argument) { return ::fcntl(fd, command, argument); }
+int Flock(C, int fd, int operation) { return ::flock(fd, operation); }
+void* Mmap(C, size_t size, int protection, int flags, int fd) {
+  return ::mmap(nullptr, size, protection, flags, fd, 0);
+}
+int Munmap(C, void* address, size_t size) { return ::munmap(address, size); }
+int Fstat(C, int fd, struct stat* st) { return ::fstat(fd, st); }
+int Fstatat(C, int dirfd, const char* path, struct stat* st, int flags) {
+  return ::fstatat(dirfd, path, st, flags);
+}
+ssize_t Readlink(C, const char* path, char* target, size_t size) {
+  return ::readlink(path, target, size);
+}
+char* Realpath(C, const char* path, char* resolved) { return ::realpath(path, resolved); }
+char* Getcwd(C, char* buffer, size_t size) { return ::getcwd(buffer, size); }
+int Faccessat(C, int dirfd, const char* path, int mode, int flags) {
+  return ::faccessat(dirfd, path, mode, flags);
+}
+int Fstatfs(C, int fd, struct statfs* fs) { return ::fstatfs(fd, fs); }
+int Unlink(C, const char* path) { return ::unlink(path); }
+int Rename(C, const char* from, const char* to) { return ::rename(from, to); }
+int RenameNoReplace(C, const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+  (void)from;
+  (void)to;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+int Link(C, const char* from, const char* to) { return ::link(from, to); }
+DIR* Opendir(C, const char* path) { return ::opendir(path); }
+struct dirent* Readdir(C, DIR* directory) { return ::readdir(directory); }
+int Closedir(C, DIR* directory) { return ::closedir(directory); }
+pid_t Getpid(C) { return ::getpid(); }
+uid_t Geteuid(C) { return ::geteuid(); }
+int Kill(C, pid_t pid, int signal) { return ::kill(pid, signal); }
+ssize_t Getrandom(C, void* data, size_t size, unsigned flags) { return ::getrandom(data, size, flags); }
+int ClockGettime(C, clockid_t clock, struct timespec* now) { return ::clock_gettime(clock, now); }
+time_t Time(C) { return ::time(nullptr); }
+int Isatty(C, int fd) { return ::isatty(fd); }
+int Tcgetattr(C, int fd, struct termios* settings) { return ::tcgetattr(fd, settings); }
+int Tcsetattr(C, int fd, int when, const struct termios* settings) {
+  return ::tcsetattr(fd, when, settings);
+}
+int Sigaction(C, int signal, const struct sigaction* action, struct sigaction* old) {
+  return ::sigaction(signal, action, old);
+}
+
+const HostCalls kPosix = {
+    .below = nullptr,
+    .context = nullptr,
+    .openat = Openat,
+    .close = Close,
+    .read = Read,
+    .pread = Pread,
+    .write = Write,
+    .lseek = Lseek,
+    .ftruncate = Ftruncate,
+    .copyFileRange = CopyFileRange,
+    .fsync = Fsync,
+    .fdatasync = Fdatasync,
+    .syncfs = Syncfs,
+    .fchmod = Fchmod,
+    .futimens = Futimens,
+    .fcntl = Fcntl,
+    .flock = Flock,
+    .mmap = Mmap,
+    .munmap = Munmap,
+    .fstat = Fstat,
+    .fstatat = Fstatat,
+    .readlink = Readlink,
+    .realpath = Realpath,
+    .getcwd = Getcwd,
+    .faccessat = Faccessat,
+    .fstatfs = Fstatfs,
+    .unlink = Unlink,
+    .rename = Rename,
+    .renameNoReplace = RenameNoReplace,
+    .link = Link,
+    .opendir = Opendir,
+    .readdir = Readdir,
+    .closedir = Closedir,
+    .getpid = Getpid,
+    .geteuid = Geteuid,
+    .kill = Kill,
+    .getrandom = Getrandom,
+    .clockGettime = ClockGettime,
+    .time = Time,
+    .isatty = Isatty,
+    .tcgetattr = Tcgetattr,
+    .tcsetattr = Tcsetattr,
+    .sigaction = Sigaction,
+};
+
+}  // namespace
+
+const HostCalls& PosixCalls() { return kPosix; }
+
+}  // namespace skav::platform

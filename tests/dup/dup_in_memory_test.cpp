@@ -1,0 +1,97 @@
+// The DUP pass over the in-memory file system: its outcome, and syncs that do not grow with the
+// files it handles.
+#include <algorithm>
+#include <ctime>
+
+#include "config/config.h"
+#include "dup/dup.h"
+#include "platform/platform.h"
+#include "services/calendar.h"
+#include "services/system_log.h"
+#include "support/fresh_run.h"
+#include "support/run_state.h"
+#include "support/memory_fs.h"
+#include "support/support.h"
+
+namespace skav {
+namespace {
+
+std::time_t LocalTime(int year, int month, int day, int hour, int minute) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+const std::string kDupeRecord =
+    "DUPE.ZIP                 9 02-11-94  09:00   New  Friday     02-11-94  09:30:00";
+
+class DupInMemoryTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    test::StopUsingMemoryFs();
+    platform::InitHost({}, false);
+    test::FreshRun();
+  }
+  // One DUP run over `fresh` new files and DUPE.ZIP, whose record the index holds; its calls.
+  std::vector<std::string> Run(int fresh) {
+    test::UseMemoryFs();
+    platform::InitHost({"SKAV_DRIVE_C=/c", "SKAV_PAUSE=0", "SKAV_CLOCK=02-12-1994 14:05:09"},
+                       false);
+    test::FreshRun();
+    ComputeToday();
+    for (const char* dir : {"/c/IN", "/c/HOLD", "/c/SAFE", "/c/IDX"}) test::MemoryDirectory(dir);
+    ctx.command = ParseCommandLine("DUP");
+    ctx.settings.DirLayout = "M62";
+    ctx.settings.SETTLE_TIME = 0;
+    ctx.settings.SATELITE_IN = "C:\\IN\\";
+    ctx.settings.HOLD_DIR = "C:\\HOLD\\";
+    ctx.settings.TOSS_DIR = "C:\\HOLD\\";
+    ctx.settings.SAFE_DIR = "C:\\SAFE\\";
+    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    ctx.settings.IndexFile = "C:\\IDX\\SKAV.IDX";
+    EXPECT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    test::MemoryFile("/c/IDX/SKAV.IDX", kDupeRecord + "\r\n");
+    test::MemoryFile("/c/IN/DUPE.ZIP", "duplicate", LocalTime(1994, 2, 11, 9, 0));
+    for (int i = 0; i < fresh; ++i)
+      test::MemoryFile("/c/IN/NEW" + std::to_string(i) + ".ZIP", "new", LocalTime(1994, 2, 11, 8, 0));
+    test::ForgetMemoryCalls();
+    std::string failure;
+    EXPECT_EQ(test::EndStatus(
+                  [] {
+                    PrepareIndex();
+                    RunDupPass();
+                    MergeKeptRecords();
+                    platform::Must(platform::SyncChanges().code, "syncing", "C:\\");
+                  },
+                  &failure),
+              -1)
+        << failure;
+    return test::MemoryCalls();
+  }
+  static long Syncs(const std::vector<std::string>& calls) {
+    return std::count(calls.begin(), calls.end(), "sync");
+  }
+};
+
+TEST_F(DupInMemoryTest, NewFilesGoToHoldAndTheDuplicateGoes) {
+  long two = Syncs(Run(2));
+  EXPECT_GT(two, 0);
+  EXPECT_EQ(test::MemoryNames("/c/IN"), std::vector<std::string>{});
+  EXPECT_EQ(test::MemoryNames("/c/HOLD"), (std::vector<std::string>{"NEW0.ZIP", "NEW1.ZIP"}));
+  std::vector<std::string> index = test::Lines(test::MemoryBytes("/c/IDX/SKAV.IDX"));
+  ASSERT_EQ(index.size(), 3u);
+  EXPECT_EQ(index[0].substr(0, 43), "NEW0.ZIP                 3 02-11-94  08:00 ");
+  EXPECT_EQ(index[1].substr(0, 43), "NEW1.ZIP                 3 02-11-94  08:00 ");
+  EXPECT_EQ(index[2], kDupeRecord);
+  // Ten more files, the same syncs.
+  EXPECT_EQ(Syncs(Run(12)), two);
+  EXPECT_EQ(test::MemoryNames("/c/HOLD").size(), 12u);
+}
+
+}  // namespace
+}  // namespace skav
