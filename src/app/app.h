@@ -31,9 +31,29 @@ void ReportFailure(const platform::FileFailure& failure);
 std::string CommandTail(const std::vector<std::string>& arguments);
 
 // ---------------------------------------------------------------------------------------------
+// Host-style options ("--" words).
+
+struct HostOptions {
+  bool help = false;     // --help: the general help
+  bool version = false;  // --version: the version line alone
+  std::string refused;   // the first "--" word that is not known (--dry-run included, for now)
+};
+
+// Takes every "--" word out of `arguments`, which keeps the DOS command tail's words.
+HostOptions TakeHostOptions(std::vector<std::string>& arguments);
+
+// "skav: unknown option --x" and the usage line on standard error; returns kExitUsage.
+int RefuseOption(std::string_view option);
+
+// The version line on standard output; returns kExitDone.
+int AnswerVersion();
+
+// ---------------------------------------------------------------------------------------------
 // Command line and help screens.
 
-enum class HelpScreen { None, General, Dup, Mov };
+// NoCommand: a first word that begins like a command but is none ("DUPE7", "MOVE"): the general
+// help, and the run ends with kExitUsage.
+enum class HelpScreen { None, General, Dup, Mov, NoCommand };
 
 // Which help screen a command line asks for; None for a DUP or MOV command.
 HelpScreen SelectHelp(std::string_view commandLine);
@@ -42,7 +62,7 @@ HelpScreen SelectHelp(std::string_view commandLine);
 // asks for none.
 void AnswerHelpRequest();
 
-[[noreturn]] void ShowGeneralHelp();
+[[noreturn]] void ShowGeneralHelp(int status = 0);
 [[noreturn]] void ShowCommandHelp(std::string_view commandWord);  // "DUP" or "MOV"
 
 // ---------------------------------------------------------------------------------------------
@@ -116,8 +136,19 @@ void RunHeader();
 // The work of the command: the DUP sequence or the MOV pass.
 void RunWork();
 
-// The five header lines of the system log.
+// The five header lines of the system log, and its three footer lines.
 void WriteLogHeader();
+void WriteLogFooter();
+
+// What the run ignores (unknown switches, configuration lines that set nothing): in the system
+// log after its header, and on the screen at the end of the run, where the passes, which clear
+// the screen, leave it standing.
+void LogIgnoredInput();
+void ShowIgnoredInputAtEnd();
+
+// A run ended by failed checks leaves its header, its check lines, what it ignored, the reason
+// and its footer in the system log, when that opens; a log that fails is reported on the screen.
+void LogFailedChecks();
 
 // The work of a DUP run and of a MOV run. A pending stop signal ends the DUP sequence between
 // its steps; once the index is prepared its summary always runs, so that the kept records go

@@ -42,9 +42,11 @@ void ShowDetected() {
   platform::PrintLine();
 }
 
-void WarnOfSemaphore() {
+// The prompt says what a key does: where locks count it only looks again, since a live run is
+// never reset; where they are refused it declares the file stale.
+void WarnOfSemaphore(std::string_view keyDoes) {
   ShowDetected();
-  platform::Print("Hit any Key to reset and run ");
+  platform::Print("Hit any Key to " + std::string(keyDoes) + " ");
 }
 
 [[noreturn]] void EndBusy() {
@@ -62,7 +64,7 @@ void AnswerLiveHolder(bool& keyTaken) {
     ShowDetected();
     EndBusy();
   }
-  WarnOfSemaphore();
+  WarnOfSemaphore("look again");
   if (!WaitForResetKey()) EndBusy();
   platform::PrintLine();
   keyTaken = true;
@@ -71,7 +73,7 @@ void AnswerLiveHolder(bool& keyTaken) {
 // Without locks: the warning, the wait, and on a key the file deleted (one that has gone
 // meanwhile needs no deleting); without a key the other run goes on holding it.
 void OfferResetByKey() {
-  WarnOfSemaphore();
+  WarnOfSemaphore("reset and run");
   if (!WaitForResetKey()) platform::EndRun(kExitBusy);
   platform::FileErrorCode code = platform::DeleteFile(SemaphorePath());
   if (code != platform::kFileNotFound) platform::Must(code, "deleting", SemaphorePath());

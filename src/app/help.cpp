@@ -48,6 +48,23 @@ void ShowMovHelp() {
          "     -k               Keep all files do not delete after process"});
 }
 
+// A number as DOS callers glue it to the command: digits with an optional sign and at most one
+// decimal point ("7", "-1", "1.5").
+bool IsNumberWord(std::string_view text) {
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  bool digit = false;
+  int points = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (c == '.' && ++points == 1)
+      continue;
+    else
+      return false;
+  }
+  return digit;
+}
+
 }  // namespace
 
 HelpScreen SelectHelp(std::string_view line) {
@@ -55,6 +72,9 @@ HelpScreen SelectHelp(std::string_view line) {
   if (line.starts_with("DUP?") || line.starts_with("DUP ?")) return HelpScreen::Dup;
   if (line.starts_with("MOV?") || line.starts_with("MOV ?")) return HelpScreen::Mov;
   if (!line.starts_with("DUP") && !line.starts_with("MOV")) return HelpScreen::General;
+  // The first word is the command: the word itself, or the word and a number glued to it.
+  std::string_view glued = line.substr(0, line.find(' ')).substr(3);
+  if (!glued.empty() && !IsNumberWord(glued)) return HelpScreen::NoCommand;
   return HelpScreen::None;
 }
 
@@ -63,11 +83,12 @@ void AnswerHelpRequest() {
     case HelpScreen::General: ShowGeneralHelp();
     case HelpScreen::Dup: ShowCommandHelp("DUP");
     case HelpScreen::Mov: ShowCommandHelp("MOV");
+    case HelpScreen::NoCommand: ShowGeneralHelp(kExitUsage);
     case HelpScreen::None: return;
   }
 }
 
-void ShowGeneralHelp() {
+void ShowGeneralHelp(int status) {
   platform::PrintLine();
   PrintTitle(" Usage:", false);
   Lines({"     SKAV < command { option } > < switches >", ""});
@@ -80,7 +101,7 @@ void ShowGeneralHelp() {
   PrintTitle(" Switches:", false);
   Lines({"      To display switch options for a command use: ", "",
          "                        SKAV DUP ?  or  SKAV MOV ?"});
-  platform::EndRun(0);
+  platform::EndRun(status);
 }
 
 void ShowCommandHelp(std::string_view commandWord) {

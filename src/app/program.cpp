@@ -29,6 +29,7 @@ int RunFromTheSemaphore() {
   SemaphoreTaking taking = TakeBusySemaphore();
   RunHeader();
   if (taking == SemaphoreTaking::StaleReset) LogStaleReset();
+  LogIgnoredInput();
   RemoveScratchOfGoneRuns();
   try {
     RunWork();
@@ -61,9 +62,12 @@ int RunCommandTail(std::string_view commandTail) {
 }
 
 int RunProgram(int argc, char** argv) {
-  platform::InitHost();
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  return RunCommandTail(CommandTail(arguments));
+  HostOptions options = TakeHostOptions(arguments);
+  if (!options.refused.empty()) return RefuseOption(options.refused);
+  if (!options.help && options.version) return AnswerVersion();
+  platform::InitHost();
+  return RunCommandTail(options.help ? "?" : CommandTail(arguments));
 }
 
 }  // namespace skav

@@ -8,6 +8,7 @@
 #include "services/calendar.h"
 #include "services/screen_header.h"
 #include "services/system_log.h"
+#include "services/text.h"
 
 namespace skav {
 
@@ -18,6 +19,35 @@ void WriteLogHeader() {
   WriteSystemLog(" Using configuration file " + ctx.settings.ConfigPath);
   WriteSystemLog(" Command line = SKAV " + ctx.command.text);
   WriteSystemLog(" ");
+}
+
+void WriteLogFooter() {
+  WriteSystemLog(" ");
+  WriteSystemLog("SKAV down at " + platform::TimeText());
+  WriteSystemLog(std::string(78, '-') + " ");
+}
+
+void LogIgnoredInput() {
+  for (const std::string& line : IgnoredInputLines(ctx.settings.IdleLines))
+    WriteSystemLog(" " + line);
+}
+
+void LogFailedChecks() {
+  const std::string& path = ctx.settings.SystemLogPath;
+  if (path.empty() || platform::OpenForAppending(ctx.systemLog, path) != platform::kOk) return;
+  try {
+    ComputeToday();
+    WriteLogHeader();
+    for (const std::string& line : ctx.checks.Lines) WriteSystemLog(" " + line);
+    for (const std::string& line : IgnoredInputLines(ctx.settings.IdleLines))
+      WriteSystemLog(" " + line);
+    WriteSystemLog(NumberText(ctx.checks.CheckFailures) +
+                   " check(s) failed: the run ends before any file is touched.");
+    WriteLogFooter();
+  } catch (const platform::FileFailure& failure) {
+    ReportFailure(failure);  // the screen has the check lines all the same
+  }
+  platform::Close(ctx.systemLog);
 }
 
 namespace {

@@ -40,12 +40,6 @@ void NoteStop() {
   WriteSystemLog(" " + line);
 }
 
-void WriteLogFooter() {
-  WriteSystemLog(" ");
-  WriteSystemLog("SKAV down at " + platform::TimeText());
-  WriteSystemLog(std::string(78, '-') + " ");
-}
-
 void CloseSystemLog() {
   std::string path = ctx.systemLog.path;
   platform::Must(platform::Close(ctx.systemLog), "closing", path);
@@ -79,6 +73,12 @@ void SayGoodbye() {
 
 }  // namespace
 
+void ShowIgnoredInputAtEnd() {
+  if (IgnoredInputLines(ctx.settings.IdleLines).empty()) return;
+  platform::PrintLine();
+  ShowIgnoredInput(ctx.settings.IdleLines);
+}
+
 int Shutdown() {
   platform::LetRunFinish();
   bool failed = false;
@@ -91,6 +91,7 @@ int Shutdown() {
   Guarded([] { CullLogs(MovFilesProcessed() > 0, ctx.upload.newListFound); }, failed);
   Guarded(MakeRunDurable, failed);
   Guarded(RemoveBusySemaphore, failed);
+  ShowIgnoredInputAtEnd();
   SayGoodbye();
   platform::Pause(1);
   if (failed) return kExitFailure;

@@ -29,7 +29,9 @@ std::string ConfigPathFromEnvironment(std::string_view directory) {
 
 std::string ConfigPathFromSwitch(const std::string& path) {
   // The value is the whole file path: nothing is added to it.
-  return HasSwitch(ctx.command, 'C') ? SwitchValue(ctx.command, 'C') : path;
+  if (!HasSwitch(ctx.command, 'C')) return path;
+  ctx.settings.ConfigFromSwitch = !SwitchValue(ctx.command, 'C').empty();
+  return SwitchValue(ctx.command, 'C');
 }
 
 void ApplyDosSwitch() {
@@ -71,6 +73,7 @@ platform::FileErrorCode ReadConfigurationAt(const std::string& path,
   platform::FileErrorCode code = ReadSettings(file, &idle);
   platform::Close(file);
   if (code != platform::kOk) return code;
+  ctx.settings.IdleLines = idle;  // named by the run header, or by -v
   RunAsTreeOwner();
   CheckSettings(idle);
   return platform::kOk;
@@ -82,6 +85,8 @@ void ReadConfigurationFile(const std::string& path) {
     if (code == platform::kOk) return;
     if (code == platform::kPermissionDenied) ShowBusyCopyScreen();  // another copy holds it
     ctx.settings.TriedConfigPath = path;
+    // A file named with -c is the one meant: another one is never read in its place.
+    if (ctx.settings.ConfigFromSwitch) ShowFatalConfigurationScreen();
   }
   platform::FileErrorCode code =
       ReadConfigurationAt("SKAV.CFG", "Reading SKAV.CFG in current directory.");
@@ -103,7 +108,13 @@ void StartUp(std::string_view commandTail) {
   ApplyDosSwitch();
   if (ctx.settings.DirLayout.empty()) ShowDosFailureScreen();
   SetAsideDirCmd();
-  ReadConfigurationFile(path);
+  try {
+    ReadConfigurationFile(path);
+  } catch (const platform::RunEnded&) {
+    // Verification mode writes no log; a run that failed its checks says why in it.
+    if (ctx.checks.CheckFailures != 0 && !HasSwitch(ctx.command, 'V')) LogFailedChecks();
+    throw;
+  }
   platform::StopIfSignalled();
 }
 

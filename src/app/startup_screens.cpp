@@ -40,12 +40,18 @@ void ShowFatalConfigurationScreen() {
   platform::PrintLine();
   platform::PrintLine();
   platform::Print("Could not locate ");
+  // The current directory is named too: a run started by cron or a mailer often is not where
+  // the sysop thinks.
+  const std::string here = platform::AbsoluteHostPath("SKAV.CFG");
   if (ctx.settings.TriedConfigPath.empty()) {
-    platform::PrintLine("SKAV.CFG in current directory.");
+    platform::PrintLineWithHostPath("SKAV.CFG in current directory.", here);
   } else {
-    platform::PrintLine(ctx.settings.TriedConfigPath);
-    platform::PrintLine();
-    platform::PrintLine("or SKAV.CFG in current directory");
+    platform::PrintLineWithHostPath(ctx.settings.TriedConfigPath,
+                                    platform::HostPathShown(ctx.settings.TriedConfigPath));
+    if (!ctx.settings.ConfigFromSwitch) {
+      platform::PrintLine();
+      platform::PrintLineWithHostPath("or SKAV.CFG in current directory", here);
+    }
   }
   platform::PrintLine();
   platform::PrintLine();

@@ -53,13 +53,18 @@ void ShowPlans() {
   if (ctx.settings.TIC_WAIT <= 0) platform::PrintLine("No alarm for TIC files that wait");
 }
 
-// The lines that set nothing, cut to the screen's width (the number tells where the rest is).
-void ShowIdleLines(const std::vector<IdleLine>& idle) {
-  constexpr size_t kWidth = 79;
+// A line that misspells a key no line sets fails like a check: the run would go on without the
+// setting the sysop meant (a BBS directory checked for an inbound one).
+void RefuseMisspellings(const std::vector<IdleLine>& idle) {
   for (const IdleLine& line : idle) {
-    std::string text = "Line " + std::to_string(line.number) + " sets nothing: " + line.text;
-    if (text.size() > kWidth) text = text.substr(0, kWidth - 3) + "...";
-    platform::PrintLine(text);
+    if (line.misspelt.empty()) continue;
+    std::string text = MisspeltLineText(line);
+    platform::SetColour(platform::kYellow);
+    platform::PrintLine(FitToScreen(text));
+    platform::SetColour(platform::kGrey);
+    platform::Beep();
+    ctx.checks.Lines.push_back(text);
+    ++ctx.checks.CheckFailures;
   }
 }
 
@@ -95,20 +100,19 @@ void BlankCheckLines() {
 
 // A directory takes a test file: created under a scratch name of this run's own (two runs
 // checking the same directory at once must not meet in one file) and deleted again.
-void CheckDirectory(std::string_view place, std::string_view testFile) {
+platform::FileErrorCode CheckDirectory(std::string_view place, std::string_view testFile) {
   std::string scratch;
   if (platform::FileErrorCode code =
           platform::CreateScratchFile(std::string(place) + std::string(testFile), scratch))
-    return ReportFileError(code);
-  if (platform::FileErrorCode code = platform::DeleteFile(scratch)) ReportFileError(code);
+    return code;
+  return platform::DeleteFile(scratch);
 }
 
 // A file is opened for appending, and so created when missing, and kept.
-void CheckLogFile(std::string_view place) {
+platform::FileErrorCode CheckLogFile(std::string_view place) {
   platform::TextFile file;
-  if (platform::FileErrorCode code = platform::OpenForAppending(file, place))
-    return ReportFileError(code);
-  if (platform::FileErrorCode code = platform::Close(file)) ReportFileError(code);
+  if (platform::FileErrorCode code = platform::OpenForAppending(file, place)) return code;
+  return platform::Close(file);
 }
 
 }  // namespace
@@ -124,18 +128,26 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
   // The directory a pass takes files from is read before the test file changes it: its time then
   // tells a file's arrival from later changes to it.
   if (!rootRefusedAs.empty()) platform::WatchDirectory(place);
-  if (!rootRefusedAs.empty() && platform::IsRootDirectory(place))
-    ReportCheckFailure("Refused: a drive's root is never " + std::string(rootRefusedAs) +
-                       " directory");
-  else if (testFile == kTestFile)
-    CheckDirectory(place, testFile);
-  else
-    CheckLogFile(std::string(place) + std::string(testFile));
+  std::string reason, host;
+  if (!rootRefusedAs.empty() && platform::IsRootDirectory(place)) {
+    reason = "Refused: a drive's root is never " + std::string(rootRefusedAs) + " directory";
+    ReportCheckFailure(reason);
+  } else if (platform::FileErrorCode code =
+                 testFile == kTestFile ? CheckDirectory(place, testFile)
+                                       : CheckLogFile(std::string(place) + std::string(testFile))) {
+    // The host path tried: the directory itself, or the file.
+    host = platform::HostPathShown(std::string(place) +
+                                   (testFile == kTestFile ? "" : std::string(testFile)));
+    reason = FileErrorReason(code);
+    ReportFileError(code, host);
+  }
   if (ctx.checks.FailedMark) {
+    ctx.checks.Lines.push_back(text + " ..." + reason + platform::HostPathNote(host));
     ++ctx.checks.CheckFailures;
     return;
   }
   platform::PrintLine(" ...OK");
+  ctx.checks.Lines.push_back(text + " ...OK");
 }
 
 void CheckSettings(const std::vector<IdleLine>& idle) {
@@ -145,9 +157,10 @@ void CheckSettings(const std::vector<IdleLine>& idle) {
     platform::PrintLine();
   }
   RunEveryCheck();
+  RefuseMisspellings(idle);
   ShowPlans();
   if (verify) {
-    ShowIdleLines(idle);
+    ShowIgnoredInput(idle);
     ShowInboundIfCurrentDirectory();
     ShowDirectoriesOthersWrite();
   }

@@ -16,6 +16,7 @@ namespace skav {
 // Exit statuses, for batch jobs.
 constexpr int kExitDone = 0;            // the run did its job (help and -v included)
 constexpr int kExitFailure = 1;         // a failure that no rule guards
+constexpr int kExitUsage = 64;          // a command line it cannot mean (EX_USAGE)
 constexpr int kExitBusy = 75;           // another run holds the busy semaphore
 constexpr int kExitConfiguration = 78;  // no configuration, a failed check, no known DOS
 
@@ -31,6 +32,9 @@ CommandLine ParseCommandLine(std::string_view commandTail);
 bool HasSwitch(const CommandLine& command, char letter);
 const std::string& SwitchValue(const CommandLine& command, char letter);
 
+// The letters of the switches given that the command does not know, in alphabetical order.
+std::vector<char> UnknownSwitches(const CommandLine& command);
+
 // `text` unchanged when it ends in a separator ("\", or "/" of a host path), else `text` with
 // one added: "/" when it is written with "/" and holds no "\" ("/SRV/BBS" gives "/SRV/BBS/"),
 // else "\" (so "" gives "\").
@@ -44,15 +48,11 @@ std::string WithTrailingBackslash(std::string_view text);
 // before any check, so that start-up can fall back to another file; kOk otherwise.
 platform::FileErrorCode ReadConfiguration(platform::TextFile& file);
 
-// A line of the configuration file that sets nothing: its number (from 1) and its text.
-struct IdleLine {
-  long number = 0;
-  std::string text;
-};
-
 // The reading alone: every key setting emptied, each line applied, HOLD_DIR completed; the lines
-// that set nothing are added to `idle` when given. Returns the code of a read error (the settings
-// are then incomplete).
+// that set nothing are added to `idle` when given, each with the key it misspells: a line whose
+// key part (letters, digits and "_" up to its "=", or the whole line) is within two edits of a
+// key that sets something (not DOS= or VERIFY) while no line of the file sets that key. Returns
+// the code of a read error (the settings are then incomplete).
 platform::FileErrorCode ReadSettings(platform::TextFile& file,
                                      std::vector<IdleLine>* idle = nullptr);
 
@@ -86,10 +86,25 @@ void CheckSettings(const std::vector<IdleLine>& idle = {});
 void WriteCheck(std::string_view label, std::string_view place, std::string_view testFile,
                 std::string_view rootRefusedAs = {});
 
-// Completes the screen line of a failed check in yellow with the reason for `code`, sets the
-// failed mark, beeps and pauses a second. Writes nothing to any log.
-void ReportFileError(platform::FileErrorCode code);
+// Completes the screen line of a failed check in yellow with the reason for `code` (and the host
+// path tried, when given), sets the failed mark, beeps and pauses a second. Writes nothing to
+// any log.
+void ReportFileError(platform::FileErrorCode code, std::string_view hostPath = {});
 // The same with a reason of its own ("Refused: ...").
-void ReportCheckFailure(std::string_view reason);
+void ReportCheckFailure(std::string_view reason, std::string_view hostPath = {});
+
+// The reason that ReportFileError shows for `code`: "Path not found", " 52 Unknown Error Found".
+std::string FileErrorReason(platform::FileErrorCode code);
+
+// What the run ignores, one line each: every switch the command does not know ("Switch -Q is
+// not known here: ignored"), then every line of `idle` that misspells no key ("Line 7 sets
+// nothing: FOO=BAR"). The run header shows and logs them; -v shows them.
+std::vector<std::string> IgnoredInputLines(const std::vector<IdleLine>& idle);
+
+// Those lines on the screen, each cut to its width.
+void ShowIgnoredInput(const std::vector<IdleLine>& idle);
+
+// "Line 10 misspells SATELITE_IN= (not set): SATELLITE_IN=C:\FIDO\IN".
+std::string MisspeltLineText(const IdleLine& line);
 
 }  // namespace skav

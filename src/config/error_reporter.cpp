@@ -24,17 +24,20 @@ std::string ReasonFor(platform::FileErrorCode code) {
 
 }  // namespace
 
-void ReportFileError(platform::FileErrorCode code) {
+std::string FileErrorReason(platform::FileErrorCode code) {
   std::string reason = ReasonFor(code);
-  if (reason.empty()) reason = NumberItem(code) + "Unknown Error Found";
-  ReportCheckFailure(reason);
+  return reason.empty() ? NumberItem(code) + "Unknown Error Found" : reason;
 }
 
-void ReportCheckFailure(std::string_view reason) {
+void ReportFileError(platform::FileErrorCode code, std::string_view hostPath) {
+  ReportCheckFailure(FileErrorReason(code), hostPath);
+}
+
+void ReportCheckFailure(std::string_view reason, std::string_view hostPath) {
   platform::SetColour(platform::kYellow);
   ctx.checks.FailedMark = true;
   platform::Print(" ...");
-  platform::PrintLine(reason);
+  platform::PrintLineWithHostPath(reason, hostPath);
   platform::Beep();
   platform::Pause(1);
   platform::SetColour(platform::kGrey);

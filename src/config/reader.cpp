@@ -95,17 +95,70 @@ constexpr std::string_view kKeyTexts[] = {
     "LOG_DIR=",  "SEM_DIR=",     "UNK_DIR=",  "UPLD_FILE=", "LOG_SIZE=", "START_BBS=",
     "BBS_RUN=",  "REC_ALL",      "SETTLE_TIME=", "DOS=",   "VERIFY",   "TIC_WAIT="};
 
-}  // namespace
-
-bool SetsNothing(std::string_view raw) {
+// A line as the key tests read it: the key part rebuilt, then upper-cased without any blank.
+// Comments and empty lines give "".
+std::string KeyTestText(std::string_view raw) {
   std::string text = TrimLeadingBlanks(raw);
-  if (text.empty() || text[0] == ';') return false;
-  std::string line = UpperCase(WithoutBlanks(WithRebuiltKey(text)));
-  if (line.empty() || line.starts_with("SEARCH_IN=")) return false;
+  if (text.empty() || text[0] == ';') return {};
+  return UpperCase(WithoutBlanks(WithRebuiltKey(text)));
+}
+
+bool NamesKey(std::string_view line, std::string_view key) {
+  // The inbound search reads SEARCH_IN= only at the start of a line.
+  return key == "SEARCH_IN=" ? line.starts_with(key) : Contains(line, key);
+}
+
+bool NamesNoKey(std::string_view line) {
+  if (line.empty() || NamesKey(line, "SEARCH_IN=")) return false;
   for (std::string_view key : kKeyTexts)
     if (Contains(line, key)) return false;
   return true;
 }
+
+// The keys a misspelling is looked for: those that set something (DOS= and VERIFY are read and
+// left alone, so a slip of theirs changes nothing), and SEARCH_IN=.
+std::vector<std::string_view> KeysThatSetSomething() {
+  std::vector<std::string_view> keys;
+  for (std::string_view key : kKeyTexts)
+    if (key != "DOS=" && key != "VERIFY") keys.push_back(key);
+  keys.push_back("SEARCH_IN=");
+  return keys;
+}
+
+// The part of a line that would be its key: up to its "=", or the whole line for the keys that
+// need none. Only letters, digits and "_" look like a key; anything else is no misspelling.
+std::string_view KeyPart(std::string_view line) {
+  std::string_view key = line.substr(0, line.find('='));
+  if (key.empty()) return {};
+  for (char c : key)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return {};
+  return key;
+}
+
+// The key that `line` misspells, within two edits, among those of `keys` that no line sets; ""
+// when it resembles none. The closest wins, the first of the table among equals.
+std::string_view KeyMisspelt(std::string_view line, const std::vector<std::string_view>& keys,
+                             const std::vector<bool>& set) {
+  constexpr size_t kMostEdits = 2;
+  std::string_view part = KeyPart(line);
+  if (part.empty()) return {};
+  std::string_view best;
+  size_t bestDistance = kMostEdits + 1;
+  for (size_t k = 0; k < keys.size(); ++k) {
+    std::string_view bare = keys[k].substr(0, keys[k].find('='));
+    if (set[k] || part.size() > bare.size() + kMostEdits) continue;
+    size_t distance = AlignmentDistance(part, bare);
+    if (distance < bestDistance) {
+      best = keys[k];
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+bool SetsNothing(std::string_view raw) { return NamesNoKey(KeyTestText(raw)); }
 
 void ClearKeySettings() { static_cast<KeySettings&>(ctx.settings) = KeySettings{}; }
 
@@ -127,20 +180,32 @@ void CompleteHoldDir() {
 
 platform::FileErrorCode ReadSettings(platform::TextFile& file, std::vector<IdleLine>* idle) {
   ClearKeySettings();
+  const std::vector<std::string_view> keys = KeysThatSetSomething();
+  std::vector<bool> set(keys.size());
+  std::vector<std::string> idleKeyTexts;
+  const size_t firstIdle = idle ? idle->size() : 0;
   std::string line;
   for (long number = 1; platform::ReadLine(file, line); ++number) {
     ApplyConfigurationLine(line);
-    if (idle && SetsNothing(line))
-      idle->push_back({number, TrimTrailingBlanks(TrimLeadingBlanks(line))});
+    std::string keyText = KeyTestText(line);
+    for (size_t k = 0; k < keys.size(); ++k) set[k] = set[k] || NamesKey(keyText, keys[k]);
+    if (idle && NamesNoKey(keyText)) {
+      idle->push_back({number, TrimTrailingBlanks(TrimLeadingBlanks(line)), {}});
+      idleKeyTexts.push_back(std::move(keyText));
+    }
   }
   if (file.error != platform::kOk) return file.error;
   CompleteHoldDir();
+  // Only now is it known which keys no line sets.
+  for (size_t i = 0; i < idleKeyTexts.size(); ++i)
+    (*idle)[firstIdle + i].misspelt = std::string(KeyMisspelt(idleKeyTexts[i], keys, set));
   return platform::kOk;
 }
 
 platform::FileErrorCode ReadConfiguration(platform::TextFile& file) {
   std::vector<IdleLine> idle;
   if (platform::FileErrorCode code = ReadSettings(file, &idle)) return code;
+  ctx.settings.IdleLines = idle;
   CheckSettings(idle);
   return platform::kOk;
 }

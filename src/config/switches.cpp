@@ -35,6 +35,18 @@ const Switch& SwitchOf(const CommandLine& command, char letter) {
 
 }  // namespace
 
+std::vector<char> UnknownSwitches(const CommandLine& command) {
+  // -p is MOV's alone, -r DUP's alone; -d is known only as the start of -dos.
+  std::string_view known = command.word == "MOV" ? "COTSXLMFKPVW" : "COTSXLMFKRVW";
+  std::vector<char> unknown;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (!HasSwitch(command, letter) || Contains(known, std::string_view(&letter, 1))) continue;
+    if (letter == 'D' && command.dosLayout) continue;
+    unknown.push_back(letter);
+  }
+  return unknown;
+}
+
 bool HasSwitch(const CommandLine& command, char letter) { return SwitchOf(command, letter).given; }
 
 const std::string& SwitchValue(const CommandLine& command, char letter) {

@@ -39,14 +39,19 @@ void SayAndLogMove(const std::string& message, const std::string& name,
                  std::string(more));
 }
 
+// The screen and log line of a duplicate about to be deleted; a failed delete adds its own. The
+// log names what goes by its host name too: nothing else of it stays.
+void SayAndLogDeletion(const std::string& name) {
+  SayAndLogMove("- Deleting duplicate file " + name, name);
+}
+
 void HandleDuplicate(const std::string& name) {
   ++ctx.dup.counts.Duplicated;
   if (Keeping()) {
     SayAndLog("(-k) Keeping duplicate file " + name);
     return;
   }
-  // The log names what goes, by its host name too: nothing else of it stays.
-  SayAndLogMove("- Deleting duplicate file " + name, name);
+  SayAndLogDeletion(name);
   DeleteForPass(name, "Not deleted", ctx.settings.SATELITE_IN + name);
 }
 
@@ -76,7 +81,8 @@ bool SetOlderCopyAside(const std::string& name, std::string_view what, OlderCopy
   older.hostName = platform::HostNameReached(there.path);
   platform::FileErrorCode code = platform::SetAside(there.path, older.aside);
   if (code == platform::kOk) return true;
-  ReportPassFailure(name, what, platform::ErrorText(code), "setting aside " + there.shown);
+  ReportPassFailure(name, what, platform::ErrorText(code),
+                    "setting aside " + platform::PathWithHost(there.shown));
   return false;
 }
 

@@ -23,9 +23,9 @@ void ShowOpeningLines() {
   platform::PrintLine();
 }
 
-std::vector<std::string> ListInbound() {
+std::vector<std::string> ListInbound(long long& leftForLater) {
   RunListingDir(ctx.settings.SATELITE_IN + ctx.dup.FileSpec);
-  return BuildDirListing();
+  return BuildDirListing(&leftForLater);
 }
 
 // The screen line (the name, then `message` in yellow) and the log line of a file left alone.
@@ -79,9 +79,11 @@ void RunDupPass() {
   ctx.dup.FileSpec = ChooseFileSpec();
   ShowOpeningLines();
   ctx.dup.MovesDisabled = MovesAreDisabled();
-  std::vector<std::string> lines = ListInbound();
+  long long leftForLater = 0;
+  std::vector<std::string> lines = ListInbound(leftForLater);
   ctx.dup.counts = DupCounts{};
   WriteSystemLog(" ");
+  ReportLeftForLater(leftForLater);
   ReportFilesLeftAlone();
   PrepareIdentities(lines);
   ctx.dup.ticNames.clear();

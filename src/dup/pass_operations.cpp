@@ -1,6 +1,7 @@
-// The file operations of the check pass. Each one either is done or shows and logs why not and
-// leaves the file where it was; the caller then writes no index record, so that the next run
-// looks at the file again. A copy counts as done only when it has arrived with the source's size.
+// The file operations of the check pass. Each one either is done or shows and logs why not (the
+// log naming the host paths too) and leaves the file where it was; the caller then writes no
+// index record, so that the next run looks at the file again. A copy counts as done only when it
+// has arrived with the source's size.
 #include "config/config.h"
 #include "dup/dup.h"
 #include "services/placement.h"
@@ -28,7 +29,9 @@ bool RenameForPass(std::string_view name, std::string_view what, const std::stri
   Destination to = InboundFileIn(directory, name);
   platform::FileErrorCode code = platform::RenameFile(from, to.path);
   if (code == platform::kOk) return true;
-  ReportPassFailure(name, what, platform::ErrorText(code), "renaming " + from + " to " + to.shown);
+  ReportPassFailure(name, what, platform::ErrorText(code),
+                    "renaming " + platform::PathWithHost(from) + " to " +
+                        platform::PathWithHost(to.shown));
   return false;
 }
 
@@ -38,7 +41,8 @@ bool DeleteShown(std::string_view name, std::string_view what, const std::string
                  const std::string& shown) {
   platform::FileErrorCode code = platform::DeleteFile(path);
   if (code == platform::kOk) return true;
-  ReportPassFailure(name, what, platform::ErrorText(code), "deleting " + shown);
+  ReportPassFailure(name, what, platform::ErrorText(code),
+                    "deleting " + platform::PathWithHost(shown));
   return false;
 }
 
@@ -54,7 +58,8 @@ bool CopyForPass(std::string_view name, std::string_view what, const std::string
   made = CopyChecked(ctx.settings.SATELITE_IN + std::string(name), to.path);
   std::string failure = CopyFailure(made);
   if (failure.empty()) return true;
-  ReportPassFailure(name, what, failure, "at " + to.shown + TakeBackCopy(made));
+  ReportPassFailure(name, what, failure,
+                    "at " + platform::PathWithHost(to.shown) + TakeBackCopy(made));
   return false;
 }
 
@@ -62,7 +67,8 @@ bool SourceKeptForCopy(std::string_view name) {
   std::string source = ctx.settings.SATELITE_IN + std::string(name);
   platform::FileErrorCode code = SourceDeleteRefused(source);
   if (code == platform::kOk) return false;
-  ReportPassFailure(name, "Not deleted", platform::ErrorText(code), "deleting " + source);
+  ReportPassFailure(name, "Not deleted", platform::ErrorText(code),
+                    "deleting " + platform::PathWithHost(source));
   return true;
 }
 
@@ -71,7 +77,7 @@ bool DeleteCopiedSource(std::string_view name, const CopyOutcome& made) {
   platform::FileErrorCode code = platform::DeleteFile(source);
   if (code == platform::kOk) return true;
   ReportPassFailure(name, "Not deleted", platform::ErrorText(code),
-                    "deleting " + source + TakeBackCopy(made));
+                    "deleting " + platform::PathWithHost(source) + TakeBackCopy(made));
   return false;
 }
 

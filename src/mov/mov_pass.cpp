@@ -40,13 +40,13 @@ void ShowPassStart() {
 
 // DIR writes where the cursor stands; "Working..." is written again over whatever it left, and
 // everything after starts on its row.
-std::vector<std::string> ListOrigination() {
+std::vector<std::string> ListOrigination(long long& leftForLater) {
   platform::Locate(kWorkingRow, 1);
   RunListingDir(ctx.settings.HOLD_DIR + ctx.mov.fileSpec);
   platform::Locate(kWorkingRow, 1);
   platform::Print("Working..." + std::string(38, ' '));
   platform::Locate(kWorkingRow, 1);
-  return BuildDirListing();
+  return BuildDirListing(&leftForLater);
 }
 
 // What DIR cannot list never moves; each run names it, with the reason.
@@ -104,7 +104,9 @@ void RunMovPass() {
   if (ctx.mov.ticMode) ResumeTicWork();
   LogPassStart();
   ShowPassStart();
-  const std::vector<std::string> listing = ListOrigination();
+  long long leftForLater = 0;
+  const std::vector<std::string> listing = ListOrigination(leftForLater);
+  ReportLeftForLater(leftForLater);
   ReportFilesLeftAlone();
   if (listing.empty()) {
     ReportNothingToMove();

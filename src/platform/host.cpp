@@ -135,15 +135,40 @@ void Must(FileErrorCode code, std::string_view operation, std::string_view path)
   if (code != kOk) FailRun(code, operation, path);
 }
 
-std::string FailureLine(const FileFailure& f) {
+namespace {
+
+std::string FailureText(const FileFailure& f) {
   if (f.operation.empty() && f.path.empty()) return "SKAV: " + ErrorText(f.code);
   return "SKAV: " + ErrorText(f.code) + " " + f.operation + " " + f.path;
+}
+
+}  // namespace
+
+std::string HostPathNote(std::string_view hostPath) {
+  return hostPath.empty() ? std::string() : " (host path " + std::string(hostPath) + ")";
+}
+
+std::string PathWithHost(std::string_view dosPath) {
+  return std::string(dosPath) + HostPathNote(HostPathShown(dosPath));
+}
+
+std::string FailureLine(const FileFailure& f) {
+  return FailureText(f) + HostPathNote(HostPathShown(f.path));
+}
+
+void PrintLineWithHostPath(std::string_view text, std::string_view hostPath) {
+  constexpr size_t kWidth = 79;
+  std::string note = HostPathNote(hostPath);
+  size_t end = static_cast<size_t>(CursorColumn() - 1) + text.size() + note.size();
+  if (note.empty() || end <= kWidth) return PrintLine(std::string(text) + note);
+  PrintLine(text);
+  PrintLine("  host path " + std::string(hostPath));
 }
 
 void ShowFailure(const FileFailure& failure) {
   if (CursorColumn() != 1) PrintLine();
   SetColour(kGrey);
-  PrintLine(FailureLine(failure));
+  PrintLineWithHostPath(FailureText(failure), HostPathShown(failure.path));
 }
 
 int FinishRun(int status) {

@@ -148,6 +148,32 @@ HostPath ResolvePath(std::string_view dos) {
   return ResolvePath(dos, last);
 }
 
+std::string AbsoluteHostPath(std::string_view dos) {
+  if (dos.empty()) return {};
+  std::string resolved = ResolvePath(dos).host;
+  if (resolved.empty() || resolved[0] == '/') return resolved;
+  return Join(WorkingDirectory(), resolved);
+}
+
+std::string HostPathShown(std::string_view dos) {
+  if (dos.empty()) return {};
+  std::string shown = ResolvePath(dos).host;
+  if (shown.empty()) return {};
+  // A relative path that names its files as written says enough: the run's directory is known.
+  std::string text(dos);
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  if (shown == text) return {};
+  if (shown[0] != '/') return Join(WorkingDirectory(), shown);
+  // A path from the root of the current drive is no host path: say so, for a host path written
+  // under a mapped drive lands below that drive's root.
+  int drive = CurrentDriveIndex();
+  if (IsSeparator(dos[0]) && drive >= 0)
+    shown += std::string(", from the root of drive ") + static_cast<char>('A' + drive) + ":";
+  return shown;
+}
+
 namespace {
 
 // The directory part of `dos` as a key of resolved.byText, empty when the path has none that

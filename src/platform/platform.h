@@ -159,9 +159,20 @@ struct FileFailure {
 // Throws FileFailure when `code` is not kOk; returns otherwise.
 void Must(FileErrorCode code, std::string_view operation, std::string_view path);
 
-// "SKAV: Path not found (76) opening C:\BBS\IDX\RECEIVED.NOT"; without an operation and a
-// path, only the error: "SKAV: Out of memory (7)".
+// "SKAV: Path not found (76) opening C:\BBS\IDX\RECEIVED.NOT", followed by
+// " (host path /srv/bbs/BBS/IDX/RECEIVED.NOT)" when the host path differs from the DOS text;
+// without an operation and a path, only the error: "SKAV: Out of memory (7)".
 std::string FailureLine(const FileFailure& failure);
+
+// " (host path /srv/bbs/BBS/IN)"; "" for an empty host path.
+std::string HostPathNote(std::string_view hostPath);
+
+// `dosPath` followed by the note of its host path, when that differs: for log lines.
+std::string PathWithHost(std::string_view dosPath);
+
+// `text` at the cursor and a line end, with the host path note on the same line when it fits the
+// 79 columns, else on a line of its own ("  host path /srv/bbs/BBS/IN").
+void PrintLineWithHostPath(std::string_view text, std::string_view hostPath);
 
 // Out of memory. InitHost sets a reserve of memory aside and installs a new-handler: the first
 // allocation that fails gives the reserve back and throws std::bad_alloc, so that whoever
@@ -268,6 +279,15 @@ struct HostPath {
 // order, else the host name whose DOS alias it is; a component that matches nothing keeps the
 // spelling given).
 HostPath ResolvePath(std::string_view dosPath);
+
+// The host path that `dosPath` names, made absolute ("" for an empty path).
+std::string AbsoluteHostPath(std::string_view dosPath);
+
+// The host path that `dosPath` names, made absolute, for messages about it; for a path from the
+// root of a mapped current drive followed by ", from the root of drive C:". "" when it is the
+// DOS text itself with "/" for "\" (a host path, or a relative path, as the host spells it) or
+// there is none (an empty path).
+std::string HostPathShown(std::string_view dosPath);
 
 // Every regular file and directory has a DOS name: its host name upper-cased when that is a
 // valid 8.3 name and no other spelling of it sorts before it in byte order, else a DOS alias
@@ -707,6 +727,11 @@ void Beep();
 void EndTextLine();
 int CursorRow();
 int CursorColumn();
+
+// One line (LF added) straight to standard output or standard error, past the screen: for the
+// answers given before the screen is set up (the version line, a usage error).
+void WriteStandardOutput(std::string_view line);
+void WriteStandardError(std::string_view line);
 
 // The screen as text: 25 lines, trailing blanks removed, each ended by LF; character 205 as ═.
 std::string ScreenDump();

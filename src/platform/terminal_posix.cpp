@@ -22,9 +22,9 @@ bool keyboardRaw = false;
 bool screenTaken = false;
 struct termios savedTermios;
 
-void WriteAll(const char* data, size_t size) {
+void WriteAll(const char* data, size_t size, int fd = STDOUT_FILENO) {
   while (size > 0) {
-    ssize_t n = sys::write(STDOUT_FILENO, data, size);
+    ssize_t n = sys::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // a closed standard output loses the screen text, nothing else
     data += n;
@@ -67,6 +67,16 @@ bool TimeLeft(const struct timespec& deadline, struct timespec& left) {
 }
 
 }  // namespace
+
+void WriteStandardOutput(std::string_view line) {
+  std::string text = std::string(line) + "\n";
+  WriteAll(text.data(), text.size());
+}
+
+void WriteStandardError(std::string_view line) {
+  std::string text = std::string(line) + "\n";
+  WriteAll(text.data(), text.size(), STDERR_FILENO);
+}
 
 void FlushOutput() {
   SendOpenPlainLine();

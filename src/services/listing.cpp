@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "services/run_context.h"
+#include "services/system_log.h"
 #include "services/text.h"
 
 namespace skav {
@@ -53,7 +54,15 @@ void RunListingDir(std::string_view what) {
   platform::RunCommand("DIR " + std::string(what) + " > " + ListingPath());
 }
 
-std::vector<std::string> BuildDirListing() {
+void ReportLeftForLater(long long count) {
+  if (count == 0) return;
+  std::string text = std::to_string(count) + " File(s) left for the next run (" +
+                     std::to_string(kListingSlots) + " at most per run)";
+  platform::PrintLine(text);
+  WriteSystemLog(" " + text);
+}
+
+std::vector<std::string> BuildDirListing(long long* leftForLater) {
   const std::string listing = ListingPath();
   const std::string scratch = ctx.settings.INDEX_DIR + "XSKAVDIR.TMP";
   DeleteIfPresent(scratch);
@@ -61,7 +70,9 @@ std::vector<std::string> BuildDirListing() {
   std::vector<std::string> lines = ConvertDirOutput(scratch);
   Must(platform::DeleteFile(scratch), "deleting", scratch);
   ShellSortListing(lines);
-  if (lines.size() > static_cast<size_t>(kListingSlots)) lines.resize(kListingSlots);
+  long long left = std::max(0LL, static_cast<long long>(lines.size()) - kListingSlots);
+  if (leftForLater) *leftForLater = left;
+  if (left > 0) lines.resize(kListingSlots);
   WriteListing(lines, listing);
   return lines;
 }

@@ -26,9 +26,13 @@ void RunListingDir(std::string_view what);
 
 // Turns the raw DIR output in the listing file into the sorted listing, returned and left in
 // that file (through the scratch file INDEX_DIR "XSKAVDIR.TMP"). Of more than 500 file lines, the
-// 500 that sort first make the listing; the others are left for a later run. Failures of the
-// file operations end the run.
-std::vector<std::string> BuildDirListing();
+// 500 that sort first make the listing; the others are left for a later run, and their number
+// goes to `leftForLater` when given. Failures of the file operations end the run.
+std::vector<std::string> BuildDirListing(long long* leftForLater = nullptr);
+
+// "700 File(s) left for the next run (500 at most per run)" on the screen and in the system
+// log; nothing for 0.
+void ReportLeftForLater(long long count);
 
 // --- The steps, one line at a time -----------------------------------------------------------
 

@@ -97,9 +97,8 @@ std::string SafeAlarmLine(std::string_view fileName) {
 
 void ReportAlarmFailure(const platform::FileFailure& failed) {
   // The file is safe where it lies; only the alarm is missing. Say so, and go on.
-  std::string failure = platform::FailureLine(failed);
-  platform::PrintLine(failure);
-  WriteSystemLog("  " + failure);
+  platform::ShowFailure(failed);
+  WriteSystemLog("  " + platform::FailureLine(failed));
 }
 
 void WriteSafeAlarmLine(const std::string& line) {

@@ -67,13 +67,23 @@ struct KeySettings {
   std::string UploadLogPath;
 };
 
+// A line of the configuration file that sets nothing: its number (from 1), its text without
+// its outer blanks, and the key it misspells ("SATELITE_IN="; "" when it resembles none).
+struct IdleLine {
+  long number = 0;
+  std::string text;
+  std::string misspelt;
+};
+
 // The key settings and those that start-up works out before the configuration file is read.
 // The keys are a part of their own, so that a reading of the file can start from none.
 struct RunSettings : KeySettings {
   std::string ConfigPath;       // the configuration file in force ("SKAV.CFG" in the current dir)
   std::string TriedConfigPath;  // tried before the fallback to the current directory
+  bool ConfigFromSwitch = false;  // -c named the file: no fallback to the current directory
   std::string SavedDirCmd;      // DIRCMD found at start, upper-cased
   std::string DirLayout;        // "M30", "M50", "M62" or "450"
+  std::vector<IdleLine> IdleLines;  // the configuration lines that set nothing
   // -w: the mailer's session has ended (binkd's exec, whose temp-inbound keeps partial files
   // elsewhere), so a file of the run's own user that no process holds open is whole at once.
   bool SessionEnded = false;
@@ -90,6 +100,7 @@ struct TodayValues {
 struct CheckState {
   int CheckFailures = 0;    // failed checks in this run
   bool FailedMark = false;  // the current check has failed
+  std::vector<std::string> Lines;  // each check's line as shown, for the log of a failed check
 };
 
 // What upload detection learned in this run; log culling reads it.

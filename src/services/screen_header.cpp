@@ -7,11 +7,22 @@
 
 namespace skav {
 
+namespace {
+
+constexpr std::string_view kVersion = "v1.99h beta";
+constexpr std::string_view kReleaseDate = "02-12-94";
+
+}  // namespace
+
+std::string VersionLine() {
+  return "SKAV " + std::string(kVersion) + " (" + std::string(kReleaseDate) + ")";
+}
+
 void ShowBanner() {
   platform::SetColour(platform::kYellow);
-  std::string title = "SKAV  v1.99h beta";
+  std::string title = "SKAV  " + std::string(kVersion);
   title.append(42 - title.size(), ' ');
-  platform::PrintLineOnce(title + "02-12-94");
+  platform::PrintLineOnce(title + std::string(kReleaseDate));
   platform::PrintLineOnce(std::string(50, platform::kDoubleLine));
   platform::SetColour(platform::kGrey);
 }

@@ -1,9 +1,13 @@
 // The top of the screen: the banner shown after every screen clear, and the date line.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace skav {
+
+// The program's name, version and release date on one line: "SKAV v1.99h beta (02-12-94)".
+std::string VersionLine();
 
 // The two yellow banner lines at the cursor; the colour is grey afterwards.
 void ShowBanner();

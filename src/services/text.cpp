@@ -1,10 +1,12 @@
 // Text helpers shared by every part of the program.
 #include "services/text.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace skav {
 
@@ -109,6 +111,30 @@ std::string TrimLeadingBlanks(std::string_view text) {
 
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
+}
+
+std::string FitToScreen(std::string_view line) {
+  constexpr size_t kWidth = 79;
+  if (line.size() <= kWidth) return std::string(line);
+  return std::string(line.substr(0, kWidth - 3)) + "...";
+}
+
+size_t AlignmentDistance(std::string_view a, std::string_view b) {
+  // Three rows of the table: two back for a swap, one back, and the one being filled.
+  std::vector<size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) last[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t change = last[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+      row[j] = std::min({last[j] + 1, row[j - 1] + 1, change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        row[j] = std::min(row[j], before[j - 2] + 1);
+    }
+    std::swap(before, last);
+    std::swap(last, row);
+  }
+  return last[b.size()];
 }
 
 }  // namespace skav

@@ -42,4 +42,12 @@ std::string TrimTrailingBlanks(std::string_view text);
 std::string TrimLeadingBlanks(std::string_view text);
 bool Contains(std::string_view text, std::string_view part);
 
+// A line cut to the 79 columns that the screen shows without wrapping: cut lines end in "...".
+std::string FitToScreen(std::string_view line);
+
+// The fewest single-character insertions, deletions, changes and swaps of two neighbours that
+// turn `a` into `b` (the optimal string alignment distance): "LOG_SZIE" and "LOG_SIZE" are 1
+// apart, "SATELLITE_IN" and "SATELITE_IN" 1, "HOLDDIR" and "HOLD_DIR" 1.
+size_t AlignmentDistance(std::string_view a, std::string_view b);
+
 }  // namespace skav

@@ -94,7 +94,7 @@ TEST_F(RunFrameTest, LiveHolderEndsTheRunAsBusy) {
       // A key makes it look again: still held, so the run ends all the same.
       {{"SKAV_KEYS=3"},
        3,
-       {"SEM\\SKAV.BSY detected...", "", "Hit any Key to reset and run ...",
+       {"SEM\\SKAV.BSY detected...", "", "Hit any Key to look again ...",
         "Another run holds it: this run ends.", ""}},
   };
   for (const auto& c : cases) {

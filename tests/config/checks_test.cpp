@@ -143,15 +143,20 @@ TEST_F(CheckTest, UploadListDirectory) {
   PassingSettings();
   ReadCommandLine("DUP -v");  // the lines stay on the screen
   const struct {
-    const char* uploadFile;
-    const char* line;
+    std::string uploadFile;
+    std::string line;
+    std::string next;  // the screen line after it
     int status;
   } cases[] = {
-      {"", "UPLD_FILE= ...OK", kExitDone},
-      {"UPLOADS.LST", "UPLD_FILE= ...OK", kExitDone},  // no directory part: the current directory
-      {"IN\\UPLOADS.LST", "UPLD_FILE=IN\\ ...OK", kExitDone},
-      {"C:\\NODIR\\UP.LST", "UPLD_FILE=C:\\NODIR\\ ...Path not found", kExitConfiguration},
-      {"/NODIR/UP.LST", "UPLD_FILE=/NODIR/ ...Path not found", kExitConfiguration},  // a host path
+      {"", "UPLD_FILE= ...OK", "", kExitDone},
+      {"UPLOADS.LST", "UPLD_FILE= ...OK", "", kExitDone},  // no directory part: the current one
+      {"IN\\UPLOADS.LST", "UPLD_FILE=IN\\ ...OK", "", kExitDone},
+      {"C:\\NODIR\\UP.LST",
+       "UPLD_FILE=C:\\NODIR\\ ...Path not found (host path " + Path("NODIR") + ")", "",
+       kExitConfiguration},
+      // From the root of the current drive: the host path on a line of its own, as it is long.
+      {"/NODIR/UP.LST", "UPLD_FILE=/NODIR/ ...Path not found",
+       "  host path " + Path("NODIR") + ", from the root of drive C:", kExitConfiguration},
   };
   for (const auto& c : cases) {
     platform::ClearScreen();
@@ -159,6 +164,7 @@ TEST_F(CheckTest, UploadListDirectory) {
     ctx.settings.UPLD_FILE = c.uploadFile;
     EXPECT_EQ(CheckStatus(), c.status) << c.uploadFile;
     EXPECT_EQ(ScreenRow(13), c.line);
+    EXPECT_EQ(ScreenRow(14), c.next);
   }
   EXPECT_FALSE(Exists(Path("SKAV.TMP")));
 }
@@ -208,7 +214,8 @@ TEST_F(CheckTest, VerificationNamesLinesThatSetNothing) {
   // No SATELITE_IN= line: DUP would check the current directory (here the root of drive C,
   // which DUP refuses; MOV does not look there).
   ctx.settings.SATELITE_IN = "";
-  const std::vector<IdleLine> idle = {{7, "SATELLITE_IN=C:\\FIDO\\IN"}, {9, std::string(100, 'x')}};
+  const std::vector<IdleLine> idle = {{7, "SATELLITE_IN=C:\\FIDO\\IN", ""},
+                                      {9, std::string(100, 'x'), ""}};
   ReadCommandLine("MOV -v");
   EXPECT_EQ(CheckStatus(idle), kExitDone);
   EXPECT_EQ(ScreenRow(3), "SATELITE_DIR= ...OK");
@@ -227,6 +234,25 @@ TEST_F(CheckTest, VerificationNamesLinesThatSetNothing) {
   EXPECT_EQ(CheckStatus(idle), kExitConfiguration);
   EXPECT_EQ(ScreenRow(11), "UPLD_FILE= ...OK");
   EXPECT_EQ(ScreenRow(12), "");
+}
+
+}  // namespace
+}  // namespace skav
+
+namespace skav {
+namespace {
+
+TEST(IgnoredInput, SwitchesThenIdleLinesControlCharactersShownAsQuestionMarks) {
+  test::FreshRun();
+  ctx.command = ParseCommandLine("MOV -q -r -p");
+  const std::vector<IdleLine> idle = {{3, "FOO=\x1b[2J\r", ""},
+                                      {9, "SATELLITE_IN=C:\\IN", "SATELITE_IN="}};
+  EXPECT_EQ(IgnoredInputLines(idle),
+            (std::vector<std::string>{"Switch -Q is not known here: ignored",
+                                      "Switch -R is not known here: ignored",
+                                      "Line 3 sets nothing: FOO=?[2J?"}));
+  EXPECT_EQ(MisspeltLineText(idle[1]),
+            "Line 9 misspells SATELITE_IN= (not set): SATELLITE_IN=C:\\IN");
 }
 
 }  // namespace

@@ -31,6 +31,14 @@ class CheckFileTest : public test::DupTest {
     CheckFile(line);
   }
 
+  // A DOS path of drive C (the root) or D as the log names it, with the host path tried.
+  std::string Logged(const std::string& dos) const {
+    std::string relative = dos.substr(3);
+    for (char& c : relative)
+      if (c == '\\') c = '/';
+    return dos + " (host path " + Path((dos[0] == 'D' ? "D/" : "") + relative) + ")";
+  }
+
   std::vector<std::string> IndexLines() {
     return test::Exists(Path("IDX/SKAV.IDX")) ? FileLines("IDX/SKAV.IDX")
                                               : std::vector<std::string>{};
@@ -53,14 +61,15 @@ TEST_F(CheckFileTest, AFailedOperationLeavesTheFileAndWritesNoRecord) {
   const Case cases[] = {
       {"the file went meanwhile", "GONE.ZIP", "C:\\HOLD\\", "C:\\SAFE\\", false,
        "+ Moving file to C:\\HOLD\\GONE.ZIP", "* Not moved: File not found (53)",
-       "  * Not moved: File not found (53) renaming C:\\IN\\GONE.ZIP to C:\\HOLD\\GONE.ZIP"},
+       "  * Not moved: File not found (53) renaming " + Logged("C:\\IN\\GONE.ZIP") + " to " +
+           Logged("C:\\HOLD\\GONE.ZIP")},
       {"a directory of that name in the hold directory", "BLOCKED.ZIP", "C:\\HOLD\\", "C:\\SAFE\\",
        false, "+ Moving file to C:\\HOLD\\BLOCKED.ZIP", "* Not moved: File already exists (58)",
-       "  * Not moved: File already exists (58) renaming C:\\IN\\BLOCKED.ZIP to "
-       "C:\\HOLD\\BLOCKED.ZIP"},
+       "  * Not moved: File already exists (58) renaming " + Logged("C:\\IN\\BLOCKED.ZIP") +
+           " to " + Logged("C:\\HOLD\\BLOCKED.ZIP")},
       {"a copy onto a directory of that name", "BLOCKED.ZIP", "D:\\HOLD\\", "C:\\SAFE\\", false,
        "+ Copying file to D:\\HOLD\\BLOCKED.ZIP", "* Not copied: File already exists (58)",
-       "  * Not copied: File already exists (58) at D:\\HOLD\\BLOCKED.ZIP"},
+       "  * Not copied: File already exists (58) at " + Logged("D:\\HOLD\\BLOCKED.ZIP")},
       {"no safe directory configured", "INFO.TXT", "C:\\HOLD\\", "", true,
        "? Changed file to INFO.TXT", "* Not moved: no SAFE_DIR= line",
        "  * Not moved: no SAFE_DIR= line in the configuration"},
@@ -69,7 +78,7 @@ TEST_F(CheckFileTest, AFailedOperationLeavesTheFileAndWritesNoRecord) {
        "  * Not moved: SAFE_DIR is the inbound directory C:\\IN\\"},
       {"a read-only older copy in the safe directory", "OLD.TXT", "C:\\HOLD\\", "C:\\SAFE\\", true,
        "? Changed file to C:\\SAFE\\OLD.TXT", "* Not moved: Path/File access error (75)",
-       "  * Not moved: Path/File access error (75) deleting C:\\SAFE\\OLD.TXT"},
+       "  * Not moved: Path/File access error (75) deleting " + Logged("C:\\SAFE\\OLD.TXT")},
   };
   test::WriteFile(Path("SAFE/OLD.TXT"), "older");
   test::MakeReadOnly(Path("SAFE/OLD.TXT"));
@@ -115,15 +124,15 @@ TEST_F(CheckFileTest, AListedFileThatIsNoLongerARegularFileStays) {
        }},
   };
   const struct {
-    const char* holdDir;
-    const char* line;
-    const char* logged;
+    std::string holdDir;
+    std::string line;
+    std::string logged;
   } routes[] = {
       {"C:\\HOLD\\", "NODELIST.A45  * Not moved: Path/File access error (75)",
-       "  * Not moved: Path/File access error (75) renaming C:\\IN\\NODELIST.A45 to "
-       "C:\\HOLD\\NODELIST.A45"},
+       "  * Not moved: Path/File access error (75) renaming " + Logged("C:\\IN\\NODELIST.A45") +
+           " to " + Logged("C:\\HOLD\\NODELIST.A45")},
       {"D:\\HOLD\\", "NODELIST.A45  * Not copied: Path/File access error (75)",
-       "  * Not copied: Path/File access error (75) at D:\\HOLD\\NODELIST.A45"},
+       "  * Not copied: Path/File access error (75) at " + Logged("D:\\HOLD\\NODELIST.A45")},
   };
   for (const auto& kind : kinds) {
     for (const auto& route : routes) {
@@ -177,7 +186,8 @@ TEST_F(CheckFileTest, ACopyThatDidNotArriveKeepsItsSourceAndNamesTheCause) {
     std::vector<std::string> log = LogLines();
     ASSERT_EQ(log.size(), logged + 2);
     EXPECT_EQ(log[logged + 1],
-              std::string("  * Not copied: ") + c.reason + " at D:\\HOLD\\NODELIST.A45");
+              std::string("  * Not copied: ") + c.reason + " at " +
+                  Logged("D:\\HOLD\\NODELIST.A45"));
     if (c.fault) {
       EXPECT_EQ(test::ReadFile(Path("IN/NODELIST.A45")), "nodelist");
     }
@@ -224,7 +234,8 @@ TEST_F(CheckFileTest, ASourceThatCannotBeDeletedAfterItsCopyLeavesNoCopy) {
       EXPECT_EQ(Rows(1, 2), (std::vector<std::string>{
                                 c.copyLine, std::string("FILES.ZIP     * Not deleted: ") + c.reason}));
       EXPECT_EQ(LogLines().back(),
-                std::string("  * Not deleted: ") + c.reason + " deleting C:\\IN\\FILES.ZIP");
+                std::string("  * Not deleted: ") + c.reason + " deleting " +
+                    Logged("C:\\IN\\FILES.ZIP"));
     }
     EXPECT_EQ(test::ListDir(Path("D/HOLD")), std::vector<std::string>{});
     EXPECT_EQ(test::ListDir(Path("D/SAFE")), std::vector<std::string>{"FILES.ZIP"});
@@ -248,23 +259,23 @@ TEST_F(CheckFileTest, TheOlderSafeCopyGoesOnlyForAWholeCopy) {
     const char* safe;
     platform::FaultRule fault;
     const char* failure;
-    const char* detail;
+    std::string detail;
   } cases[] = {
       {"the older copy cannot be set aside", "D:\\SAFE\\",
        {Change::Create, "D:\\SAFE\\", 1, platform::kDiskFull}, "Not copied: Disk full (61)",
-       "setting aside D:\\SAFE\\INFO.TXT"},
+       "setting aside " + Logged("D:\\SAFE\\INFO.TXT")},
       {"no room for the scratch file", "D:\\SAFE\\",
        {Change::Create, "D:\\SAFE\\", 2, platform::kDiskFull}, "Not copied: Disk full (61)",
-       "at D:\\SAFE\\INFO.TXT"},
+       "at " + Logged("D:\\SAFE\\INFO.TXT")},
       {"the disk fills up during the copy", "D:\\SAFE\\",
        {Change::Write, "D:\\SAFE\\", 1, platform::kDiskFull}, "Not copied: Disk full (61)",
-       "at D:\\SAFE\\INFO.TXT"},
+       "at " + Logged("D:\\SAFE\\INFO.TXT")},
       {"the copy cannot take its place", "D:\\SAFE\\",
        {Change::Rename, "D:\\SAFE\\", 2, platform::kDeviceIoError},
-       "Not copied: Device I/O error (57)", "at D:\\SAFE\\INFO.TXT"},
+       "Not copied: Device I/O error (57)", "at " + Logged("D:\\SAFE\\INFO.TXT")},
       {"the rename is refused", "C:\\SAFE\\",
        {Change::Rename, "C:\\SAFE\\", 2, platform::kDiskFull}, "Not moved: Disk full (61)",
-       "renaming C:\\IN\\INFO.TXT to C:\\SAFE\\INFO.TXT"},
+       "renaming " + Logged("C:\\IN\\INFO.TXT") + " to " + Logged("C:\\SAFE\\INFO.TXT")},
   };
   test::MakeDirs(Path("D/SAFE"));
   Keep({RecordOn(ListingLine("INFO.TXT", "3"), "02-11-94")});
@@ -341,7 +352,8 @@ TEST_F(CheckFileTest, ADuplicateThatCannotBeDeletedIsShownAndLogged) {
   EXPECT_EQ(LogLines(),
             (std::vector<std::string>{
                 "  - Deleting duplicate file FILES.ZIP",
-                "  * Not deleted: Path/File access error (75) deleting C:\\IN\\FILES.ZIP"}));
+                "  * Not deleted: Path/File access error (75) deleting " +
+                    Logged("C:\\IN\\FILES.ZIP")}));
   EXPECT_EQ(ctx.dup.counts.Duplicated, 1);
 }
 

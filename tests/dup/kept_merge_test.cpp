@@ -189,7 +189,8 @@ TEST_F(KeptMergeTest, AFailedMergeStopsTheRunAndLeavesTheRecordsForTheNext) {
       platform::FaultRule{platform::Change::Write, "C:\\IDX\\XSKAVIDX.TMP", 1, platform::kDiskFull};
   std::string failure;
   EXPECT_EQ(test::EndStatus([] { MergeKeptRecords(); }, &failure), 1);
-  EXPECT_EQ(failure, "SKAV: Disk full (61) writing C:\\IDX\\XSKAVIDX.TMP");
+  EXPECT_EQ(failure, "SKAV: Disk full (61) writing C:\\IDX\\XSKAVIDX.TMP (host path " +
+                         Path("IDX/XSKAVIDX.TMP") + ")");
   EXPECT_EQ(FileLines("IDX/SKAV.IDX"), (std::vector<std::string>{fresh1}));
   platform::host.fault.reset();
   RecoverKeptRecords();

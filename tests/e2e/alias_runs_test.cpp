@@ -530,7 +530,10 @@ TEST(AliasRuns, ANameWithABackslashNeverReplacesTheFileOfItsAlias) {
   Lines expected = RunLog("DUP", DupWork({"  ! Stopped Overwrite of " + kHold +
                                               "FSXN~476.ZIP (host name: fsxnet\\ako.zip)",
                                           "  * Not moved: File already exists (58) renaming " +
-                                              kIn + "FSXN~476.ZIP to C:\\BBS\\SAFE\\FSXN~476.ZIP"},
+                                              kIn + "FSXN~476.ZIP (host path " +
+                                              bbs.Host("BBS/IN/fsxnet\\ako.zip") +
+                                              ") to C:\\BBS\\SAFE\\FSXN~476.ZIP (host path " +
+                                              bbs.Host("BBS/SAFE/" + weekly) + ")"},
                                          1, 0, 0, 1));
   EXPECT_EQ(LogTail(bbs, expected.size()), expected);
   EXPECT_EQ(test::ListDir(bbs.Host("BBS/IN")), Lines{"fsxnet\\ako.zip"});

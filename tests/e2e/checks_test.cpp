@@ -86,7 +86,13 @@ TEST(Checks, FailedChecksEndTheRunBeforeTheSemaphore) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << r.output;
     EXPECT_EQ(lines.back(), "UPLD_FILE= ...OK");  // nothing after the checks but the beeps
     EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
-    EXPECT_EQ(bbs.LogLines().size(), 0u);
+    // The log says why, when it can be opened; no work was logged.
+    std::vector<std::string> log = bbs.LogLines();
+    if (!log.empty()) {
+      EXPECT_NE(log[log.size() - 4].find(" check(s) failed: the run ends before any file is"),
+                std::string::npos);
+    }
+    EXPECT_EQ(log.empty(), c.removed == std::vector<std::string>{"LOG_DIR=C:\\BBS\\LOGS\\"});
   }
 }
 
@@ -97,6 +103,7 @@ TEST(Checks, HoldDirectoryMissing) {
   EXPECT_EQ(r.status, 78);
   std::vector<std::string> expected = kAllOk;
   expected[3] = "HOLD_DIR=C:\\BBS\\HOLD\\ ...Path not found";
+  expected.insert(expected.begin() + 4, "  host path " + bbs.Host("BBS/HOLD"));
   EXPECT_EQ(LinesAfterBanner(r.output, 100), expected);
 }
 
@@ -114,9 +121,9 @@ TEST(Checks, IndexFileOfTheSwitch) {
 
 TEST(Checks, AbsentDirectoriesAreTheCurrentDirectory) {
   test::Bbs bbs;
-  // The inbound key misspelt, and a host path written with "/" (from the root of drive C).
+  // A line of no key, and a host path written with "/" (from the root of drive C).
   bbs.WriteConfig({"INDEX_DIR=C:\\BBS\\IDX\\", "LOG_DIR=C:\\BBS\\LOGS\\", "",
-                   "  Satellite_In = C:\\BBS\\IN  ", "TOSS_DIR=/bbs/toss"});
+                   "  Inbound = C:\\BBS\\IN  ", "TOSS_DIR=/bbs/toss"});
   test::RunResult r = bbs.Run({"MOV", "-v"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(LinesAfterBanner(r.output, 100),
@@ -136,17 +143,19 @@ TEST(Checks, AbsentDirectoriesAreTheCurrentDirectory) {
                 "SEM_DIR= ...OK",
                 "UNK_DIR= ...OK",
                 "UPLD_FILE= ...OK",
-                "Line 4 sets nothing: Satellite_In = C:\\BBS\\IN",
+                "Line 4 sets nothing: Inbound = C:\\BBS\\IN",
                 "SATELITE_IN is not set: DUP checks the current directory.",
                 "",
                 "Verification Complete.",
             }));
   EXPECT_FALSE(bbs.Exists("SKAV.TMP"));
-  // Without -v the line that sets nothing is not shown; the run takes the path as written.
+  // Without -v the line that sets nothing is named after the header; the run takes the path as
+  // written.
   r = bbs.Run({"MOV"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.output.find("sets nothing"), std::string::npos);
-  EXPECT_EQ(bbs.LogLines()[6], " From: /BBS/TOSS/  To: /BBS/TOSS/");
+  EXPECT_NE(r.output.find("\nLine 4 sets nothing: Inbound = C:\\BBS\\IN\n"), std::string::npos);
+  EXPECT_EQ(bbs.LogLines()[5], " Line 4 sets nothing: Inbound = C:\\BBS\\IN");
+  EXPECT_EQ(bbs.LogLines()[7], " From: /BBS/TOSS/  To: /BBS/TOSS/");
 }
 
 TEST(Checks, VerificationMode) {
@@ -264,7 +273,142 @@ TEST(Checks, WriteProtectedDirectory) {
   EXPECT_EQ(r.status, 78);
   std::vector<std::string> expected = kAllOk;
   expected[4] = "TOSS_DIR=C:\\BBS\\TOSS\\ ...Access denied";
+  expected.insert(expected.begin() + 5, "  host path " + bbs.Host("BBS/TOSS"));
   EXPECT_EQ(LinesAfterBanner(r.output, 100), expected);
+}
+
+}  // namespace
+}  // namespace skav
+
+namespace skav {
+namespace {
+
+TEST(ConfigurationLines, MisspeltKeysRefusedForeignLinesNamedCommentsSilent) {
+  const struct {
+    std::string removed;  // the key whose line the configuration lacks ("" for none)
+    std::string line;     // added as the last line
+    std::string misspelt; // the key it is refused for; "" when it is only named, "-" silent
+  } cases[] = {
+      {"SATELITE_IN=", "SATELLITE_IN=C:\\BBS\\IN\\", "SATELITE_IN="},
+      {"HOLD_DIR=", "HoldDir = C:\\BBS\\HOLD", "HOLD_DIR="},
+      {"", "LOG_SZIE=500", "LOG_SIZE="},
+      {"", "Settle_Tiem=5", "SETTLE_TIME="},
+      {"", "RECALL", "REC_ALL"},
+      {"", "SERACH_IN=C:\\BBS\\UNK\\", "SEARCH_IN="},
+      {"", "SATELLITE_IN=C:\\X\\", ""},  // SATELITE_IN= is set: a foreign line
+      {"", "FOO=BAR", ""},
+      {"", "DOSS=M30", ""},     // DOS= sets nothing anyway
+      {"", "Path = C:\\DOS", ""},
+      {"", "HOLD-DIR=C:\\X", ""},  // no key looks like that
+      {"", "  ; SATELLITE_IN=C:\\X", "-"},
+      {"", "   ", "-"},
+  };
+  for (const auto& c : cases) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"DUP"}, {"MOV"}, {"DUP", "-v"}}) {
+      test::Bbs bbs;
+      std::vector<std::string> config;
+      for (const std::string& line : bbs.DefaultConfig())
+        if (c.removed.empty() || !line.starts_with(c.removed)) config.push_back(line);
+      config.push_back(c.line);
+      bbs.WriteConfig(config);
+      std::string number = std::to_string(config.size());
+      std::string trimmed = c.line.substr(0, c.line.find_last_not_of(' ') + 1);
+      trimmed = trimmed.substr(std::min(trimmed.find_first_not_of(' '), trimmed.size()));
+      std::string shown = c.misspelt.empty()
+                              ? "Line " + number + " sets nothing: " + trimmed
+                              : "Line " + number + " misspells " + c.misspelt + " (not set): " +
+                                    trimmed;
+      bool verify = arguments.size() == 2;
+      test::RunResult r = bbs.Run(arguments);
+      std::vector<std::string> screen = ScreenLines(r.output);
+      std::vector<std::string> log = bbs.LogLines();
+      std::string what = c.line + " " + arguments[0] + (verify ? " -v" : "");
+      if (c.misspelt == "-") {
+        EXPECT_EQ(r.status, 0) << what;
+        EXPECT_EQ(r.output.find("Line " + number), std::string::npos) << what;
+        continue;
+      }
+      EXPECT_EQ(r.status, c.misspelt.empty() ? 0 : 78) << what;
+      EXPECT_EQ(test::CountOf(screen, shown), 1) << what << r.output;
+      EXPECT_EQ(test::CountOf(log, " " + shown), verify ? 0 : 1) << what;
+      if (!c.misspelt.empty()) {
+        EXPECT_EQ(r.output.find("Duplicate checking"), std::string::npos) << what;
+        EXPECT_EQ(r.output.find("Trying to move"), std::string::npos) << what;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace skav
+
+namespace skav {
+namespace {
+
+TEST(Checks, AFailedCheckIsLoggedWithTheRunsHeaderAndFooter) {
+  test::Bbs bbs;
+  rmdir(bbs.Host("BBS/HOLD").c_str());
+  std::vector<std::string> config = bbs.DefaultConfig();
+  config.push_back("LOG_SZIE=500");
+  bbs.WriteConfig(config);
+  test::RunResult r = bbs.Run({"dup7", "-q"});
+  EXPECT_EQ(r.status, 78);
+  EXPECT_EQ(bbs.LogLines(),
+            (std::vector<std::string>{
+                "SKAV was fired up on Saturday 02-12-1994 at 21:05:09",
+                " ",
+                " Using configuration file SKAV.CFG",
+                " Command line = SKAV DUP7 -Q",
+                " ",
+                " SATELITE_DIR=C:\\BBS\\IN\\ ...OK",
+                " HOLD_DIR=C:\\BBS\\HOLD\\ ...Path not found (host path " + bbs.Host("BBS/HOLD") + ")",
+                " TOSS_DIR=C:\\BBS\\TOSS\\ ...OK",
+                " SAFE_DIR=C:\\BBS\\SAFE\\ ...OK",
+                " INDEX_DIR=C:\\BBS\\IDX\\ ...OK",
+                " SKAV.LOG=C:\\BBS\\LOGS\\SKAV.LOG ...OK",
+                " SMOV.LOG=C:\\BBS\\LOGS\\SMOV.LOG ...OK",
+                " UPLDMSTR.LOG=C:\\BBS\\LOGS\\UPLDMSTR.LOG ...OK",
+                " SEM_DIR=C:\\BBS\\SEM\\ ...OK",
+                " UNK_DIR=C:\\BBS\\UNK\\ ...OK",
+                " UPLD_FILE= ...OK",
+                " Line 10 misspells LOG_SIZE= (not set): LOG_SZIE=500",
+                " Switch -Q is not known here: ignored",
+                " 2 check(s) failed: the run ends before any file is touched.",
+                " ",
+                "SKAV down at 21:05:09",
+                std::string(78, '-') + " ",
+            }));
+  EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
+}
+
+}  // namespace
+}  // namespace skav
+
+namespace skav {
+namespace {
+
+// A host path written under a mapped drive is taken from that drive's root: the check says
+// which host path it tried and why, on the screen and in the log.
+TEST(Checks, AFailedCheckNamesTheHostPathItTried) {
+  test::Bbs bbs;
+  std::string written = bbs.Host("BBS/HOLD") + "/";
+  std::string dos;
+  for (char c : written) dos += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  std::vector<std::string> config = bbs.DefaultConfig();
+  config[2] = "HOLD_DIR=" + written;
+  bbs.WriteConfig(config);
+  test::RunResult r = bbs.Run({"DUP"});
+  EXPECT_EQ(r.status, 78);
+  std::string tried =
+      bbs.Host("") + "/" + dos.substr(1, dos.size() - 2) + ", from the root of drive C:";
+  EXPECT_TRUE(test::HasLines(ScreenLines(r.output),
+                             {"HOLD_DIR=" + dos + " ...Path not found", "  host path " + tried,
+                              "TOSS_DIR=C:\\BBS\\TOSS\\ ...OK"}))
+      << r.output;
+  std::vector<std::string> log = bbs.LogLines();
+  ASSERT_GT(log.size(), 6u);
+  EXPECT_EQ(log[6], " HOLD_DIR=" + dos + " ...Path not found (host path " + tried + ")");
 }
 
 }  // namespace

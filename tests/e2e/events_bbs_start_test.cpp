@@ -62,7 +62,9 @@ TEST(BbsStartRuns, FailureIsShownAndTheShutdownGoesOn) {
     test::RunResult r = bbs.Run({"MOV"});
     EXPECT_EQ(r.status, 1);
     std::vector<std::string> screen = test::ScreenLines(r.screen);
-    EXPECT_TRUE(test::HasLines(screen, {c.failure, "", "SKAV down at 21:05..."})) << r.screen;
+    EXPECT_TRUE(test::HasLines(
+        screen, {c.failure, "  host path " + bbs.Host(c.blocked), "", "SKAV down at 21:05..."}))
+        << r.screen;
     EXPECT_FALSE(bbs.Exists("BBS/SEM/SKAV.BSY"));
     EXPECT_EQ(bbs.LogLines().back(), std::string(78, '-') + " ");
   }

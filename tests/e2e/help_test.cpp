@@ -105,7 +105,6 @@ TEST(HelpScreens, SelectionByCommandTail) {
       {{"MOV?"}, &kMovHelp},
       {{"mov", "?"}, &kMovHelp},
       {{"DUP  ?"}, nullptr},  // two blanks: DUP with the default purge age
-      {{"DUPLICATE"}, nullptr},
       {{"mov5"}, nullptr},
   };
   for (const auto& c : cases) {
@@ -133,7 +132,8 @@ TEST(HelpScreens, AnyCommandLineGivesHelpOrRun) {
     int status;
   } cases[] = {
       {{junk}, 0},
-      {{"DUP" + std::string(100000, 'x')}, 0},
+      {{"DUP" + std::string(100000, 'x')}, 64},  // no command word
+      {{"DUP7", std::string(100000, 'x')}, 0},   // a stray word
       {{"MOV", std::string(100000, ' '), "-c"}, 0},
       // -x and -l without a value leave no index or log file to check
       {{"DUP", "-" + junk, "-c", "-o", "-x", "-l", "-m", "-dos"}, 78},

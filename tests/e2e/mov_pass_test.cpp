@@ -248,3 +248,25 @@ TEST(MovRun, FailedMoveIsShownLoggedAndNotCounted) {
 
 }  // namespace
 }  // namespace skav
+
+namespace skav {
+namespace {
+
+// The listing holds 500 files: the run says how many stay for the next one.
+TEST(MovRun, FilesLeftByTheListingLimitAreCounted) {
+  test::MovBbs bbs;
+  for (int i = 1; i <= 502; ++i) {
+    std::string ext = std::to_string(1000 + i).substr(1);
+    bbs.Hold("0000FFFF." + ext, "mail", "01-01-1994 10:00");
+  }
+  test::RunResult r = bbs.Run({"MOV"});
+  EXPECT_EQ(r.status, 0);
+  const std::string left = "2 File(s) left for the next run (500 at most per run)";
+  std::vector<std::string> log = bbs.LogLines();
+  EXPECT_EQ(test::CountOf(log, " " + left), 1);
+  EXPECT_EQ(test::CountOf(test::ScreenLines(r.output), left), 1) << r.output;
+  EXPECT_EQ(test::ListDir(bbs.Host("BBS/HOLD")).size(), 2u);
+}
+
+}  // namespace
+}  // namespace skav

@@ -34,7 +34,7 @@ Lines With(const Lines& lines, const std::string& part) {
 
 TEST(OwnFiles, AMissingInboundDirectoryIsTheCurrentOneAndItsOwnFilesStay) {
   test::Bbs bbs;
-  bbs.WriteConfig(OwnConfig("SATELLITE_IN=C:\\BBS\\IN\\", "C:\\BBS\\HOLD\\"));
+  bbs.WriteConfig(OwnConfig("INBOUND=C:\\BBS\\IN\\", "C:\\BBS\\HOLD\\"));
   bbs.WriteFile("BBS/NEW.ZIP", "new arrival");
   test::SetTime(bbs.Host("BBS/NEW.ZIP"), "02-11-1994 10:00");  // long since arrived
   bbs.WriteFile("BBS/SKAV.LFN", "");

@@ -109,7 +109,8 @@ TEST(RunFrame, FailedShutdownStepIsShownAndTheRestStillRuns) {
             Dump({"Today is Saturday 02-12-1994 the Julian Date is 043", "",
                   "Trying to move all file(s) matching filespec 0000FFFF.*",
                   "From: C:\\BBS\\HOLD\\  To: C:\\BBS\\TOSS\\", "", "No matching file(s) found...",
-                  "SKAV: Path/File access error (75) opening C:\\BBS\\SEM\\RUNBBS.NOW", "",
+                  "SKAV: Path/File access error (75) opening C:\\BBS\\SEM\\RUNBBS.NOW",
+                  "  host path " + bbs.Host("BBS/SEM/RUNBBS.NOW"), "",
                   "SKAV down at 21:05...", ""}));
   std::vector<std::string> log = bbs.LogLines();
   ASSERT_EQ(log.size(), 12u);
@@ -123,18 +124,21 @@ TEST(RunFrame, ConfigurationOfAnyShape) {
   std::string junk;
   for (int c = 0; c < 256; ++c)
     if (c != '\n' && c != 0x1A) junk += static_cast<char>(c);
-  const std::string cases[] = {
-      lf,
-      lf + junk + "\n" + std::string(100000, '=') + "\r\n" + std::string(100000, 'x') + "\n",
-      std::string(100000, 'y') + "\n" + lf + "REC_ALL",  // no line end at the end
-      lf + "LOG_SIZE=" + std::string(100000, '9'),
+  const struct {
+    std::string config;
+    size_t idle;  // lines that set nothing, each named in the log
+  } cases[] = {
+      {lf, 0},
+      {lf + junk + "\n" + std::string(100000, '=') + "\r\n" + std::string(100000, 'x') + "\n", 3},
+      {std::string(100000, 'y') + "\n" + lf + "REC_ALL", 1},  // no line end at the end
+      {lf + "LOG_SIZE=" + std::string(100000, '9'), 0},
   };
-  for (const std::string& config : cases) {
+  for (const auto& [config, idle] : cases) {
     test::Bbs bbs;
     bbs.WriteFile("BBS/SKAV.CFG", config);
     test::RunResult r = bbs.Run({"DUP"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(bbs.LogLines().size(), test::kEmptyDupLogLines);
+    EXPECT_EQ(bbs.LogLines().size(), test::kEmptyDupLogLines + idle);
   }
   test::Bbs comments;
   comments.WriteFile("BBS/SKAV.CFG", "; only\r\n   ;comments\r\n\r\n;HOLD_DIR=C:\\BBS\\HOLD\\");
@@ -181,14 +185,16 @@ TEST(RunFrame, UnguardedFailureIsLoggedToo) {
   test::RunResult r = bbs.Run({"DUP"});
   EXPECT_EQ(r.status, kExitFailure);
   const std::string failure = "SKAV: Path/File access error (75) opening C:\\BBS\\IDX\\SKAV.IDX";
-  EXPECT_EQ(ScreenLines(r.output).back(), failure);
+  const std::string host = bbs.Host("BBS/IDX/SKAV.IDX");
+  // The screen has the host path on a line of its own: the line would pass 79 columns.
+  EXPECT_TRUE(test::HasLines(ScreenLines(r.output), {failure, "  host path " + host}));
   EXPECT_EQ(bbs.LogLines(), (std::vector<std::string>{
                                 "SKAV was fired up on Saturday 02-12-1994 at 21:05:09",
                                 " ",
                                 " Using configuration file SKAV.CFG",
                                 " Command line = SKAV DUP",
                                 " ",
-                                failure,
+                                failure + " (host path " + host + ")",
                             }));
   EXPECT_TRUE(bbs.Exists("BBS/SEM/SKAV.BSY"));  // stale now: the next run resets it
 }
@@ -287,14 +293,14 @@ TEST(RunFrame, StopSignalDuringStartUpEndsItAtOnce) {
     test::LockHolder holder(bbs.Host("BBS/SEM/SKAV.BSY"));
     test::LiveRun run = test::StartRun(bbs, {"DUP"}, true, {"SKAV_KEYS=99"});
     ASSERT_TRUE(test::WaitUntil([&] {
-      return test::OutputSoFar(run).find("Hit any Key to reset and run .") != std::string::npos;
+      return test::OutputSoFar(run).find("Hit any Key to look again .") != std::string::npos;
     }));
     kill(run.pid, signal);
     EXPECT_EQ(test::Finish(run), 128 + signal);
     std::vector<std::string> output = ScreenLines(test::OutputSoFar(run));
     ASSERT_FALSE(output.empty());
-    EXPECT_TRUE(output.back().starts_with("Hit any Key to reset and run .")) << output.back();
-    EXPECT_LT(output.back().size(), std::string("Hit any Key to reset and run ").size() + 20);
+    EXPECT_TRUE(output.back().starts_with("Hit any Key to look again .")) << output.back();
+    EXPECT_LT(output.back().size(), std::string("Hit any Key to look again ").size() + 20);
     EXPECT_TRUE(bbs.LogLines().empty());
     EXPECT_TRUE(test::LockHeld(bbs.Host("BBS/SEM/SKAV.BSY")));  // still the other run's
   }

@@ -73,7 +73,7 @@ TEST(BusySemaphore, LiveRunKeepsItAndAKilledRunLeavesItStale) {
   } cases[] = {
       {{}, {"C:\\BBS\\SEM\\SKAV.BSY detected...", "", "Another run holds it: this run ends."}},
       {{"SKAV_KEYS=2"},
-       {"C:\\BBS\\SEM\\SKAV.BSY detected...", "", "Hit any Key to reset and run ..",
+       {"C:\\BBS\\SEM\\SKAV.BSY detected...", "", "Hit any Key to look again ..",
         "Another run holds it: this run ends."}},
   };
   for (const auto& c : cases) {
@@ -123,7 +123,8 @@ TEST(BusySemaphore, RunAfterADiskFullFailureResetsIt) {
   EXPECT_EQ(status, kExitFailure);
   std::vector<std::string> failed = bbs.LogLines();
   ASSERT_FALSE(failed.empty());
-  EXPECT_EQ(failed.back(), "SKAV: Disk full (61) writing C:\\BBS\\IDX\\SKAV.IDX");
+  EXPECT_EQ(failed.back(), "SKAV: Disk full (61) writing C:\\BBS\\IDX\\SKAV.IDX (host path " +
+                              bbs.Host("BBS/IDX/SKAV.IDX") + ")");
   EXPECT_TRUE(bbs.Exists("BBS/SEM/SKAV.BSY"));
 
   bbs.WriteFile("BBS/IN/NEXT.ZIP", "more data");
@@ -166,7 +167,8 @@ TEST(BusySemaphore, NameThatIsNoFileEndsTheRunWithoutTouchingIt) {
     }
     test::RunResult r = bbs.Run({"DUP"});
     EXPECT_EQ(r.status, kExitFailure) << what;
-    EXPECT_EQ(Tail(r.output, 1), std::vector<std::string>{c.failure}) << what << r.output;
+    EXPECT_EQ(Tail(r.output, 2), (std::vector<std::string>{c.failure, "  host path " + semaphore}))
+        << what << r.output;
     EXPECT_TRUE(bbs.LogLines().empty()) << what;
     struct stat st;
     EXPECT_EQ(lstat(semaphore.c_str(), &st), 0) << what;

@@ -33,8 +33,6 @@ TEST(StartUp, ConfigurationLocation) {
       // -c with no value: no path at all, not even the one of SKAV
       {{"DUP", "-c", "C:\\ALT\\MY.CFG"}, {"SKAV=C:\\BBS"}, true,
        "Reading SKAV.CFG in current directory.", "SKAV.CFG"},
-      {{"DUP", "-cC:\\ALT\\NONE.CFG"}, {"SKAV=C:\\BBS"}, true,
-       "Reading SKAV.CFG in current directory.", "SKAV.CFG"},
       {{"DUP"}, {"SKAV=C:\\BBS", "SKAV=C:\\ALT\\"}, false, "Reading C:\\ALT\\SKAV.CFG",
        "C:\\ALT\\SKAV.CFG"},
   };
@@ -68,18 +66,31 @@ TEST(StartUp, FatalConfigurationScreen) {
       "",
       "",
   };
+  test::Bbs bbs;
+  bbs.runDir = "BBS/IN";
   const struct {
+    std::vector<std::string> arguments;
     std::vector<std::string> environment;
     std::vector<std::string> located;
   } cases[] = {
-      {{}, {"Could not locate SKAV.CFG in current directory."}},
-      {{"SKAV=c:\\nowhere"},
-       {"Could not locate C:\\NOWHERE\\SKAV.CFG", "", "or SKAV.CFG in current directory"}},
+      {{"DUP"},
+       {},
+       {"Could not locate SKAV.CFG in current directory.",
+        "  host path " + bbs.Host("BBS/IN/SKAV.CFG")}},
+      {{"DUP"},
+       {"SKAV=c:\\nowhere"},
+       {"Could not locate C:\\NOWHERE\\SKAV.CFG", "  host path " + bbs.Host("NOWHERE/SKAV.CFG"), "",
+        "or SKAV.CFG in current directory", "  host path " + bbs.Host("BBS/IN/SKAV.CFG")}},
+      // The file that -c names is the one meant: no other is read in its place.
+      {{"DUP", "-cC:\\BBS\\NONE.CFG"},
+       {"SKAV=C:\\BBS"},
+       {"Could not locate C:\\BBS\\NONE.CFG (host path " + bbs.Host("BBS/NONE.CFG") + ")"}},
+      {{"MOV", "-cnosuch.cfg"}, {}, {"Could not locate NOSUCH.CFG"}},
   };
+  bbs.WriteConfig(bbs.DefaultConfig(), "BBS/IN/SKAV.CFG");  // in the current directory
   for (const auto& c : cases) {
-    test::Bbs bbs;
-    bbs.runDir = "BBS/IN";
-    test::RunResult r = bbs.Run({"DUP"}, c.environment);
+    if (c.arguments.size() == 1) std::remove(bbs.Host("BBS/IN/SKAV.CFG").c_str());
+    test::RunResult r = bbs.Run(c.arguments, c.environment);
     EXPECT_EQ(r.status, 78);
     std::vector<std::string> expected = {
         "SKAV  v1.99h beta                         02-12-94",

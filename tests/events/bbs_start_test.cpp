@@ -122,13 +122,14 @@ TEST_F(BbsStartTest, DirectoryThatCannotBeWrittenIsAFailure) {
     ctx.settings.BBS_RUN = 24;
     std::string failure;
     EXPECT_EQ(test::EndStatus([] { SignalBbsStart(); }, &failure), 1);
-    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(failure, c.failure + " (host path " + Path(c.blocked) + ")");
     std::remove(Path(c.blocked).c_str());
   }
   ctx.settings.SEM_DIR = "C:\\NOSUCH\\";
   std::string failure;
   EXPECT_EQ(test::EndStatus([] { SignalBbsStart(); }, &failure), 1);
-  EXPECT_EQ(failure, "SKAV: Path not found (76) opening C:\\NOSUCH\\RUNBBS.NOW");
+  EXPECT_EQ(failure, "SKAV: Path not found (76) opening C:\\NOSUCH\\RUNBBS.NOW (host path " +
+                         Path("NOSUCH/RUNBBS.NOW") + ")");
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST_F(ReceiptTest, FailureEndsTheRunAndKeepsTheAwaitedNames) {
     test::WriteFile(Path("IDX/RECEIVED.NOT"), "OLD.ZIP\r\n");
     std::string failure;
     EXPECT_EQ(test::EndStatus([] { RotateReceiptLists(); }, &failure), 1);
-    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(failure, c.failure + " (host path " + Path("IDX/" + c.dirName) + ")");
     EXPECT_EQ(File("RECEIVED.NOT"), "OLD.ZIP\r\n");
   }
 }

@@ -365,8 +365,26 @@ TEST(ErrorMapping, EveryRow) {
 }
 
 TEST_F(FileTest, FailureLineNamesErrorCodeOperationAndPath) {
-  FileFailure f{kPathNotFound, "opening", "C:\\BBS\\IDX\\RECEIVED.NOT"};
-  EXPECT_EQ(FailureLine(f), "SKAV: Path not found (76) opening C:\\BBS\\IDX\\RECEIVED.NOT");
+  test::MakeDirs(Path("BBS/idx"));
+  const std::string root = Path("");
+  const struct {
+    std::string path;
+    std::string line;
+  } cases[] = {
+      // The host path tried, wherever it differs from the DOS text.
+      {"C:\\BBS\\IDX\\RECEIVED.NOT", "SKAV: Path not found (76) opening C:\\BBS\\IDX\\RECEIVED.NOT"
+                                    " (host path " + root + "BBS/idx/RECEIVED.NOT)"},
+      {"BBS\\IDX\\", "SKAV: Path not found (76) opening BBS\\IDX\\ (host path " + root + "BBS/idx)"},
+      {"BBS\\idx\\X", "SKAV: Path not found (76) opening BBS\\idx\\X"},  // as the host spells it
+      {"BBS/idx/X", "SKAV: Path not found (76) opening BBS/idx/X"},
+      // A host path is taken from the root of the current drive: the note shows where it led.
+      {root + "BBS/idx", "SKAV: Path not found (76) opening " + root + "BBS/idx (host path " + root +
+                             root.substr(1) + "BBS/idx, from the root of drive C:)"},
+      {"", "SKAV: Path not found (76) opening "},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FailureLine({kPathNotFound, "opening", c.path}), c.line) << c.path;
+  EXPECT_EQ(FailureLine({kOutOfMemory, "", ""}), "SKAV: Out of memory (7)");
 }
 
 TEST_F(FileTest, InjectedFailureRefusesOneChange) {

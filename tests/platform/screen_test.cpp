@@ -143,7 +143,8 @@ TEST_F(ScreenTest, PlainOutputReadsLikeALog) {
          ShowFailure({kPathNotFound, "opening", "C:\\BBS\\IDX\\RECEIVED.NOT"});
        },
        "Searching for C:\\BBS\\UPLD\\02-13-94.LST\n"
-       "SKAV: Path not found (76) opening C:\\BBS\\IDX\\RECEIVED.NOT\n"},
+       "SKAV: Path not found (76) opening C:\\BBS\\IDX\\RECEIVED.NOT\n"
+       "  host path " + Path("BBS/IDX/RECEIVED.NOT") + "\n"},
       {"names in print zones, the sixth on the next line",
        [] {
          Print("NAME0001.ZIP");

@@ -135,6 +135,9 @@ TEST(Scenario, TwoThousandInboundFiles) {
                                         oldestFirst.begin() + static_cast<long>(500 * (r + 1)));
     test::ScenarioRun run = test::RunAt(bbs, at.clock, {"DUP7"});
     Texts moved, pass;
+    // The listing holds 500: the others are counted for the next run.
+    if (r < 3) pass.push_back(" " + std::to_string(1500 - 500 * r) +
+                              " File(s) left for the next run (500 at most per run)");
     for (const test::DirEntry& file : handled) {
       moved.push_back("FIDO/IN/" + file.name + " -> FIDO/HOLD/" + file.name);
       pass.push_back(test::MovedToHold(file));

@@ -49,7 +49,8 @@ TEST_F(NotesTest, NoteThatCannotBeWrittenLeavesTheOlderOne) {
   platform::host.fault =
       platform::FaultRule{platform::Change::Write, "C:\\IDX\\", 2, platform::kDiskFull};
   platform::FileFailure failed = WriteNote("C:\\IDX\\X.NOT", {"one", "two"});
-  EXPECT_EQ(platform::FailureLine(failed), "SKAV: Disk full (61) writing C:\\IDX\\X.NOT");
+  EXPECT_EQ(platform::FailureLine(failed),
+            "SKAV: Disk full (61) writing C:\\IDX\\X.NOT (host path " + Path("IDX/X.NOT") + ")");
   EXPECT_EQ(test::ListDir(Path("IDX")), Lines{"X.NOT"});
   EXPECT_EQ(test::ReadFile(Path("IDX/X.NOT")), "older note\r\n");
 }

@@ -119,8 +119,10 @@ TEST_F(AlarmTest, FailureIsShownAndLoggedAndTheRunGoesOn) {
   EXPECT_EQ(test::EndStatus([] { WriteSafeAlarm("INFO.TXT"); }), -1);
   platform::Close(ctx.systemLog);
   EXPECT_EQ(platform::ScreenRow(1), "SKAV: Path not found (76) opening C:\\NOWHERE\\S-ALARM.MSG");
+  EXPECT_EQ(platform::ScreenRow(2), "  host path " + Path("NOWHERE/S-ALARM.MSG"));
   EXPECT_EQ(test::ReadFile(Path("SKAV.LOG")),
-            "  SKAV: Path not found (76) opening C:\\NOWHERE\\S-ALARM.MSG\r\n");
+            "  SKAV: Path not found (76) opening C:\\NOWHERE\\S-ALARM.MSG (host path " +
+                Path("NOWHERE/S-ALARM.MSG") + ")\r\n");
 }
 
 // Why a copy did not arrive: the platform's cause first; a copy that reported success is still

@@ -61,5 +61,30 @@ TEST(UpperCase, LettersAToZOnly) {
   EXPECT_EQ(UpperCase("dup5 -k \xe4\xfc~"), "DUP5 -K \xe4\xfc~");
 }
 
+TEST(AlignmentDistance, EditsAndSwapsOfNeighbours) {
+  const struct {
+    const char* a;
+    const char* b;
+    size_t distance;
+  } cases[] = {
+      {"", "", 0},
+      {"", "DOS", 3},
+      {"HOLD_DIR", "HOLD_DIR", 0},
+      {"HOLDDIR", "HOLD_DIR", 1},         // an insertion
+      {"SATELLITE_IN", "SATELITE_IN", 1},  // a deletion
+      {"LOG_SIZW", "LOG_SIZE", 1},         // a change
+      {"LOG_SZIE", "LOG_SIZE", 1},         // a swap of neighbours
+      {"LGO_SZIE", "LOG_SIZE", 2},         // two swaps
+      {"HLODIDR", "HOLD_DIR", 3},          // a swap, an insertion, a swap
+      {"CA", "ABC", 3},                    // no edit of a swapped pair again (OSA, not full DL)
+      {"TOSS_DIR", "SAFE_DIR", 4},
+      {"LOG_DIR", "SEM_DIR", 3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AlignmentDistance(c.a, c.b), c.distance) << c.a << " " << c.b;
+    EXPECT_EQ(AlignmentDistance(c.b, c.a), c.distance) << c.b << " " << c.a;
+  }
+}
+
 }  // namespace
 }  // namespace skav

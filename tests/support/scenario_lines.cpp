@@ -93,12 +93,12 @@ Texts FinalScreen(const std::string& dateLine, const Texts& rows) {
   return screen;
 }
 
-std::string MovedToHold(const DirEntry& file, const SampleDirs& dirs) {
-  return "  + Moving file to " + dirs.hold + file.name;
-}
-
 std::string DeletedDuplicate(const std::string& name) {
   return "  - Deleting duplicate file " + name;
+}
+
+std::string MovedToHold(const DirEntry& file, const SampleDirs& dirs) {
+  return "  + Moving file to " + dirs.hold + file.name;
 }
 
 namespace sample {
