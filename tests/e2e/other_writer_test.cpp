@@ -85,6 +85,7 @@ enum class RunAs { Root, RootWithoutLease, UserWithLease, User };
 // build/skav DUP7 in the BBS directory as `who`: its exit status and standard output.
 test::RunResult RunDupAs(const test::Bbs& bbs, RunAs who) {
   std::string out = bbs.Host(".dup-output");
+  std::string skav = test::SkavForOtherUsers();
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(bbs.Host(bbs.runDir).c_str()) != 0) _exit(126);
@@ -97,8 +98,8 @@ test::RunResult RunDupAs(const test::Bbs& bbs, RunAs who) {
     std::string clock = "SKAV_CLOCK=" + bbs.clock;
     char* env[] = {drive.data(), clock.data(), const_cast<char*>("SKAV_PAUSE=0"),
                    const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
-    char* args[] = {const_cast<char*>(SKAV_BINARY), const_cast<char*>("DUP7"), nullptr};
-    execve(SKAV_BINARY, args, env);
+    char* args[] = {skav.data(), const_cast<char*>("DUP7"), nullptr};
+    execve(skav.c_str(), args, env);
     _exit(127);
   }
   int status = 0;

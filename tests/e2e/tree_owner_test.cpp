@@ -70,7 +70,7 @@ TEST(TreeOwner, RootRunOnAnFtnTreeRunsAsFtnAndFtnsNextRunWorks) {
   tree.bbs.WriteFile("BBS/IN/NODEDIFF.A46", "the difference");
   test::SetTime(tree.bbs.Host("BBS/IN/NODEDIFF.A46"), "02-11-1994 08:00");
   ASSERT_EQ(chown(tree.bbs.Host("BBS/IN/NODEDIFF.A46").c_str(), ftnUid, tree.ftn->pw_gid), 0);
-  std::vector<std::string> arguments = {"/usr/sbin/runuser", "-u", "ftn", "--", SKAV_BINARY,
+  std::vector<std::string> arguments = {"/usr/sbin/runuser", "-u", "ftn", "--", test::SkavForOtherUsers(),
                                         "DUP7"};
   test::ProgramRun ftnRun =
       test::RunProgram(arguments, tree.Environment(), tree.bbs.Host("BBS"));
@@ -90,7 +90,7 @@ TEST(TreeOwner, RootThatCannotBecomeTheOwnerRefusesBeforeTouchingAnything) {
   if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
   tree.GiveToFtn();
   std::vector<std::string> arguments = {"/usr/bin/setpriv", "--bounding-set=-setuid,-setgid",
-                                        "--", SKAV_BINARY, "DUP7"};
+                                        "--", test::SkavForOtherUsers(), "DUP7"};
   test::ProgramRun run = test::RunProgram(arguments, tree.Environment(), tree.bbs.Host("BBS"));
   EXPECT_EQ(run.status, 78) << run.output << run.errors;
   EXPECT_TRUE(test::HasLines(

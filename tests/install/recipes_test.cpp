@@ -35,7 +35,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 // A recipe's text with the scratch tree and the program under test put in.
 std::string Localised(const std::string& text, const std::string& root) {
-  return ReplaceAll(ReplaceAll(text, kTree, root), kProgram, SKAV_BINARY);
+  return ReplaceAll(ReplaceAll(text, kTree, root), kProgram, test::SkavForOtherUsers());
 }
 
 // The lines of a file of the source tree, LF or CR LF ended.

@@ -50,6 +50,42 @@ ScratchDir::ScratchDir() {
 
 ScratchDir::~ScratchDir() { RemoveTree(root); }
 
+namespace {
+
+bool OthersMayRun(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    struct stat st;
+    if (stat(path.substr(0, slash).c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+  }
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXOTH) != 0;
+}
+
+std::string gSharedCopyDir;
+
+void RemoveSharedCopy() {
+  if (!gSharedCopyDir.empty()) RemoveTree(gSharedCopyDir);
+}
+
+}  // namespace
+
+const std::string& SkavForOtherUsers() {
+  static const std::string path = [] {
+    if (OthersMayRun(SKAV_BINARY)) return std::string(SKAV_BINARY);
+    char pattern[] = "/tmp/skav-bin-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    gSharedCopyDir = pattern;
+    std::atexit(RemoveSharedCopy);
+    chmod(pattern, 0755);
+    std::string copy = gSharedCopyDir + "/skav";
+    WriteFile(copy, ReadFile(SKAV_BINARY));
+    chmod(copy.c_str(), 0755);
+    return copy;
+  }();
+  return path;
+}
+
 void MakeDirs(const std::string& path) {
   for (size_t i = 1; i <= path.size(); ++i)
     if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);

@@ -38,6 +38,11 @@ std::string IdentityLineOf(const std::string& path);
 // Lines of a text file, split at CR LF (the program writes every line so).
 std::vector<std::string> Lines(const std::string& text);
 
+// build/skav where users other than root can run it: the build itself when every directory above
+// it lets them pass, else a copy in a directory of its own under /tmp (a checkout in a private
+// directory, as a fresh clone under a 0700 temporary directory is), made once per test process.
+const std::string& SkavForOtherUsers();
+
 // Unit tests: a scratch directory that is the working directory and drive C, the platform set
 // up with pauses off, no terminal and no output, and `extraEnvironment` as further settings.
 class PlatformTest : public ::testing::Test {
