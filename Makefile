@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Wraps CMake: `make` builds the program, `make test` builds and runs every test, `make demo`
 # runs the sample BBS, `make bench` runs the benchmarks, `make fuzz` runs every fuzz target for
 # FUZZ_SECONDS each, `make install` installs a stripped Release build under PREFIX (and DESTDIR,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs every benchmark, then prints one line per goal.
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The benchmarks' goals: each goal pairs a benchmark with a baseline measured in the same run;
 // `make bench` ends with one line per goal, "bench NAME: ratio R (goal G)", R being the
 // benchmark's time over its baseline's. A memory goal gives "bench NAME: peak P MB (goal G)",

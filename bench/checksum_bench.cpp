@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The CRC-32 of a 64 MB TIC data file against reading the same file block by block without a
 // checksum (both from the page cache, the harder comparison: a file coming from disk makes the
 // reading slower and the checksum's share smaller). About 2 GB/s, faster than disks deliver.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Culling a log of a million lines, trimmed to its newest 1,000 and 900,000 lines, against
 // copying the same file as cp does it: plain read and write calls through a 128 KiB buffer.
 #include <fcntl.h>

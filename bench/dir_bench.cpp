@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DIR reads a directory once: listing 500 matching files of 100,000, and all of them, against a
 // bare readdir plus stat of the same directory; the same for 100,000 long names, which all get
 // DOS aliases; and moving 1,000 of them by their aliases, as DUP moves files, against bare

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A DUP run over 500 new files against an index of a million records, through the program's own
 // functions (purge, pass, summary with the merge), against copying the index file twice with cp.
 // The run's peak memory is reported (peak_MiB); the process benchmarks hold its goal.

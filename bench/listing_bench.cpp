@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The directory listing: BuildDirListing on a DIR output of 100,000 file lines against reading
 // and writing the same lines once (the listing reads them twice, normalises and sorts them all);
 // normalising and sorting the 500 lines of a full listing against a millisecond, of which it

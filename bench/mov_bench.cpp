@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // MOV of 500 files: renamed on one drive, and copied across drives, against the mv and cp
 // commands doing the same to the same files (one command for all 500). For reference, bare
 // rename() calls and plain read/write copies (each source then unlinked, as MOV does) are

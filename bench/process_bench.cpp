@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program run as users run it: `skav` started as a process on a BBS of its own, timed from
 // its start to its end beside host commands doing the same job, and its peak memory read from
 // the child's ru_maxrss. DUP7 over 500 new files against a million records (all kept, and a

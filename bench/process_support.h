@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole-process runs for the benchmarks: a command run as users run it, timed from its start to
 // its end, with its peak memory. The runs are started by a small launcher process forked at the
 // start of the benchmarks: a child started from the big benchmark process itself would report

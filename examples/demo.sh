@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The demo: the sample BBS of examples/bbs copied into a scratch directory that is drive C, and
 # two mail sessions' worth of SKAV runs on it, with the pauses off and the clock set for each run.
 #   examples/demo.sh [path/to/skav]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The configuration reader over any configuration file. The input's first line is the command
 // tail (its switches replace the values of keys), the rest is the file "SKAV.CFG".
 // ReadConfiguration reads it and runs the write checks on every directory and log it names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // BuildDirListing over any DIR output, in each of the four layouts: the input is the raw output
 // in INDEX_DIR "ASKAVDIR.TMP". Every file operation works on the fuzzer's own scratch directory,
 // so none may fail: an unguarded failure escapes as a finding.

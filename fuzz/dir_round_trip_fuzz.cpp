@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole way of a directory listing, in each of the four layouts: files with the names,
 // sizes, dates and times that the input spells (8.3 names, and long names of any bytes that get
 // DOS aliases) are listed by the built-in DIR as the DOS of that layout prints them, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What every fuzz target shares. Each input runs in a scratch directory of the fuzzing process,
 // emptied before the input, which is then the working directory and the root of every drive,
 // with the platform set up afresh (no terminal, no output, pauses off, a fixed clock) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lines of the host-name file beside the index: any host name written with a record reads
 // back exactly, and any line read as an entry is written again as the same entry, its host name
 // in printable characters alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The index purge and lookup over any index file. The input's first byte picks the purge age
 // (0 to 9), the rest is SKAV.IDX. PrepareIndex keeps a subsequence of the index's lines in
 // BACKUP.IDX (all of them with age 0); the first kept record of a name then decides its lookup:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The per-line steps of the directory listing over any text: every line of the input through
 // ListingLineFor in each layout (and an unknown one) and through each step on its own, and all
 // the lines through the Shell sort.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tolerant number reading and the writing of numbers: ReadNumber over any text, WholeNumber
 // and NumberText over what it reads and over any double the input's first bytes spell.
 #include <cfloat>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs every fuzz target for a bounded time: fuzz/run.sh BUILD_DIR SECONDS
 # (BUILD_DIR holds the targets built with -DSKAV_FUZZ=ON). The committed seeds of
 # fuzz/corpus/<target>/ are read and never written; what the fuzzer finds on its way goes to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ReadTicFile over any TIC file. The hold directory holds the TIC file X.TIC and two data files,
 // DATA.ZIP and the long-named "Long Data.zip" (a TIC file may name any of them). Whatever the TIC
 // file says, the data file found is a plain name present in the hold directory (the long one

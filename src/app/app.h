@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Run control: the entry, the command line and help screens, start-up, the busy semaphore, the
 // run header, the command's work and the shutdown, which RunProgram calls in that order. A run
 // that ends early (help, a failure screen, a held semaphore, an unguarded failure) ends from

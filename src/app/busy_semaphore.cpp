@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The busy semaphore SEM_DIR\SKAV.BSY: only one run works on the BBS at a time. The file stays
 // empty and its presence counts, since other software tests for it; the run that creates it also
 // holds its lock for its whole life, and the kernel drops that lock however the run ends. So a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which DOS is running, and so which column layout DIR output has: the lines that VER writes,
 // each looked up in the VER line table.
 #include "app/app.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help selection and the three help screens. Every screen follows the banner of a freshly
 // cleared screen and ends the run.
 #include "app/app.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host-style options: words that begin with "--" are a POSIX caller's, never part of the
 // DOS command tail. They are settled before the host is set up, so that a refused one ends the
 // run before anything is read or touched.

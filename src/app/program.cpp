@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's outermost frame: every end of the run, chosen or not, becomes an exit status
 // here, after the screen is dumped and the terminal put back.
 #include <new>

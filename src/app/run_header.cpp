@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run header: today's values, the system log opened and headed, the screen header; and the
 // work of the command.
 #include "app/app.h"

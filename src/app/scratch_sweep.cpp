@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scratch files that killed runs left behind: a run that holds the busy semaphore removes
 // those of runs that are gone from every directory it works in, each with its line.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shutdown, in its fixed order. Each step is guarded on its own: a failed step is shown on
 // the screen (and logged while the log is open) and the later steps still run, so that the busy
 // semaphore goes whenever it can; the run then ends with status 1. A stop signal no longer stops

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screens on which start-up ends the run: an unknown DOS, a configuration file held by
 // another copy of the program, and no configuration file at all. Each ends with the status of a
 // configuration that cannot be used: on this host no other copy can hold the file, so code 70

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The setting checks: every configured directory and log must take a file before the run
 // touches anything. With -v the run ends after them (verification mode).
 #include "config/config.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Configuration: the record of the run's settings, filled once at start-up from the
 // configuration file and the command line, read-only afterwards; the switches of the command
 // line; the configuration reader; the setting checks (verification mode) and the reporter that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The reporter of failed write checks: the reason for the error code, in yellow, at the end of
 // the check's screen line.
 #include "config/config.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a run ignores and what it refuses of its input, as the lines that name it.
 #include "config/config.h"
 #include "services/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The configuration reader: lines of "KEY=value" found anywhere in a line, in any case and with
 // blanks anywhere in the key; switches of the command line replace the values of keys present.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The switches of the command line and the trailing-backslash rule of directory settings.
 #include "config/config.h"
 #include "services/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Announced releases. Infopacks, nodelists and weekly lists come again under the same name, often
 // within the purge age; the TIC file that comes with such a release says so with a Replaces line.
 // A file known by name with another size, date or time goes on as a new file only when a TIC file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One inbound file: its outcome from the kept records, what is done with it, its count, and its
 // index record. A record is written only once the file has arrived where it was sent, so that a
 // file whose move failed is looked at again by the next run; the note of the record, written

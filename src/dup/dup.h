@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Duplicate checking (DUP): the duplicate index, the check pass over the inbound directory, the
 // run summary.
 //

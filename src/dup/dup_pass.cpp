@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // RunDupPass: the opening lines, the listing of the inbound directory, the files it cannot list,
 // and every listed file checked in listing order against the records kept from earlier runs.
 #include "config/config.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ShowDupSummary: the four counts on the screen and in the system log, the listing removed, the
 // kept records merged back, and the loud warning when no file could be moved.
 #include "config/config.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host-name file beside the index: its entries, appended one at a time before their records,
 // and its purge, which writes it anew beside itself and puts it in place in one step.
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which file a listed inbound file is. A name of its own is the file of the records of that
 // name, as it always was. An alias is only a short name: two long names can share it (on
 // different days, or when the names listed beside them shift their numbers), so a file known by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The index record: its 79 columns, its name field, the age of its date field, and appending one
 // to the index.
 #include "config/config.h"

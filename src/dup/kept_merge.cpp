@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Putting the kept records back. The merged index is written under a scratch name beside the
 // index and put in its place in one step, so that the index is always either this run's records
 // alone or the whole merged index. BACKUP.OWN says which index the kept records belong to and

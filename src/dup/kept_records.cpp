@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The kept records and the lookups of the pass. A lookup is decided by the first record, from
 // the top, whose name field is the file's name; the pass prepares its names in one pass over the
 // records, so that a listing of 500 files reads a million records once, not 500 times. In a run

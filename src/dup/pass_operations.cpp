@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file operations of the check pass. Each one either is done or shows and logs why not (the
 // log naming the host paths too) and leaves the file where it was; the caller then writes no
 // index record, so that the next run looks at the file again. A copy counts as done only when it

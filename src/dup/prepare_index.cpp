@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PrepareIndex: the purge age, the purge line, and the records young enough copied into
 // BACKUP.IDX, where the lookups of the pass read them; then the index is deleted, to be written
 // anew by the pass. When the purge drops nothing, the index file is renamed to BACKUP.IDX

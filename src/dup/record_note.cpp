@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The note of the record of a file on its way: written before a file is moved or copied into
 // HOLD_DIR or SAFE_DIR, holding the very record that follows the move, so that a run killed
 // between the move and the record leaves the record to the next run. The note of one file takes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The BBS start semaphore: at the end of every run RUNBBS.NOW is made to say whether the BBS may
 // start now, because all awaited mail has arrived (REC_ALL) or because the clock is inside the
 // daily window (START_BBS for BBS_RUN hours). Unused, the file is left alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file idioms of the mail and upload events: files that may be missing are made sure of
 // before use, and RECEIVED.NOT is rewritten in one step so that no awaited name is ever lost.
 #include "config/config.h"

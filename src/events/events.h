@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Mail and upload events: the work of a DUP run before the duplicate check (upload detection,
 // the receipt lists, the inbound search), and the BBS start decision at the end of every run.
 //

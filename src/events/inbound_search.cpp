@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The inbound search: every directory named by a SEARCH_IN= line of the configuration file is
 // listed, and the awaited names of RECEIVED.NOT whose files it holds are struck off. RECEIVED.NOT
 // is read afresh before each directory, so each works on what the ones before it left.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The receipt lists, rotated whenever a new upload list has been accepted: the names still
 // awaited become FREQTHEM.NOW (the files to request again), and the new list becomes
 // RECEIVED.NOT, each step noted in SKAVUPL.NOT (events.h). The reprocess request (-r) is only

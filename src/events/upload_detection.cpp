@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Upload detection: a new upload list is noticed by its directory entry (its listing line),
 // which differs from the entry of the latest record in the upload master log. A new list whose
 // first line looks like a file name is noted in SKAVUPL.NOT, recorded there and handed on as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Moving files (MOV): the MOV pass, the file operations and the TIC processing with its posting
 // message.
 //

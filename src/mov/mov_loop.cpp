@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The MOV pass's file loop over the listing, one line at a time, and its summary.
 #include "config/config.h"
 #include "mov/mov.h"

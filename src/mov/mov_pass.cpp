@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The MOV pass: the count limit and the file specification from the command line, the screen
 // and system log lines that open the pass, and the listing of the origination directory.
 #include "config/config.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The posting message INDEX_DIR "STIC.MSG": the files received in TIC mode, with their areas and
 // descriptions, ready to be posted on the BBS. Each writer opens and closes the file.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ReadTicFile: the lines of a TIC file that SKAV uses. The names in it come from the mail
 // network, so they may only name a file of HOLD_DIR itself: a name with a drive or a path makes
 // the TIC file unusable, and the system log says so. Today's tickers add the long name (LFILE or

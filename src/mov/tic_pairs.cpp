@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TIC pairs across a killed run: each pair is noted before it is announced and moved, so that
 // the next TIC run finishes it, and the posting message is noted as unfinished while it is
 // written, so that a later run goes on with it. Every pair is announced before it moves; once

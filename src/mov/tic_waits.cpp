@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TIC files that wait in HOLD_DIR: each run names every one of them, with the data file it waits
 // for, why, and since when; one that has waited longer than TIC_WAIT hours is announced once in
 // S-ALARM.MSG. A TIC file arrives when a DUP run records it (its index record), else at its time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TransferFile: one file of the MOV pass carried into its destination, or diverted to the safe
 // directory when the destination already holds its name. The destination's file is never
 // touched. A file is addressed in the other directories as DestinationOf says (by its host name

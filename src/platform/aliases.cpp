@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DOS alias of a host name that is no DOS name, formed as the hosts that gave DOS programs
 // short names for long ones did: the first characters of the base, "~" and a number, the first
 // three characters of the last extension, all upper case (fsxnet_weekly_nodelist.zip is shown

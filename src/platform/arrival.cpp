@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files still arriving: whether another process writes a file, and how long ago it last changed
 // on the host's real clock. Neither follows a link, opens anything but a regular file, or waits.
 #include <dirent.h>

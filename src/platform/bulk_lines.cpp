@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Counting and copying the lines of big text files on raw blocks. A log of a million lines is
 // scanned once, mapped into memory so that its bytes are not copied for the scan; the lines to
 // keep are found again through the LF counts noted per block and, when they already end in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The change counter over the table of host calls: the fault rule of the tests and the crash
 // counter of SKAV_CRASH_AT, which see every change any file operation makes.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // CRC-32 of a file's bytes, as ZIP and TIC files use it (polynomial EDB88320, reflected, start
 // and end inverted). Eight bytes are taken per step through eight tables (slice-by-8), so a
 // checksum costs little more than reading the file.

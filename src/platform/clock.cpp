@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The clock: date and time texts, or the moment SKAV_CLOCK fixes.
 #include <cstdio>
 #include <ctime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside the platform layer: the built-in commands of the command interpreter.
 #pragma once
 

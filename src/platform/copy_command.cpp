@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built-in COPY of one file. The copy keeps the source's modification time and permission
 // bits, never follows a link at either end and is written under a scratch name that DIR never
 // shows, then renamed into place, so that no half-written file ever carries the real name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Copying a regular file: the bytes go to a scratch file beside the destination, which takes
 // the source's modification time and permission bits and is then renamed into place, so that
 // no half-written file ever carries the real name and nothing is ever written through a link.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built-in DIR: one directory, optionally narrowed by a DOS wildcard pattern, printed in the
 // column layout of the DOS whose VER text is in force. The directory is read once; only the
 // entries that match are looked at further.

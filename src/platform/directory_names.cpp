@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The names of each directory looked into, kept for the run: read once, then kept current by
 // the program's own changes, which reach them as the layer of the table of host calls just over
 // the host (every create, rename, link and delete that succeeds tells its directory), and read

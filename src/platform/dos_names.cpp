@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS 8.3 names and wildcard patterns.
 #include "platform/paths_internal.h"
 #include "platform/platform.h"

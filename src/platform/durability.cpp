@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Syncing to the disk: everything of a file system, at the points where a step of the program
 // commits.
 #include <fcntl.h>

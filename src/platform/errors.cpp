@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // FileErrorCode: the host's errno mapped to the numeric codes that the program tests and shows.
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text files and file operations over DOS paths. Reading is buffered; writing is buffered too,
 // except that with SKAV_CRASH_AT (or a fault rule waiting for a write) every line goes to the
 // host as a change of its own, so that a crash leaves on disk exactly the changes made before

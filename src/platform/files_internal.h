@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside the platform layer: the primitives that the file operations and COPY share. Only
 // regular files are files here: a link is never followed at the end of a path, and a FIFO,
 // socket or device is never opened, so nothing can hang on one or be read through one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Host settings and the ends of a run.
 #include <fcntl.h>
 #include <unistd.h>

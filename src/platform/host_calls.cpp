@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stack of host-call layers and the table that hands every call on unchanged, which each
 // layer starts from before it puts its own entries in.
 #include "platform/host_calls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside the platform layer: every call the program makes to the host, in one table.
 //
 // The platform's code never calls the host itself: it calls the functions of `sys` below, which

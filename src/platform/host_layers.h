@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside the platform layer: the layers of the table of host calls (host_calls.h) and what the
 // platform's code asks of them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command interpreter. It stands in for COMMAND.COM with three built-in commands and one
 // output redirection; it never starts a host shell or program, so no file name or other text
 // that reaches it can ever become a command.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pauses and key checks. A pause waits its seconds or until a key is pressed, and the key stays
 // waiting for the next key check. SKAV_KEYS presses a key during chosen pauses; SKAV_PAUSE=0
 // ends every pause at once; a pending stop signal ends it too, so that the run can end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Locked files: a file whose presence counts (the busy semaphore) and that the run which made it
 // also holds an flock on, so that a file left by a run that is gone can be told from one that a
 // live run holds. The kernel drops the lock however the run ends.

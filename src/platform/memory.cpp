@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Out of memory: a reserve set aside at start-up is given back when an allocation first fails,
 // so that the failure line can still be built, shown and logged on the way out.
 #include <cstdlib>

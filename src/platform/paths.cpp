@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS paths on the host: drive letters mapped by SKAV_DRIVE_x, \ and / as separators, the
 // current drive, and a case-insensitive lookup of every component.
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside the platform layer: path helpers shared by the file operations and the commands.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The platform layer: how SKAV stands in for DOS on a POSIX host.
 //
 // Everything the program does to the outside world goes through the free functions declared

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bottom of the table of host calls: the host itself. Each entry is the system call of its
 // name and nothing more; everything the program adds lies in the layers above.
 #include <fcntl.h>

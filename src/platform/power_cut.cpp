@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A power cut, for the tests (SKAV_POWER_CUT_AT): a layer of the table of host calls just over
 // the host that remembers what has not reached the disk yet and, when the power goes, undoes it
 // on disk, newest first. A file's bytes are on the disk once the file is synced (fsync or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The primitives under every file operation: only regular files are opened, a link at the end
 // of a path is never followed, and scratch files are created exclusively under names of their
 // own. Another process may be at work in the same directories at any moment.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The user a run runs as: a run started as root on a tree that another user owns takes that
 // user's identity before it writes anything, so that every file it leaves is that user's.
 #include <grp.h>

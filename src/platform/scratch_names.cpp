@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Scratch names: their random part, their one pattern, and the removal of those that runs now
 // gone left behind (a killed run never removes its own).
 #include <dirent.h>

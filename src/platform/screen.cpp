@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 80x25 text screen: a character and a colour per cell and a cursor, mirrored to standard
 // output as ANSI/VT sequences when standard output is a terminal, and otherwise as plain text
 // that reads like a log.

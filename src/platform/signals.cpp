@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stop signals SIGTERM, SIGINT and SIGHUP. The handler only records the first one; the run
 // notices it at its next safe point, between two file operations, and ends through its shutdown.
 // Interrupted system calls restart, so the file operation under way finishes.

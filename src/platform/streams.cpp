@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text files as streams of lines with their byte offsets, read once from the top through one
 // buffer of fixed size: an index of millions of lines passes in constant memory, and the lines
 // that already stand in the file as WriteLine would write them are copied as byte ranges by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside the platform layer: the screen model's link to standard output and the terminal.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Standard output and the terminal on a POSIX host: buffered output, raw keyboard mode, the
 // scroll region, waiting for a key, and putting everything back at every end of the run (a stop
 // signal ends the run through its shutdown, which ends here too).

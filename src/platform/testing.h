@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The platform's functions that only the tests call: looks at locks and arrivals one part at
 // a time, and the plain exclusive create that the locked files are built on.
 #pragma once

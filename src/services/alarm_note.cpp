@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The note of a safe-directory alarm: written before a file is diverted to SAFE_DIR, so that a
 // run killed between the diversion and its alarm line leaves the line to the next run, and
 // removed once the line is written (or the diversion failed).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files still arriving in a directory that a pass lists. A file that a mailer is still receiving,
 // that another process still writes, or that changed only seconds ago is left where it is for
 // this run and looked at again by the next one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The calendar. Month lengths come from two digit strings (tens and units); the day of the week
 // is the day number modulo 7, day 1 being a Sunday.
 #include "services/calendar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The calendar: dates as day numbers (day 1 is 1 January 1900; every year divisible by 4 is a
 // leap year, 1900 and 2100 included) and today's values, worked out once per run.
 #pragma once

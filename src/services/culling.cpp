@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Log culling over the bulk line functions of the platform: one scan counts the lines, and the
 // kept ones are copied to the backup, which then replaces the log.
 #include "services/culling.h"

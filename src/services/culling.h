@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Log culling: at the end of a run, a log with more lines than LOG_SIZE loses its oldest lines,
 // so that its newest LOG_SIZE lines remain. A LOG_SIZE of 0 or below means no culling. The
 // system log is culled in whole runs: what it keeps begins at a run's header line, so it keeps

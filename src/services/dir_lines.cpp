@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One line of DIR output made a listing line. Columns count from 1 in the comments, from 0 in
 // the code. Every step checks the length it relies on, so that junk of any length is dropped or
 // passed on, never read out of range.

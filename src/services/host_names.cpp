@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Host names shown in lines: UTF-8 kept, anything that could act on a terminal or a log reader
 // made harmless.
 #include "services/host_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Host names in what the passes write. A pass knows its files by their DOS names, aliases
 // included; where a line of the system log or the screen must name the host's own name (the
 // long name behind an alias, a file DIR never lists), that name comes from the network and is

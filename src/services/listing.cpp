@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // BuildDirListing: the raw DIR output is moved aside to "XSKAVDIR.TMP" and converted line by
 // line; the lines are sorted and written to "ASKAVDIR.TMP" as the listing.
 #include "services/listing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The directory listing: the output of a DIR into INDEX_DIR "ASKAVDIR.TMP", whatever the DOS
 // layout, turned into uniform 43-character listing lines sorted by file date and time, returned
 // and left in the same file.

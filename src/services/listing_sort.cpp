@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The order of a listing: by the date and time text, with the Shell sort of halving gaps and
 // exchanges, step for step, because lines with equal keys keep the order it gives.
 #include <cstdint>

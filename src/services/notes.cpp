@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Notes of changes made of several steps, written through a scratch file and one atomic rename.
 #include "services/notes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Notes: what a change made of several steps still has to do. A note is written before the
 // change's first step, beside the files it protects (under a scratch name, then put in place in
 // one step), and removed once the change is complete; the next run reads a note that a killed

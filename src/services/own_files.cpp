@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The own files of a run, found from its settings, and the test of a listed file against them.
 #include "services/own_files.h"
 

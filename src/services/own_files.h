@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's own files: the configuration file it read, the index and its backup, the logs,
 // the semaphores, the listing and other working files, the upload list and its copy, the receipt
 // lists, the alarm and posting messages and the notes. Whatever directory the inbound or the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Placing a file: its path in another directory, the size-checked copy, and the safe-directory
 // alarm, one line in S-ALARM.MSG for every file placed in the safe directory, for the sysop or the
 // BBS to pick up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Placing a file, as the DUP and the MOV pass both do: where it goes in another directory, the
 // size-checked copy and the safe-directory alarm. A copy names the cause of its failure; as a
 // defence, it counts only when its destination then holds a file of the source's size.

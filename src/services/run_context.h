@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run context: one record of everything a run knows, from the settings that start-up fills
 // (read-only afterwards) to what each pass keeps while it works and what it leaves for the
 // shutdown. Every part of the program reads and writes the run through `ctx`; tests start each

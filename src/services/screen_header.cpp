@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The banner, titles and the date line.
 #include "services/screen_header.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The top of the screen: the banner shown after every screen clear, and the date line.
 #pragma once
 

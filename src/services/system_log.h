@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The system log: open for appending from the run header to the shutdown; the passes of the run
 // append their lines to it in the order in which they write them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text helpers shared by every part of the program: upper-casing, the tolerant number reading,
 // numbers written as items and as text, print zones in lines built for files, and the short
 // date and time texts.

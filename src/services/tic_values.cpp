@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TIC line values shared by the duplicate check and the MOV pass.
 #include "services/tic_values.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Values of TIC file lines that both passes read: the data file's size and CRC-32 as tickers
 // write them, and the DOS file masks of Replaces lines.
 #pragma once

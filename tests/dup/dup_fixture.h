@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Unit tests of the duplicate check: drive C with IN, HOLD, SAFE and IDX, the settings of a DUP
 // run naming them, today computed from a fixed clock (a Saturday), and the system log open.
 #pragma once

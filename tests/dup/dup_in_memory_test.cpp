@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DUP pass over the in-memory file system: its outcome, and syncs that do not grow with the
 // files it handles.
 #include <algorithm>

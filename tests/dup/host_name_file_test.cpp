@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host-name file beside the index: its entries as written and read back, lines that are no
 // whole entry, and the purge that drops the entries of purged records.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The note of a file's record on its way: the next run writes the record that a killed run left
 // out, once, and never follows a note that names the wrong files.
 #include <cstdio>

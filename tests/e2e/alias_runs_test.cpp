@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Host names that are no DOS names, through whole runs: DUP and MOV know such a file by its DOS
 // alias (in the index, the logs, the alarms) and the file keeps its own name wherever it goes.
 // The alias numbers were worked out from FNV-1a-32 of each host name, mod 999, plus 1:

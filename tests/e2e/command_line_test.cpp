@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Command lines that SKAV cannot mean end before anything is read or touched; host-style
 // options answer at once.
 #include <filesystem>

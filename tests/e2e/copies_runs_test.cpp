@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Copies across file systems and the scratch files behind them, through whole runs: a copy
 // whose source stays is taken back, a killed run's scratch file is removed by the next run
 // (never a live run's), and names planted where scratch files go never stop a run.

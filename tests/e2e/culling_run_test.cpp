@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Log culling at the end of a run, with the system log closed and the busy semaphore still held.
 #include <algorithm>
 

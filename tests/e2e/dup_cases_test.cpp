@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DUP runs without a destination to move to, with a file specification, and over an empty
 // inbound directory.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A DUP run killed right after each of its changes to the file system, then a normal run: no
 // kept index record is lost, no inbound file is gone unless an earlier run had recorded its very
 // listing line, every file that reached HOLD_DIR or SAFE_DIR has exactly one record of it, and

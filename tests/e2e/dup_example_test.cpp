@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A DUP run over three inbound files: one new, one duplicate, one changed.
 #include "support/bbs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every outcome of the check on each route: the same drive, another drive, and -k.
 #include "support/bbs.h"
 

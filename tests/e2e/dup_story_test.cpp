@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One file over many days of DUP runs: new, duplicate, changed, duplicate of the changed file,
 // and new again once its last record has aged out.
 #include <algorithm>

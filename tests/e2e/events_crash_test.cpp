@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A DUP run that finds a new upload list, killed right after each of its changes to the file
 // system, then a normal run: the master log, RECEIVED.NOT and FREQTHEM.NOW are those of one
 // uninterrupted run.

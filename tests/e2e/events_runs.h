@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // End-to-end runs of the mail and upload events: a scratch BBS whose configuration names an
 // upload list and a search directory.
 #pragma once

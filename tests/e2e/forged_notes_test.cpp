@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Notes planted by another user where INDEX_DIR lets others write (0777, or sticky 1777): each
 // kind is named in the system log and not followed, and nothing is deleted, moved or appended
 // on its word.

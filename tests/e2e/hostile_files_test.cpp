@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole runs among files a hostile or careless peer leaves: a link to a file outside the tree,
 // a FIFO in the hold directory under the name of an arriving file, names with control
 // characters, UTF-8 or a newline, and TIC files whose data file is a FIFO or a link. Every run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs of build/skav that a test watches while they work: started in the background in a
 // scratch BBS, looked at, signalled, and waited for. Every wait is bounded only so that a broken
 // program cannot hang the suite; none of the tests depends on how long anything takes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A MOV run killed at any change it makes to the file system, then run again (the stale busy
 // semaphore reset by a key), never loses a file: each incoming file is, whole, in the
 // origination, the termination or the safe directory, and the file that was already in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // MOV -fTIC -p with INDEX_DIR on a small file system that fills up while the posting message
 // grows: the run stops posting where the disk is full, and a run after room was made announces
 // every pair exactly once, in a message without a line cut short or run together.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // End-to-end MOV runs: the BBS fixture with its clock at 14:05 on Saturday 02-12-1994, files
 // placed in it with their dates, and the fixed lines that frame every MOV run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A file that another user still writes, with DUP run by root, by root without CAP_LEASE, by a
 // user of its own with CAP_LEASE (as the unit grants it) and without it: what each can see. The
 // writer is user ftn (64000), the run's user nobody (65534).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's own files are never inbound or hold files: a configuration without its
 // SATELITE_IN line (here misspelled) makes the current directory, where SKAV.CFG, the index,
 // the logs and the semaphore are, the inbound directory; a HOLD_DIR naming that directory does

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Two runs started at the same instant on one tree, as two mail sessions ending together start
 // them: exactly one works at a time, the other takes the busy path (or, when the first is done
 // before it gets there, works after it), and neither ever fails.

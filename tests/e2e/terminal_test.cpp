@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // On a terminal the screen is drawn with ANSI/VT sequences and the terminal is put back at the end;
 // without one, standard output gets the screen's text as a log.
 #include <pty.h>

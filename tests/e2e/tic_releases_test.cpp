@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A file echo's release under a name already recorded (the weekly infopack), across DUP7 and
 // MOV -fTIC -p runs over days: announced by its TIC file's Replaces line it goes on as a new
 // file; without one it is diverted, and its TIC file waits, named on every run and announced

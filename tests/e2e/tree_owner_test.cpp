@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A run started as root on a tree that another user owns (INDEX_DIR's owner, such as ftn) runs
 // as that user, so that the timer's, cron's and binkd's runs, which run as that user, can still
 // write every file it leaves. A tree of root's works as before.

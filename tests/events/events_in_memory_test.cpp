@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The rotation of the receipt lists over the in-memory file system: the lists as on the disk,
 // and the new RECEIVED.NOT committed after the names still awaited reached FREQTHEM.NOW.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The rotation of the receipt lists that a killed run began, finished by the next run from the
 // phase its note gives.
 #include "config/config.h"

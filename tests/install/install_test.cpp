@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Installation: `cmake --install` into a scratch DESTDIR puts the program in the prefix's bin,
 // the man page in share/man/man1 and the sample configuration in share/doc/skav, and nothing
 // else; the installed program runs and the man page renders without a warning.

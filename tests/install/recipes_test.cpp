@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The README's recipes for unattended runs, run as written: the crontab lines of
 // examples/crontab under cron's environment, the exec command of examples/binkd.conf as binkd's
 // shell runs it, and the ExecStart lines of packaging/skav.service in the unit's working

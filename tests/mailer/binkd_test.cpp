@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SKAV beside a real mailer: Debian's binkd receiving on loopback while DUP runs, a transfer cut
 // half-way and resumed, and binkd's exec running SKAV after each mail session. Skipped when
 // binkd is not installed. Every wait is for a condition, with generous bounds.

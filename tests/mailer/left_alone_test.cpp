@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files still arriving are left where they are by DUP and MOV, with one line each that says why,
 // and taken by the next run once they have arrived.
 #include <fcntl.h>

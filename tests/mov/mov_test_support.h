@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shared set-up of the MOV unit tests: drive C is the scratch directory with HOLD, TOSS, SAFE
 // and IDX, drive D a second scratch tree with TOSS and SAFE; the clock stands at 14:05 on
 // 02-12-1994; the system log (C:\SKAV.LOG) and the MOV log (C:\SMOV.LOG) are open.

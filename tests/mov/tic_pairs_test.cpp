@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TIC pairs and their announcements when the posting message cannot be written, and the notes
 // that a later TIC run finishes or refuses.
 #include <cstdio>

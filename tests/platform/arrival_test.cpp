@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whether another process writes a file, and how long ago a file changed on the real clock:
 // regular files only, never through a link, never waiting.
 #include <fcntl.h>

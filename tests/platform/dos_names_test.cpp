@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which host names are their own DOS names: BASE or BASE.EXT of the DOS character set.
 #include "platform/platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test helpers that need a process of their own: a small file system that fills up, a root that
 // honours file modes like any other user, and a bound on calls that could hang.
 #pragma once

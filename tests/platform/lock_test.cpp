@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Locked files: the lock tells a file held by a live run from one left by a run that is gone.
 #include <fcntl.h>
 #include <signal.h>

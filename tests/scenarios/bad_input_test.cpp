@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The first mail session under awkward conditions: a configuration written on Linux with host
 // paths, inbound names that DOS cannot hold, and an inbound directory of 2,000 files.
 #include <cstdio>

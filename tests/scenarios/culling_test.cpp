@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sample BBS with LOG_SIZE=10: every run, longer than that, leaves its header and its end
 // in the system log (never the middle of a run), the
 // MOV log is culled after a MOV that moved files, the upload master log after a DUP that found a

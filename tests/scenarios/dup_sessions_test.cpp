@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DUP runs on the sample BBS after mail sessions: the first session, the typical run of one
 // duplicate and one new file, a changed file and an overwrite stopped.
 #include "support/bbs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mail and upload events on the sample BBS over several runs: the upload lists of the days
 // after the first session, RUNBBS.NOW in and out of the evening window and once all mail has
 // come, and the busy semaphore that a killed run left behind, reset by the next run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // MOV runs on the sample BBS: mail archives passed on in date order up to a limit, one of them
 // meeting a file of its name in the toss directory; TIC files moved with their data files and
 // the posting message written, and a TIC file whose data file comes a day late.

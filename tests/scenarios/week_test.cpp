@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DUP7 runs on the sample BBS over ten days: records age day by day, a duplicate writes no record
 // of its own, and seven days after it was written a record is purged, so that the same file is
 // new again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which listed files are still arriving: a mailer's partial-receive files, a file open for
 // writing, a file changed seconds ago; and the texts of the line that says so.
 #include "services/arrival.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "services/system_log.h"
 
 #include "support/run_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The layers of src/: each folder includes only its own headers and those of the folders below
 // it, the three passes never include one another, and only the platform includes the host's
 // system headers. A new include that breaks the order fails here, naming the file and the line.

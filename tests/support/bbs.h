@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A scratch BBS for end-to-end runs of build/skav.
 //
 // The scratch root is drive C. It holds C:\BBS\ with the directories IN, HOLD, TOSS, SAFE, IDX,

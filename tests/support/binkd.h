@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Debian's binkd as a real mailer in the tests: nodes on loopback with their own configuration
 // and directories under a test's scratch directory (never /etc/binkd or /var/spool), started in
 // the foreground and always stopped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A log of the host calls a piece of the program makes: a layer of the table of host calls,
 // put under the platform's own layers, that notes the name of every call it hands on.
 #pragma once

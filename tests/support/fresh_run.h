@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A fresh run for tests, fuzz targets and benchmarks: the run context back to its default value,
 // every file it held open flushed and closed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An in-memory file system for the tests: the bottom of the table of host calls, in place of the
 // host, so that a pass runs without a disk and every call it makes can be counted. It knows
 // regular files, directories and FIFOs with their modes and times, hard links, two devices (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A power cut for the in-process tests: the platform's power-cut layer (PowerCutRules in
 // platform.h) put under its other layers, and the cut at a point the test chooses.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Unit tests of the run's pieces: the platform set up as for every unit test, and the run
 // context fresh before and after.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sample BBS of examples/bbs for stories of many runs: a scratch copy whose root is drive C,
 // its files dated as examples/demo.sh dates them (git keeps no dates), and what each run of
 // build/skav changed in the tree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Expected lines of the files that SKAV writes, put together from their layouts for the stories
 // on the sample BBS: listing lines, index records, the frame of a run's system log, the lines of
 // a DUP run; the sample's files as DIR lists them; and the whole outcome of the first session.

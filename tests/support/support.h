@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers for the tests: scratch directories, small files, file times, the platform set up for a
 // unit test, and running build/skav as a user would.
 #pragma once
