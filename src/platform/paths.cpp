@@ -151,9 +151,9 @@ HostPath ResolvePath(std::string_view dos) {
 
 std::string AbsoluteHostPath(std::string_view dos) {
   if (dos.empty()) return {};
-  std::string resolved = ResolvePath(dos).host;
-  if (resolved.empty() || resolved[0] == '/') return resolved;
-  return Join(WorkingDirectory(), resolved);
+  std::string hostPath = ResolvePath(dos).host;
+  if (hostPath.empty() || hostPath[0] == '/') return hostPath;
+  return Join(WorkingDirectory(), hostPath);
 }
 
 std::string HostPathShown(std::string_view dos) {

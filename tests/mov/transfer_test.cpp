@@ -316,7 +316,7 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
        "Device I/O error (57) renaming C:\\HOLD\\NODELIST.A45 to C:\\SAFE\\NODELIST.A45",
        {{"HOLD/NODELIST.A45", "incoming"}, {"SAFE/NODELIST.A45", "an older arrival"}}},
       {"diversion by rename refused by the disk", "MOV", "C:\\TOSS\\", "C:\\SAFE\\",
-       [this, collision] {
+       [collision] {
          collision();
          // Clearing the safe directory goes through; the rename into it does not.
          platform::host.fault = platform::FaultRule{platform::Change::Rename, "C:\\SAFE\\"};
