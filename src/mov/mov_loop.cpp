@@ -30,17 +30,17 @@ std::string WhyLeftAloneShown(const std::string& name, ArrivalCheck* seen = null
   return why;
 }
 
-// A file specification that names the extension TIC (-f*.TIC) asks for TIC files themselves.
-bool SpecNamesTicFiles() {
-  const std::string& spec = ctx.mov.fileSpec;
-  size_t dot = spec.find('.');
-  return dot != std::string::npos && UpperCase(spec.substr(dot + 1)) == "TIC";
+// A file mask that names the extension TIC (-f*.TIC) asks for TIC files themselves.
+bool MaskNamesTicFiles() {
+  const std::string& mask = ctx.mov.fileSpec;
+  size_t dot = mask.find('.');
+  return dot != std::string::npos && UpperCase(mask.substr(dot + 1)) == "TIC";
 }
 
 // Outside TIC mode a TIC file that a wildcard matched (-f*.*) stays for the TIC run: moved
 // alone it would reach the toss directory before its data file, or without it.
 bool LeftForTicRun(const std::string& name) {
-  if (ctx.mov.ticMode || !name.ends_with(".TIC") || SpecNamesTicFiles()) return false;
+  if (ctx.mov.ticMode || !name.ends_with(".TIC") || MaskNamesTicFiles()) return false;
   ShowLeftAlone(name + " is a TIC file: MOV -fTIC moves it with its data file");
   return true;
 }

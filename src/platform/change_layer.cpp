@@ -242,6 +242,8 @@ FileFailure SyncChanges() {
   std::set<dev_t> synced;
   for (const std::string& place : places) {
     struct stat st;
+    // A directory reached through a link is followed on purpose: its file system is the one to
+    // sync. Only its device is read; nothing is opened.
     if (sys::stat(place.c_str(), &st) != 0 || !synced.insert(st.st_dev).second) continue;
     if (FileErrorCode code = SyncFileSystem(place)) return {code, "syncing", place};
   }

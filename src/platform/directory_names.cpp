@@ -486,6 +486,8 @@ bool DirectoryReadTime(const std::string& hostDir, struct timespec& modified) {
     return true;
   }
   struct stat st;
+  // The key is a directory; one reached through a link is followed on purpose (sysops link
+  // directories), and only its time is read.
   if (sys::stat(key.c_str(), &st) != 0) return false;
   modified = st.st_mtim;
   return true;

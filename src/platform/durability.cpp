@@ -22,7 +22,9 @@ bool NothingToSync(int err) { return err == EINVAL || err == EROFS || err == ENO
 }  // namespace
 
 FileErrorCode SyncFileSystem(const std::string& hostDir) {
-  int fd = sys::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // O_DIRECTORY: only a directory opens, never a FIFO or a device; a directory reached through a
+  // link is followed on purpose, since its file system is the one to sync.
+  int fd = sys::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return CodeForHostPath(errno, hostDir);
   FileErrorCode code = kOk;
   if (sys::syncfs(fd) != 0 && !NothingToSync(errno)) code = CodeForOpenFile(errno);
