@@ -251,7 +251,8 @@ FileFailure SyncChanges() {
 }
 
 bool WriteEachChange() {
-  return host.settings.crashAt > 0 || host.settings.powerCutAt > 0 ||
+  // A dry run shows each line as it is written, in its place among the screen's lines.
+  return host.settings.crashAt > 0 || host.settings.powerCutAt > 0 || host.settings.dryRun ||
          (host.fault && host.fault->change == Change::Write);
 }
 

@@ -3,6 +3,7 @@
 // layer starts from before it puts its own entries in.
 #include "platform/host_calls.h"
 
+#include "platform/dry_run.h"
 #include "platform/host_layers.h"
 
 namespace skav::platform {
@@ -84,6 +85,7 @@ int Sigaction(C c, int signal, const struct sigaction* action, struct sigaction*
 // The layers of the run, each pointing at the one below it.
 struct Stack {
   HostCalls cut;
+  HostCalls dryRun;
   HostCalls names;
   HostCalls changes;
 };
@@ -145,6 +147,10 @@ void StackHostCalls(const HostCalls& base) {
   if (host.powerCut) {
     stack.cut = PowerCutLayer(base, *host.powerCut);
     below = &stack.cut;
+  }
+  if (host.settings.dryRun) {
+    stack.dryRun = DryRunLayer(*below);
+    below = &stack.dryRun;
   }
   stack.names = NamesLayer(*below);
   stack.changes = ChangeLayer(stack.names);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/dry_run.h"
 #include "platform/host_calls.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
@@ -88,7 +89,10 @@ void DiscardOutput() { pending.clear(); }
 
 void EmitText(std::string_view utf8) {
   if (!host.writeOutput) return;
-  pending.append(utf8);
+  if (host.settings.dryRun)
+    pending.append(DryRunMarked(utf8));
+  else
+    pending.append(utf8);
   if (pending.size() > 4096) WritePending();
 }
 
