@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,10 @@ struct Node {
   gid_t group = 0;
   nlink_t links = 1;
   bool copy = false;     // its times were set: a copy of another file, no text of the run's own
+  // A copy of a file on disk keeps no bytes of its own: they are read from the source, open as
+  // `backing`, from `backingFrom` on (its memory file only has the size, as a hole).
+  int backing = -1;
+  off_t backingFrom = 0;
   std::string name;      // the host path it has now
   std::string partial;   // bytes written after its last line end, not shown yet
 };
@@ -140,6 +145,12 @@ Entry* Find(const std::string& key) {
   return it == state.entries.end() ? nullptr : &it->second;
 }
 
+// The run's own entry for a path; nullptr when the run has not touched it.
+Entry* Touched(C c, int dirfd, const char* path) {
+  std::string key = Key(c, dirfd, path);
+  return key.empty() ? nullptr : Find(key);
+}
+
 // The entry `key` names, the host's file when the run has not touched it; false when nothing
 // is there (errno set).
 bool Look(C c, const std::string& key, Entry& entry) {
@@ -203,11 +214,27 @@ void ShowRest(Node& node) {
   node.partial.clear();
 }
 
-std::string BytesOf(C c, int fd) {
+off_t SizeOf(C c, int fd) {
+  struct stat st;
+  return c.below->fstat(*c.below, fd, &st) == 0 ? st.st_size : -1;
+}
+
+// Bytes of a file of the run from `at` on, a copy's from its source.
+ssize_t ReadNode(C c, const Node& node, void* data, size_t size, off_t at) {
+  if (node.backing < 0) return c.below->pread(*c.below, node.memory, data, size, at);
+  off_t end = SizeOf(c, node.memory);
+  if (end < 0) return -1;
+  if (at >= end) return 0;
+  size = std::min(size, static_cast<size_t>(end - at));
+  return c.below->pread(*c.below, node.backing, data, size, node.backingFrom + at);
+}
+
+std::string BytesOf(C c, int fd, const Node* node = nullptr) {
   std::string bytes;
   char buffer[65536];
   for (off_t at = 0;;) {
-    ssize_t n = c.below->pread(*c.below, fd, buffer, sizeof buffer, at);
+    ssize_t n = node ? ReadNode(c, *node, buffer, sizeof buffer, at)
+                     : c.below->pread(*c.below, fd, buffer, sizeof buffer, at);
     if (n <= 0) return bytes;
     bytes.append(buffer, static_cast<size_t>(n));
     at += n;
@@ -215,7 +242,7 @@ std::string BytesOf(C c, int fd) {
 }
 
 std::string BytesOf(C c, const Entry& entry) {
-  if (entry.kind == Entry::Kind::Made) return BytesOf(c, entry.node->memory);
+  if (entry.kind == Entry::Kind::Made) return BytesOf(c, -1, entry.node.get());
   if (entry.kind != Entry::Kind::Host) return {};
   int fd = c.below->openat(*c.below, AT_FDCWD, entry.hostPath.c_str(),
                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
@@ -230,7 +257,7 @@ std::string BytesOf(C c, const Entry& entry) {
 void ShowReplacement(C c, const Node& node, const Entry& replaced) {
   std::multiset<std::string> old;
   for (std::string& line : LinesOf(BytesOf(c, replaced))) old.insert(std::move(line));
-  for (const std::string& line : LinesOf(BytesOf(c, node.memory))) {
+  for (const std::string& line : LinesOf(BytesOf(c, -1, &node))) {
     auto it = old.find(line);
     if (it != old.end())
       old.erase(it);
@@ -397,16 +424,64 @@ Node* NodeOf(int fd) {
   return it == state.open.end() ? nullptr : it->second.get();
 }
 
-ssize_t Write(C c, int fd, const void* data, size_t size) {
-  ssize_t n = c.below->write(*c.below, fd, data, size);
-  if (Node* node = NodeOf(fd); node && n > 0 && state.appending.count(fd))
-    ShowWritten(*node, std::string_view(static_cast<const char*>(data), static_cast<size_t>(n)));
-  return n;
+
+// ---------------------------------------------------------------------------------------------
+// Copies of files on disk: a copy across drives would otherwise hold a whole file in memory.
+
+// A copy made its own, as a write to it needs: its bytes taken into its memory file.
+int Materialize(C c, Node& node) {
+  if (node.backing < 0) return 0;
+  std::string bytes = BytesOf(c, -1, &node);
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = pwrite(node.memory, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n <= 0) return -1;
+    done += static_cast<size_t>(n);
+  }
+  c.below->close(*c.below, node.backing);
+  node.backing = -1;
+  return 0;
+}
+
+bool SameFile(C c, int one, int other) {
+  struct stat a, b;
+  return c.below->fstat(*c.below, one, &a) == 0 && c.below->fstat(*c.below, other, &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The kernel's copy from a file on disk (at its offset) to the end of a file of the run: only
+// noted, the source's bytes standing for the copy's. -1 (errno 0) where it does not apply.
+ssize_t NoteCopy(C c, int in, int out, Node& node, size_t size) {
+  off_t length = SizeOf(c, node.memory);
+  off_t at = c.below->lseek(*c.below, out, 0, SEEK_CUR);
+  off_t from = c.below->lseek(*c.below, in, 0, SEEK_CUR);
+  off_t end = SizeOf(c, in);
+  bool continues = node.backing >= 0 ? node.backingFrom + length == from && SameFile(c, in, node.backing)
+                                     : length == 0;
+  if (length < 0 || at != length || from < 0 || end < 0 || !continues) {
+    errno = 0;
+    return -1;
+  }
+  off_t n = std::min(static_cast<off_t>(size), std::max<off_t>(end - from, 0));
+  if (n == 0) return 0;
+  if (node.backing < 0) {
+    node.backing = c.below->fcntl(*c.below, in, F_DUPFD_CLOEXEC, 0);
+    if (node.backing < 0) return -1;
+    node.backingFrom = from;
+  }
+  if (c.below->ftruncate(*c.below, node.memory, length + n) != 0) return -1;
+  c.below->lseek(*c.below, out, at + n, SEEK_SET);
+  c.below->lseek(*c.below, in, from + n, SEEK_SET);
+  return static_cast<ssize_t>(n);
 }
 
 ssize_t CopyFileRange(C c, int in, off_t* inOffset, int out, size_t size) {
   Node* node = NodeOf(out);
   if (!node) return Fail(EBADF);  // every file the run writes lives in memory
+  if (!inOffset && !NodeOf(in) && !state.appending.count(out)) {
+    ssize_t noted = NoteCopy(c, in, out, *node, size);
+    if (noted >= 0 || errno != 0) return noted;
+  }
+  if (Materialize(c, *node) != 0) return -1;
   off_t from = c.below->lseek(*c.below, out, 0, SEEK_CUR);
   ssize_t n = c.below->copyFileRange(*c.below, in, inOffset, out, size);
   if (n > 0 && from >= 0 && state.appending.count(out)) {
@@ -415,6 +490,44 @@ ssize_t CopyFileRange(C c, int in, off_t* inOffset, int out, size_t size) {
     ShowWritten(*node, std::string_view(bytes).substr(0, got > 0 ? static_cast<size_t>(got) : 0));
   }
   return n;
+}
+
+ssize_t Write(C c, int fd, const void* data, size_t size) {
+  if (Node* node = NodeOf(fd); node && Materialize(c, *node) != 0) return -1;
+  ssize_t n = c.below->write(*c.below, fd, data, size);
+  if (Node* node = NodeOf(fd); node && n > 0 && state.appending.count(fd))
+    ShowWritten(*node, std::string_view(static_cast<const char*>(data), static_cast<size_t>(n)));
+  return n;
+}
+
+ssize_t Read(C c, int fd, void* data, size_t size) {
+  Node* node = NodeOf(fd);
+  if (!node || node->backing < 0) return c.below->read(*c.below, fd, data, size);
+  off_t at = c.below->lseek(*c.below, fd, 0, SEEK_CUR);
+  ssize_t n = at < 0 ? -1 : ReadNode(c, *node, data, size, at);
+  if (n > 0) c.below->lseek(*c.below, fd, at + n, SEEK_SET);
+  return n;
+}
+
+ssize_t Pread(C c, int fd, void* data, size_t size, off_t offset) {
+  Node* node = NodeOf(fd);
+  return node ? ReadNode(c, *node, data, size, offset) : c.below->pread(*c.below, fd, data, size, offset);
+}
+
+// A copy's bytes are not in its memory file: it is read, not mapped.
+void* Mmap(C c, size_t size, int protection, int flags, int fd) {
+  Node* node = NodeOf(fd);
+  if (node && node->backing >= 0) {
+    errno = ENODEV;
+    return MAP_FAILED;
+  }
+  return c.below->mmap(*c.below, size, protection, flags, fd);
+}
+
+int Ftruncate(C c, int fd, off_t length) {
+  Node* node = NodeOf(fd);
+  if (node && Materialize(c, *node) != 0) return -1;
+  return c.below->ftruncate(*c.below, fd, length);
 }
 
 // Only the files in memory change; nothing reaches the disk, so nothing needs syncing.
@@ -471,8 +584,7 @@ int Fstat(C c, int fd, struct stat* st) {
 }
 
 int Fstatat(C c, int dirfd, const char* path, struct stat* st, int flags) {
-  std::string key = Key(c, dirfd, path);
-  Entry* entry = key.empty() ? nullptr : Find(key);
+  Entry* entry = Touched(c, dirfd, path);
   if (!entry) return c.below->fstatat(*c.below, dirfd, path, st, flags);
   if (entry->kind == Entry::Kind::Gone) return Fail(ENOENT);
   if (entry->kind == Entry::Kind::Host)
@@ -481,8 +593,7 @@ int Fstatat(C c, int dirfd, const char* path, struct stat* st, int flags) {
 }
 
 ssize_t Readlink(C c, const char* path, char* target, size_t size) {
-  std::string key = Key(c, AT_FDCWD, path);
-  Entry* entry = key.empty() ? nullptr : Find(key);
+  Entry* entry = Touched(c, AT_FDCWD, path);
   if (!entry) return c.below->readlink(*c.below, path, target, size);
   if (entry->kind == Entry::Kind::Host) return c.below->readlink(*c.below, entry->hostPath.c_str(), target, size);
   return Fail(entry->kind == Entry::Kind::Gone ? ENOENT : EINVAL);
@@ -502,8 +613,7 @@ char* Realpath(C c, const char* path, char* resolved) {
 }
 
 int Faccessat(C c, int dirfd, const char* path, int mode, int flags) {
-  std::string key = Key(c, dirfd, path);
-  Entry* entry = key.empty() ? nullptr : Find(key);
+  Entry* entry = Touched(c, dirfd, path);
   if (!entry) return c.below->faccessat(*c.below, dirfd, path, mode, flags);
   if (entry->kind == Entry::Kind::Gone) return Fail(ENOENT);
   if (entry->kind == Entry::Kind::Host)
@@ -639,6 +749,10 @@ HostCalls DryRunLayer(const HostCalls& below) {
   layer.close = Close;
   layer.write = Write;
   layer.copyFileRange = CopyFileRange;
+  layer.read = Read;
+  layer.pread = Pread;
+  layer.mmap = Mmap;
+  layer.ftruncate = Ftruncate;
   layer.fsync = layer.fdatasync = layer.syncfs = Synced;
   layer.fchmod = Fchmod;
   layer.futimens = Futimens;

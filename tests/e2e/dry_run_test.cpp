@@ -12,6 +12,7 @@
 
 #include "e2e/live_runs.h"
 #include "e2e/mov_support.h"
+#include "e2e/other_disk.h"
 
 namespace skav {
 namespace {
@@ -47,9 +48,9 @@ std::map<std::string, std::string> TreeOf(const std::string& root) {
 
 // A dry run as Bbs::Run would start it, but with its output kept beside the tree, not in the
 // run's directory, and a screen dump asked for inside the tree.
-test::RunResult DryRun(const test::Bbs& bbs, const Lines& arguments) {
-  test::LiveRun run =
-      test::StartRun(bbs, arguments, false, {"SKAV_SCREEN=" + bbs.Host("BBS/SCREEN.TXT")});
+test::RunResult DryRun(const test::Bbs& bbs, const Lines& arguments, Lines environment = {}) {
+  environment.push_back("SKAV_SCREEN=" + bbs.Host("BBS/SCREEN.TXT"));
+  test::LiveRun run = test::StartRun(bbs, arguments, false, environment);
   test::RunResult result;
   result.status = test::Finish(run);
   result.output = test::OutputSoFar(run);
@@ -113,6 +114,7 @@ TEST(DryRun, ShowsTheRealRunAndChangesNothing) {
     int status;
     Lines log;                                 // what SKAV.LOG would get
     std::map<std::string, Lines> otherFiles;   // the lines shown for further files
+    bool tossOnDriveD = false;                 // TOSS_DIR=D:\TOSS\ on another file system
   } cases[] = {
       {"DUP moves a new file",
        OneNewFile,
@@ -137,6 +139,21 @@ TEST(DryRun, ShowsTheRealRunAndChangesNothing) {
                             " 02-12-94 14:05 Op=Move 0000FFFF.MO0 to " + toss, " ",
                             " 1 of 1 file(s) processed..."}),
        {{"BBS/LOGS/SMOV.LOG", {move + test::Listing("0000FFFF.MO0", "4", "02-10-94", "10:00")}}}},
+      {"MOV copies a file to another drive: the copy's bytes are read from its source",
+       [](test::MovBbs& bbs) {
+         bbs.Hold("0000FFFF.MO0", std::string(100000, 'm'), "02-10-1994 10:00");
+         bbs.Configure({"TOSS_DIR=D:\\TOSS\\"});
+       },
+       {"MOV"},
+       0,
+       test::RunLog("MOV", {" Trying to move all file(s) matching filespec 0000FFFF.*",
+                            " From: C:\\BBS\\HOLD\\  To: D:\\TOSS\\", " ",
+                            " 02-12-94 14:05 Op=Copy 0000FFFF.MO0 to D:\\TOSS\\", " ",
+                            " 1 of 1 file(s) processed..."}),
+       {{"BBS/LOGS/SMOV.LOG",
+         {"02-12 14:05 Copy D:\\TOSS\\" +
+          test::Listing("0000FFFF.MO0", "100,000", "02-10-94", "10:00")}}},
+       true},
       {"MOV -fTIC -p moves pairs and writes the posting message",
        TwoTicPairs,
        {"MOV", "-FTIC", "-P"},
@@ -177,14 +194,25 @@ TEST(DryRun, ShowsTheRealRunAndChangesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     test::MovBbs dry, real;
+    test::OtherDisk dryD, realD;
+    Lines dryEnvironment, realEnvironment;
+    if (c.tossOnDriveD) {
+      if (!dryD.ApartFrom(dry.Host(""))) continue;  // no /dev/shm on a file system of its own
+      test::MakeDirs(dryD.root + "/TOSS");
+      test::MakeDirs(realD.root + "/TOSS");
+      dryEnvironment.push_back("SKAV_DRIVE_D=" + dryD.root);
+      realEnvironment.push_back("SKAV_DRIVE_D=" + realD.root);
+    }
     c.setUp(dry);
     c.setUp(real);
     std::map<std::string, std::string> before = TreeOf(dry.Host(""));
+    std::map<std::string, std::string> beforeD = TreeOf(dryD.root);
     Lines arguments = c.arguments;
     arguments.insert(arguments.begin() + 1, "--dry-run");  // a host option stands anywhere
-    test::RunResult r = DryRun(dry, arguments);
+    test::RunResult r = DryRun(dry, arguments, dryEnvironment);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(TreeOf(dry.Host("")), before);  // not even the screen dump of SKAV_SCREEN
+    EXPECT_EQ(TreeOf(dryD.root), beforeD);
 
     Lines log = c.log;
     // The check line names the host path; the fixture's root is only known here.
@@ -195,12 +223,15 @@ TEST(DryRun, ShowsTheRealRunAndChangesNothing) {
       EXPECT_EQ(Shown(r.output, RealHost(dry, file)), lines) << file;
 
     // The real run's screen and log, with their host paths, are the dry run's.
-    test::RunResult done = real.Run(c.arguments);
+    test::RunResult done = real.Run(c.arguments, realEnvironment);
     EXPECT_EQ(done.status, c.status);
     EXPECT_EQ(Shown(r.output), Rooted(test::ScreenLines(done.output), real, dry));
     EXPECT_EQ(Rooted(real.LogLines(), real, dry), log);
     if (c.status == 0) {
       EXPECT_NE(TreeOf(real.Host("")), before);
+    }
+    if (c.tossOnDriveD) {
+      EXPECT_EQ(test::ListDir(realD.root + "/TOSS"), Lines{"0000FFFF.MO0"});
     }
   }
 }
