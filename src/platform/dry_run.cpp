@@ -3,7 +3,8 @@
 // in memory, and later calls see the changes as if they had been made. A file the run creates or
 // writes lives in a memory file (memfd) of its own; a file the run renames or deletes is only
 // named elsewhere or hidden here; the disk is never written. The lines the run writes to its own
-// text files are shown on standard output instead (ShowFileLines).
+// text files are shown on standard output instead. The memory files are this layer's own store,
+// no part of the disk the layers below stand for: it creates and fills them itself.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
