@@ -2,7 +2,7 @@
 // Run control: the entry, the command line and help screens, start-up, the busy semaphore, the
 // run header, the command's work and the shutdown, which RunProgram calls in that order. A run
 // that ends early (help, a failure screen, a held semaphore, an unguarded failure) ends from
-// wherever it is, through platform::EndRun or a FileFailure.
+// wherever it is, through platform::EndRun or a Failure.
 #pragma once
 
 #include <string>
@@ -26,7 +26,7 @@ int RunCommandTail(std::string_view commandTail);
 int RunFromTheSemaphore();
 
 // The failure line of an unguarded failure on the screen, and in the system log while it is open.
-void ReportFailure(const platform::FileFailure& failure);
+void ReportFailure(const platform::Failure& failure);
 
 // The command tail as DOS would hand it: the arguments joined by single blanks.
 std::string CommandTail(const std::vector<std::string>& arguments);

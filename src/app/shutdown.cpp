@@ -22,7 +22,7 @@ template <typename Step>
 void Guarded(Step step, bool& failed) {
   try {
     step();
-  } catch (const platform::FileFailure& failure) {
+  } catch (const platform::Failure& failure) {
     ReportFailure(failure);
     failed = true;
   }
@@ -62,8 +62,7 @@ void RemoveBusySemaphore() {
 
 // Everything the run changed is on the disk before the semaphore says it is over.
 void MakeRunDurable() {
-  platform::FileFailure failure = platform::SyncChanges();
-  if (failure.code != platform::kOk) throw failure;
+  platform::Must(platform::SyncChanges());
 }
 
 void SayGoodbye() {

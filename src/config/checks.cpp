@@ -116,11 +116,17 @@ platform::FileErrorCode CheckLogFile(std::string_view place) {
   return platform::Close(file);
 }
 
+// A failed check: its line completed with the reason and kept for the log, and counted.
+void FailCheck(const std::string& text, std::string_view reason, std::string_view hostPath) {
+  ReportCheckFailure(reason, hostPath);
+  ctx.checks.Lines.push_back(text + " ..." + std::string(reason) + platform::HostPathNote(hostPath));
+  ++ctx.checks.CheckFailures;
+}
+
 }  // namespace
 
 void WriteCheck(std::string_view label, std::string_view place, std::string_view testFile,
                 std::string_view rootRefusedAs) {
-  ctx.checks.FailedMark = false;
   std::string text = std::string(label) + std::string(place);
   if (testFile != kTestFile) text += testFile;
   platform::Print(text);
@@ -129,24 +135,17 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
   // The directory a pass takes files from is read before the test file changes it: its time then
   // tells a file's arrival from later changes to it.
   if (!rootRefusedAs.empty()) platform::WatchDirectory(place);
-  std::string reason, host;
-  if (!rootRefusedAs.empty() && platform::IsRootDirectory(place)) {
-    reason = "Refused: a drive's root is never " + std::string(rootRefusedAs) + " directory";
-    ReportCheckFailure(reason);
-  } else if (platform::FileErrorCode code =
-                 testFile == kTestFile ? CheckDirectory(place, testFile)
-                                       : CheckLogFile(std::string(place) + std::string(testFile))) {
+  if (!rootRefusedAs.empty() && platform::IsRootDirectory(place))
+    return FailCheck(text, "Refused: a drive's root is never " + std::string(rootRefusedAs) +
+                               " directory", "");
+  bool directory = testFile == kTestFile;
+  if (platform::FileErrorCode code = directory
+                                         ? CheckDirectory(place, testFile)
+                                         : CheckLogFile(std::string(place) + std::string(testFile)))
     // The host path tried: the directory itself, or the file.
-    host = platform::HostPathShown(std::string(place) +
-                                   (testFile == kTestFile ? "" : std::string(testFile)));
-    reason = FileErrorReason(code);
-    ReportFileError(code, host);
-  }
-  if (ctx.checks.FailedMark) {
-    ctx.checks.Lines.push_back(text + " ..." + reason + platform::HostPathNote(host));
-    ++ctx.checks.CheckFailures;
-    return;
-  }
+    return FailCheck(text, FileErrorReason(code),
+                     platform::HostPathShown(std::string(place) +
+                                             (directory ? "" : std::string(testFile))));
   platform::PrintLine(" ...OK");
   ctx.checks.Lines.push_back(text + " ...OK");
 }

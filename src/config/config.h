@@ -88,8 +88,7 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
                 std::string_view rootRefusedAs = {});
 
 // Completes the screen line of a failed check in yellow with the reason for `code` (and the host
-// path tried, when given), sets the failed mark, beeps and pauses a second. Writes nothing to
-// any log.
+// path tried, when given), beeps and pauses a second. Writes nothing to any log.
 void ReportFileError(platform::FileErrorCode code, std::string_view hostPath = {});
 // The same with a reason of its own ("Refused: ...").
 void ReportCheckFailure(std::string_view reason, std::string_view hostPath = {});

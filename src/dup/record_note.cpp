@@ -87,10 +87,8 @@ std::string RecordNotePath() { return ctx.settings.INDEX_DIR + "SKAVDUP.NOT"; }
 void NoteRecordAhead(const std::string& record, const std::string& source,
                      const std::string& destination, std::string_view route) {
   FileIdentity identity = IdentityOf(platform::GetFileInfo(source));
-  platform::FileFailure failed =
-      WriteNextNote(RecordNotePath(), {ctx.settings.IndexFile, record, source, destination,
-                                       std::string(route), IdentityLine(identity)});
-  platform::Must(failed.code, failed.operation, failed.path);
+  platform::Must(WriteNextNote(RecordNotePath(), {ctx.settings.IndexFile, record, source, destination,
+                                                  std::string(route), IdentityLine(identity)}));
 }
 
 void AppendRecordLine(const std::string& index, std::string_view record) {

@@ -141,8 +141,7 @@ std::string RotationNotePath() { return ctx.settings.INDEX_DIR + "SKAVUPL.NOT"; 
 void NoteRotation(const std::string& entry, std::string_view phase) {
   // The list's copy is what the record and RECEIVED.NOT are made of: the note names it.
   std::string copy = IdentityLine(IdentityOf(platform::GetFileInfo(UploadCopyPath())));
-  platform::FileFailure failed = WriteNote(RotationNotePath(), {entry, std::string(phase), copy});
-  Must(failed.code, failed.operation, failed.path);
+  Must(WriteNote(RotationNotePath(), {entry, std::string(phase), copy}));
 }
 
 bool DetectUpload() {

@@ -60,11 +60,11 @@ bool AlarmAlreadyLast(const std::string& line) {
 
 void NoteSafeAlarm(std::string_view fileName, const std::string& source,
                    const std::string& destination, bool keepSource) {
-  platform::FileFailure failed = WriteNote(
+  std::optional<platform::Failure> failed = WriteNote(
       AlarmNotePath(), {SafeAlarmLine(fileName), destination,
                         IdentityLine(IdentityOf(platform::GetFileInfo(source))), source,
                         keepSource ? "KEEP" : "MOVE"});
-  if (failed.code != platform::kOk) ReportAlarmFailure(failed);
+  if (failed) ReportAlarmFailure(*failed);
 }
 
 void EndSafeAlarmNote() {

@@ -13,16 +13,16 @@ namespace skav {
 
 namespace {
 
-// The failed step (its code kOk when every step worked).
-platform::FileFailure AppendAlarmLine(const std::string& path, const std::string& line) {
+// The failed step, if any.
+std::optional<platform::Failure> AppendAlarmLine(const std::string& path, const std::string& line) {
   platform::TextFile file;
   if (platform::FileErrorCode code = platform::OpenForAppending(file, path))
-    return {code, "opening", path};
+    return platform::Failure{code, "opening", path};
   platform::FileErrorCode written = platform::WriteLine(file, line);
   platform::FileErrorCode closed = platform::Close(file);
-  if (written != platform::kOk) return {written, "writing", path};
-  if (closed != platform::kOk) return {closed, "closing", path};
-  return {platform::kOk, "", path};
+  if (written != platform::kOk) return platform::Failure{written, "writing", path};
+  if (closed != platform::kOk) return platform::Failure{closed, "closing", path};
+  return {};
 }
 
 }  // namespace
@@ -96,15 +96,15 @@ std::string SafeAlarmLine(std::string_view fileName) {
          " " + std::string(fileName) + " was placed in the Safe Directory";
 }
 
-void ReportAlarmFailure(const platform::FileFailure& failed) {
+void ReportAlarmFailure(const platform::Failure& failed) {
   // The file is safe where it lies; only the alarm is missing. Say so, and go on.
   platform::ShowFailure(failed);
   WriteSystemLog("  " + platform::FailureLine(failed));
 }
 
 void WriteSafeAlarmLine(const std::string& line) {
-  platform::FileFailure failed = AppendAlarmLine(SafeAlarmPath(), line);
-  if (failed.code != platform::kOk) ReportAlarmFailure(failed);
+  if (std::optional<platform::Failure> failed = AppendAlarmLine(SafeAlarmPath(), line))
+    ReportAlarmFailure(*failed);
 }
 
 void WriteSafeAlarm(std::string_view fileName) {

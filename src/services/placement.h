@@ -78,7 +78,7 @@ std::string SafeAlarmPath();
 std::string SafeAlarmLine(std::string_view fileName);
 void WriteSafeAlarmLine(const std::string& line);
 // A failure to write the alarm or its note: shown and logged; the run goes on.
-void ReportAlarmFailure(const platform::FileFailure& failed);
+void ReportAlarmFailure(const platform::Failure& failed);
 
 // Notes the alarm of `source` before it is diverted to `destination` in SAFE_DIR (SKAVALM.NOT),
 // so that a run killed before the alarm line leaves it to the next run, and whether a copy keeps

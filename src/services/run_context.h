@@ -100,7 +100,6 @@ struct TodayValues {
 
 struct CheckState {
   int CheckFailures = 0;    // failed checks in this run
-  bool FailedMark = false;  // the current check has failed
   std::vector<std::string> Lines;  // each check's line as shown, for the log of a failed check
 };
 

@@ -123,7 +123,7 @@ TEST_F(StartUpTest, ScratchFileThatCannotBeDeletedIsAFailure) {
   try {
     DetectDirLayout();
     ADD_FAILURE() << "no failure";
-  } catch (const platform::FileFailure& f) {
+  } catch (const platform::Failure& f) {
     EXPECT_EQ(platform::FailureLine(f), "SKAV: Device I/O error (57) deleting SKAV.TMP");
   }
 }

@@ -43,7 +43,6 @@ TEST_F(CheckTest, ReporterReasons) {
   };
   for (const auto& c : cases) {
     platform::ClearScreen();
-    ctx.checks.FailedMark = false;
     int beeps = platform::ScreenBeeps();
     long pauses = platform::host.pauses;
     platform::Print("LABEL=");
@@ -53,7 +52,6 @@ TEST_F(CheckTest, ReporterReasons) {
     EXPECT_EQ(platform::ScreenColour(1, 7), platform::kYellow);  // from the blank before "..."
     EXPECT_EQ(platform::ScreenColour(1, 11), platform::kYellow);
     EXPECT_EQ(platform::CursorRow(), 2);  // the line is ended
-    EXPECT_TRUE(ctx.checks.FailedMark);
     EXPECT_EQ(platform::ScreenBeeps(), beeps + 1);
     EXPECT_EQ(platform::host.pauses, pauses + 1);
     platform::Print("x");

@@ -203,7 +203,7 @@ TEST_F(CullingTest, FailedReplaceLeavesTheLog) {
   try {
     CullLog("C:\\LOGS\\SKAV.LOG");
     ADD_FAILURE() << "no failure";
-  } catch (const platform::FileFailure& failure) {
+  } catch (const platform::Failure& failure) {
     EXPECT_EQ(failure.operation, "renaming");
     EXPECT_EQ(failure.path, "C:\\LOGS\\SKAV.BAK");
   }
@@ -214,7 +214,7 @@ TEST_F(CullingTest, LogThatCannotBeOpenedEndsTheRun) {
   try {
     CullLog("C:\\NODIR\\SKAV.LOG");
     ADD_FAILURE() << "no failure";
-  } catch (const platform::FileFailure& failure) {
+  } catch (const platform::Failure& failure) {
     EXPECT_EQ(failure.code, platform::kPathNotFound);
     EXPECT_EQ(failure.operation, "opening");
     EXPECT_EQ(failure.path, "C:\\NODIR\\SKAV.LOG");
