@@ -2,6 +2,7 @@
 // The reporter of failed write checks: the reason for the error code, in yellow, at the end of
 // the check's screen line.
 #include "config/config.h"
+#include "services/run_context.h"
 #include "services/text.h"
 
 namespace skav {
