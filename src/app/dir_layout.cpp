@@ -35,7 +35,8 @@ std::optional<platform::Failure> ReadVerOutput(const std::string& scratch) {
     return platform::Failure{code, "opening", kScratch};
   std::string line;
   while (platform::ReadLine(file, line))
-    ctx.settings.DirLayout = platform::VerTableCode(UpperCase(line), ctx.settings.DirLayout);
+    SettingsForStartUp().DirLayout =
+        platform::VerTableCode(UpperCase(line), Settings().DirLayout);
   platform::FileErrorCode read = file.error;
   platform::FileErrorCode closed = platform::Close(file);
   if (read != platform::kOk) return platform::Failure{read, "reading", kScratch};
@@ -47,7 +48,7 @@ std::optional<platform::Failure> ReadVerOutput(const std::string& scratch) {
 
 // The scratch file goes whatever happened to its reading, so that a failed run leaves none.
 void DetectDirLayout() {
-  ctx.settings.DirLayout.clear();
+  SettingsForStartUp().DirLayout.clear();
   std::string scratch = WriteVerOutput();
   std::optional<platform::Failure> failed = ReadVerOutput(scratch);
   platform::FileErrorCode deleted = platform::DeleteFile(scratch);

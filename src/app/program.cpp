@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "config/config.h"
 #include "platform/platform.h"
+#include "services/run_context.h"
 #include "services/system_log.h"
 
 namespace skav {

@@ -19,10 +19,10 @@ class NotesTest : public test::RunStateTest {
   void SetUp() override {
     RunStateTest::SetUp();
     for (const char* dir : {"HOLD", "TOSS", "SAFE", "IDX", "ETC"}) test::MakeDirs(Path(dir));
-    ctx.settings.HOLD_DIR = "C:\\HOLD\\";
-    ctx.settings.TOSS_DIR = "C:\\TOSS\\";
-    ctx.settings.SAFE_DIR = "C:\\SAFE\\";
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    test::Settings().HOLD_DIR = "C:\\HOLD\\";
+    test::Settings().TOSS_DIR = "C:\\TOSS\\";
+    test::Settings().SAFE_DIR = "C:\\SAFE\\";
+    test::Settings().INDEX_DIR = "C:\\IDX\\";
     ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
   }
   std::string SystemLog() {
@@ -80,7 +80,7 @@ TEST_F(NotesTest, OnlyPlainNamesInTheConfiguredDirectoriesAreFollowed) {
       {"A.TIC", false},           {"C:\\HOLD\\SUB\\A.TIC", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(InDirectories(c.path, NoteDirectories()), c.inside) << c.path;
+    EXPECT_EQ(InDirectories(c.path, NoteDirectories(Places())), c.inside) << c.path;
 }
 
 TEST_F(NotesTest, NoteAnotherUserCouldHaveWrittenIsNotFollowed) {
