@@ -109,8 +109,6 @@ void InitHost(const std::vector<std::string>& environment, bool useTerminal) {
     ApplySetting(host.settings, std::string_view(entry).substr(0, eq),
                  std::string_view(entry).substr(eq + 1));
   }
-  if (host.settings.powerCutAt > 0)
-    host.powerCut = PowerCutRules{.namesAtOnce = host.settings.powerCutNamesAtOnce};
   StackHostCalls(base ? *base : PosixCalls());
   ResetScreen();
   ForgetResolvedDirectories();

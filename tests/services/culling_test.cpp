@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "services/culling.h"
 #include "support/support.h"
 
@@ -205,7 +206,7 @@ void CullingTest::StoppedAtAnyChange(std::vector<std::string> settings, int poin
 TEST_F(CullingTest, FailedReplaceLeavesTheLog) {
   WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1001));
   // The backup is complete; putting it in the place of the log is refused.
-  platform::host.fault = platform::FaultRule{platform::Change::Rename, "C:\\LOGS\\SKAV.LOG"};
+  platform::SetFaultRule(platform::FaultRule{platform::Change::Rename, "C:\\LOGS\\SKAV.LOG"});
   try {
     CullLog("C:\\LOGS\\SKAV.LOG", logs.size);
     ADD_FAILURE() << "no failure";
