@@ -274,7 +274,8 @@ std::optional<Failure> SyncChanges() {
 }
 
 bool WriteEachChange() {
-  return host.settings.crashAt > 0 || host.settings.powerCutAt > 0 ||
+  // A dry run shows each line as it is written, in its place among the screen's lines.
+  return host.settings.crashAt > 0 || host.settings.powerCutAt > 0 || host.settings.dryRun ||
          (Changes().fault && Changes().fault->change == Change::Write);
 }
 

@@ -92,6 +92,9 @@ struct HostSettings {
   long powerCutAt = 0;
   bool powerCutNamesAtOnce = false;
   bool syncsOff = false;  // SKAV_SYNC=0: nothing is synced (a disk whose cache survives a cut)
+  // --dry-run: every change kept in memory, the lines of the run's files shown instead, each
+  // line of standard output marked (dry_run.cpp).
+  bool dryRun = false;
 };
 
 struct PlatformState;  // the state of the platform's modules (platform/state.h)
@@ -124,7 +127,9 @@ extern HostState host;
 // resets every counter. With `useTerminal`, a terminal on standard input or output is detected
 // and taken over (raw keyboard, ANSI screen) and the stop signals are caught (CatchStopSignals);
 // tests pass false and get the plain screen model with no output at all.
-void InitHost(const std::vector<std::string>& environment, bool useTerminal = true);
+// With `dryRun`, the run changes nothing on disk (HostSettings::dryRun).
+void InitHost(const std::vector<std::string>& environment, bool useTerminal = true,
+              bool dryRun = false);
 void InitHost();  // from the process environment, with the terminal
 
 // Parses a SKAV_CLOCK value "mm-dd-yyyy hh:mm:ss"; false when malformed.
