@@ -79,6 +79,7 @@ InputRun::InputRun(std::initializer_list<std::string_view> dirs) {
   std::construct_at(&ctx);
   SettingsForStartUp() = RunSettings{};
   SwitchesForStartUp() = CommandLine{};
+  ChecksForStartUp() = CheckState{};
 }
 
 InputRun::~InputRun() {

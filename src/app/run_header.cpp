@@ -40,10 +40,10 @@ void LogFailedChecks() {
   try {
     ComputeToday();
     WriteLogHeader();
-    for (const std::string& line : ctx.checks.Lines) WriteSystemLog(" " + line);
+    for (const std::string& line : Checks().Lines) WriteSystemLog(" " + line);
     for (const std::string& line : IgnoredInputLines(Settings().IdleLines))
       WriteSystemLog(" " + line);
-    WriteSystemLog(NumberText(ctx.checks.CheckFailures) +
+    WriteSystemLog(NumberText(Checks().CheckFailures) +
                    " check(s) failed: the run ends before any file is touched.");
     WriteLogFooter();
   } catch (const platform::FileFailure& failure) {

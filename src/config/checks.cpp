@@ -2,7 +2,6 @@
 // The setting checks: every configured directory and log must take a file before the run
 // touches anything. With -v the run ends after them (verification mode).
 #include "config/config.h"
-#include "services/run_context.h"
 #include "services/screen_header.h"
 #include "services/text.h"
 
@@ -65,8 +64,8 @@ void RefuseMisspellings(const std::vector<IdleLine>& idle) {
     platform::PrintLine(FitToScreen(text));
     platform::SetColour(platform::kGrey);
     platform::Beep();
-    ctx.checks.Lines.push_back(text);
-    ++ctx.checks.CheckFailures;
+    ChecksForStartUp().Lines.push_back(text);
+    ++ChecksForStartUp().CheckFailures;
   }
 }
 
@@ -121,7 +120,7 @@ platform::FileErrorCode CheckLogFile(std::string_view place) {
 
 void WriteCheck(std::string_view label, std::string_view place, std::string_view testFile,
                 std::string_view rootRefusedAs) {
-  ctx.checks.FailedMark = false;
+  ChecksForStartUp().FailedMark = false;
   std::string text = std::string(label) + std::string(place);
   if (testFile != kTestFile) text += testFile;
   platform::Print(text);
@@ -143,13 +142,13 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
     reason = FileErrorReason(code);
     ReportFileError(code, host);
   }
-  if (ctx.checks.FailedMark) {
-    ctx.checks.Lines.push_back(text + " ..." + reason + platform::HostPathNote(host));
-    ++ctx.checks.CheckFailures;
+  if (ChecksForStartUp().FailedMark) {
+    ChecksForStartUp().Lines.push_back(text + " ..." + reason + platform::HostPathNote(host));
+    ++ChecksForStartUp().CheckFailures;
     return;
   }
   platform::PrintLine(" ...OK");
-  ctx.checks.Lines.push_back(text + " ...OK");
+  ChecksForStartUp().Lines.push_back(text + " ...OK");
 }
 
 void CheckSettings(const std::vector<IdleLine>& idle) {
@@ -166,7 +165,7 @@ void CheckSettings(const std::vector<IdleLine>& idle) {
     ShowInboundIfCurrentDirectory();
     ShowDirectoriesOthersWrite();
   }
-  if (ctx.checks.CheckFailures != 0) {
+  if (ChecksForStartUp().CheckFailures != 0) {
     for (int i = 0; i < 10; ++i) {
       platform::Beep();
       platform::Pause(1);

@@ -2,7 +2,6 @@
 // The reporter of failed write checks: the reason for the error code, in yellow, at the end of
 // the check's screen line.
 #include "config/config.h"
-#include "services/run_context.h"
 #include "services/text.h"
 
 namespace skav {
@@ -37,7 +36,7 @@ void ReportFileError(platform::FileErrorCode code, std::string_view hostPath) {
 
 void ReportCheckFailure(std::string_view reason, std::string_view hostPath) {
   platform::SetColour(platform::kYellow);
-  ctx.checks.FailedMark = true;
+  ChecksForStartUp().FailedMark = true;
   platform::Print(" ...");
   platform::PrintLineWithHostPath(reason, hostPath);
   platform::Beep();

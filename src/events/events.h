@@ -17,7 +17,6 @@
 
 #include "platform/platform.h"
 #include "services/file_idioms.h"
-#include "services/run_context.h"
 
 namespace skav {
 

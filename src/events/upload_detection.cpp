@@ -7,6 +7,7 @@
 #include "events/events.h"
 #include "services/listing.h"
 #include "services/notes.h"
+#include "services/run_context.h"
 #include "services/system_log.h"
 #include "services/text.h"
 

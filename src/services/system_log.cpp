@@ -2,6 +2,8 @@
 // The system log.
 #include "services/system_log.h"
 
+#include "services/run_context.h"
+
 namespace skav {
 
 void WriteSystemLog(std::string_view line) {

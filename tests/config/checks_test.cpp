@@ -43,7 +43,7 @@ TEST_F(CheckTest, ReporterReasons) {
   };
   for (const auto& c : cases) {
     platform::ClearScreen();
-    ctx.checks.FailedMark = false;
+    test::Checks().FailedMark = false;
     int beeps = platform::ScreenBeeps();
     long pauses = platform::host.pauses;
     platform::Print("LABEL=");
@@ -53,7 +53,7 @@ TEST_F(CheckTest, ReporterReasons) {
     EXPECT_EQ(platform::ScreenColour(1, 7), platform::kYellow);  // from the blank before "..."
     EXPECT_EQ(platform::ScreenColour(1, 11), platform::kYellow);
     EXPECT_EQ(platform::CursorRow(), 2);  // the line is ended
-    EXPECT_TRUE(ctx.checks.FailedMark);
+    EXPECT_TRUE(test::Checks().FailedMark);
     EXPECT_EQ(platform::ScreenBeeps(), beeps + 1);
     EXPECT_EQ(platform::host.pauses, pauses + 1);
     platform::Print("x");
@@ -79,10 +79,10 @@ TEST_F(CheckTest, OneCheck) {
   };
   for (const auto& c : cases) {
     platform::ClearScreen();
-    ctx.checks.CheckFailures = 0;
+    test::Checks().CheckFailures = 0;
     WriteCheck(c.label, c.place, c.testFile);
     EXPECT_EQ(ScreenRow(1), c.line);
-    EXPECT_EQ(ctx.checks.CheckFailures, c.fails ? 1 : 0) << c.line;
+    EXPECT_EQ(test::Checks().CheckFailures, c.fails ? 1 : 0) << c.line;
   }
   EXPECT_EQ(test::ListDir(Path("DIR")), std::vector<std::string>{"NEW.LOG"});  // no test file
   EXPECT_FALSE(Exists(Path("SKAV.TMP")));
@@ -97,10 +97,10 @@ TEST_F(CheckTest, TestFileIsTheRunsOwn) {
   MakeDirs(Path("SKAV.TMP"));
   for (const char* place : {"DIR\\", ""}) {
     platform::ClearScreen();
-    ctx.checks.CheckFailures = 0;
+    test::Checks().CheckFailures = 0;
     WriteCheck("HOLD_DIR=", place, "SKAV.TMP");
     EXPECT_EQ(ScreenRow(1), std::string("HOLD_DIR=") + place + " ...OK");
-    EXPECT_EQ(ctx.checks.CheckFailures, 0) << place;
+    EXPECT_EQ(test::Checks().CheckFailures, 0) << place;
   }
   EXPECT_EQ(test::ListDir(Path("DIR")), std::vector<std::string>{"SKAV.TMP"});
   EXPECT_TRUE(std::filesystem::is_directory(Path("SKAV.TMP")));
@@ -112,7 +112,7 @@ TEST_F(CheckTest, TestFileThatCannotBeDeletedFailsTheCheck) {
       platform::FaultRule{platform::Change::Delete, "DIR\\", 1, platform::kDeviceIoError};
   WriteCheck("HOLD_DIR=", "DIR\\", "SKAV.TMP");
   EXPECT_EQ(ScreenRow(1), "HOLD_DIR=DIR\\ ...Device I\\O error");
-  EXPECT_EQ(ctx.checks.CheckFailures, 1);
+  EXPECT_EQ(test::Checks().CheckFailures, 1);
 }
 
 TEST_F(CheckTest, AllPassBlanksRowsThreeToTwentyOne) {
@@ -125,7 +125,7 @@ TEST_F(CheckTest, AllPassBlanksRowsThreeToTwentyOne) {
   for (int row = 3; row <= 21; ++row) EXPECT_EQ(ScreenRow(row), "") << row;
   EXPECT_EQ(ScreenRow(22), "row 22");
   EXPECT_EQ(platform::ScreenBeeps(), 0);
-  EXPECT_EQ(ctx.checks.CheckFailures, 0);
+  EXPECT_EQ(test::Checks().CheckFailures, 0);
   EXPECT_TRUE(Exists(Path("LOGS/UPLDMSTR.LOG")));
 }
 
@@ -134,7 +134,7 @@ TEST_F(CheckTest, FailuresEndTheRunAfterTenBeeps) {
   RunSettings& s = test::Settings();
   s.SystemLogPath = s.MovLogPath = s.UploadLogPath = "";
   EXPECT_EQ(CheckStatus(), kExitConfiguration);
-  EXPECT_EQ(ctx.checks.CheckFailures, 3);
+  EXPECT_EQ(test::Checks().CheckFailures, 3);
   EXPECT_EQ(platform::ScreenBeeps(), 3 + 10);
   EXPECT_EQ(platform::host.pauses, 3 + 10);
   EXPECT_EQ(ScreenRow(11), "UPLD_FILE= ...OK");  // the last line written
@@ -162,7 +162,7 @@ TEST_F(CheckTest, UploadListDirectory) {
   };
   for (const auto& c : cases) {
     platform::ClearScreen();
-    ctx.checks = {};
+    test::Checks() = {};
     test::Settings().UPLD_FILE = c.uploadFile;
     EXPECT_EQ(CheckStatus(), c.status) << c.uploadFile;
     EXPECT_EQ(ScreenRow(13), c.line);
@@ -230,7 +230,7 @@ TEST_F(CheckTest, VerificationNamesLinesThatSetNothing) {
 
   // Without -v a failed check ends the run with nothing more on the screen.
   platform::ClearScreen();
-  ctx.checks = {};
+  test::Checks() = {};
   ReadCommandLine("DUP");
   test::Settings().SystemLogPath = "";
   EXPECT_EQ(CheckStatus(idle), kExitConfiguration);

@@ -89,11 +89,13 @@ TEST(Layering, EveryIncludeGoesDownTheLayersAndOnlyThePlatformReachesTheHost) {
   }
 }
 
-// The settings and the command line are filled by start-up alone: config's reader and switches,
-// and the start-up steps of app. Every other file reads them as const.
+// The settings, the command line and the checks' outcome are filled by start-up alone: config's
+// reader, switches and checks, and the start-up steps of app. Every other file reads them as
+// const.
 TEST(Layering, OnlyStartUpFillsTheSettings) {
-  const std::set<std::string> fillers = {"config/reader.cpp", "config/switches.cpp",
-                                         "app/startup.cpp", "app/dir_layout.cpp"};
+  const std::set<std::string> fillers = {"config/reader.cpp",  "config/switches.cpp",
+                                         "config/checks.cpp",  "config/error_reporter.cpp",
+                                         "app/startup.cpp",    "app/dir_layout.cpp"};
   const fs::path src = fs::path(SKAV_SOURCE_DIR) / "src";
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
@@ -101,8 +103,7 @@ TEST(Layering, OnlyStartUpFillsTheSettings) {
     std::ifstream in(entry.path());
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
-      bool fills = text.find("SettingsForStartUp()") != std::string::npos ||
-                   text.find("SwitchesForStartUp()") != std::string::npos;
+      bool fills = text.find("ForStartUp()") != std::string::npos;
       EXPECT_TRUE(!fills || fillers.count(file))
           << "src/" << file << ":" << number << " fills the settings outside start-up";
     }
