@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "config/config.h"
 #include "services/run_context.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The three help screens. Every screen follows the banner of a freshly cleared screen and ends
 // the run.
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "services/screen_header.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The run header: today's values, the system log opened and headed, the screen header; and the
 // work of the command.
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "services/run_context.h"
 #include "dup/dup.h"

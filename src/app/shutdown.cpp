@@ -3,7 +3,7 @@
 // the screen (and logged while the log is open) and the later steps still run, so that the busy
 // semaphore goes whenever it can; the run then ends with status 1. A stop signal no longer stops
 // anything once the shutdown has begun: the run ends with the signal's status.
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "services/run_context.h"
 #include "events/events.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up: everything between the program being started and the busy semaphore. A stop signal
 // ends it at its next step: nothing is held or changed yet that would need undoing.
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "services/screen_header.h"
 #include "services/text.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/app_internal.h"
 #include "support/run_state.h"
 
 namespace skav {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "services/calendar.h"
 #include "services/system_log.h"

@@ -143,7 +143,7 @@ TEST_F(CheckTest, FailuresEndTheRunAfterTenBeeps) {
 
 TEST_F(CheckTest, UploadListDirectory) {
   PassingSettings();
-  ReadCommandLine("DUP -v");  // the lines stay on the screen
+  test::Switches() = ParseCommandLine("DUP -v");  // the lines stay on the screen
   const struct {
     std::string uploadFile;
     std::string line;
@@ -173,7 +173,7 @@ TEST_F(CheckTest, UploadListDirectory) {
 
 TEST_F(CheckTest, PlansAndVerification) {
   PassingSettings();
-  ReadCommandLine("DUP -v");
+  test::Switches() = ParseCommandLine("DUP -v");
   test::Settings().START_BBS = "22:00";
   test::Settings().BBS_RUN = 0.5;
   test::Settings().REC_ALL = true;
@@ -204,7 +204,7 @@ TEST_F(CheckTest, TicWaitShownUnlessTheDefault) {
     test::FreshRun();
     platform::ClearScreen();
     PassingSettings();
-    ReadCommandLine("MOV -v");
+    test::Switches() = ParseCommandLine("MOV -v");
     test::Settings().TIC_WAIT = hours;
     EXPECT_EQ(CheckStatus(), kExitDone);
     EXPECT_EQ(ScreenRow(14), line);
@@ -218,7 +218,7 @@ TEST_F(CheckTest, VerificationNamesLinesThatSetNothing) {
   test::Settings().SATELITE_IN = "";
   const std::vector<IdleLine> idle = {{7, "SATELLITE_IN=C:\\FIDO\\IN", ""},
                                       {9, std::string(100, 'x'), ""}};
-  ReadCommandLine("MOV -v");
+  test::Switches() = ParseCommandLine("MOV -v");
   EXPECT_EQ(CheckStatus(idle), kExitDone);
   EXPECT_EQ(ScreenRow(3), "SATELITE_DIR= ...OK");
   EXPECT_EQ(ScreenRow(13), "UPLD_FILE= ...OK");
@@ -231,7 +231,7 @@ TEST_F(CheckTest, VerificationNamesLinesThatSetNothing) {
   // Without -v a failed check ends the run with nothing more on the screen.
   platform::ClearScreen();
   test::Checks() = {};
-  ReadCommandLine("DUP");
+  test::Switches() = ParseCommandLine("DUP");
   test::Settings().SystemLogPath = "";
   EXPECT_EQ(CheckStatus(idle), kExitConfiguration);
   EXPECT_EQ(ScreenRow(11), "UPLD_FILE= ...OK");

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "config/config.h"
-#include "events/events.h"
+#include "events/events_internal.h"
 #include "platform/platform.h"
 #include "support/fresh_run.h"
 #include "support/memory_fs.h"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The layers of src/: each folder includes only its own headers and those of the folders below
-// it, the three passes never include one another, and only the platform includes the host's
-// system headers. A new include that breaks the order fails here, naming the file and the line.
+// it, the three passes never include one another, only the platform includes the host's system
+// headers, and a folder's internal header (*_internal.h) is included by that folder and its
+// tests alone. A new include that breaks the order fails here, naming the file and the line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +42,7 @@ struct Include {
 
 std::vector<Include> IncludesBelow(const fs::path& src) {
   std::vector<Include> found;
+  if (!fs::exists(src)) return found;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     if (!entry.is_regular_file()) continue;
     std::string ext = entry.path().extension().string();
@@ -87,6 +89,28 @@ TEST(Layering, EveryIncludeGoesDownTheLayersAndOnlyThePlatformReachesTheHost) {
           << where << ": one pass includes another";
     }
   }
+}
+
+// A folder's internal header declares the steps behind its entry points: the folder itself and
+// its tests (tests/<folder>/) may include it, nothing else (another folder, another folder's
+// tests, the shared test support, benchmarks, fuzz targets).
+TEST(Layering, InternalHeadersStayInTheirFolder) {
+  const fs::path root(SKAV_SOURCE_DIR);
+  size_t internal = 0;
+  for (const char* tree : {"src", "tests", "bench", "fuzz"}) {
+    for (const Include& include : IncludesBelow(root / tree)) {
+      if (include.system || !include.target.ends_with("_internal.h")) continue;
+      ++internal;
+      std::string owner = FolderOf(include.target);
+      std::string from = std::string(tree) == "bench" || std::string(tree) == "fuzz"
+                             ? std::string()
+                             : FolderOf(include.file);
+      EXPECT_EQ(from, owner) << tree << "/" << include.file << ":" << include.line
+                             << " includes " << include.target
+                             << ": an internal header of another folder";
+    }
+  }
+  EXPECT_GT(internal, 10u);  // the scan saw the platform's, app's and events' internal headers
 }
 
 // The settings, the command line and the checks' outcome are filled by start-up alone: config's
