@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "config/config.h"
 #include "platform/platform.h"
 
 namespace skav {
@@ -48,7 +49,7 @@ int AnswerVersion();
 void AnswerHelpRequest();
 
 [[noreturn]] void ShowGeneralHelp(int status = 0);
-[[noreturn]] void ShowCommandHelp(std::string_view commandWord);  // "DUP" or "MOV"
+[[noreturn]] void ShowCommandHelp(Command command);  // Dup or Mov
 
 // ---------------------------------------------------------------------------------------------
 // Start-up.
