@@ -254,7 +254,7 @@ void SetFaultRule(const FaultRule& rule) { Changes().fault = rule; }
 void ClearFaultRule() { Changes().fault.reset(); }
 bool FaultRuleWaiting() { return Changes().fault.has_value(); }
 
-FileFailure SyncChanges() {
+std::optional<Failure> SyncChanges() {
   ChangeState& state = Changes();
   std::set<std::string> places = std::move(state.unsyncedDirectories);
   for (const std::string& file : state.unsyncedFiles) places.insert(HostDirectory(file));
@@ -268,13 +268,14 @@ FileFailure SyncChanges() {
     // A directory reached through a link is followed on purpose: its file system is the one to
     // sync. Only its device is read; nothing is opened.
     if (sys::stat(place.c_str(), &st) != 0 || !synced.insert(st.st_dev).second) continue;
-    if (FileErrorCode code = SyncFileSystem(place)) return {code, "syncing", place};
+    if (FileErrorCode code = SyncFileSystem(place)) return Failure{code, "syncing", place};
   }
   return {};
 }
 
 bool WriteEachChange() {
-  return host.settings.crashAt > 0 || host.settings.powerCutAt > 0 ||
+  // A dry run shows each line as it is written, in its place among the screen's lines.
+  return host.settings.crashAt > 0 || host.settings.powerCutAt > 0 || host.settings.dryRun ||
          (Changes().fault && Changes().fault->change == Change::Write);
 }
 

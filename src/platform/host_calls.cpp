@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "platform/dry_run.h"
 #include "platform/host_layers.h"
 #include "platform/state.h"
 #include "platform/testing.h"
@@ -112,6 +113,7 @@ int KeepCapabilities(C c, bool keep) { return c.below->keepCapabilities(*c.below
 // for.
 struct Stack {
   HostCalls cut;
+  HostCalls dryRun;
   HostCalls names;
   HostCalls changes;
   std::optional<PowerCutRules> watched;
@@ -192,6 +194,10 @@ void StackHostCalls(const HostCalls& base) {
   if (std::optional<PowerCutRules> rules = PowerCut()) {
     stack.cut = PowerCutLayer(base, *rules);
     below = &stack.cut;
+  }
+  if (host.settings.dryRun) {
+    stack.dryRun = DryRunLayer(*below);
+    below = &stack.dryRun;
   }
   stack.names = NamesLayer(*below);
   stack.changes = ChangeLayer(stack.names);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/dry_run.h"
 #include "platform/host_calls.h"
 #include "platform/platform.h"
 #include "platform/state.h"
@@ -96,7 +97,10 @@ void DiscardOutput() { TheTerminal().pending.clear(); }
 void EmitText(std::string_view utf8) {
   if (!host.writeOutput) return;
   std::string& pending = TheTerminal().pending;
-  pending.append(utf8);
+  if (host.settings.dryRun)
+    pending.append(DryRunMarked(utf8));
+  else
+    pending.append(utf8);
   if (pending.size() > 4096) WritePending();
 }
 
