@@ -350,6 +350,11 @@ std::string UnlistedReasonText(UnlistedReason reason);
 // True when the two DOS paths lie on the same drive (their first three characters agree).
 bool SameDrive(std::string_view a, std::string_view b);
 
+// The directory part of a DOS path: up to and including its last separator ("C:\BBS\IDX\"),
+// else its drive ("D:" of "D:SKAV.LOG"), else "" (the current directory). A colon anywhere but
+// after a leading drive letter belongs to a host name.
+std::string DosDirectoryPart(std::string_view dosPath);
+
 // The letter of the current drive ('C' when no mapped drive holds the working directory).
 char CurrentDrive();
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/files_internal.h"
 #include "platform/host_calls.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
@@ -23,15 +24,8 @@ bool keyboardRaw = false;
 bool screenTaken = false;
 struct termios savedTermios;
 
-void WriteAll(const char* data, size_t size, int fd = STDOUT_FILENO) {
-  while (size > 0) {
-    ssize_t n = sys::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a closed standard output loses the screen text, nothing else
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
+// A closed standard output loses the screen text, nothing else.
+void WriteOut(std::string_view text, int fd = STDOUT_FILENO) { (void)WriteAll(fd, text); }
 
 void PutTerminalBack() {
   if (keyboardRaw) {
@@ -40,7 +34,7 @@ void PutTerminalBack() {
   }
   if (screenTaken) {
     static const char reset[] = "\x1b[r\x1b[0m\x1b[25;1H\r\n";
-    WriteAll(reset, sizeof reset - 1);
+    WriteOut({reset, sizeof reset - 1});
     screenTaken = false;
   }
 }
@@ -50,7 +44,7 @@ void WritePending() {
   if (host.captureOutput)
     host.capturedOutput += pending;
   else
-    WriteAll(pending.data(), pending.size());
+    WriteOut(pending);
   pending.clear();
 }
 
@@ -71,12 +65,12 @@ bool TimeLeft(const struct timespec& deadline, struct timespec& left) {
 
 void WriteStandardOutput(std::string_view line) {
   std::string text = std::string(line) + "\n";
-  WriteAll(text.data(), text.size());
+  WriteOut(text);
 }
 
 void WriteStandardError(std::string_view line) {
   std::string text = std::string(line) + "\n";
-  WriteAll(text.data(), text.size(), STDERR_FILENO);
+  WriteOut(text, STDERR_FILENO);
 }
 
 void FlushOutput() {

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "support/support.h"
@@ -21,6 +23,31 @@ class BulkLinesTest : public test::PlatformTest {
     if (ScanLines("IN.TXT", scan, mapLimit) != kOk) return "<error>";
     lines = scan.lines;
     if (WriteLinesFrom(scan, first, "OUT.TXT") != kOk) return "<error>";
+    return ReadFile(Path("OUT.TXT"));
+  }
+
+  // The lines of IN.TXT through a line stream.
+  std::vector<std::string> StreamedLines() {
+    LineStream in;
+    EXPECT_EQ(OpenLineStream(in, "IN.TXT"), kOk);
+    std::vector<std::string> lines;
+    StreamLine line;
+    while (NextLine(in, line)) lines.emplace_back(line.text);
+    EXPECT_EQ(in.file.error, kOk);
+    return lines;
+  }
+
+  // Every line of IN.TXT copied through a line stream.
+  std::string StreamCopied() {
+    LineStream in;
+    TextFile out;
+    EXPECT_EQ(OpenLineStream(in, "IN.TXT"), kOk);
+    EXPECT_EQ(OpenForWriting(out, "OUT.TXT"), kOk);
+    LineCopy copy;
+    StreamLine line;
+    while (NextLine(in, line)) EXPECT_EQ(CopyLine(in, line, out, copy), kOk);
+    EXPECT_EQ(FinishLineCopy(in, out, copy), kOk);
+    EXPECT_EQ(Close(out), kOk);
     return ReadFile(Path("OUT.TXT"));
   }
 };
@@ -92,8 +119,11 @@ TEST_F(BulkLinesTest, BigFileAcrossBlocks) {
   }
 }
 
-// Whatever the bytes, the result is what reading and writing line by line gives: random text of
-// LFs, CRs and the odd Ctrl-Z, around the 64-byte steps of the fast count and the blocks.
+// The three readers of text (ReadLine, the line stream, the bulk count and copy) keep one set of
+// line rules. Whatever the bytes, the bulk count and copy and the stream give what reading and
+// writing line by line gives: random text of LFs, CRs and the odd Ctrl-Z, around the 64-byte
+// steps of the fast count and the blocks. (The stream differs only for a line longer than its
+// buffer, which it hands over as a head: streams_test.)
 TEST_F(BulkLinesTest, SameAsLineByLineOnRandomText) {
   uint32_t seed = 7;
   auto next = [&seed](uint32_t range) {
@@ -132,6 +162,10 @@ TEST_F(BulkLinesTest, SameAsLineByLineOnRandomText) {
       ASSERT_EQ(CopyFrom(first, count, mapLimit), expected) << "round " << round;
       ASSERT_EQ(count, lines.size()) << "round " << round;
     }
+    ASSERT_EQ(StreamedLines(), lines) << "round " << round;
+    std::string whole;
+    for (const std::string& each : lines) whole += each + "\r\n";
+    ASSERT_EQ(StreamCopied(), whole) << "round " << round;
   }
 }
 
