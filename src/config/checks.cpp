@@ -2,6 +2,7 @@
 // The setting checks: every configured directory and log must take a file before the run
 // touches anything. With -v the run ends after them (verification mode).
 #include "config/config.h"
+#include "services/own_files.h"
 #include "services/screen_header.h"
 #include "services/text.h"
 
@@ -10,13 +11,6 @@ namespace skav {
 namespace {
 
 constexpr std::string_view kTestFile = "SKAV.TMP";
-
-// The directory part of a path: up to and including its last separator; "" when it has none,
-// which names the current directory.
-std::string DirectoryPart(std::string_view path) {
-  size_t last = path.find_last_of("\\/");
-  return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
-}
 
 void RunEveryCheck() {
   // The directory a pass takes every file of: a drive's root would hand it the whole drive (an
@@ -34,16 +28,17 @@ void RunEveryCheck() {
   WriteCheck("UPLDMSTR.LOG=", ctx.settings.UploadLogPath, "");
   WriteCheck("SEM_DIR=", ctx.settings.SEM_DIR, kTestFile);
   WriteCheck("UNK_DIR=", ctx.settings.UNK_DIR, kTestFile);
-  WriteCheck("UPLD_FILE=", DirectoryPart(ctx.settings.UPLD_FILE), kTestFile);
+  WriteCheck("UPLD_FILE=", platform::DosDirectoryPart(ctx.settings.UPLD_FILE), kTestFile);
 }
 
 // What the BBS start decision and log culling will do with these settings.
 void ShowPlans() {
   if (!ctx.settings.START_BBS.empty())
-    platform::PrintLine("RUNBBS.NOW will be created from " + ctx.settings.START_BBS + " for" +
-                        NumberText(ctx.settings.BBS_RUN) + " hours.");
+    platform::PrintLine(std::string(kBbsStartName) + " will be created from " +
+                        ctx.settings.START_BBS + " for" + NumberText(ctx.settings.BBS_RUN) +
+                        " hours.");
   if (ctx.settings.REC_ALL)
-    platform::PrintLine("RUNBBS.NOW will be created if all mail is received");
+    platform::PrintLine(std::string(kBbsStartName) + " will be created if all mail is received");
   if (ctx.settings.LOG_SIZE != 0)
     platform::PrintLine("Log culling at" + NumberText(static_cast<double>(ctx.settings.LOG_SIZE)) +
                         " lines");

@@ -618,6 +618,11 @@ struct FileInfo {
 
 FileInfo GetFileInfo(std::string_view dosPath);
 
+// True when two looks found one and the same file (nothing found is no file).
+inline bool SameFile(const FileInfo& a, const FileInfo& b) {
+  return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
+
 // Cuts a regular file (never a link) back to its first `size` bytes; a shorter file stays as it
 // is. Needs no free space, so a file left half-written by a full disk can always be mended.
 FileErrorCode CutFile(std::string_view dosPath, uint64_t size);

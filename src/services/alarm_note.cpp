@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "services/file_idioms.h"
 #include "services/notes.h"
+#include "services/own_files.h"
 #include "services/placement.h"
 #include "services/run_context.h"
 
@@ -21,7 +22,7 @@ namespace {
 constexpr size_t kAlarmNoteLines = 5;
 constexpr std::string_view kAlarmEnd = " was placed in the Safe Directory";
 
-std::string AlarmNotePath() { return ctx.settings.INDEX_DIR + "SKAVALM.NOT"; }
+std::string AlarmNotePath() { return ctx.settings.INDEX_DIR + kAlarmNoteName; }
 
 // Why the note is not followed; empty when it may be.
 std::string AlarmNoteFault(const std::vector<std::string>& note) {
@@ -36,7 +37,7 @@ std::string AlarmNoteFault(const std::vector<std::string>& note) {
   places.push_back(ctx.settings.SATELITE_IN);
   if (!InDirectories(note[3], places))
     return note[3] + " is outside SATELITE_IN, HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
-  if (SameDirectory(DirectoryOf(note[3]), DirectoryOf(note[1])))
+  if (SameDirectory(platform::DosDirectoryPart(note[3]), platform::DosDirectoryPart(note[1])))
     return "its source and destination are one directory";
   return {};
 }

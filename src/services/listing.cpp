@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/platform.h"
+#include "services/own_files.h"
 #include "services/run_context.h"
 #include "services/system_log.h"
 #include "services/text.h"
@@ -49,7 +50,7 @@ void WriteListing(const std::vector<std::string>& listing, const std::string& pa
 
 }  // namespace
 
-std::string ListingPath() { return ctx.settings.INDEX_DIR + "ASKAVDIR.TMP"; }
+std::string ListingPath() { return ctx.settings.INDEX_DIR + kListingName; }
 
 void RunListingDir(std::string_view what) {
   platform::RunCommand("DIR " + std::string(what) + " > " + ListingPath());
@@ -65,7 +66,7 @@ void ReportLeftForLater(long long count) {
 
 std::vector<std::string> BuildDirListing(long long* leftForLater) {
   const std::string listing = ListingPath();
-  const std::string scratch = ctx.settings.INDEX_DIR + "XSKAVDIR.TMP";
+  const std::string scratch = ctx.settings.INDEX_DIR + kListingScratchName;
   DeleteIfPresent(scratch);
   Must(platform::RenameFile(listing, scratch), "renaming", listing);
   std::vector<std::string> lines = ConvertDirOutput(scratch);

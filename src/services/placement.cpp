@@ -2,6 +2,7 @@
 // Placing a file: its path in another directory, the size-checked copy, and the safe-directory
 // alarm, one line in S-ALARM.MSG for every file placed in the safe directory, for the sysop or the
 // BBS to pick up.
+#include "services/own_files.h"
 #include "services/placement.h"
 
 #include "platform/platform.h"
@@ -77,7 +78,7 @@ std::string TakeBackCopy(const CopyOutcome& outcome) {
   if (outcome.copyPath.empty() || outcome.copy.kind != platform::FileKind::Regular) return "";
   platform::FileInfo there = platform::GetFileInfo(outcome.copyPath);
   // Whatever took its place meanwhile is not the copy.
-  if (there.device != outcome.copy.device || there.inode != outcome.copy.inode) return "";
+  if (!platform::SameFile(there, outcome.copy)) return "";
   platform::FileErrorCode code = platform::DeleteFile(outcome.copyPath);
   if (code == platform::kOk) return "";
   return "; the copy stays too: " + platform::ErrorText(code) + " deleting " + outcome.copyPath;
@@ -89,11 +90,56 @@ platform::FileErrorCode SourceDeleteRefused(const std::string& source) {
                                                                     : platform::kOk;
 }
 
-std::string SafeAlarmPath() { return ctx.settings.INDEX_DIR + "S-ALARM.MSG"; }
+std::optional<PlacingFailure> CopyIntoPlace(const std::string& from, const std::string& to,
+                                            bool keep, bool replace) {
+  CopyOutcome made = CopyChecked(from, to, replace);
+  std::string failure = CopyFailure(made);
+  if (!failure.empty()) return PlacingFailure{true, failure, TakeBackCopy(made)};
+  if (keep) return std::nullopt;
+  platform::FileErrorCode code = platform::DeleteFile(from);
+  if (code == platform::kOk) return std::nullopt;
+  return PlacingFailure{false, platform::ErrorText(code), TakeBackCopy(made)};
+}
+
+bool IsOlderSafeCopy(const Destination& older, const platform::FileInfo& incoming) {
+  platform::FileInfo there = platform::GetFileInfo(older.path);
+  return there.kind == platform::FileKind::Regular && !there.readOnly &&
+         !platform::SameFile(there, incoming) && !HoldsAnotherFile(older);
+}
+
+std::string OlderCopyNote(bool olderCopy) { return olderCopy ? " (older copy replaced)" : ""; }
+
+std::optional<platform::FileFailure> ClearSafeName(const Destination& older, bool olderCopy,
+                                                   bool openFirst) {
+  if (!openFirst && !platform::GetFileInfo(older.path).exists) return std::nullopt;
+  if (HoldsAnotherFile(older)) return std::nullopt;
+  if (openFirst) {
+    platform::TextFile file;
+    if (platform::FileErrorCode code = platform::OpenForAppending(file, older.path))
+      return platform::FileFailure{code, "opening", older.shown};
+    if (platform::FileErrorCode code = platform::Close(file))
+      return platform::FileFailure{code, "closing", older.shown};
+  }
+  if (olderCopy) return std::nullopt;
+  if (platform::FileErrorCode code = platform::DeleteFile(older.path))
+    return platform::FileFailure{code, "deleting", older.shown};
+  return std::nullopt;
+}
+
+std::string SafeAlarmPath() { return ctx.settings.INDEX_DIR + kSafeAlarmName; }
+
+namespace {
+
+// "On mm-dd-yy at hh:mm " and `text`, stamped now.
+std::string AlarmLine(std::string_view text) {
+  return "On " + ShortDate(platform::DateText()) + " at " + HourMinute(platform::TimeText()) +
+         " " + std::string(text);
+}
+
+}  // namespace
 
 std::string SafeAlarmLine(std::string_view fileName) {
-  return "On " + ShortDate(platform::DateText()) + " at " + HourMinute(platform::TimeText()) +
-         " " + std::string(fileName) + " was placed in the Safe Directory";
+  return AlarmLine(std::string(fileName) + " was placed in the Safe Directory");
 }
 
 void ReportAlarmFailure(const platform::FileFailure& failed) {
@@ -112,9 +158,6 @@ void WriteSafeAlarm(std::string_view fileName) {
   EndSafeAlarmNote();
 }
 
-void WriteAlarm(std::string_view text) {
-  WriteSafeAlarmLine("On " + ShortDate(platform::DateText()) + " at " +
-                     HourMinute(platform::TimeText()) + " " + std::string(text));
-}
+void WriteAlarm(std::string_view text) { WriteSafeAlarmLine(AlarmLine(text)); }
 
 }  // namespace skav

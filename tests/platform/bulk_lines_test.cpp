@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/line_streams.h"
 #include "platform/platform.h"
 #include "support/support.h"
 
@@ -23,31 +24,6 @@ class BulkLinesTest : public test::PlatformTest {
     if (ScanLines("IN.TXT", scan, mapLimit) != kOk) return "<error>";
     lines = scan.lines;
     if (WriteLinesFrom(scan, first, "OUT.TXT") != kOk) return "<error>";
-    return ReadFile(Path("OUT.TXT"));
-  }
-
-  // The lines of IN.TXT through a line stream.
-  std::vector<std::string> StreamedLines() {
-    LineStream in;
-    EXPECT_EQ(OpenLineStream(in, "IN.TXT"), kOk);
-    std::vector<std::string> lines;
-    StreamLine line;
-    while (NextLine(in, line)) lines.emplace_back(line.text);
-    EXPECT_EQ(in.file.error, kOk);
-    return lines;
-  }
-
-  // Every line of IN.TXT copied through a line stream.
-  std::string StreamCopied() {
-    LineStream in;
-    TextFile out;
-    EXPECT_EQ(OpenLineStream(in, "IN.TXT"), kOk);
-    EXPECT_EQ(OpenForWriting(out, "OUT.TXT"), kOk);
-    LineCopy copy;
-    StreamLine line;
-    while (NextLine(in, line)) EXPECT_EQ(CopyLine(in, line, out, copy), kOk);
-    EXPECT_EQ(FinishLineCopy(in, out, copy), kOk);
-    EXPECT_EQ(Close(out), kOk);
     return ReadFile(Path("OUT.TXT"));
   }
 };
@@ -162,10 +138,11 @@ TEST_F(BulkLinesTest, SameAsLineByLineOnRandomText) {
       ASSERT_EQ(CopyFrom(first, count, mapLimit), expected) << "round " << round;
       ASSERT_EQ(count, lines.size()) << "round " << round;
     }
-    ASSERT_EQ(StreamedLines(), lines) << "round " << round;
+    ASSERT_EQ(test::StreamedLines("IN.TXT"), lines) << "round " << round;
     std::string whole;
     for (const std::string& each : lines) whole += each + "\r\n";
-    ASSERT_EQ(StreamCopied(), whole) << "round " << round;
+    test::StreamCopy("IN.TXT", "OUT.TXT");
+    ASSERT_EQ(ReadFile(Path("OUT.TXT")), whole) << "round " << round;
   }
 }
 
