@@ -7,6 +7,7 @@
 #include "events/events.h"
 #include "services/listing.h"
 #include "services/notes.h"
+#include "services/own_files.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -79,7 +80,7 @@ std::string RotationNoteFault(const Note& note) {
 
 }  // namespace
 
-std::string UploadCopyPath() { return Settings().INDEX_DIR + "S-UPLD.TMP"; }
+std::string UploadCopyPath() { return Settings().INDEX_DIR + kUploadCopyName; }
 
 std::string RememberedUploadEntry() {
   const std::string& path = Settings().UploadLogPath;
@@ -137,7 +138,7 @@ void AppendUploadRecord(const std::string& entry, bool mayBeBegun) {
   Must(platform::Close(log), "closing", path);
 }
 
-std::string RotationNotePath() { return Settings().INDEX_DIR + "SKAVUPL.NOT"; }
+std::string RotationNotePath() { return Settings().INDEX_DIR + kRotationNoteName; }
 
 void NoteRotation(const std::string& entry, std::string_view phase) {
   // The list's copy is what the record and RECEIVED.NOT are made of: the note names it.

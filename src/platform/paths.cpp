@@ -299,6 +299,13 @@ HostPath ResolvePath(std::string_view dos, LastComponent& last) {
 
 bool SameDrive(std::string_view a, std::string_view b) { return a.substr(0, 3) == b.substr(0, 3); }
 
+std::string DosDirectoryPart(std::string_view dosPath) {
+  size_t last = dosPath.find_last_of("\\/");
+  if (last != std::string_view::npos) return std::string(dosPath.substr(0, last + 1));
+  if (dosPath.size() >= 2 && dosPath[1] == ':') return std::string(dosPath.substr(0, 2));
+  return {};
+}
+
 std::string DosName(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk || !p.exists) return {};

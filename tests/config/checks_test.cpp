@@ -141,6 +141,7 @@ TEST_F(CheckTest, FailuresEndTheRunAfterTenBeeps) {
 }
 
 TEST_F(CheckTest, UploadListDirectory) {
+  InitWith({"SKAV_DRIVE_D=" + Path("NODRIVE")});
   PassingSettings();
   ReadCommandLine("DUP -v");  // the lines stay on the screen
   const struct {
@@ -152,6 +153,9 @@ TEST_F(CheckTest, UploadListDirectory) {
       {"", "UPLD_FILE= ...OK", "", kExitDone},
       {"UPLOADS.LST", "UPLD_FILE= ...OK", "", kExitDone},  // no directory part: the current one
       {"IN\\UPLOADS.LST", "UPLD_FILE=IN\\ ...OK", "", kExitDone},
+      // A drive without a directory: the directory of that drive, not the current one.
+      {"D:UPLOADS.LST", "UPLD_FILE=D: ...Path not found (host path " + Path("NODRIVE") + ")", "",
+       kExitConfiguration},
       {"C:\\NODIR\\UP.LST",
        "UPLD_FILE=C:\\NODIR\\ ...Path not found (host path " + Path("NODIR") + ")", "",
        kExitConfiguration},
