@@ -3,7 +3,7 @@
 // the busy semaphore, the run header, the command's work and the shutdown in that order (their
 // steps are declared in app_internal.h, for app and its tests). A run that ends early (help, a
 // failure screen, a held semaphore, an unguarded failure) ends from wherever it is, through
-// platform::EndRun or a FileFailure.
+// platform::EndRun or a Failure.
 #pragma once
 
 #include <string_view>

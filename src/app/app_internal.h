@@ -18,7 +18,7 @@ namespace skav {
 int RunFromTheSemaphore();
 
 // The failure line of an unguarded failure on the screen, and in the system log while it is open.
-void ReportFailure(const platform::FileFailure& failure);
+void ReportFailure(const platform::Failure& failure);
 
 // The command tail as DOS would hand it: the arguments joined by single blanks.
 std::string CommandTail(const std::vector<std::string>& arguments);
@@ -29,7 +29,8 @@ std::string CommandTail(const std::vector<std::string>& arguments);
 struct HostOptions {
   bool help = false;     // --help: the general help
   bool version = false;  // --version: the version line alone
-  std::string refused;   // the first "--" word that is not known (--dry-run included, for now)
+  bool dryRun = false;   // --dry-run: the run's decisions shown, nothing on disk changed
+  std::string refused;   // the first "--" word that is not known
 };
 
 // Takes every "--" word out of `arguments`, which keeps the DOS command tail's words.

@@ -46,7 +46,7 @@ void LogFailedChecks() {
     WriteSystemLog(NumberText(Checks().CheckFailures) +
                    " check(s) failed: the run ends before any file is touched.");
     WriteLogFooter();
-  } catch (const platform::FileFailure& failure) {
+  } catch (const platform::Failure& failure) {
     ReportFailure(failure);  // the screen has the check lines all the same
   }
   platform::Close(ctx.systemLog);

@@ -21,7 +21,7 @@ std::vector<std::string> ScratchDirectories() {
   std::vector<std::string> directories = {
       "",          s.SATELITE_IN, s.HOLD_DIR, s.TOSS_DIR,
       s.SAFE_DIR,  s.INDEX_DIR,   s.SEM_DIR,  s.UNK_DIR,
-      DirectoryOf(s.UPLD_FILE), DirectoryOf(s.IndexFile)};
+      platform::DosDirectoryPart(s.UPLD_FILE), platform::DosDirectoryPart(s.IndexFile)};
   std::vector<std::string> distinct;
   for (std::string& directory : directories)
     if (std::find(distinct.begin(), distinct.end(), directory) == distinct.end())

@@ -11,6 +11,7 @@
 #include "services/culling.h"
 #include "services/file_idioms.h"
 #include "services/listing.h"
+#include "services/own_files.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -23,7 +24,7 @@ template <typename Step>
 void Guarded(Step step, bool& failed) {
   try {
     step();
-  } catch (const platform::FileFailure& failure) {
+  } catch (const platform::Failure& failure) {
     ReportFailure(failure);
     failed = true;
   }
@@ -52,19 +53,16 @@ void RestoreDirCmd() {
     platform::SetChildVariable("DIRCMD", Settings().SavedDirCmd);
 }
 
-// Deleted while its lock is still held, so that no run takes it for stale meanwhile; the lock
-// goes either way (a file that stays is then stale for the next run).
+// The semaphore this run holds the lock of: deleted while still held, so that no run takes it for
+// stale meanwhile; the lock goes either way (a file that stays is then stale for the next run).
 void RemoveBusySemaphore() {
-  std::string path = Settings().SEM_DIR + "SKAV.BSY";
-  platform::FileErrorCode code = platform::DeleteFile(path);
-  platform::ReleaseLock();
-  platform::Must(code, "deleting", path);
+  platform::Must(platform::RemoveLockedFile(), "deleting",
+                 Settings().SEM_DIR + kBusySemaphoreName);
 }
 
 // Everything the run changed is on the disk before the semaphore says it is over.
 void MakeRunDurable() {
-  platform::FileFailure failure = platform::SyncChanges();
-  if (failure.code != platform::kOk) throw failure;
+  platform::Must(platform::SyncChanges());
 }
 
 // The logs culled at the end: the MOV log after a MOV run that moved something, the upload

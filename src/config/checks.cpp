@@ -2,6 +2,7 @@
 // The setting checks: every configured directory and log must take a file before the run
 // touches anything. With -v the run ends after them (verification mode).
 #include "config/config.h"
+#include "services/own_files.h"
 #include "services/screen_header.h"
 #include "services/text.h"
 
@@ -10,13 +11,6 @@ namespace skav {
 namespace {
 
 constexpr std::string_view kTestFile = "SKAV.TMP";
-
-// The directory part of a path: up to and including its last separator; "" when it has none,
-// which names the current directory.
-std::string DirectoryPart(std::string_view path) {
-  size_t last = path.find_last_of("\\/");
-  return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
-}
 
 void RunEveryCheck() {
   // The directory a pass takes every file of: a drive's root would hand it the whole drive (an
@@ -34,16 +28,16 @@ void RunEveryCheck() {
   WriteCheck("UPLDMSTR.LOG=", Settings().UploadLogPath, "");
   WriteCheck("SEM_DIR=", Settings().SEM_DIR, kTestFile);
   WriteCheck("UNK_DIR=", Settings().UNK_DIR, kTestFile);
-  WriteCheck("UPLD_FILE=", DirectoryPart(Settings().UPLD_FILE), kTestFile);
+  WriteCheck("UPLD_FILE=", platform::DosDirectoryPart(Settings().UPLD_FILE), kTestFile);
 }
 
 // What the BBS start decision and log culling will do with these settings.
 void ShowPlans() {
   if (!Settings().START_BBS.empty())
-    platform::PrintLine("RUNBBS.NOW will be created from " + Settings().START_BBS + " for" +
-                        NumberText(Settings().BBS_RUN) + " hours.");
+    platform::PrintLine(std::string(kBbsStartName) + " will be created from " +
+                        Settings().START_BBS + " for" + NumberText(Settings().BBS_RUN) + " hours.");
   if (Settings().REC_ALL)
-    platform::PrintLine("RUNBBS.NOW will be created if all mail is received");
+    platform::PrintLine(std::string(kBbsStartName) + " will be created if all mail is received");
   if (Settings().LOG_SIZE != 0)
     platform::PrintLine("Log culling at" + NumberText(static_cast<double>(Settings().LOG_SIZE)) +
                         " lines");
@@ -116,11 +110,17 @@ platform::FileErrorCode CheckLogFile(std::string_view place) {
   return platform::Close(file);
 }
 
+// A failed check: its line completed with the reason and kept for the log, and counted.
+void FailCheck(const std::string& text, std::string_view reason, std::string_view hostPath) {
+  ReportCheckFailure(reason, hostPath);
+  ChecksForStartUp().Lines.push_back(text + " ..." + std::string(reason) + platform::HostPathNote(hostPath));
+  ++ChecksForStartUp().CheckFailures;
+}
+
 }  // namespace
 
 void WriteCheck(std::string_view label, std::string_view place, std::string_view testFile,
                 std::string_view rootRefusedAs) {
-  ChecksForStartUp().FailedMark = false;
   std::string text = std::string(label) + std::string(place);
   if (testFile != kTestFile) text += testFile;
   platform::Print(text);
@@ -129,24 +129,17 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
   // The directory a pass takes files from is read before the test file changes it: its time then
   // tells a file's arrival from later changes to it.
   if (!rootRefusedAs.empty()) platform::WatchDirectory(place);
-  std::string reason, host;
-  if (!rootRefusedAs.empty() && platform::IsRootDirectory(place)) {
-    reason = "Refused: a drive's root is never " + std::string(rootRefusedAs) + " directory";
-    ReportCheckFailure(reason);
-  } else if (platform::FileErrorCode code =
-                 testFile == kTestFile ? CheckDirectory(place, testFile)
-                                       : CheckLogFile(std::string(place) + std::string(testFile))) {
+  if (!rootRefusedAs.empty() && platform::IsRootDirectory(place))
+    return FailCheck(text, "Refused: a drive's root is never " + std::string(rootRefusedAs) +
+                               " directory", "");
+  bool directory = testFile == kTestFile;
+  if (platform::FileErrorCode code = directory
+                                         ? CheckDirectory(place, testFile)
+                                         : CheckLogFile(std::string(place) + std::string(testFile)))
     // The host path tried: the directory itself, or the file.
-    host = platform::HostPathShown(std::string(place) +
-                                   (testFile == kTestFile ? "" : std::string(testFile)));
-    reason = FileErrorReason(code);
-    ReportFileError(code, host);
-  }
-  if (ChecksForStartUp().FailedMark) {
-    ChecksForStartUp().Lines.push_back(text + " ..." + reason + platform::HostPathNote(host));
-    ++ChecksForStartUp().CheckFailures;
-    return;
-  }
+    return FailCheck(text, FileErrorReason(code),
+                     platform::HostPathShown(std::string(place) +
+                                             (directory ? "" : std::string(testFile))));
   platform::PrintLine(" ...OK");
   ChecksForStartUp().Lines.push_back(text + " ...OK");
 }

@@ -132,7 +132,6 @@ struct RunSettings : KeySettings {
 // What the setting checks found.
 struct CheckState {
   int CheckFailures = 0;    // failed checks in this run
-  bool FailedMark = false;  // the current check has failed
   std::vector<std::string> Lines;  // each check's line as shown, for the log of a failed check
 };
 
@@ -201,8 +200,7 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
                 std::string_view rootRefusedAs = {});
 
 // Completes the screen line of a failed check in yellow with the reason for `code` (and the host
-// path tried, when given), sets the failed mark, beeps and pauses a second. Writes nothing to
-// any log.
+// path tried, when given), beeps and pauses a second. Writes nothing to any log.
 void ReportFileError(platform::FileErrorCode code, std::string_view hostPath = {});
 // The same with a reason of its own ("Refused: ...").
 void ReportCheckFailure(std::string_view reason, std::string_view hostPath = {});

@@ -7,6 +7,7 @@
 #include "events/events_internal.h"
 #include "services/listing.h"
 #include "services/notes.h"
+#include "services/own_files.h"
 #include "services/run_context.h"
 #include "services/system_log.h"
 #include "services/text.h"
@@ -80,7 +81,7 @@ std::string RotationNoteFault(const Note& note) {
 
 }  // namespace
 
-std::string UploadCopyPath() { return Settings().INDEX_DIR + "S-UPLD.TMP"; }
+std::string UploadCopyPath() { return Settings().INDEX_DIR + kUploadCopyName; }
 
 std::string RememberedUploadEntry() {
   const std::string& path = Settings().UploadLogPath;
@@ -138,13 +139,12 @@ void AppendUploadRecord(const std::string& entry, bool mayBeBegun) {
   Must(platform::Close(log), "closing", path);
 }
 
-std::string RotationNotePath() { return Settings().INDEX_DIR + "SKAVUPL.NOT"; }
+std::string RotationNotePath() { return Settings().INDEX_DIR + kRotationNoteName; }
 
 void NoteRotation(const std::string& entry, std::string_view phase) {
   // The list's copy is what the record and RECEIVED.NOT are made of: the note names it.
   std::string copy = IdentityLine(IdentityOf(platform::GetFileInfo(UploadCopyPath())));
-  platform::FileFailure failed = WriteNote(RotationNotePath(), {entry, std::string(phase), copy});
-  Must(failed.code, failed.operation, failed.path);
+  Must(WriteNote(RotationNotePath(), {entry, std::string(phase), copy}));
 }
 
 bool DetectUpload() {

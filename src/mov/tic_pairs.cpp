@@ -7,6 +7,7 @@
 #include "mov/mov.h"
 #include "services/file_idioms.h"
 #include "services/notes.h"
+#include "services/own_files.h"
 #include "services/placement.h"
 #include "services/system_log.h"
 #include "services/text.h"
@@ -19,37 +20,29 @@ using platform::Must;
 
 constexpr size_t kPairNoteLines = 5;
 
-std::string PairNotePath() { return Settings().INDEX_DIR + "SKAVTIC.NOT"; }
-std::string MessageNotePath() { return Settings().INDEX_DIR + "SKAVMSG.NOT"; }
+std::string PairNotePath() { return Settings().INDEX_DIR + kPairNoteName; }
+std::string MessageNotePath() { return Settings().INDEX_DIR + kMessageNoteName; }
 
 bool Posting() { return Switches().post; }
 
-std::string Stamp() {
-  return " " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText());
-}
-
-std::string FailureText(const platform::FileFailure& failure) {
-  return platform::ErrorText(failure.code) + " " + failure.operation + " " + failure.path;
-}
-
 // Shown and logged once; the pairs not yet announced stay where they are.
-void StopPosting(const platform::FileFailure& failure) {
+void StopPosting(const platform::Failure& failure) {
   ctx.mov.postingStopped = true;
   std::string text =
-      "Posting stopped: " + FailureText(failure) + "; TIC files stay in " + Settings().HOLD_DIR;
+      "Posting stopped: " + platform::FailureText(failure) + "; TIC files stay in " + Settings().HOLD_DIR;
   platform::Beep();
   platform::SetColour(platform::kYellow);
   platform::PrintLine(text);
   platform::SetColour(platform::kGrey);
-  WriteSystemLog(Stamp() + " Op=Stop " + text);
+  WriteOpLine("Stop", text);
 }
 
-void PairStays(const std::string& ticName, const platform::FileFailure& failure) {
-  std::string text = ticName + " stays in " + Settings().HOLD_DIR + ": " + FailureText(failure);
+void PairStays(const std::string& ticName, const platform::Failure& failure) {
+  std::string text = ticName + " stays in " + Settings().HOLD_DIR + ": " + platform::FailureText(failure);
   platform::SetColour(platform::kYellow);
   platform::PrintLine(text);
   platform::SetColour(platform::kGrey);
-  WriteSystemLog(Stamp() + " Op=Skip " + text);
+  WriteOpLine("Skip", text);
 }
 
 std::vector<std::string> MessageLines() {
@@ -90,18 +83,18 @@ bool MessageUnfinished() {
 
 // A new message's header, noted before it takes the place of the old message: the note names the
 // very file that becomes the message.
-platform::FileFailure BeginNotedMessage() {
+std::optional<platform::Failure> BeginNotedMessage() {
   const std::string message = PostingMessagePath();
   std::string scratch;
-  platform::FileFailure failed = WriteScratchLines(message, PostingHeaderLines(), scratch);
-  if (failed.code != platform::kOk) return failed;
+  std::optional<platform::Failure> failed = WriteScratchLines(message, PostingHeaderLines(), scratch);
+  if (failed) return failed;
   FileIdentity header = IdentityOf(platform::GetFileInfo(scratch));
   failed = WriteNote(MessageNotePath(), {message, IdentityLine(header)});
-  if (failed.code == platform::kOk) {
+  if (!failed) {
     if (platform::FileErrorCode code = platform::ReplaceFile(scratch, message))
-      failed = {code, "renaming", message};
+      failed = platform::Failure{code, "renaming", message};
   }
-  if (failed.code != platform::kOk) platform::DeleteFile(scratch);
+  if (failed) platform::DeleteFile(scratch);
   return failed;
 }
 
@@ -109,9 +102,9 @@ platform::FileFailure BeginNotedMessage() {
 bool StartPosting() {
   ctx.mov.headerWritten = true;
   if (MessageUnfinished()) return true;
-  platform::FileFailure failed = BeginNotedMessage();
-  if (failed.code == platform::kOk) return true;
-  StopPosting(failed);
+  std::optional<platform::Failure> failed = BeginNotedMessage();
+  if (!failed) return true;
+  StopPosting(*failed);
   return false;
 }
 
@@ -134,7 +127,7 @@ bool MendMessageEnd() {
   if (code == platform::kOk && ended) return true;
   if (code == platform::kOk) code = platform::CutFile(path, lastStart);
   if (code == platform::kOk) {
-    WriteSystemLog(Stamp() + " Op=Mend the last line of " + path + ", cut short, removed");
+    WriteOpLine("Mend", "the last line of " + path + ", cut short, removed");
     return true;
   }
   StopPosting({code, code == in.file.error ? "reading" : "mending", path});
@@ -146,10 +139,10 @@ bool AppendMissingEntryLines(const std::vector<std::string>& entry) {
   if (!MendMessageEnd()) return false;
   size_t there = LinesAlreadyAtEnd(MessageLines(), entry);
   if (there == entry.size()) return true;
-  platform::FileFailure failed = WritePostingLines(
+  std::optional<platform::Failure> failed = WritePostingLines(
       false, std::vector<std::string>(entry.begin() + static_cast<long>(there), entry.end()));
-  if (failed.code == platform::kOk) return true;
-  StopPosting(failed);
+  if (!failed) return true;
+  StopPosting(*failed);
   return false;
 }
 
@@ -345,19 +338,17 @@ std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
                 IdentityFrom(ticFile, s.HOLD_DIR + ticName),
                 IdentityFrom(dataFile, s.HOLD_DIR + tic.dataFile),
                 posting ? PostingEntryLines(tic) : std::vector<std::string>{}};
-  platform::FileFailure noted = WriteNextNote(PairNotePath(), NoteLines(pair));
-  if (noted.code != platform::kOk) {
+  if (std::optional<platform::Failure> noted = WriteNextNote(PairNotePath(), NoteLines(pair))) {
     if (posting) {
-      StopPosting(noted);
+      StopPosting(*noted);
     } else {
-      PairStays(ticName, noted);
+      PairStays(ticName, *noted);
     }
     return {};
   }
   if (posting) {
-    platform::FileFailure failed = WritePostingLines(false, pair.entry);
-    if (failed.code != platform::kOk) {
-      StopPosting(failed);
+    if (std::optional<platform::Failure> failed = WritePostingLines(false, pair.entry)) {
+      StopPosting(*failed);
       return {};
     }
     ++ctx.mov.posted;
@@ -383,9 +374,9 @@ void FinishPostingMessage() {
   std::vector<std::string> message = MessageLines();
   std::vector<std::string> total = PostingTotalLines(PostingEntries(message));
   size_t there = LinesAlreadyAtEnd(message, total);
-  platform::FileFailure failed = WritePostingLines(
+  std::optional<platform::Failure> failed = WritePostingLines(
       false, std::vector<std::string>(total.begin() + static_cast<long>(there), total.end()));
-  if (failed.code != platform::kOk) return StopPosting(failed);
+  if (failed) return StopPosting(*failed);
   DeleteNote(MessageNotePath());
 }
 

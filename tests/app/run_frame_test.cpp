@@ -8,9 +8,11 @@
 
 #include "app/app_internal.h"
 #include "config/config.h"
+#include "platform/testing.h"
 #include "services/calendar.h"
 #include "services/system_log.h"
 #include "support/fresh_run.h"
+#include "support/host_doubles.h"
 #include "support/run_state.h"
 
 namespace skav {
@@ -53,6 +55,8 @@ class RunFrameTest : public test::RunStateTest {
     platform::ClearScreen();
     return StatusOf([] { platform::EndRun(Shutdown()); });
   }
+  // The busy semaphore, taken as the run takes it.
+  void TakeSemaphore() { ASSERT_EQ(TakeBusySemaphore(), SemaphoreTaking::Free); }
   std::string lastFailure;
 };
 
@@ -128,7 +132,7 @@ TEST_F(RunFrameTest, WithoutLocksAKeyDeclaresTheFileStale) {
   for (const auto& c : cases) {
     Prepare();
     InitWith({"SKAV_CLOCK=02-12-1994 21:05:09", c.keys});
-    platform::host.refuseLocks = true;
+    test::RefuseLocks();
     test::WriteFile(Path("SEM/SKAV.BSY"), "");
     EXPECT_EQ(StatusOf(FromTheSemaphore), c.status) << c.keys;
     EXPECT_EQ(platform::host.pauses, c.pauses) << c.keys;
@@ -151,7 +155,7 @@ TEST_F(RunFrameTest, StaleSemaphoreThatCannotBeDeletedIsAFailure) {
 TEST_F(RunFrameTest, ShutdownInOrder) {
   test::Settings().SavedDirCmd = "/O/P";
   unsetenv("DIRCMD");
-  test::WriteFile(Path("SEM/SKAV.BSY"), "");
+  TakeSemaphore();
   EXPECT_EQ(ShutdownStatus(), 0);
   EXPECT_EQ(test::Lines(ReadFile(Path("LOGS/SKAV.LOG"))),
             (std::vector<std::string>{" ", "SKAV down at 21:05:09", std::string(78, '-') + " "}));
@@ -169,15 +173,15 @@ TEST_F(RunFrameTest, ShutdownInOrder) {
 
   // No DIRCMD at the start: none at the end.
   Prepare();
-  test::WriteFile(Path("SEM/SKAV.BSY"), "");
+  TakeSemaphore();
   EXPECT_EQ(ShutdownStatus(), 0);
   EXPECT_FALSE(platform::ChildVariable("DIRCMD", dirCmd));
 }
 
 TEST_F(RunFrameTest, FailedStepsAreShownAndTheOthersRun) {
-  test::WriteFile(Path("SEM/SKAV.BSY"), "");
-  platform::host.fault =
-      platform::FaultRule{platform::Change::Create, "IDX\\ASKAVDIR.TMP", 1, platform::kDiskFull};
+  TakeSemaphore();
+  platform::SetFaultRule(
+      platform::FaultRule{platform::Change::Create, "IDX\\ASKAVDIR.TMP", 1, platform::kDiskFull});
   EXPECT_EQ(ShutdownStatus(), 1);
   EXPECT_EQ(ScreenRow(1), "SKAV: Disk full (61) opening IDX\\ASKAVDIR.TMP");
   EXPECT_EQ(ScreenRow(3), "SKAV down at 21:05...");
@@ -189,6 +193,8 @@ TEST_F(RunFrameTest, FailedStepsAreShownAndTheOthersRun) {
 
   // A semaphore that has gone meanwhile: shown, and the run still ends.
   Prepare();
+  TakeSemaphore();
+  ASSERT_EQ(unlink(Path("SEM/SKAV.BSY").c_str()), 0);
   EXPECT_EQ(ShutdownStatus(), 1);
   EXPECT_EQ(ScreenRow(1), "SKAV: File not found (53) deleting SEM\\SKAV.BSY");
   EXPECT_EQ(ScreenRow(3), "SKAV down at 21:05...");

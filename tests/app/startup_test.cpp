@@ -7,6 +7,7 @@
 
 #include "app/app_internal.h"
 #include "config/config.h"
+#include "platform/testing.h"
 #include "support/fresh_run.h"
 #include "support/run_state.h"
 
@@ -119,12 +120,12 @@ TEST_F(StartUpTest, VerOutputIsTheRunsOwn) {
 
 TEST_F(StartUpTest, ScratchFileThatCannotBeDeletedIsAFailure) {
   // VER writes three lines into a scratch file of the current directory; then it is deleted.
-  platform::host.fault =
-      platform::FaultRule{platform::Change::Delete, "", 1, platform::kDeviceIoError};
+  platform::SetFaultRule(
+      platform::FaultRule{platform::Change::Delete, "", 1, platform::kDeviceIoError});
   try {
     DetectDirLayout();
     ADD_FAILURE() << "no failure";
-  } catch (const platform::FileFailure& f) {
+  } catch (const platform::Failure& f) {
     EXPECT_EQ(platform::FailureLine(f), "SKAV: Device I/O error (57) deleting SKAV.TMP");
   }
 }

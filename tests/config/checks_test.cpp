@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "config/config.h"
+#include "platform/testing.h"
 #include "support/run_state.h"
 
 namespace skav {
@@ -43,7 +44,6 @@ TEST_F(CheckTest, ReporterReasons) {
   };
   for (const auto& c : cases) {
     platform::ClearScreen();
-    test::Checks().FailedMark = false;
     int beeps = platform::ScreenBeeps();
     long pauses = platform::host.pauses;
     platform::Print("LABEL=");
@@ -53,7 +53,6 @@ TEST_F(CheckTest, ReporterReasons) {
     EXPECT_EQ(platform::ScreenColour(1, 7), platform::kYellow);  // from the blank before "..."
     EXPECT_EQ(platform::ScreenColour(1, 11), platform::kYellow);
     EXPECT_EQ(platform::CursorRow(), 2);  // the line is ended
-    EXPECT_TRUE(test::Checks().FailedMark);
     EXPECT_EQ(platform::ScreenBeeps(), beeps + 1);
     EXPECT_EQ(platform::host.pauses, pauses + 1);
     platform::Print("x");
@@ -108,8 +107,8 @@ TEST_F(CheckTest, TestFileIsTheRunsOwn) {
 
 TEST_F(CheckTest, TestFileThatCannotBeDeletedFailsTheCheck) {
   MakeDirs(Path("DIR"));
-  platform::host.fault =
-      platform::FaultRule{platform::Change::Delete, "DIR\\", 1, platform::kDeviceIoError};
+  platform::SetFaultRule(
+      platform::FaultRule{platform::Change::Delete, "DIR\\", 1, platform::kDeviceIoError});
   WriteCheck("HOLD_DIR=", "DIR\\", "SKAV.TMP");
   EXPECT_EQ(ScreenRow(1), "HOLD_DIR=DIR\\ ...Device I\\O error");
   EXPECT_EQ(test::Checks().CheckFailures, 1);
@@ -142,6 +141,7 @@ TEST_F(CheckTest, FailuresEndTheRunAfterTenBeeps) {
 }
 
 TEST_F(CheckTest, UploadListDirectory) {
+  InitWith({"SKAV_DRIVE_D=" + Path("NODRIVE")});
   PassingSettings();
   test::Switches() = ParseCommandLine("DUP -v");  // the lines stay on the screen
   const struct {
@@ -153,6 +153,9 @@ TEST_F(CheckTest, UploadListDirectory) {
       {"", "UPLD_FILE= ...OK", "", kExitDone},
       {"UPLOADS.LST", "UPLD_FILE= ...OK", "", kExitDone},  // no directory part: the current one
       {"IN\\UPLOADS.LST", "UPLD_FILE=IN\\ ...OK", "", kExitDone},
+      // A drive without a directory: the directory of that drive, not the current one.
+      {"D:UPLOADS.LST", "UPLD_FILE=D: ...Path not found (host path " + Path("NODRIVE") + ")", "",
+       kExitConfiguration},
       {"C:\\NODIR\\UP.LST",
        "UPLD_FILE=C:\\NODIR\\ ...Path not found (host path " + Path("NODIR") + ")", "",
        kExitConfiguration},

@@ -67,7 +67,7 @@ class DupInMemoryTest : public ::testing::Test {
                     PrepareIndex();
                     RunDupPass();
                     MergeKeptRecords();
-                    platform::Must(platform::SyncChanges().code, "syncing", "C:\\");
+                    platform::Must(platform::SyncChanges());
                   },
                   &failure),
               -1)

@@ -78,7 +78,7 @@ TEST_F(ListingTest, MissingDirOutputEndsTheRun) {
   try {
     Build();
     FAIL() << "no failure";
-  } catch (const platform::FileFailure& failure) {
+  } catch (const platform::Failure& failure) {
     EXPECT_EQ(failure.code, platform::kFileNotFound);
     EXPECT_EQ(failure.operation, "renaming");
     EXPECT_EQ(failure.path, "C:\\IDX\\ASKAVDIR.TMP");
