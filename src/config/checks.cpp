@@ -113,8 +113,9 @@ platform::FileErrorCode CheckLogFile(std::string_view place) {
 // A failed check: its line completed with the reason and kept for the log, and counted.
 void FailCheck(const std::string& text, std::string_view reason, std::string_view hostPath) {
   ReportCheckFailure(reason, hostPath);
-  ChecksForStartUp().Lines.push_back(text + " ..." + std::string(reason) + platform::HostPathNote(hostPath));
-  ++ChecksForStartUp().CheckFailures;
+  CheckState& checks = ChecksForStartUp();
+  checks.Lines.push_back(text + " ..." + std::string(reason) + platform::HostPathNote(hostPath));
+  ++checks.CheckFailures;
 }
 
 }  // namespace
