@@ -17,8 +17,8 @@ namespace {
 
 using platform::Must;
 
-std::string NotePath() { return ctx.settings.INDEX_DIR + kBackupNoteName; }
-std::string NoteScratchPath() { return ctx.settings.INDEX_DIR + kNoteScratchName; }
+std::string NotePath() { return Settings().INDEX_DIR + kBackupNoteName; }
+std::string NoteScratchPath() { return Settings().INDEX_DIR + kNoteScratchName; }
 
 // Copies the lines of `from`, when it exists, to the end of `to`.
 void CopyLinesIfPresent(const std::string& from, platform::TextFile& to) {
@@ -66,7 +66,7 @@ void AppendLinesOf(const std::string& from, platform::TextFile& to, bool clean) 
   Must(platform::FinishLineCopy(in, to, copy), "writing", to.path);
 }
 
-std::string BackupIndexPath() { return ctx.settings.INDEX_DIR + kBackupIndexName; }
+std::string BackupIndexPath() { return Settings().INDEX_DIR + kBackupIndexName; }
 
 BackupNote ReadBackupNote() {
   BackupNote note;
@@ -128,9 +128,9 @@ void CommitMerge(const std::string& index, const KeptRecords& kept) {
 }
 
 void MergeKeptRecords() {
-  platform::PrintLine("Processing " + ctx.settings.IndexFile);
-  CommitMerge(ctx.settings.IndexFile, ctx.kept);
-  PurgeHostNames(ctx.settings.IndexFile, ctx.dup.PurgeAge, ctx.today.JulianDay - ctx.dup.PurgeAge);
+  platform::PrintLine("Processing " + Settings().IndexFile);
+  CommitMerge(Settings().IndexFile, ctx.kept);
+  PurgeHostNames(Settings().IndexFile, ctx.dup.PurgeAge, ctx.today.JulianDay - ctx.dup.PurgeAge);
 }
 
 void RecoverKeptRecords() {

@@ -22,11 +22,11 @@ void ReportPassFailure(std::string_view name, std::string_view what, std::string
 }
 
 Destination InboundFileIn(const std::string& directory, std::string_view name) {
-  return DestinationOf(directory, ctx.settings.SATELITE_IN + std::string(name), name);
+  return DestinationOf(directory, Settings().SATELITE_IN + std::string(name), name);
 }
 
 bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory) {
-  std::string from = ctx.settings.SATELITE_IN + std::string(name);
+  std::string from = Settings().SATELITE_IN + std::string(name);
   Destination to = InboundFileIn(directory, name);
   platform::FileErrorCode code = platform::RenameFile(from, to.path);
   if (code == platform::kOk) return true;
@@ -46,7 +46,7 @@ bool DeleteForPass(std::string_view name, std::string_view what, const std::stri
 
 bool CopyAndDeleteForPass(std::string_view name, std::string_view what,
                           const std::string& directory, bool keep) {
-  std::string source = ctx.settings.SATELITE_IN + std::string(name);
+  std::string source = Settings().SATELITE_IN + std::string(name);
   Destination to = InboundFileIn(directory, name);
   std::optional<PlacingFailure> failed = CopyIntoPlace(source, to.path, keep);
   if (!failed) return true;
@@ -60,7 +60,7 @@ bool CopyAndDeleteForPass(std::string_view name, std::string_view what,
 }
 
 bool SourceKeptForCopy(std::string_view name) {
-  std::string source = ctx.settings.SATELITE_IN + std::string(name);
+  std::string source = Settings().SATELITE_IN + std::string(name);
   platform::FileErrorCode code = SourceDeleteRefused(source);
   if (code == platform::kOk) return false;
   ReportPassFailure(name, "Not deleted", platform::ErrorText(code),
@@ -69,8 +69,8 @@ bool SourceKeptForCopy(std::string_view name) {
 }
 
 bool ClearSafeCopy(std::string_view name, std::string_view what) {
-  std::optional<platform::FileFailure> failed =
-      ClearSafeName(InboundFileIn(ctx.settings.SAFE_DIR, name), false, false);
+  std::optional<platform::Failure> failed =
+      ClearSafeName(InboundFileIn(Settings().SAFE_DIR, name), false, false);
   if (!failed) return true;
   ReportPassFailure(name, what, platform::ErrorText(failed->code),
                     failed->operation + " " + platform::PathWithHost(failed->path));
@@ -78,14 +78,14 @@ bool ClearSafeCopy(std::string_view name, std::string_view what) {
 }
 
 bool HasSafeDirectory(std::string_view name, std::string_view what) {
-  if (ctx.settings.SAFE_DIR.empty()) {
+  if (Settings().SAFE_DIR.empty()) {
     ReportPassFailure(name, what, "no SAFE_DIR= line", "in the configuration");
     return false;
   }
-  platform::HostPath safe = platform::ResolvePath(InboundFileIn(ctx.settings.SAFE_DIR, name).path);
-  platform::HostPath inbound = platform::ResolvePath(ctx.settings.SATELITE_IN + std::string(name));
-  if (ctx.settings.SAFE_DIR == ctx.settings.SATELITE_IN || safe.host == inbound.host) {
-    ReportPassFailure(name, what, "SAFE_DIR is the inbound directory", ctx.settings.SAFE_DIR);
+  platform::HostPath safe = platform::ResolvePath(InboundFileIn(Settings().SAFE_DIR, name).path);
+  platform::HostPath inbound = platform::ResolvePath(Settings().SATELITE_IN + std::string(name));
+  if (Settings().SAFE_DIR == Settings().SATELITE_IN || safe.host == inbound.host) {
+    ReportPassFailure(name, what, "SAFE_DIR is the inbound directory", Settings().SAFE_DIR);
     return false;
   }
   return true;

@@ -32,9 +32,9 @@ void ReplaceWithLines(std::string_view path, const std::vector<std::string>& lin
   Must(platform::CommitFile(scratch, path), "renaming", scratch);
 }
 
-std::string ReceivedNotPath() { return ctx.settings.INDEX_DIR + kReceivedNotName; }
+std::string ReceivedNotPath() { return Settings().INDEX_DIR + kReceivedNotName; }
 
-std::string FreqThemNowPath() { return ctx.settings.INDEX_DIR + kFreqThemNowName; }
+std::string FreqThemNowPath() { return Settings().INDEX_DIR + kFreqThemNowName; }
 
 std::vector<std::string> ReadAwaitedNames() {
   const std::string path = ReceivedNotPath();

@@ -232,7 +232,7 @@ HostCalls ChangeLayer(const HostCalls& below) {
 
 FileErrorCode InjectedCode() { return state.injected; }
 
-FileFailure SyncChanges() {
+std::optional<Failure> SyncChanges() {
   std::set<std::string> places = std::move(state.unsyncedDirectories);
   for (const std::string& file : state.unsyncedFiles) places.insert(HostDirectory(file));
   state.unsyncedFiles.clear();
@@ -245,7 +245,7 @@ FileFailure SyncChanges() {
     // A directory reached through a link is followed on purpose: its file system is the one to
     // sync. Only its device is read; nothing is opened.
     if (sys::stat(place.c_str(), &st) != 0 || !synced.insert(st.st_dev).second) continue;
-    if (FileErrorCode code = SyncFileSystem(place)) return {code, "syncing", place};
+    if (FileErrorCode code = SyncFileSystem(place)) return Failure{code, "syncing", place};
   }
   return {};
 }

@@ -130,21 +130,16 @@ void InitHost() { InitHost(EnvironmentEntries()); }
 void EndRun(int status) { throw RunEnded{status}; }
 
 void FailRun(FileErrorCode code, std::string_view operation, std::string_view path) {
-  throw FileFailure{code, std::string(operation), std::string(path)};
+  throw Failure{code, std::string(operation), std::string(path)};
 }
 
 void Must(FileErrorCode code, std::string_view operation, std::string_view path) {
   if (code != kOk) FailRun(code, operation, path);
 }
 
-namespace {
-
-std::string FailureText(const FileFailure& f) {
-  if (f.operation.empty() && f.path.empty()) return "SKAV: " + ErrorText(f.code);
-  return "SKAV: " + ErrorText(f.code) + " " + f.operation + " " + f.path;
+void Must(const std::optional<Failure>& failed) {
+  if (failed) throw *failed;
 }
-
-}  // namespace
 
 std::string HostPathNote(std::string_view hostPath) {
   return hostPath.empty() ? std::string() : " (host path " + std::string(hostPath) + ")";
@@ -154,8 +149,8 @@ std::string PathWithHost(std::string_view dosPath) {
   return std::string(dosPath) + HostPathNote(HostPathShown(dosPath));
 }
 
-std::string FailureLine(const FileFailure& f) {
-  return FailureText(f) + HostPathNote(HostPathShown(f.path));
+std::string FailureLine(const Failure& f) {
+  return "SKAV: " + FailureText(f) + HostPathNote(HostPathShown(f.path));
 }
 
 void PrintLineWithHostPath(std::string_view text, std::string_view hostPath) {
@@ -167,10 +162,10 @@ void PrintLineWithHostPath(std::string_view text, std::string_view hostPath) {
   PrintLine("  host path " + std::string(hostPath));
 }
 
-void ShowFailure(const FileFailure& failure) {
+void ShowFailure(const Failure& failure) {
   if (CursorColumn() != 1) PrintLine();
   SetColour(kGrey);
-  PrintLineWithHostPath(FailureText(failure), HostPathShown(failure.path));
+  PrintLineWithHostPath("SKAV: " + FailureText(failure), HostPathShown(failure.path));
 }
 
 int FinishRun(int status) {

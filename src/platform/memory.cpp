@@ -28,6 +28,6 @@ void KeepMemoryReserve() {
   std::set_new_handler(OnOutOfMemory);
 }
 
-FileFailure OutOfMemoryFailure() { return FileFailure{kOutOfMemory, "", ""}; }
+Failure OutOfMemoryFailure() { return Failure{kOutOfMemory, "", ""}; }
 
 }  // namespace skav::platform

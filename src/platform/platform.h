@@ -43,11 +43,30 @@ constexpr FileErrorCode kDiskMediaError = 72;
 constexpr FileErrorCode kAccessError = 75;      // read-only file, a directory, anything else
 constexpr FileErrorCode kPathNotFound = 76;
 
-// The name of an error code for failure lines: "Path not found".
-std::string ErrorName(FileErrorCode code);
+// A failed operation: its code, what was being done ("opening", "renaming", ...) and the DOS
+// path it was about (both empty for a failure that involves no file: out of memory).
+//
+// There are two ways to fail, and only two. A step after which the run cannot go on throws its
+// Failure (Must, FailRun): the run ends with the failure line and exit status 1. A step whose
+// caller reports the failure and goes on returns std::optional<Failure>, empty when it worked.
+// (The run's two other ends, RunEnded and RunSignalled below, are no failures.)
+struct Failure {
+  FileErrorCode code = kAccessError;
+  std::string operation;
+  std::string path;
+};
 
-// The name and the code: "Path not found (76)".
+// The text of a failure: "Path not found (76) opening C:\BBS\IDX\RECEIVED.NOT"; of one
+// without an operation and a path, only the error: "Out of memory (7)".
+std::string FailureText(const Failure& failure);
+
+// The text of a failure of `code` alone, for lines that name the operation their own way:
+// "Path not found (76)".
 std::string ErrorText(FileErrorCode code);
+
+// The reason a failed write check shows for `code` ("Path\File access error"); empty for a
+// code that has none of its own.
+std::string CheckReason(FileErrorCode code);
 
 // The code for a host errno. `itemExists`, `itemReadOnlyOrDir` and
 // `parentExists` describe the path the failed operation was about.
@@ -138,17 +157,15 @@ void InitHost();  // from the process environment, with the terminal
 bool ParseClockSetting(std::string_view value, std::string& date, std::string& time);
 
 // ---------------------------------------------------------------------------------------------
-// The ends of a run. Both unwind the call stack as exceptions so that any depth can end the
-// run; main catches them, dumps the screen, restores the terminal and returns the status.
+// The ends of a run: one the program chooses (RunEnded, with its exit status), an unguarded
+// Failure (above) and a stop signal (RunSignalled, below). Each unwinds the call stack as an
+// exception so that any depth can end the run; main catches them, dumps the screen, restores
+// the terminal and returns the status. Only a Failure is a failure: the other two are how a run
+// that did what it should (a help screen, a failed check, a held semaphore) or was told to stop
+// ends early.
 
 struct RunEnded {
   int status = 0;
-};
-
-struct FileFailure {
-  FileErrorCode code = kOk;
-  std::string operation;  // "opening", "renaming", ...
-  std::string path;       // the DOS path the operation was about
 };
 
 // An end that the program chooses: exit status 0 (or another status given by the caller).
@@ -157,13 +174,15 @@ struct FileFailure {
 // An unguarded failure: the run stops with the failure line and exit status 1.
 [[noreturn]] void FailRun(FileErrorCode code, std::string_view operation, std::string_view path);
 
-// Throws FileFailure when `code` is not kOk; returns otherwise.
+// Throws Failure when `code` is not kOk; returns otherwise.
 void Must(FileErrorCode code, std::string_view operation, std::string_view path);
 
-// "SKAV: Path not found (76) opening C:\BBS\IDX\RECEIVED.NOT", followed by
-// " (host path /srv/bbs/BBS/IDX/RECEIVED.NOT)" when the host path differs from the DOS text;
-// without an operation and a path, only the error: "SKAV: Out of memory (7)".
-std::string FailureLine(const FileFailure& failure);
+// Throws the failure, when there is one; returns otherwise.
+void Must(const std::optional<Failure>& failed);
+
+// "SKAV: " and the failure's text, followed by " (host path /srv/bbs/BBS/IDX/RECEIVED.NOT)"
+// when the host path differs from the DOS text: "SKAV: Out of memory (7)".
+std::string FailureLine(const Failure& failure);
 
 // " (host path /srv/bbs/BBS/IN)"; "" for an empty host path.
 std::string HostPathNote(std::string_view hostPath);
@@ -179,13 +198,13 @@ void PrintLineWithHostPath(std::string_view text, std::string_view hostPath);
 // allocation that fails gives the reserve back and throws std::bad_alloc, so that whoever
 // catches it can still show and log the failure line of OutOfMemoryFailure() and end the run
 // as an unguarded failure (exit status 1).
-FileFailure OutOfMemoryFailure();
+Failure OutOfMemoryFailure();
 
 // Sets the reserve aside (again) and installs the new-handler; InitHost calls it.
 void KeepMemoryReserve();
 
 // Writes the failure line on the screen (on a line of its own).
-void ShowFailure(const FileFailure& failure);
+void ShowFailure(const Failure& failure);
 
 // The last step of every run: dumps the screen to SKAV_SCREEN, ends the open line of plain
 // output, flushes the output and puts the terminal back. Returns `status` for main to return.
@@ -469,8 +488,8 @@ FileErrorCode ReplaceFile(std::string_view from, std::string_view to);
 
 // Syncs whatever this run changed and has not synced yet, in one group: one sync of each file
 // system that holds a file it wrote or a directory whose names it changed, however many files
-// were moved. The failure of a sync, or kOk.
-FileFailure SyncChanges();
+// were moved. The failure of a sync, if any.
+std::optional<Failure> SyncChanges();
 
 // ReplaceFile made durable: everything the run changed so far, the finished file among it, is
 // synced before it takes the place (SyncChanges), and again after, so that a power cut leaves

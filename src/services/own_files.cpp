@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/platform.h"
-#include "services/run_context.h"
 #include "services/text.h"
 
 namespace skav {
@@ -21,25 +20,24 @@ platform::FileInfo DirectoryInfo(std::string_view directory) {
   return platform::GetFileInfo(directory.empty() ? std::string(".") : std::string(directory) + ".");
 }
 
-std::vector<std::pair<std::string, std::string>> OwnPaths() {
-  const RunSettings& s = ctx.settings;
-  const std::string& index = s.INDEX_DIR;
+std::vector<std::pair<std::string, std::string>> OwnPaths(const RunPlaces& s) {
+  const std::string& index = s.index;
   return {
-      {s.ConfigPath, "configuration file"},
-      {s.IndexFile, "duplicate index"},
-      {platform::DosDirectoryPart(s.IndexFile) + kIndexScratchName, "working copy of the index"},
-      {HostNameFilePath(s.IndexFile), "host-name file of the index"},
+      {s.configPath, "configuration file"},
+      {s.indexFile, "duplicate index"},
+      {platform::DosDirectoryPart(s.indexFile) + kIndexScratchName, "working copy of the index"},
+      {HostNameFilePath(s.indexFile), "host-name file of the index"},
       {index + kBackupIndexName, "backup index"},
       {index + kBackupNoteName, "note on the backup index"},
       {index + kNoteScratchName, "working copy of a note"},
-      {s.SystemLogPath, "system log"},
-      {s.MovLogPath, "MOV log"},
-      {s.UploadLogPath, "upload master log"},
-      {s.SEM_DIR + kBusySemaphoreName, "busy semaphore"},
-      {s.SEM_DIR + kBbsStartName, "BBS start semaphore"},
+      {s.systemLog, "system log"},
+      {s.movLog, "MOV log"},
+      {s.uploadLog, "upload master log"},
+      {s.sem + kBusySemaphoreName, "busy semaphore"},
+      {s.sem + kBbsStartName, "BBS start semaphore"},
       {index + kListingName, "directory listing"},
       {index + kListingScratchName, "working copy of the listing"},
-      {s.UPLD_FILE, "upload list"},
+      {s.uploadList, "upload list"},
       {index + kUploadCopyName, "copy of the upload list"},
       {index + kReceivedNotName, "list of files awaited"},
       {index + kFreqThemNowName, "list of files requested"},
@@ -63,10 +61,10 @@ std::string HostNameFilePath(const std::string& index) {
   return index.substr(0, dot) + kHostNameFileExtension;
 }
 
-std::vector<OwnFile> FindOwnFiles(std::string_view directory) {
+std::vector<OwnFile> FindOwnFiles(const RunPlaces& places, std::string_view directory) {
   platform::FileInfo listed = DirectoryInfo(directory);
   std::vector<OwnFile> own;
-  for (const auto& [path, what] : OwnPaths()) {
+  for (const auto& [path, what] : OwnPaths(places)) {
     if (path.empty() || LastComponent(path).empty()) continue;
     OwnFile file;
     file.what = what;

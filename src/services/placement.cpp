@@ -2,11 +2,10 @@
 // Placing a file: its path in another directory, the size-checked copy, and the safe-directory
 // alarm, one line in S-ALARM.MSG for every file placed in the safe directory, for the sysop or the
 // BBS to pick up.
-#include "services/own_files.h"
 #include "services/placement.h"
 
 #include "platform/platform.h"
-#include "services/run_context.h"
+#include "services/own_files.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -14,16 +13,16 @@ namespace skav {
 
 namespace {
 
-// The failed step (its code kOk when every step worked).
-platform::FileFailure AppendAlarmLine(const std::string& path, const std::string& line) {
+// The failed step, if any.
+std::optional<platform::Failure> AppendAlarmLine(const std::string& path, const std::string& line) {
   platform::TextFile file;
   if (platform::FileErrorCode code = platform::OpenForAppending(file, path))
-    return {code, "opening", path};
+    return platform::Failure{code, "opening", path};
   platform::FileErrorCode written = platform::WriteLine(file, line);
   platform::FileErrorCode closed = platform::Close(file);
-  if (written != platform::kOk) return {written, "writing", path};
-  if (closed != platform::kOk) return {closed, "closing", path};
-  return {platform::kOk, "", path};
+  if (written != platform::kOk) return platform::Failure{written, "writing", path};
+  if (closed != platform::kOk) return platform::Failure{closed, "closing", path};
+  return {};
 }
 
 }  // namespace
@@ -109,24 +108,26 @@ bool IsOlderSafeCopy(const Destination& older, const platform::FileInfo& incomin
 
 std::string OlderCopyNote(bool olderCopy) { return olderCopy ? " (older copy replaced)" : ""; }
 
-std::optional<platform::FileFailure> ClearSafeName(const Destination& older, bool olderCopy,
-                                                   bool openFirst) {
+std::optional<platform::Failure> ClearSafeName(const Destination& older, bool olderCopy,
+                                               bool openFirst) {
   if (!openFirst && !platform::GetFileInfo(older.path).exists) return std::nullopt;
   if (HoldsAnotherFile(older)) return std::nullopt;
   if (openFirst) {
     platform::TextFile file;
     if (platform::FileErrorCode code = platform::OpenForAppending(file, older.path))
-      return platform::FileFailure{code, "opening", older.shown};
+      return platform::Failure{code, "opening", older.shown};
     if (platform::FileErrorCode code = platform::Close(file))
-      return platform::FileFailure{code, "closing", older.shown};
+      return platform::Failure{code, "closing", older.shown};
   }
   if (olderCopy) return std::nullopt;
   if (platform::FileErrorCode code = platform::DeleteFile(older.path))
-    return platform::FileFailure{code, "deleting", older.shown};
+    return platform::Failure{code, "deleting", older.shown};
   return std::nullopt;
 }
 
-std::string SafeAlarmPath() { return ctx.settings.INDEX_DIR + kSafeAlarmName; }
+std::string SafeAlarmPath(std::string_view indexDir) {
+  return std::string(indexDir) + kSafeAlarmName;
+}
 
 namespace {
 
@@ -142,22 +143,24 @@ std::string SafeAlarmLine(std::string_view fileName) {
   return AlarmLine(std::string(fileName) + " was placed in the Safe Directory");
 }
 
-void ReportAlarmFailure(const platform::FileFailure& failed) {
+void ReportAlarmFailure(const platform::Failure& failed) {
   // The file is safe where it lies; only the alarm is missing. Say so, and go on.
   platform::ShowFailure(failed);
   WriteSystemLog("  " + platform::FailureLine(failed));
 }
 
-void WriteSafeAlarmLine(const std::string& line) {
-  platform::FileFailure failed = AppendAlarmLine(SafeAlarmPath(), line);
-  if (failed.code != platform::kOk) ReportAlarmFailure(failed);
+void WriteSafeAlarmLine(std::string_view indexDir, const std::string& line) {
+  if (std::optional<platform::Failure> failed = AppendAlarmLine(SafeAlarmPath(indexDir), line))
+    ReportAlarmFailure(*failed);
 }
 
-void WriteSafeAlarm(std::string_view fileName) {
-  WriteSafeAlarmLine(SafeAlarmLine(fileName));
-  EndSafeAlarmNote();
+void WriteSafeAlarm(std::string_view indexDir, std::string_view fileName) {
+  WriteSafeAlarmLine(indexDir, SafeAlarmLine(fileName));
+  EndSafeAlarmNote(indexDir);
 }
 
-void WriteAlarm(std::string_view text) { WriteSafeAlarmLine(AlarmLine(text)); }
+void WriteAlarm(std::string_view indexDir, std::string_view text) {
+  WriteSafeAlarmLine(indexDir, AlarmLine(text));
+}
 
 }  // namespace skav

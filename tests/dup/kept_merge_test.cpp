@@ -260,7 +260,7 @@ TEST_F(KeptMergeTest, AnIndexOfAnyLineEndsGivesTheSameLookUpsAndMergedIndex) {
     std::remove(Path("IDX/BACKUP.OWN").c_str());
     ctx.dup = DupState{};
     ctx.kept = KeptRecords{};
-    ctx.command = ParseCommandLine(c.commandLine);
+    test::Switches() = ParseCommandLine(c.commandLine);
     test::WriteFile(Path("IDX/SKAV.IDX"), c.index);
     PrepareIndex();
     WriteLines("IDX/SKAV.IDX", {fresh1});  // as the pass appends it

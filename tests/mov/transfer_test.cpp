@@ -144,8 +144,8 @@ TEST_F(TransferTest, EveryResultWithItsLines) {
   for (const ResultCase& c : cases) {
     SCOPED_TRACE(c.title);
     Fresh();
-    ctx.command = ParseCommandLine(c.commandLine);
-    ctx.settings.SAFE_DIR = c.safe;
+    test::Switches() = ParseCommandLine(c.commandLine);
+    test::Settings().SAFE_DIR = c.safe;
     c.setUp();
     EXPECT_EQ(TransferFile("C:\\HOLD\\", c.destination, "NODELIST.A45", kListing), c.result);
     EXPECT_EQ(ScreenRows(), c.screen);
@@ -166,7 +166,7 @@ TEST_F(TransferTest, SameDirectoriesEndWithAnEmptyLine) {
 
 TEST_F(TransferTest, OnlyTheSwitchMakesACopyOrKeepsTheSource) {
   // "-K" inside a path is no switch: the file is renamed and not kept.
-  ctx.command = ParseCommandLine("MOV -OC:\\HOLD-K\\");
+  test::Switches() = ParseCommandLine("MOV -OC:\\HOLD-K\\");
   Incoming();
   EXPECT_EQ(TransferFile("C:\\HOLD\\", "C:\\TOSS\\", "NODELIST.A45", kListing),
             TransferResult::Moved);
@@ -345,8 +345,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.title);
     Fresh();
-    ctx.command = ParseCommandLine(c.commandLine);
-    ctx.settings.SAFE_DIR = c.safe;
+    test::Switches() = ParseCommandLine(c.commandLine);
+    test::Settings().SAFE_DIR = c.safe;
     c.setUp();
     EXPECT_EQ(TransferFile("C:\\HOLD\\", c.destination, "NODELIST.A45", kListing),
               TransferResult::Failed);
@@ -404,7 +404,7 @@ TEST_F(TransferTest, ADiversionNeverClearsAFileThatOnlySharesTheName) {
   for (const auto& route : routes) {
     SCOPED_TRACE(route.commandLine);
     Fresh();
-    ctx.command = ParseCommandLine(route.commandLine);
+    test::Switches() = ParseCommandLine(route.commandLine);
     test::WriteFile(Path("HOLD/FSXN~476.ZIP"), "incoming");
     test::WriteFile(Path("TOSS/FSXN~476.ZIP"), "already there");
     test::WriteFile(Path("SAFE/fsxnet_weekly_nodelist.zip"), "another file");

@@ -19,7 +19,7 @@ TEST_F(SystemLogTest, AppendsLinesAndFailsTheRunOnAWriteError) {
   try {
     WriteSystemLog("lost");
     ADD_FAILURE() << "no failure";
-  } catch (const platform::FileFailure& f) {
+  } catch (const platform::Failure& f) {
     EXPECT_EQ(platform::FailureLine(f), "SKAV: Disk full (61) writing SKAV.LOG");
   }
   platform::Close(ctx.systemLog);
