@@ -37,7 +37,8 @@ std::string CommandTail(const std::vector<std::string>& arguments);
 struct HostOptions {
   bool help = false;     // --help: the general help
   bool version = false;  // --version: the version line alone
-  std::string refused;   // the first "--" word that is not known (--dry-run included, for now)
+  bool dryRun = false;   // --dry-run: the run's decisions shown, nothing on disk changed
+  std::string refused;   // the first "--" word that is not known
 };
 
 // Takes every "--" word out of `arguments`, which keeps the DOS command tail's words.

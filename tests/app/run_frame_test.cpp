@@ -7,9 +7,11 @@
 #include <cstdlib>
 
 #include "config/config.h"
+#include "platform/testing.h"
 #include "services/calendar.h"
 #include "services/system_log.h"
 #include "support/fresh_run.h"
+#include "support/host_doubles.h"
 #include "support/run_state.h"
 
 namespace skav {
@@ -129,7 +131,7 @@ TEST_F(RunFrameTest, WithoutLocksAKeyDeclaresTheFileStale) {
   for (const auto& c : cases) {
     Prepare();
     InitWith({"SKAV_CLOCK=02-12-1994 21:05:09", c.keys});
-    platform::host.refuseLocks = true;
+    test::RefuseLocks();
     test::WriteFile(Path("SEM/SKAV.BSY"), "");
     EXPECT_EQ(StatusOf(FromTheSemaphore), c.status) << c.keys;
     EXPECT_EQ(platform::host.pauses, c.pauses) << c.keys;
@@ -177,8 +179,8 @@ TEST_F(RunFrameTest, ShutdownInOrder) {
 
 TEST_F(RunFrameTest, FailedStepsAreShownAndTheOthersRun) {
   TakeSemaphore();
-  platform::host.fault =
-      platform::FaultRule{platform::Change::Create, "IDX\\ASKAVDIR.TMP", 1, platform::kDiskFull};
+  platform::SetFaultRule(
+      platform::FaultRule{platform::Change::Create, "IDX\\ASKAVDIR.TMP", 1, platform::kDiskFull});
   EXPECT_EQ(ShutdownStatus(), 1);
   EXPECT_EQ(ScreenRow(1), "SKAV: Disk full (61) opening IDX\\ASKAVDIR.TMP");
   EXPECT_EQ(ScreenRow(3), "SKAV down at 21:05...");

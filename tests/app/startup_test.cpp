@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "config/config.h"
+#include "platform/testing.h"
 #include "support/fresh_run.h"
 #include "support/run_state.h"
 
@@ -118,8 +119,8 @@ TEST_F(StartUpTest, VerOutputIsTheRunsOwn) {
 
 TEST_F(StartUpTest, ScratchFileThatCannotBeDeletedIsAFailure) {
   // VER writes three lines into a scratch file of the current directory; then it is deleted.
-  platform::host.fault =
-      platform::FaultRule{platform::Change::Delete, "", 1, platform::kDeviceIoError};
+  platform::SetFaultRule(
+      platform::FaultRule{platform::Change::Delete, "", 1, platform::kDeviceIoError});
   try {
     DetectDirLayout();
     ADD_FAILURE() << "no failure";

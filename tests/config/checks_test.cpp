@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "config/config.h"
+#include "platform/testing.h"
 #include "support/run_state.h"
 
 namespace skav {
@@ -106,8 +107,8 @@ TEST_F(CheckTest, TestFileIsTheRunsOwn) {
 
 TEST_F(CheckTest, TestFileThatCannotBeDeletedFailsTheCheck) {
   MakeDirs(Path("DIR"));
-  platform::host.fault =
-      platform::FaultRule{platform::Change::Delete, "DIR\\", 1, platform::kDeviceIoError};
+  platform::SetFaultRule(
+      platform::FaultRule{platform::Change::Delete, "DIR\\", 1, platform::kDeviceIoError});
   WriteCheck("HOLD_DIR=", "DIR\\", "SKAV.TMP");
   EXPECT_EQ(ScreenRow(1), "HOLD_DIR=DIR\\ ...Device I\\O error");
   EXPECT_EQ(ctx.checks.CheckFailures, 1);

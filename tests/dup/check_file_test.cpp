@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "dup/dup_fixture.h"
+#include "platform/testing.h"
 
 namespace skav {
 namespace {
@@ -179,8 +180,12 @@ TEST_F(CheckFileTest, ACopyThatDidNotArriveKeepsItsSourceAndNamesTheCause) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     platform::ClearScreen();
-    if (c.fault) test::WriteFile(Path("IN/NODELIST.A45"), "nodelist");
-    platform::host.fault = c.fault;
+    if (c.fault) {
+      test::WriteFile(Path("IN/NODELIST.A45"), "nodelist");
+      platform::SetFaultRule(*c.fault);
+    } else {
+      platform::ClearFaultRule();
+    }
     size_t logged = LogLines().size();
     Check(ListingLine("NODELIST.A45", "8"));
     EXPECT_EQ(platform::ScreenRow(2), std::string("NODELIST.A45  * Not copied: ") + c.reason);
@@ -229,8 +234,8 @@ TEST_F(CheckFileTest, ASourceThatCannotBeDeletedAfterItsCopyLeavesNoCopy) {
     if (c.readOnly) test::MakeReadOnly(Path("IN/FILES.ZIP"));
     for (int run = 1; run <= 3; ++run) {
       if (!c.readOnly)
-        platform::host.fault = platform::FaultRule{platform::Change::Delete, "C:\\IN\\", 1,
-                                                   platform::kPermissionDenied};
+        platform::SetFaultRule(platform::FaultRule{platform::Change::Delete, "C:\\IN\\", 1,
+                                                   platform::kPermissionDenied});
       Check(changed);
       EXPECT_EQ(Rows(1, 2), (std::vector<std::string>{
                                 c.copyLine, std::string("FILES.ZIP     * Not deleted: ") + c.reason}));
@@ -286,7 +291,7 @@ TEST_F(CheckFileTest, TheOlderSafeCopyGoesOnlyForAWholeCopy) {
     std::string safe = c.safe[0] == 'D' ? "D/SAFE" : "SAFE";
     test::WriteFile(Path(safe + "/INFO.TXT"), "older");
     test::WriteFile(Path("IN/INFO.TXT"), "newer");
-    platform::host.fault = c.fault;
+    platform::SetFaultRule(c.fault);
     Check(ListingLine("INFO.TXT", "5"));
     EXPECT_EQ(platform::ScreenRow(2), std::string("INFO.TXT      * ") + c.failure);
     EXPECT_EQ(LogLines().back(), std::string("  * ") + c.failure + " " + c.detail);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "mov_test_support.h"
+#include "platform/testing.h"
 #include "services/notes.h"
 #include "support/bbs.h"
 
@@ -70,8 +71,8 @@ TEST_F(TicPairsTest, PairsNotYetAnnouncedStayWhenTheMessageCannotBeWritten) {
     Pair("A", 1);
     Pair("B", 2);
     Pair("C", 3);
-    platform::host.fault = platform::FaultRule{platform::Change::Write, "C:\\IDX\\STIC.MSG", c.nth,
-                                               platform::kDiskFull};
+    platform::SetFaultRule(platform::FaultRule{platform::Change::Write, "C:\\IDX\\STIC.MSG", c.nth,
+                                               platform::kDiskFull});
     Pass("MOV -FTIC -P");
     EXPECT_EQ(FileLines("IDX/STIC.MSG"), c.message);
     EXPECT_EQ(Where("TOSS"), c.moved);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "mov_test_support.h"
+#include "platform/testing.h"
 
 namespace skav {
 namespace {
@@ -213,8 +214,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
       {"rename refused by the disk", "MOV", "C:\\TOSS\\", "C:\\SAFE\\",
        [this] {
          Incoming();
-         platform::host.fault =
-             platform::FaultRule{platform::Change::Rename, "C:\\TOSS\\NODELIST.A45"};
+         platform::SetFaultRule(
+             platform::FaultRule{platform::Change::Rename, "C:\\TOSS\\NODELIST.A45"});
        },
        "Moving file to C:\\TOSS\\NODELIST.A45",
        " 02-12-94 14:05 Op=Move NODELIST.A45 to C:\\TOSS\\",
@@ -269,8 +270,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
       {"disk full during the copy", "MOV", "D:\\TOSS\\", "C:\\SAFE\\",
        [this] {
          Incoming();
-         platform::host.fault =
-             platform::FaultRule{platform::Change::Write, "D:\\TOSS\\", 1, platform::kDiskFull};
+         platform::SetFaultRule(
+             platform::FaultRule{platform::Change::Write, "D:\\TOSS\\", 1, platform::kDiskFull});
        },
        "Copying file to D:\\TOSS\\NODELIST.A45",
        " 02-12-94 14:05 Op=Copy NODELIST.A45 to D:\\TOSS\\",
@@ -302,8 +303,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
        [this, collision] {
          collision();
          test::WriteFile(Path("D/SAFE/NODELIST.A45"), "an older arrival");
-         platform::host.fault =
-             platform::FaultRule{platform::Change::Write, "D:\\SAFE\\", 1, platform::kDiskFull};
+         platform::SetFaultRule(
+             platform::FaultRule{platform::Change::Write, "D:\\SAFE\\", 1, platform::kDiskFull});
        },
        "File exits copying file to D:\\SAFE\\NODELIST.A45",
        "02-12-94 14:05 Op=Safe NODELIST.A45 to D:\\SAFE\\ (older copy replaced)",
@@ -325,7 +326,7 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
        [this, collision] {
          collision();
          test::WriteFile(Path("SAFE/NODELIST.A45"), "an older arrival");
-         platform::host.fault = platform::FaultRule{platform::Change::Rename, "C:\\SAFE\\"};
+         platform::SetFaultRule(platform::FaultRule{platform::Change::Rename, "C:\\SAFE\\"});
        },
        "File exits moving file to C:\\SAFE\\NODELIST.A45",
        " 02-12-94 14:05 Op=Safe NODELIST.A45 to C:\\SAFE\\ (older copy replaced)",
@@ -335,7 +336,7 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
        [collision] {
          collision();
          // Clearing the safe directory goes through; the rename into it does not.
-         platform::host.fault = platform::FaultRule{platform::Change::Rename, "C:\\SAFE\\"};
+         platform::SetFaultRule(platform::FaultRule{platform::Change::Rename, "C:\\SAFE\\"});
        },
        "File exits moving file to C:\\SAFE\\NODELIST.A45",
        " 02-12-94 14:05 Op=Safe NODELIST.A45 to C:\\SAFE\\",

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "platform/testing.h"
 #include "services/notes.h"
 
 #include <sys/stat.h>
@@ -47,8 +48,8 @@ TEST_F(NotesTest, WrittenWholeInOneStepReadBackAndRemoved) {
 
 TEST_F(NotesTest, NoteThatCannotBeWrittenLeavesTheOlderOne) {
   test::WriteFile(Path("IDX/X.NOT"), "older note\r\n");
-  platform::host.fault =
-      platform::FaultRule{platform::Change::Write, "C:\\IDX\\", 2, platform::kDiskFull};
+  platform::SetFaultRule(
+      platform::FaultRule{platform::Change::Write, "C:\\IDX\\", 2, platform::kDiskFull});
   std::optional<platform::Failure> failed = WriteNote("C:\\IDX\\X.NOT", {"one", "two"});
   ASSERT_TRUE(failed);
   EXPECT_EQ(platform::FailureLine(*failed),
