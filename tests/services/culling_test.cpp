@@ -391,11 +391,10 @@ TEST(CullingInMemory, TheKeptLinesGoInBulkAndAreCommittedOnce) {
     test::UseMemoryFs();
     platform::InitHost({"SKAV_DRIVE_C=/", "SKAV_PAUSE=0"}, false);
     test::FreshRun();
-    ctx.settings.LOG_SIZE = lines / 2;
     test::MemoryDirectory("/LOGS");
     test::MemoryFile("/LOGS/SKAV.LOG", NumberedLines(1, lines));
     test::ForgetMemoryCalls();
-    CullLog("C:\\LOGS\\SKAV.LOG");
+    CullLog("C:\\LOGS\\SKAV.LOG", lines / 2);
     EXPECT_EQ(test::MemoryBytes("/LOGS/SKAV.LOG"), NumberedLines(lines / 2 + 1, lines)) << lines;
     EXPECT_EQ(test::MemoryNames("/LOGS"), std::vector<std::string>{"SKAV.LOG"}) << lines;
     return test::MemoryCalls();
