@@ -68,11 +68,14 @@ bool FileWasPlaced(TransferResult result);
 // one drive, copied across drives or with -K, never over a file of the same name (that diverts
 // it to SAFE_DIR and raises the alarm). `logText` ends its MOV log line. `aliasedHostName` as
 // DestinationOf takes it. `arrivalName`, when given, is the host name the file gets in the
-// destination (a mailer's rename going on under its TIC file's name).
+// destination (a mailer's rename going on under its TIC file's name). `deferred`, when given,
+// takes the source of a copy, to be deleted once the pass's copies are synced.
+struct SourceDeletes;
 TransferResult TransferFile(std::string_view origination, std::string_view destination,
                             std::string_view name, std::string_view logText,
                             const std::string* aliasedHostName = nullptr,
-                            const std::string* arrivalName = nullptr);
+                            const std::string* arrivalName = nullptr,
+                            SourceDeletes* deferred = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // TIC files and the posting message.
@@ -161,7 +164,7 @@ void ResumeTicWork();
 // tosser has taken the older file; empty otherwise.
 std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
                           const std::string& listingLine, const platform::FileInfo& ticFile,
-                          const platform::FileInfo& dataFile);
+                          const platform::FileInfo& dataFile, SourceDeletes* deferred = nullptr);
 
 // At the end of the loop: the last pair's note goes.
 void EndPairNotes();

@@ -2,6 +2,7 @@
 // The MOV pass's file loop over the listing, one line at a time, and its summary.
 #include "config/config.h"
 #include "mov/mov.h"
+#include "mov/mov_internal.h"
 #include "services/arrival.h"
 #include "services/listing.h"
 #include "services/system_log.h"
@@ -60,29 +61,30 @@ std::string WhyUnusable(const TicInfo& tic) {
 // HOLD_DIR with a line that says why; only the TIC file counts. The looks just taken at both
 // name them in the pair's note.
 void MoveTicPair(const std::string& ticName, const std::string& listingLine,
-                 const platform::FileInfo& ticFile) {
+                 const platform::FileInfo& ticFile, SourceDeletes& deletes) {
   TicInfo tic = ReadTicFile(ticName);
   if (tic.dataFile.empty()) return SayPairWaits(ticName, listingLine, WhyUnusable(tic));
   ArrivalCheck data;
   if (std::string why = WhyLeftAloneShown(tic.dataFile, &data); !why.empty())
     return SayPairWaits(ticName, listingLine, why);
-  if (std::string taken = MoveNotedPair(ticName, tic, listingLine, ticFile, data.file);
+  if (std::string taken = MoveNotedPair(ticName, tic, listingLine, ticFile, data.file, &deletes);
       !taken.empty())
     SayPairWaits(ticName, listingLine, ctx.settings.TOSS_DIR + " still holds " + taken);
 }
 
 // Past the limit a line has no effect; the listing is still read to its end.
-void MoveListedFile(const std::string& line) {
+void MoveListedFile(const std::string& line, SourceDeletes& deletes) {
   std::string listingLine = UpperCase(line);
   std::string name = listingLine.substr(0, listingLine.find(' '));
   if (ctx.mov.processed >= ctx.mov.countLimit) return;
   ArrivalCheck seen;
   if (LeftAlone(name, &seen) || LeftForTicRun(name)) return;
-  if (ctx.mov.ticMode) return MoveTicPair(name, listingLine, seen.file);
+  if (ctx.mov.ticMode) return MoveTicPair(name, listingLine, seen.file, deletes);
   // The look just taken tells whether the name is an alias.
   const std::string* alias = seen.file.exists ? &seen.aliasedHostName : nullptr;
   if (FileWasPlaced(
-          TransferFile(ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, name, listingLine, alias)))
+          TransferFile(ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, name, listingLine, alias,
+                       nullptr, &deletes)))
     ++ctx.mov.processed;
 }
 
@@ -94,10 +96,12 @@ void MoveListedFiles(const std::vector<std::string>& listing) {
   ctx.mov.ownFiles = FindOwnFiles(ctx.settings.HOLD_DIR);
   if (ctx.mov.ticMode)  // for the arrival of TIC files that wait
     for (const std::string& line : listing) ctx.mov.listedLines.push_back(UpperCase(line));
+  SourceDeletes deletes;
   for (const std::string& line : listing) {
     if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
-    MoveListedFile(line);
+    MoveListedFile(line, deletes);
   }
+  ctx.mov.processed -= DeleteDeferredSources(deletes);
   if (ctx.mov.ticMode) EndPairNotes();
   Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
 }

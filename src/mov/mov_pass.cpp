@@ -3,6 +3,7 @@
 // and system log lines that open the pass, and the listing of the origination directory.
 #include "config/config.h"
 #include "mov/mov.h"
+#include "mov/mov_internal.h"
 #include "services/host_names.h"
 #include "services/listing.h"
 #include "services/placement.h"
@@ -102,6 +103,7 @@ void RunMovPass() {
   ctx.mov.countText = CountText(ctx.mov.countLimit);
   ChooseFileSpecification();
   CompleteNotedAlarm();
+  CompleteNotedCopies();
   if (ctx.mov.ticMode) ResumeTicWork();
   LogPassStart();
   ShowPassStart();

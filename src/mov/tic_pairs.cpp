@@ -323,7 +323,7 @@ void ResumeTicWork() {
 
 std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
                           const std::string& listingLine, const platform::FileInfo& ticFile,
-                          const platform::FileInfo& dataFile) {
+                          const platform::FileInfo& dataFile, SourceDeletes* deferred) {
   bool posting = Posting();
   if (posting && ctx.mov.postingStopped) return {};
   const RunSettings& s = ctx.settings;
@@ -362,12 +362,13 @@ std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
     }
     ++ctx.mov.posted;
   }
-  TransferResult ticResult = TransferFile(s.HOLD_DIR, s.TOSS_DIR, ticName, listingLine);
+  TransferResult ticResult =
+      TransferFile(s.HOLD_DIR, s.TOSS_DIR, ticName, listingLine, nullptr, nullptr, deferred);
   if (FileWasPlaced(ticResult)) ++ctx.mov.processed;
   // A TIC file that stays keeps its data file with it.
   if (FileWasPlaced(ticResult) || ticResult == TransferResult::SameDirectory)
     TransferFile(s.HOLD_DIR, s.TOSS_DIR, tic.dataFile, MatchFileText(tic.dataFile, ticName),
-                 nullptr, ArrivalOf(tic.arrivalName));
+                 nullptr, ArrivalOf(tic.arrivalName), deferred);
   return {};
 }
 

@@ -8,6 +8,7 @@
 
 #include "config/config.h"
 #include "mov/mov.h"
+#include "mov/mov_internal.h"
 #include "services/host_names.h"
 #include "services/placement.h"
 #include "services/system_log.h"
@@ -38,12 +39,7 @@ std::string Reason(FileErrorCode code, std::string_view operation, std::string_v
 
 // Result 8: the screen and the system log say which file stays where, and why.
 TransferResult Failed(std::string_view origination, std::string_view name, const std::string& why) {
-  std::string text = std::string(name) + " stays in " + std::string(origination) + ": " + why;
-  platform::Beep();
-  platform::SetColour(platform::kYellow);
-  platform::PrintLine(text);
-  platform::SetColour(platform::kGrey);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Fail " + text);
+  ShowFileStays(origination, name, why);
   return TransferResult::Failed;
 }
 
@@ -90,14 +86,28 @@ Why DeleteSource(const std::string& source, const CopyOutcome& made) {
   return Reason(code, "deleting", source) + TakeBackCopy(made);
 }
 
-// Copy, then the source deleted unless kept. A read-only source, which is never deleted, is
-// refused before anything is copied or replaced.
-Why CopyAndDelete(const std::string& from, const Destination& to, bool destinationTaken,
-                  bool replace = false) {
+// The file being carried: where it is, its DOS name, the line text for the MOV log, and the
+// note the system log adds for a file behind an alias.
+struct Carried {
+  std::string origination;
+  std::string name;
+  std::string_view logText;
+  std::string note;
+  std::string source() const { return origination + name; }
+};
+
+// Copy, then the source deleted unless kept; with `deferred`, noted there to go once the pass's
+// copies are synced. A read-only source, which is never deleted, is refused before anything is
+// copied or replaced.
+Why CopyAndDelete(const Carried& file, const Destination& to, bool destinationTaken,
+                  bool replace = false, SourceDeletes* deferred = nullptr) {
+  const std::string from = file.source();
   if (!KeepSource() && !destinationTaken)
     if (FileErrorCode code = SourceDeleteRefused(from)) return Reason(code, "deleting", from);
   CopyOutcome made;
   if (Why why = Copy(from, to, destinationTaken, made, replace)) return why;
+  if (deferred && !KeepSource() && DeferSourceDelete(*deferred, file.origination, file.name, made))
+    return {};
   return DeleteSource(from, made);
 }
 
@@ -117,16 +127,6 @@ Why ClearSafeDirectory(const Destination& older, bool olderCopy) {
   return {};
 }
 
-// The file being carried: where it is, its DOS name, the line text for the MOV log, and the
-// note the system log adds for a file behind an alias.
-struct Carried {
-  std::string origination;
-  std::string name;
-  std::string_view logText;
-  std::string note;
-  std::string source() const { return origination + name; }
-};
-
 // The lines of a move that `renamed` tells the outcome of.
 TransferResult ReportMove(const Carried& file, const std::string& destination,
                           const Destination& to, platform::FileErrorCode renamed) {
@@ -140,11 +140,11 @@ TransferResult ReportMove(const Carried& file, const std::string& destination,
 }
 
 TransferResult CopyInto(const Carried& file, const std::string& destination,
-                        const Destination& to, bool destinationTaken) {
+                        const Destination& to, bool destinationTaken, SourceDeletes* deferred) {
   platform::PrintLine("Copying file to " + destination + file.name);
   WriteSystemLog(" " + D8() + " " + T5() + " Op=Copy " + file.name + " to " + destination +
                  file.note);
-  if (Why why = CopyAndDelete(file.source(), to, destinationTaken))
+  if (Why why = CopyAndDelete(file, to, destinationTaken, false, deferred))
     return Failed(file.origination, file.name, *why);
   WriteMovLog(D5() + " " + T5() + " Copy " + destination + std::string(file.logText));
   return TransferResult::Copied;
@@ -176,7 +176,7 @@ TransferResult SafeCopyInto(const Carried& file, const std::string& safe, const 
                  Replaced(olderCopy));
   // The clearing has removed whatever was there but an older copy, which the copy replaces.
   NoteSafeAlarm(file.name, file.source(), to.path, KeepSource());
-  if (Why why = CopyAndDelete(file.source(), to, false, olderCopy)) {
+  if (Why why = CopyAndDelete(file, to, false, olderCopy)) {
     EndSafeAlarmNote();
     return Failed(file.origination, file.name, *why);
   }
@@ -228,13 +228,23 @@ void ArriveAs(Destination& to, Carried& file, const std::string& destination,
 
 }  // namespace
 
+void ShowFileStays(std::string_view origination, std::string_view name, const std::string& why) {
+  std::string text = std::string(name) + " stays in " + std::string(origination) + ": " + why;
+  platform::Beep();
+  platform::SetColour(platform::kYellow);
+  platform::PrintLine(text);
+  platform::SetColour(platform::kGrey);
+  WriteSystemLog(" " + D8() + " " + T5() + " Op=Fail " + text);
+}
+
 bool FileWasPlaced(TransferResult result) {
   return result >= TransferResult::Moved && result <= TransferResult::SafeCopied;
 }
 
 TransferResult TransferFile(std::string_view originationText, std::string_view destinationText,
                             std::string_view nameText, std::string_view logText,
-                            const std::string* aliasedHostName, const std::string* arrivalName) {
+                            const std::string* aliasedHostName, const std::string* arrivalName,
+                            SourceDeletes* deferred) {
   std::string origination(originationText);
   std::string destination(destinationText);
   std::string name(nameText);
@@ -253,7 +263,7 @@ TransferResult TransferFile(std::string_view originationText, std::string_view d
   // incoming file; the destination's file is never touched.
   bool taken = platform::GetFileInfo(to.path).exists;
   if (taken && platform::FileExists(to.path)) return DivertToSafeDirectory(file);
-  return CopyInto(file, destination, to, taken);
+  return CopyInto(file, destination, to, taken, deferred);
 }
 
 }  // namespace skav

@@ -59,6 +59,7 @@ std::vector<std::pair<std::string, std::string>> OwnPaths() {
       {index + "SKAVDUP.NOT", "note of a record on its way"},
       {index + "SKAVUPL.NOT", "note of an upload list's rotation"},
       {index + "SKAVTIC.NOT", "note of a TIC pair on its way"},
+      {index + "SKAVMOV.NOT", "note of copies whose sources are still to go"},
       {index + "SKAVMSG.NOT", "note of an unfinished posting message"},
       {index + "SKAVALM.NOT", "note of a safe-directory alarm"},
   };

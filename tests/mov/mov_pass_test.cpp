@@ -175,8 +175,17 @@ TEST_F(MovInMemoryTest, AFileBeingWrittenAndAFifoStay) {
   EXPECT_EQ(test::MemoryNames("/c/TOSS"), (std::vector<std::string>{"F0.ZIP", "F2.ZIP"}));
 }
 
+// The sources go only after one sync has made every copy durable: from the first copy to the
+// sync nothing is deleted, and after it the three sources and the note that named them go.
 TEST_F(MovInMemoryTest, AnotherDeviceIsACopyAndADelete) {
-  PassCalls(3, "D:\\TOSS\\");
+  std::vector<std::string> calls = PassCalls(3, "D:\\TOSS\\");
+  auto firstCopy = std::find(calls.begin(), calls.end(), "copyFileRange");
+  auto sync = std::find(firstCopy, calls.end(), "sync");
+  ASSERT_NE(sync, calls.end());
+  EXPECT_EQ(std::count(firstCopy, sync, "unlink"), 0);
+  EXPECT_EQ(std::count(firstCopy, sync, "copyFileRange"), 6);  // each copy's bytes, then its end
+  EXPECT_EQ(std::count(sync, calls.end(), "unlink"), 4);
+  EXPECT_EQ(std::count(sync, calls.end(), "sync"), 1);
   EXPECT_EQ(test::MemoryNames("/c/HOLD"), std::vector<std::string>{});
   EXPECT_EQ(test::MemoryNames("/d/TOSS"), (std::vector<std::string>{"F0.ZIP", "F1.ZIP", "F2.ZIP"}));
   EXPECT_EQ(test::MemoryBytes("/d/TOSS/F2.ZIP"), "x2");
