@@ -89,7 +89,8 @@ bool MessageUnfinished() {
 }
 
 // A new message's header, noted before it takes the place of the old message: the note names the
-// very file that becomes the message.
+// very file that becomes the message. It takes the place as a commit, so that a power cut leaves
+// the old message or the whole header with its note, never an empty message.
 platform::FileFailure BeginNotedMessage() {
   const std::string message = PostingMessagePath();
   std::string scratch;
@@ -98,7 +99,7 @@ platform::FileFailure BeginNotedMessage() {
   FileIdentity header = IdentityOf(platform::GetFileInfo(scratch));
   failed = WriteNote(MessageNotePath(), {message, IdentityLine(header)});
   if (failed.code == platform::kOk) {
-    if (platform::FileErrorCode code = platform::ReplaceFile(scratch, message))
+    if (platform::FileErrorCode code = platform::CommitFile(scratch, message))
       failed = {code, "renaming", message};
   }
   if (failed.code != platform::kOk) platform::DeleteFile(scratch);

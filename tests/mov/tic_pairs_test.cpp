@@ -6,6 +6,7 @@
 #include "mov_test_support.h"
 #include "services/notes.h"
 #include "support/bbs.h"
+#include "support/power_cut.h"
 
 namespace skav {
 namespace {
@@ -89,6 +90,19 @@ TEST_F(TicPairsTest, PairsNotYetAnnouncedStayWhenTheMessageCannotBeWritten) {
     EXPECT_EQ(Where("HOLD"), Lines{});
     EXPECT_EQ(Where("IDX"), (Lines{"ASKAVDIR.TMP", "STIC.MSG"}));  // the listing is the shutdown's
   }
+}
+
+// A new message's header takes the old message's place as a commit: a power cut right after
+// the run, on a file system that commits names before the bytes of files, leaves at least the
+// header, never an empty message.
+TEST_F(TicPairsTest, NewMessageHeaderSurvivesAPowerCut) {
+  test::WriteFile(Path("IDX/STIC.MSG"), "an older message\r\nTotal number of files 1 \r\n \r\n");
+  Pair("A", 1);
+  test::WatchForPowerCut({.namesAtOnce = true, .syncsWork = true});
+  Pass("MOV -FTIC -P");
+  test::CutPower();
+  test::StopWatchingForPowerCut();
+  EXPECT_EQ(FileLines("IDX/STIC.MSG"), (Lines{kDateLine, std::string(70, '-')}));
 }
 
 TEST_F(TicPairsTest, NotesThatAreNotFollowed) {
