@@ -146,28 +146,17 @@ bool PostingFinished(const std::vector<std::string>& message);
 // is unfinished: written once it is begun, removed after its total line. A later run with -P goes
 // on with it instead of beginning a new one, and its total counts every entry.
 //
-// INDEX_DIR "SKAVTIC.NOT" notes the pair on its way, before its announcement and its first move:
-// the origination and destination directories, the TIC file, the data file, whether the
-// destination held each name ("FREE" or "TAKEN", two words), then the posting entry (none
-// without -P). The next pair's note replaces it; the loop removes the last one. The next TIC run
-// finishes a pair that a killed run left: the rest of its entry, then each file still in the
-// origination carried on (a copy that arrived only loses its source).
+// INDEX_DIR "SKAVTIC.NOT" is the pass's journal of its pairs: one record for each pair on its
+// way, appended before its announcement and its first move: the origination and destination
+// directories, the TIC file, the data file, whether the destination held each name ("FREE" or
+// "TAKEN", two words), the identities of both files, then the posting entry (none without -P).
+// The loop removes the journal at its end. The next TIC run finishes the pair of the last whole
+// record that a killed run left: the rest of its entry, then each file still in the origination
+// carried on (a copy that arrived only loses its source).
 
 // At the start of a TIC run: goes on with an unfinished posting message (with -P), and finishes
 // the noted pair of a killed run.
 void ResumeTicWork();
-
-// Moves one TIC pair: noted, announced with -P, then the TIC file and, when it went, the data
-// file. Nothing moves once the posting message cannot be written. A pair moves only whole: when
-// the destination (TOSS_DIR) already holds the TIC file's name or the data file's (under the
-// name it arrives as), nothing is done and that name is returned, for the pair to wait until the
-// tosser has taken the older file; empty otherwise.
-std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
-                          const std::string& listingLine, const platform::FileInfo& ticFile,
-                          const platform::FileInfo& dataFile, SourceDeletes* deferred = nullptr);
-
-// At the end of the loop: the last pair's note goes.
-void EndPairNotes();
 
 // ---------------------------------------------------------------------------------------------
 // TIC files that wait.

@@ -29,6 +29,14 @@ struct SourceDeletes {
   bool noteRefused = false; // the note could not be made: each source goes after its copy
 };
 
+// What one MOV pass keeps while it works through its listing.
+struct MovRun {
+  SourceDeletes deletes;
+  // INDEX_DIR "SKAVTIC.NOT", open while the pass moves TIC pairs: one record appended for each
+  // pair before it is announced and moved (see tic_pairs.cpp).
+  platform::TextFile pairJournal;
+};
+
 // INDEX_DIR + "SKAVMOV.NOT".
 std::string CopiesNotePath();
 
@@ -44,6 +52,21 @@ long DeleteDeferredSources(SourceDeletes& deletes);
 // At the start of a MOV run: the sources that a killed run copied and did not delete go, once
 // their copies, still whole, are synced.
 void CompleteNotedCopies();
+
+struct TicInfo;
+
+// Moves one TIC pair: noted in the pass's journal, announced with -P, then the TIC file and, when
+// it went, the data file. Nothing moves once the posting message cannot be written. A pair moves
+// only whole: when the destination (TOSS_DIR) already holds the TIC file's name or the data
+// file's (under the name it arrives as), nothing is done and that name is returned, for the pair
+// to wait until the tosser has taken the older file; empty otherwise.
+std::string MoveNotedPair(MovRun& run, const std::string& ticName, const TicInfo& tic,
+                          const std::string& listingLine, const platform::FileInfo& ticFile,
+                          const platform::FileInfo& dataFile);
+
+// At the end of the loop: the journal of the pairs goes, unless a pair's announcement was cut
+// short (the next run finishes it).
+void EndPairNotes(MovRun& run);
 
 // The line of a file that stays in the origination, shown and logged (Op=Fail).
 void ShowFileStays(std::string_view origination, std::string_view name, const std::string& why);

@@ -61,30 +61,30 @@ std::string WhyUnusable(const TicInfo& tic) {
 // HOLD_DIR with a line that says why; only the TIC file counts. The looks just taken at both
 // name them in the pair's note.
 void MoveTicPair(const std::string& ticName, const std::string& listingLine,
-                 const platform::FileInfo& ticFile, SourceDeletes& deletes) {
+                 const platform::FileInfo& ticFile, MovRun& run) {
   TicInfo tic = ReadTicFile(ticName);
   if (tic.dataFile.empty()) return SayPairWaits(ticName, listingLine, WhyUnusable(tic));
   ArrivalCheck data;
   if (std::string why = WhyLeftAloneShown(tic.dataFile, &data); !why.empty())
     return SayPairWaits(ticName, listingLine, why);
-  if (std::string taken = MoveNotedPair(ticName, tic, listingLine, ticFile, data.file, &deletes);
+  if (std::string taken = MoveNotedPair(run, ticName, tic, listingLine, ticFile, data.file);
       !taken.empty())
     SayPairWaits(ticName, listingLine, ctx.settings.TOSS_DIR + " still holds " + taken);
 }
 
 // Past the limit a line has no effect; the listing is still read to its end.
-void MoveListedFile(const std::string& line, SourceDeletes& deletes) {
+void MoveListedFile(const std::string& line, MovRun& run) {
   std::string listingLine = UpperCase(line);
   std::string name = listingLine.substr(0, listingLine.find(' '));
   if (ctx.mov.processed >= ctx.mov.countLimit) return;
   ArrivalCheck seen;
   if (LeftAlone(name, &seen) || LeftForTicRun(name)) return;
-  if (ctx.mov.ticMode) return MoveTicPair(name, listingLine, seen.file, deletes);
+  if (ctx.mov.ticMode) return MoveTicPair(name, listingLine, seen.file, run);
   // The look just taken tells whether the name is an alias.
   const std::string* alias = seen.file.exists ? &seen.aliasedHostName : nullptr;
   if (FileWasPlaced(
           TransferFile(ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, name, listingLine, alias,
-                       nullptr, &deletes)))
+                       nullptr, &run.deletes)))
     ++ctx.mov.processed;
 }
 
@@ -96,13 +96,13 @@ void MoveListedFiles(const std::vector<std::string>& listing) {
   ctx.mov.ownFiles = FindOwnFiles(ctx.settings.HOLD_DIR);
   if (ctx.mov.ticMode)  // for the arrival of TIC files that wait
     for (const std::string& line : listing) ctx.mov.listedLines.push_back(UpperCase(line));
-  SourceDeletes deletes;
+  MovRun run;
   for (const std::string& line : listing) {
     if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
-    MoveListedFile(line, deletes);
+    MoveListedFile(line, run);
   }
-  ctx.mov.processed -= DeleteDeferredSources(deletes);
-  if (ctx.mov.ticMode) EndPairNotes();
+  ctx.mov.processed -= DeleteDeferredSources(run.deletes);
+  if (ctx.mov.ticMode) EndPairNotes(run);
   Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
 }
 

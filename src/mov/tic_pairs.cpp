@@ -5,6 +5,7 @@
 // the posting message cannot be written, the pairs not yet announced stay in HOLD_DIR.
 #include "config/config.h"
 #include "mov/mov.h"
+#include "mov/mov_internal.h"
 #include "services/file_idioms.h"
 #include "services/notes.h"
 #include "services/placement.h"
@@ -18,6 +19,12 @@ namespace {
 using platform::Must;
 
 constexpr size_t kPairNoteLines = 5;
+
+// The journal's first line, and the lines around each record: a record cut short by a kill or a
+// full disk has no end line and is never followed. No line of a record can be one of them.
+constexpr std::string_view kJournalHead = "SKAV TIC PAIRS";
+constexpr std::string_view kRecordBegin = "BEGIN PAIR";
+constexpr std::string_view kRecordEnd = "END PAIR";
 
 std::string PairNotePath() { return ctx.settings.INDEX_DIR + "SKAVTIC.NOT"; }
 std::string MessageNotePath() { return ctx.settings.INDEX_DIR + "SKAVMSG.NOT"; }
@@ -281,10 +288,30 @@ bool NameFree(const std::string& destination, const std::string& origination,
   return !platform::GetFileInfo(DestinationOf(destination, origination + name, name).path).exists;
 }
 
+// The lines of the pair a note names: in a journal its last whole record (none when no record is
+// whole: no pair of it had begun to move), else the note of an older version as a whole.
+bool NotedPairLines(std::vector<std::string>& lines) {
+  if (lines.empty() || lines[0] != kJournalHead) return true;
+  std::vector<std::string> last;
+  bool whole = false;
+  for (size_t at = 1; at < lines.size(); ++at) {
+    if (lines[at] != kRecordBegin) continue;
+    size_t end = at + 1;
+    while (end < lines.size() && lines[end] != kRecordEnd && lines[end] != kRecordBegin) ++end;
+    if (end == lines.size() || lines[end] != kRecordEnd) continue;
+    last.assign(lines.begin() + static_cast<long>(at) + 1, lines.begin() + static_cast<long>(end));
+    whole = true;
+    at = end;
+  }
+  lines = std::move(last);
+  return whole;
+}
+
 void CompleteNotedPair() {
   const std::string path = PairNotePath();
   Note note = ReadNote(path);
   if (note.state != Note::State::Read) return;
+  if (!NotedPairLines(note.lines)) return DeleteNote(path);
   PairNote pair;
   if (std::string fault = ReadPairNote(note.lines, pair); !fault.empty()) {
     ReportIgnoredNote(path, fault);
@@ -310,6 +337,55 @@ void CompleteNotedPair() {
   DeleteNote(path);
 }
 
+// Writes one record, in the file before the pair's next step.
+platform::FileErrorCode WriteRecord(platform::TextFile& journal,
+                                    const std::vector<std::string>& lines) {
+  platform::FileErrorCode code = platform::WriteLine(journal, kRecordBegin);
+  for (const std::string& line : lines)
+    if (code == platform::kOk) code = platform::WriteLine(journal, line);
+  if (code == platform::kOk) code = platform::WriteLine(journal, kRecordEnd);
+  if (code == platform::kOk) code = platform::FlushFile(journal);
+  return code;
+}
+
+// The journal is made under a scratch name, writable by its owner alone, with its first line and
+// the first pair's record, and put in the place of whatever note was there (a finished pair's,
+// or one not followed): it never stands there without a pair.
+platform::FileFailure BeginPairJournal(platform::TextFile& journal,
+                                       const std::vector<std::string>& lines) {
+  const std::string path = PairNotePath();
+  platform::FileErrorCode code = platform::DeleteFile(path);
+  if (code != platform::kOk && code != platform::kFileNotFound) return {code, "deleting", path};
+  std::string scratch;
+  if ((code = platform::OpenScratchFile(journal, path, scratch)) != platform::kOk)
+    return {code, "creating a scratch file for", path};
+  platform::FileFailure failed;
+  if ((code = platform::RefuseOthersWrite(journal)) != platform::kOk)
+    failed = {code, "creating a scratch file for", path};
+  else if ((code = platform::WriteLine(journal, kJournalHead)) != platform::kOk ||
+           (code = WriteRecord(journal, lines)) != platform::kOk)
+    failed = {code, "writing", path};
+  else if ((code = platform::RenameFile(scratch, path)) != platform::kOk)
+    failed = {code, "renaming", path};
+  if (failed.code == platform::kOk) return {platform::kOk, "", path};
+  platform::Close(journal);
+  platform::DeleteFile(scratch);
+  return failed;
+}
+
+// Appends the record of one pair. A journal that cannot take it goes: its records are of pairs
+// that are done, and the next pair begins a new one.
+platform::FileFailure JournalPair(platform::TextFile& journal,
+                                  const std::vector<std::string>& lines) {
+  if (!platform::IsOpen(journal)) return BeginPairJournal(journal, lines);
+  if (platform::FileErrorCode code = WriteRecord(journal, lines)) {
+    platform::Close(journal);
+    platform::DeleteFile(PairNotePath());
+    return {code, "writing", PairNotePath()};
+  }
+  return {platform::kOk, "", PairNotePath()};
+}
+
 // The identity of a file from the look just taken at it, or from a look now.
 FileIdentity IdentityFrom(const platform::FileInfo& seen, const std::string& path) {
   return IdentityOf(seen.exists ? seen : platform::GetFileInfo(path));
@@ -322,9 +398,10 @@ void ResumeTicWork() {
   CompleteNotedPair();
 }
 
-std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
+std::string MoveNotedPair(MovRun& run, const std::string& ticName, const TicInfo& tic,
                           const std::string& listingLine, const platform::FileInfo& ticFile,
-                          const platform::FileInfo& dataFile, SourceDeletes* deferred) {
+                          const platform::FileInfo& dataFile) {
+  SourceDeletes* deferred = &run.deletes;
   bool posting = Posting();
   if (posting && ctx.mov.postingStopped) return {};
   const RunSettings& s = ctx.settings;
@@ -346,7 +423,7 @@ std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
                 IdentityFrom(ticFile, s.HOLD_DIR + ticName),
                 IdentityFrom(dataFile, s.HOLD_DIR + tic.dataFile),
                 posting ? PostingEntryLines(tic) : std::vector<std::string>{}};
-  platform::FileFailure noted = WriteNextNote(PairNotePath(), NoteLines(pair));
+  platform::FileFailure noted = JournalPair(run.pairJournal, NoteLines(pair));
   if (noted.code != platform::kOk) {
     if (posting) {
       StopPosting(noted);
@@ -373,8 +450,9 @@ std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
   return {};
 }
 
-// A pair whose announcement was cut short keeps its note: the next run finishes the entry.
-void EndPairNotes() {
+// A pair whose announcement was cut short keeps its record: the next run finishes the entry.
+void EndPairNotes(MovRun& run) {
+  platform::Close(run.pairJournal);
   if (!ctx.mov.postingStopped) DeleteNote(PairNotePath());
 }
 

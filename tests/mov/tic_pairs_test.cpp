@@ -176,6 +176,40 @@ TEST_F(TicPairsTest, NotesOfAnOlderRunWhoseFilesAreGone) {
                      {" Finishing the TIC pair OLD.TIC and OLD.ZIP of an interrupted run"}));
 }
 
+// The journal of a killed run: its last whole record names the pair on its way; a record cut
+// short (no end line) is never followed, and its pair goes on as a new one.
+TEST_F(TicPairsTest, JournalIsFollowedByItsLastWholeRecord) {
+  const std::string old = "BEGIN PAIR\r\nC:\\HOLD\\\r\nC:\\TOSS\\\r\nOLD.TIC\r\nOLD.ZIP\r\n"
+                          "FREE FREE\r\nEND PAIR\r\n";
+  const std::string cutShort = "BEGIN PAIR\r\nC:\\HOLD\\\r\nC:\\TOSS\\\r\nA.TIC\r\n";
+  const struct {
+    std::string title;
+    std::string journal;
+    bool finished;  // the OLD pair is finished as the interrupted run's
+  } cases[] = {
+      {"a whole record, then one cut short", "SKAV TIC PAIRS\r\n" + old + cutShort, true},
+      {"only a record cut short", "SKAV TIC PAIRS\r\n" + cutShort, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    Fresh();
+    test::WriteFile(Path("IDX/SKAVTIC.NOT"), c.journal);
+    Pair("A", 1);
+    Pass("MOV -FTIC -P");
+    Lines log = FileLines("SKAV.LOG");
+    EXPECT_EQ(test::CountOf(log, " Finishing the TIC pair OLD.TIC and OLD.ZIP of an interrupted run"),
+              c.finished ? 1 : 0);
+    EXPECT_EQ(test::CountOf(log, " Finishing the TIC pair A.TIC and A.ZIP of an interrupted run"), 0);
+    Lines message = {kDateLine, std::string(70, '-')};
+    Lines entry = Entry("A");
+    message.insert(message.end(), entry.begin(), entry.end());
+    message.insert(message.end(), {"Total number of files 1 ", " "});
+    EXPECT_EQ(FileLines("IDX/STIC.MSG"), message);
+    EXPECT_EQ(Where("TOSS"), (Lines{"A.TIC", "A.ZIP"}));
+    EXPECT_EQ(Where("IDX"), (Lines{"ASKAVDIR.TMP", "STIC.MSG"}));
+  }
+}
+
 TEST_F(TicPairsTest, CopyThatArrivedLosesOnlyItsSource) {
   // Killed after the TIC file's copy took its name in D:\TOSS\ and before its source went.
   ctx.settings.TOSS_DIR = "D:\\TOSS\\";
