@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "services/arrival.h"
 #include "services/placement.h"
 
 namespace skav {
@@ -35,6 +36,8 @@ struct MovRun {
   // INDEX_DIR "SKAVTIC.NOT", open while the pass moves TIC pairs: one record appended for each
   // pair before it is announced and moved (see tic_pairs.cpp).
   platform::TextFile pairJournal;
+  // INDEX_DIR "STIC.MSG", open for appending from the pass's first entry to the loop's end.
+  platform::TextFile posting;
 };
 
 // INDEX_DIR + "SKAVMOV.NOT".
@@ -60,9 +63,10 @@ struct TicInfo;
 // only whole: when the destination (TOSS_DIR) already holds the TIC file's name or the data
 // file's (under the name it arrives as), nothing is done and that name is returned, for the pair
 // to wait until the tosser has taken the older file; empty otherwise.
+// `ticSeen` and `dataSeen` are the looks just taken at both files (their identities and aliases).
 std::string MoveNotedPair(MovRun& run, const std::string& ticName, const TicInfo& tic,
-                          const std::string& listingLine, const platform::FileInfo& ticFile,
-                          const platform::FileInfo& dataFile);
+                          const std::string& listingLine, const ArrivalCheck& ticSeen,
+                          const ArrivalCheck& dataSeen);
 
 // At the end of the loop: the journal of the pairs goes, unless a pair's announcement was cut
 // short (the next run finishes it).

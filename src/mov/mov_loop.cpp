@@ -61,13 +61,13 @@ std::string WhyUnusable(const TicInfo& tic) {
 // HOLD_DIR with a line that says why; only the TIC file counts. The looks just taken at both
 // name them in the pair's note.
 void MoveTicPair(const std::string& ticName, const std::string& listingLine,
-                 const platform::FileInfo& ticFile, MovRun& run) {
+                 const ArrivalCheck& ticSeen, MovRun& run) {
   TicInfo tic = ReadTicFile(ticName);
   if (tic.dataFile.empty()) return SayPairWaits(ticName, listingLine, WhyUnusable(tic));
   ArrivalCheck data;
   if (std::string why = WhyLeftAloneShown(tic.dataFile, &data); !why.empty())
     return SayPairWaits(ticName, listingLine, why);
-  if (std::string taken = MoveNotedPair(run, ticName, tic, listingLine, ticFile, data.file);
+  if (std::string taken = MoveNotedPair(run, ticName, tic, listingLine, ticSeen, data);
       !taken.empty())
     SayPairWaits(ticName, listingLine, ctx.settings.TOSS_DIR + " still holds " + taken);
 }
@@ -79,7 +79,7 @@ void MoveListedFile(const std::string& line, MovRun& run) {
   if (ctx.mov.processed >= ctx.mov.countLimit) return;
   ArrivalCheck seen;
   if (LeftAlone(name, &seen) || LeftForTicRun(name)) return;
-  if (ctx.mov.ticMode) return MoveTicPair(name, listingLine, seen.file, run);
+  if (ctx.mov.ticMode) return MoveTicPair(name, listingLine, seen, run);
   // The look just taken tells whether the name is an alias.
   const std::string* alias = seen.file.exists ? &seen.aliasedHostName : nullptr;
   if (FileWasPlaced(

@@ -137,22 +137,26 @@ void TakeTicLine(TicLines& tic, std::string_view line, std::string_view original
   if (Keyword(line, "CRC", rest)) tic.crc = TrimValue(rest);
 }
 
-// Hands each upper-cased line of HOLD_DIR + `ticName` to `take` until it returns false; false
-// when the file cannot be opened or read, or is larger than a TIC file can be (then unread, and
-// its size in `largeSize` when given).
-template <typename Take>
-bool ReadTicLines(std::string_view ticName, Take take, uint64_t* largeSize = nullptr) {
+// A line of a TIC file: upper-cased, as every line is looked at, and as written (a long name
+// keeps its spelling).
+struct TicLine {
+  std::string upper;
+  std::string original;
+};
+
+// The lines of HOLD_DIR + `ticName`, read once; false when it cannot be opened or read, or is
+// larger than a TIC file can be (then unread, and its size in `largeSize`).
+bool ReadTicLines(std::string_view ticName, std::vector<TicLine>& lines, uint64_t& largeSize) {
   platform::TextFile file;
   if (platform::OpenForReading(file, ctx.settings.HOLD_DIR + std::string(ticName)) != platform::kOk)
     return false;
   uint64_t size = platform::OpenFileInfo(file).size;
   if (size > kLargestTicFile) {
-    if (largeSize) *largeSize = size;
+    largeSize = size;
     return false;
   }
   std::string line;
-  while (platform::ReadLine(file, line))
-    if (!take(UpperCase(line), line)) break;
+  while (platform::ReadLine(file, line)) lines.push_back({UpperCase(line), line});
   bool read = file.error == platform::kOk;
   platform::Close(file);
   return read;
@@ -164,14 +168,11 @@ bool IsTicFileName(std::string_view dosName) {
 }
 
 // Whether an LFILE or FULLNAME line names the data file: then FILE lines give only its 8.3 name.
-bool HasLongName(std::string_view ticName) {
-  bool found = false;
-  ReadTicLines(ticName, [&](const std::string& line, const std::string&) {
-    std::string_view rest;
-    found = Keyword(line, "LFILE", rest) || Keyword(line, "FULLNAME", rest);
-    return !found;
+bool HasLongName(const std::vector<TicLine>& lines) {
+  std::string_view rest;
+  return std::any_of(lines.begin(), lines.end(), [&](const TicLine& line) {
+    return Keyword(line.upper, "LFILE", rest) || Keyword(line.upper, "FULLNAME", rest);
   });
-  return found;
 }
 
 // The size first (a file still arriving is short, and costs no reading), then the CRC-32. A
@@ -364,15 +365,14 @@ DescriptionText BreakDescription(std::string_view text) {
 TicInfo ReadTicFile(std::string_view ticName) {
   ctx.mov.stayReason.clear();
   TicLines tic;
-  tic.longNamed = HasLongName(ticName);
+  std::vector<TicLine> lines;
   uint64_t largeSize = 0;
-  bool read = ReadTicLines(
-      ticName,
-      [&](const std::string& line, const std::string& original) {
-        TakeTicLine(tic, line, original, ticName);
-        return !tic.unusable;
-      },
-      &largeSize);
+  bool read = ReadTicLines(ticName, lines, largeSize);
+  tic.longNamed = HasLongName(lines);
+  for (const TicLine& line : lines) {
+    if (tic.unusable) break;
+    TakeTicLine(tic, line.upper, line.original, ticName);
+  }
   // A file larger than a TIC file can be stays unread, with its line.
   if (largeSize > 0)
     LogStays(ticName, std::string(ticName) + " has " + std::to_string(largeSize) +

@@ -6,6 +6,7 @@
 #include "config/config.h"
 #include "mov/mov.h"
 #include "mov/mov_internal.h"
+#include "services/arrival.h"
 #include "services/file_idioms.h"
 #include "services/notes.h"
 #include "services/placement.h"
@@ -282,10 +283,13 @@ std::string StrangerInPair(const PairNote& pair) {
 }
 
 // Nothing of that name in the destination, where a file goes by its host name behind an alias.
+// `alias`, when given, is the source's host name behind its alias as the look at it just found it.
 bool NameFree(const std::string& destination, const std::string& origination,
-              const std::string& name, const std::string& arrivalName = {}) {
+              const std::string& name, const std::string& arrivalName = {},
+              const std::string* alias = nullptr) {
   if (!arrivalName.empty()) return !platform::GetFileInfo(destination + arrivalName).exists;
-  return !platform::GetFileInfo(DestinationOf(destination, origination + name, name).path).exists;
+  return !platform::GetFileInfo(DestinationOf(destination, origination + name, name, alias).path)
+              .exists;
 }
 
 // The lines of the pair a note names: in a journal its last whole record (none when no record is
@@ -386,6 +390,21 @@ platform::FileFailure JournalPair(platform::TextFile& journal,
   return {platform::kOk, "", PairNotePath()};
 }
 
+// Appends a pair's entry to the posting message, which stays open for the pass; the entry is in
+// the file before the pair moves. A message that fails is closed.
+platform::FileFailure AppendEntry(platform::TextFile& message, const std::vector<std::string>& entry) {
+  const std::string path = PostingMessagePath();
+  platform::FileErrorCode code = platform::kOk;
+  if (!platform::IsOpen(message) && (code = platform::OpenForAppending(message, path)))
+    return {code, "opening", path};
+  for (const std::string& line : entry)
+    if (code == platform::kOk) code = platform::WriteLine(message, line);
+  if (code == platform::kOk) code = platform::FlushFile(message);
+  if (code == platform::kOk) return {platform::kOk, "", path};
+  platform::Close(message);
+  return {code, "writing", path};
+}
+
 // The identity of a file from the look just taken at it, or from a look now.
 FileIdentity IdentityFrom(const platform::FileInfo& seen, const std::string& path) {
   return IdentityOf(seen.exists ? seen : platform::GetFileInfo(path));
@@ -398,15 +417,23 @@ void ResumeTicWork() {
   CompleteNotedPair();
 }
 
+// The alias a look just found, when it found the file.
+const std::string* AliasSeen(const ArrivalCheck& seen) {
+  return seen.file.exists ? &seen.aliasedHostName : nullptr;
+}
+
 std::string MoveNotedPair(MovRun& run, const std::string& ticName, const TicInfo& tic,
-                          const std::string& listingLine, const platform::FileInfo& ticFile,
-                          const platform::FileInfo& dataFile) {
+                          const std::string& listingLine, const ArrivalCheck& ticSeen,
+                          const ArrivalCheck& dataSeen) {
   SourceDeletes* deferred = &run.deletes;
+  const platform::FileInfo& ticFile = ticSeen.file;
+  const platform::FileInfo& dataFile = dataSeen.file;
   bool posting = Posting();
   if (posting && ctx.mov.postingStopped) return {};
   const RunSettings& s = ctx.settings;
-  bool ticFree = NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName);
-  bool dataFree = NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile, tic.arrivalName);
+  bool ticFree = NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName, {}, AliasSeen(ticSeen));
+  bool dataFree =
+      NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile, tic.arrivalName, AliasSeen(dataSeen));
   // A pair goes whole: while the destination holds either name, it waits (for the same
   // directories TransferFile says why nothing can move).
   if (s.HOLD_DIR != s.TOSS_DIR && !ticFree) return ticName;
@@ -433,7 +460,7 @@ std::string MoveNotedPair(MovRun& run, const std::string& ticName, const TicInfo
     return {};
   }
   if (posting) {
-    platform::FileFailure failed = WritePostingLines(false, pair.entry);
+    platform::FileFailure failed = AppendEntry(run.posting, pair.entry);
     if (failed.code != platform::kOk) {
       StopPosting(failed);
       return {};
@@ -441,18 +468,21 @@ std::string MoveNotedPair(MovRun& run, const std::string& ticName, const TicInfo
     ++ctx.mov.posted;
   }
   TransferResult ticResult =
-      TransferFile(s.HOLD_DIR, s.TOSS_DIR, ticName, listingLine, nullptr, nullptr, deferred);
+      TransferFile(s.HOLD_DIR, s.TOSS_DIR, ticName, listingLine, AliasSeen(ticSeen), nullptr,
+                   deferred);
   if (FileWasPlaced(ticResult)) ++ctx.mov.processed;
   // A TIC file that stays keeps its data file with it.
   if (FileWasPlaced(ticResult) || ticResult == TransferResult::SameDirectory)
     TransferFile(s.HOLD_DIR, s.TOSS_DIR, tic.dataFile, MatchFileText(tic.dataFile, ticName),
-                 nullptr, ArrivalOf(tic.arrivalName), deferred);
+                 AliasSeen(dataSeen), ArrivalOf(tic.arrivalName), deferred);
   return {};
 }
 
 // A pair whose announcement was cut short keeps its record: the next run finishes the entry.
 void EndPairNotes(MovRun& run) {
   platform::Close(run.pairJournal);
+  if (platform::FileErrorCode code = platform::Close(run.posting))
+    StopPosting({code, "closing", PostingMessagePath()});
   if (!ctx.mov.postingStopped) DeleteNote(PairNotePath());
 }
 
