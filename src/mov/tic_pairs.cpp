@@ -4,7 +4,6 @@
 // written, so that a later run goes on with it. Every pair is announced before it moves; once
 // the posting message cannot be written, the pairs not yet announced stay in HOLD_DIR.
 #include "config/config.h"
-#include "mov/mov.h"
 #include "mov/mov_internal.h"
 #include "services/arrival.h"
 #include "services/file_idioms.h"
@@ -30,8 +29,6 @@ constexpr std::string_view kRecordEnd = "END PAIR";
 std::string PairNotePath() { return ctx.settings.INDEX_DIR + "SKAVTIC.NOT"; }
 std::string MessageNotePath() { return ctx.settings.INDEX_DIR + "SKAVMSG.NOT"; }
 
-bool Posting() { return HasSwitch(ctx.command, 'P'); }
-
 std::string Stamp() {
   return " " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText());
 }
@@ -41,8 +38,8 @@ std::string FailureText(const platform::FileFailure& failure) {
 }
 
 // Shown and logged once; the pairs not yet announced stay where they are.
-void StopPosting(const platform::FileFailure& failure) {
-  ctx.mov.postingStopped = true;
+void StopPosting(MovRun& run, const platform::FileFailure& failure) {
+  run.postingStopped = true;
   std::string text =
       "Posting stopped: " + FailureText(failure) + "; TIC files stay in " + ctx.settings.HOLD_DIR;
   platform::Beep();
@@ -115,19 +112,19 @@ platform::FileFailure BeginNotedMessage() {
 }
 
 // Begins the posting message, or goes on with the unfinished one; false once it cannot be written.
-bool StartPosting() {
-  ctx.mov.headerWritten = true;
+bool StartPosting(MovRun& run) {
+  run.headerWritten = true;
   if (MessageUnfinished()) return true;
   platform::FileFailure failed = BeginNotedMessage();
   if (failed.code == platform::kOk) return true;
-  StopPosting(failed);
+  StopPosting(run, failed);
   return false;
 }
 
 // A run stopped by a full disk can leave the message's last line cut short: it goes before
 // anything is appended, so that the next line starts a line of its own and the entry it belonged
 // to is written whole again. False once the message cannot be mended.
-bool MendMessageEnd() {
+bool MendMessageEnd(MovRun& run) {
   const std::string path = PostingMessagePath();
   platform::LineStream in;
   if (platform::OpenLineStream(in, path) != platform::kOk) return true;
@@ -146,19 +143,19 @@ bool MendMessageEnd() {
     WriteSystemLog(Stamp() + " Op=Mend the last line of " + path + ", cut short, removed");
     return true;
   }
-  StopPosting({code, code == in.file.error ? "reading" : "mending", path});
+  StopPosting(run, {code, code == in.file.error ? "reading" : "mending", path});
   return false;
 }
 
 // Appends what of `entry` the message does not end with yet; false once it cannot be written.
-bool AppendMissingEntryLines(const std::vector<std::string>& entry) {
-  if (!MendMessageEnd()) return false;
+bool AppendMissingEntryLines(MovRun& run, const std::vector<std::string>& entry) {
+  if (!MendMessageEnd(run)) return false;
   size_t there = LinesAlreadyAtEnd(MessageLines(), entry);
   if (there == entry.size()) return true;
   platform::FileFailure failed = WritePostingLines(
       false, std::vector<std::string>(entry.begin() + static_cast<long>(there), entry.end()));
   if (failed.code == platform::kOk) return true;
-  StopPosting(failed);
+  StopPosting(run, failed);
   return false;
 }
 
@@ -244,7 +241,7 @@ bool CopyArrived(const FileIdentity& noted, const std::string& source, const std
 // One file of a noted pair carried on: still in the origination, it is transferred, unless its
 // copy arrived in a destination that did not hold the name (then only the source goes). True
 // when it is no longer in the origination (or -K keeps it).
-bool CarryOn(const PairNote& pair, const std::string& name, const FileIdentity& noted,
+bool CarryOn(MovRun& run, const PairNote& pair, const std::string& name, const FileIdentity& noted,
              bool wasFree, std::string_view logText, const std::string* arrivalName = nullptr) {
   const std::string source = pair.origination + name;
   if (!platform::GetFileInfo(source).exists) return true;
@@ -256,14 +253,14 @@ bool CarryOn(const PairNote& pair, const std::string& name, const FileIdentity& 
                         : !safe.empty() &&
                               CopyArrived(noted, source, DestinationOf(safe, source, name).path);
   if (copied) {
-    if (HasSwitch(ctx.command, 'K')) return true;
+    if (run.keepSource) return true;
     platform::FileErrorCode code = platform::DeleteFile(source);
     if (code == platform::kOk) return true;
     PairStays(name, {code, "deleting", source});
     return false;
   }
   return FileWasPlaced(
-      TransferFile(pair.origination, pair.destination, name, logText, nullptr, arrivalName));
+      TransferFile(run, pair.origination, pair.destination, name, logText, nullptr, arrivalName));
 }
 
 const std::string* ArrivalOf(const std::string& arrivalName) {
@@ -311,7 +308,7 @@ bool NotedPairLines(std::vector<std::string>& lines) {
   return whole;
 }
 
-void CompleteNotedPair() {
+void CompleteNotedPair(MovRun& run) {
   const std::string path = PairNotePath();
   Note note = ReadNote(path);
   if (note.state != Note::State::Read) return;
@@ -331,13 +328,14 @@ void CompleteNotedPair() {
   platform::PrintLine(line);
   WriteSystemLog(" " + line);
   // Announced before it moves: a message that cannot take the rest of its entry keeps the pair.
-  if (!pair.entry.empty() && MessageUnfinished() && !AppendMissingEntryLines(pair.entry)) return;
-  Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening",
+  if (!pair.entry.empty() && MessageUnfinished() && !AppendMissingEntryLines(run, pair.entry))
+    return;
+  Must(platform::OpenForAppending(run.movLog, ctx.settings.MovLogPath), "opening",
        ctx.settings.MovLogPath);
-  if (CarryOn(pair, pair.ticName, pair.ticIdentity, pair.ticWasFree, pair.ticName))
-    CarryOn(pair, pair.dataName, pair.dataIdentity, pair.dataWasFree,
+  if (CarryOn(run, pair, pair.ticName, pair.ticIdentity, pair.ticWasFree, pair.ticName))
+    CarryOn(run, pair, pair.dataName, pair.dataIdentity, pair.dataWasFree,
             MatchFileText(pair.dataName, pair.ticName), ArrivalOf(pair.arrivalName));
-  Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
+  Must(platform::Close(run.movLog), "closing", ctx.settings.MovLogPath);
   DeleteNote(path);
 }
 
@@ -412,9 +410,9 @@ FileIdentity IdentityFrom(const platform::FileInfo& seen, const std::string& pat
 
 }  // namespace
 
-void ResumeTicWork() {
-  if (Posting() && MessageUnfinished()) ctx.mov.headerWritten = true;
-  CompleteNotedPair();
+void ResumeTicWork(MovRun& run) {
+  if (run.posting && MessageUnfinished()) run.headerWritten = true;
+  CompleteNotedPair(run);
 }
 
 // The alias a look just found, when it found the file.
@@ -428,8 +426,8 @@ std::string MoveNotedPair(MovRun& run, const std::string& ticName, const TicInfo
   SourceDeletes* deferred = &run.deletes;
   const platform::FileInfo& ticFile = ticSeen.file;
   const platform::FileInfo& dataFile = dataSeen.file;
-  bool posting = Posting();
-  if (posting && ctx.mov.postingStopped) return {};
+  bool posting = run.posting;
+  if (posting && run.postingStopped) return {};
   const RunSettings& s = ctx.settings;
   bool ticFree = NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName, {}, AliasSeen(ticSeen));
   bool dataFree =
@@ -439,7 +437,7 @@ std::string MoveNotedPair(MovRun& run, const std::string& ticName, const TicInfo
   if (s.HOLD_DIR != s.TOSS_DIR && !ticFree) return ticName;
   if (s.HOLD_DIR != s.TOSS_DIR && !dataFree)
     return tic.arrivalName.empty() ? tic.dataFile : tic.arrivalName;
-  if (posting && !ctx.mov.headerWritten && !StartPosting()) return {};
+  if (posting && !run.headerWritten && !StartPosting(run)) return {};
   PairNote pair{s.HOLD_DIR,
                 s.TOSS_DIR,
                 ticName,
@@ -453,27 +451,27 @@ std::string MoveNotedPair(MovRun& run, const std::string& ticName, const TicInfo
   platform::FileFailure noted = JournalPair(run.pairJournal, NoteLines(pair));
   if (noted.code != platform::kOk) {
     if (posting) {
-      StopPosting(noted);
+      StopPosting(run, noted);
     } else {
       PairStays(ticName, noted);
     }
     return {};
   }
   if (posting) {
-    platform::FileFailure failed = AppendEntry(run.posting, pair.entry);
+    platform::FileFailure failed = AppendEntry(run.postingMessage, pair.entry);
     if (failed.code != platform::kOk) {
-      StopPosting(failed);
+      StopPosting(run, failed);
       return {};
     }
-    ++ctx.mov.posted;
+    ++run.posted;
   }
   TransferResult ticResult =
-      TransferFile(s.HOLD_DIR, s.TOSS_DIR, ticName, listingLine, AliasSeen(ticSeen), nullptr,
+      TransferFile(run, s.HOLD_DIR, s.TOSS_DIR, ticName, listingLine, AliasSeen(ticSeen), nullptr,
                    deferred);
-  if (FileWasPlaced(ticResult)) ++ctx.mov.processed;
+  if (FileWasPlaced(ticResult)) ++run.processed;
   // A TIC file that stays keeps its data file with it.
   if (FileWasPlaced(ticResult) || ticResult == TransferResult::SameDirectory)
-    TransferFile(s.HOLD_DIR, s.TOSS_DIR, tic.dataFile, MatchFileText(tic.dataFile, ticName),
+    TransferFile(run, s.HOLD_DIR, s.TOSS_DIR, tic.dataFile, MatchFileText(tic.dataFile, ticName),
                  AliasSeen(dataSeen), ArrivalOf(tic.arrivalName), deferred);
   return {};
 }
@@ -481,21 +479,21 @@ std::string MoveNotedPair(MovRun& run, const std::string& ticName, const TicInfo
 // A pair whose announcement was cut short keeps its record: the next run finishes the entry.
 void EndPairNotes(MovRun& run) {
   platform::Close(run.pairJournal);
-  if (platform::FileErrorCode code = platform::Close(run.posting))
-    StopPosting({code, "closing", PostingMessagePath()});
-  if (!ctx.mov.postingStopped) DeleteNote(PairNotePath());
+  if (platform::FileErrorCode code = platform::Close(run.postingMessage))
+    StopPosting(run, {code, "closing", PostingMessagePath()});
+  if (!run.postingStopped) DeleteNote(PairNotePath());
 }
 
-void FinishPostingMessage() {
-  if (!Posting() || !ctx.mov.headerWritten || ctx.mov.postingStopped) return;
-  if (!MendMessageEnd()) return;
+void FinishPostingMessage(MovRun& run) {
+  if (!run.posting || !run.headerWritten || run.postingStopped) return;
+  if (!MendMessageEnd(run)) return;
   // A run killed within the total line leaves the rest of it.
   std::vector<std::string> message = MessageLines();
   std::vector<std::string> total = PostingTotalLines(PostingEntries(message));
   size_t there = LinesAlreadyAtEnd(message, total);
   platform::FileFailure failed = WritePostingLines(
       false, std::vector<std::string>(total.begin() + static_cast<long>(there), total.end()));
-  if (failed.code != platform::kOk) return StopPosting(failed);
+  if (failed.code != platform::kOk) return StopPosting(run, failed);
   DeleteNote(MessageNotePath());
 }
 

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "config/config.h"
-#include "mov/mov.h"
 #include "mov/mov_internal.h"
 #include "services/host_names.h"
 #include "services/placement.h"
@@ -25,12 +24,9 @@ std::string D8() { return ShortDate(platform::DateText()); }
 std::string D5() { return MonthDay(platform::DateText()); }
 std::string T5() { return HourMinute(platform::TimeText()); }
 
-// -K copies instead of renaming and keeps the source after every copy.
-bool KeepSource() { return HasSwitch(ctx.command, 'K'); }
-
-void WriteMovLog(const std::string& line) {
-  if (platform::IsOpen(ctx.movLog))
-    platform::Must(platform::WriteLine(ctx.movLog, line), "writing", ctx.movLog.path);
+void WriteMovLog(MovRun& run, const std::string& line) {
+  if (platform::IsOpen(run.movLog))
+    platform::Must(platform::WriteLine(run.movLog, line), "writing", run.movLog.path);
 }
 
 std::string Reason(FileErrorCode code, std::string_view operation, std::string_view path) {
@@ -79,16 +75,17 @@ Why Copy(const std::string& from, const Destination& to, bool destinationTaken,
 
 // Deletes the source of a finished copy, unless -K keeps it; a source that cannot be deleted
 // takes its copy back.
-Why DeleteSource(const std::string& source, const CopyOutcome& made) {
-  if (KeepSource()) return {};
+Why DeleteSource(bool keepSource, const std::string& source, const CopyOutcome& made) {
+  if (keepSource) return {};
   FileErrorCode code = platform::DeleteFile(source);
   if (code == platform::kOk) return {};
   return Reason(code, "deleting", source) + TakeBackCopy(made);
 }
 
 // The file being carried: where it is, its DOS name, the line text for the MOV log, and the
-// note the system log adds for a file behind an alias.
+// note the system log adds for a file behind an alias; the pass it belongs to.
 struct Carried {
+  MovRun& run;
   std::string origination;
   std::string name;
   std::string_view logText;
@@ -102,13 +99,14 @@ struct Carried {
 Why CopyAndDelete(const Carried& file, const Destination& to, bool destinationTaken,
                   bool replace = false, SourceDeletes* deferred = nullptr) {
   const std::string from = file.source();
-  if (!KeepSource() && !destinationTaken)
+  const bool keepSource = file.run.keepSource;
+  if (!keepSource && !destinationTaken)
     if (FileErrorCode code = SourceDeleteRefused(from)) return Reason(code, "deleting", from);
   CopyOutcome made;
   if (Why why = Copy(from, to, destinationTaken, made, replace)) return why;
-  if (deferred && !KeepSource() && DeferSourceDelete(*deferred, file.origination, file.name, made))
+  if (deferred && !keepSource && DeferSourceDelete(*deferred, file.origination, file.name, made))
     return {};
-  return DeleteSource(from, made);
+  return DeleteSource(keepSource, from, made);
 }
 
 // An older file of that name in the safe directory makes way for the incoming one: an older
@@ -135,7 +133,7 @@ TransferResult ReportMove(const Carried& file, const std::string& destination,
                  file.note);
   if (renamed != platform::kOk)
     return Failed(file.origination, file.name, RenameReason(renamed, file.source(), to));
-  WriteMovLog(D5() + " " + T5() + " Move " + destination + std::string(file.logText));
+  WriteMovLog(file.run, D5() + " " + T5() + " Move " + destination + std::string(file.logText));
   return TransferResult::Moved;
 }
 
@@ -146,7 +144,7 @@ TransferResult CopyInto(const Carried& file, const std::string& destination,
                  file.note);
   if (Why why = CopyAndDelete(file, to, destinationTaken, false, deferred))
     return Failed(file.origination, file.name, *why);
-  WriteMovLog(D5() + " " + T5() + " Copy " + destination + std::string(file.logText));
+  WriteMovLog(file.run, D5() + " " + T5() + " Copy " + destination + std::string(file.logText));
   return TransferResult::Copied;
 }
 
@@ -158,12 +156,12 @@ TransferResult SafeMoveInto(const Carried& file, const std::string& safe, const 
   platform::PrintLine("File exits moving file to " + safe + file.name);
   WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
                  Replaced(olderCopy));
-  NoteSafeAlarm(file.name, file.source(), to.path, KeepSource());
+  NoteSafeAlarm(file.name, file.source(), to.path, file.run.keepSource);
   if (Why why = Rename(file.source(), to, olderCopy)) {
     EndSafeAlarmNote();
     return Failed(file.origination, file.name, *why);
   }
-  WriteMovLog(D5() + " " + T5() + " Safe " + safe + std::string(file.logText));
+  WriteMovLog(file.run, D5() + " " + T5() + " Safe " + safe + std::string(file.logText));
   WriteSafeAlarm(file.name);
   return TransferResult::SafeMoved;
 }
@@ -175,12 +173,12 @@ TransferResult SafeCopyInto(const Carried& file, const std::string& safe, const 
   WriteSystemLog(D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
                  Replaced(olderCopy));
   // The clearing has removed whatever was there but an older copy, which the copy replaces.
-  NoteSafeAlarm(file.name, file.source(), to.path, KeepSource());
+  NoteSafeAlarm(file.name, file.source(), to.path, file.run.keepSource);
   if (Why why = CopyAndDelete(file, to, false, olderCopy)) {
     EndSafeAlarmNote();
     return Failed(file.origination, file.name, *why);
   }
-  WriteMovLog(D5() + " " + T5() + " Safe to " + safe + std::string(file.logText));
+  WriteMovLog(file.run, D5() + " " + T5() + " Safe to " + safe + std::string(file.logText));
   WriteSafeAlarm(file.name);
   return TransferResult::SafeCopied;
 }
@@ -198,7 +196,7 @@ TransferResult DivertToSafeDirectory(const Carried& file) {
   if (Why why = ClearSafeDirectory(older, olderCopy))
     return Failed(file.origination, file.name, *why);
   Destination to = DestinationOf(safe, file.source(), file.name);  // as the clearing left it
-  if (platform::SameDrive(file.origination, safe) && !KeepSource())
+  if (platform::SameDrive(file.origination, safe) && !file.run.keepSource)
     return SafeMoveInto(file, safe, to, olderCopy);
   return SafeCopyInto(file, safe, to, olderCopy);
 }
@@ -241,7 +239,7 @@ bool FileWasPlaced(TransferResult result) {
   return result >= TransferResult::Moved && result <= TransferResult::SafeCopied;
 }
 
-TransferResult TransferFile(std::string_view originationText, std::string_view destinationText,
+TransferResult TransferFile(MovRun& run, std::string_view originationText, std::string_view destinationText,
                             std::string_view nameText, std::string_view logText,
                             const std::string* aliasedHostName, const std::string* arrivalName,
                             SourceDeletes* deferred) {
@@ -254,9 +252,9 @@ TransferResult TransferFile(std::string_view originationText, std::string_view d
     platform::PrintLine();
     return TransferResult::SameDirectory;
   }
-  bool copy = HasSwitch(ctx.command, 'K') || !platform::SameDrive(origination, destination);
+  bool copy = run.keepSource || !platform::SameDrive(origination, destination);
   Destination to = DestinationOf(destination, origination + name, name, aliasedHostName);
-  Carried file{origination, name, logText, AliasNote(to.aliased ? to.hostName : "")};
+  Carried file{run, origination, name, logText, AliasNote(to.aliased ? to.hostName : "")};
   if (arrivalName) ArriveAs(to, file, destination, *arrivalName);
   if (!copy) return MoveOrDivert(file, destination, to);
   // The existence test: a file that can be opened for reading. A collision always diverts the

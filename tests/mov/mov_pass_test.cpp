@@ -41,9 +41,10 @@ TEST(MovPass, FileSpecificationAndTicMode) {
   };
   for (const auto& c : cases) {
     ctx.command = ParseCommandLine(c.commandLine);
-    ChooseFileSpecification();
-    EXPECT_EQ(ctx.mov.fileSpec, c.fileSpec) << c.commandLine;
-    EXPECT_EQ(ctx.mov.ticMode, c.ticMode) << c.commandLine;
+    MovRun run;
+    ChooseFileSpecification(run);
+    EXPECT_EQ(run.fileSpec, c.fileSpec) << c.commandLine;
+    EXPECT_EQ(run.ticMode, c.ticMode) << c.commandLine;
   }
   ctx.command = CommandLine{};
 }
@@ -128,7 +129,6 @@ class MovInMemoryTest : public ::testing::Test {
     ctx.settings.MovLogPath = "C:\\SMOV.LOG";
     ctx.command = ParseCommandLine("MOV -F*.ZIP");
     EXPECT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
-    EXPECT_EQ(platform::OpenForAppending(ctx.movLog, "C:\\SMOV.LOG"), platform::kOk);
     for (int i = 0; i < files; ++i)
       test::MemoryFile("/c/HOLD/F" + std::to_string(i) + ".ZIP", "x" + std::to_string(i));
     if (prepare) prepare();

@@ -23,7 +23,7 @@ class TicPairsTest : public test::MovTest {
     MovTest::SetUp();
     ctx.settings.DirLayout = "M62";
     ctx.settings.SETTLE_TIME = 0;  // the files are written just before the run
-    platform::Close(ctx.movLog);
+    platform::Close(pass->movLog);
   }
   void Pair(const std::string& pair, int day) {
     std::string when = "01-0" + std::to_string(day) + "-1994 10:00";
