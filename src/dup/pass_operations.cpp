@@ -22,11 +22,11 @@ void ReportPassFailure(std::string_view name, std::string_view what, std::string
 }
 
 Destination InboundFileIn(const std::string& directory, std::string_view name) {
-  return DestinationOf(directory, ctx.settings.SATELITE_IN + std::string(name), name);
+  return DestinationOf(directory, Settings().SATELITE_IN + std::string(name), name);
 }
 
 bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory) {
-  std::string from = ctx.settings.SATELITE_IN + std::string(name);
+  std::string from = Settings().SATELITE_IN + std::string(name);
   Destination to = InboundFileIn(directory, name);
   platform::FileErrorCode code = platform::RenameFile(from, to.path);
   if (code == platform::kOk) return true;
@@ -36,36 +36,31 @@ bool RenameForPass(std::string_view name, std::string_view what, const std::stri
   return false;
 }
 
-namespace {
-
-bool DeleteShown(std::string_view name, std::string_view what, const std::string& path,
-                 const std::string& shown) {
+bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path) {
   platform::FileErrorCode code = platform::DeleteFile(path);
   if (code == platform::kOk) return true;
   ReportPassFailure(name, what, platform::ErrorText(code),
-                    "deleting " + platform::PathWithHost(shown));
+                    "deleting " + platform::PathWithHost(path));
   return false;
 }
 
-}  // namespace
-
-bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path) {
-  return DeleteShown(name, what, path, path);
-}
-
-bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory,
-                 CopyOutcome& made) {
+bool CopyAndDeleteForPass(std::string_view name, std::string_view what,
+                          const std::string& directory, bool keep) {
+  std::string source = Settings().SATELITE_IN + std::string(name);
   Destination to = InboundFileIn(directory, name);
-  made = CopyChecked(ctx.settings.SATELITE_IN + std::string(name), to.path);
-  std::string failure = CopyFailure(made);
-  if (failure.empty()) return true;
-  ReportPassFailure(name, what, failure,
-                    "at " + platform::PathWithHost(to.shown) + TakeBackCopy(made));
+  std::optional<PlacingFailure> failed = CopyIntoPlace(source, to.path, keep);
+  if (!failed) return true;
+  if (failed->copying)
+    ReportPassFailure(name, what, failed->reason,
+                      "at " + platform::PathWithHost(to.shown) + failed->takeBack);
+  else
+    ReportPassFailure(name, "Not deleted", failed->reason,
+                      "deleting " + platform::PathWithHost(source) + failed->takeBack);
   return false;
 }
 
 bool SourceKeptForCopy(std::string_view name) {
-  std::string source = ctx.settings.SATELITE_IN + std::string(name);
+  std::string source = Settings().SATELITE_IN + std::string(name);
   platform::FileErrorCode code = SourceDeleteRefused(source);
   if (code == platform::kOk) return false;
   ReportPassFailure(name, "Not deleted", platform::ErrorText(code),
@@ -73,32 +68,24 @@ bool SourceKeptForCopy(std::string_view name) {
   return true;
 }
 
-bool DeleteCopiedSource(std::string_view name, const CopyOutcome& made) {
-  std::string source = ctx.settings.SATELITE_IN + std::string(name);
-  platform::FileErrorCode code = platform::DeleteFile(source);
-  if (code == platform::kOk) return true;
-  ReportPassFailure(name, "Not deleted", platform::ErrorText(code),
-                    "deleting " + platform::PathWithHost(source) + TakeBackCopy(made));
+bool ClearSafeCopy(std::string_view name, std::string_view what) {
+  std::optional<platform::Failure> failed =
+      ClearSafeName(InboundFileIn(Settings().SAFE_DIR, name), false, false);
+  if (!failed) return true;
+  ReportPassFailure(name, what, platform::ErrorText(failed->code),
+                    failed->operation + " " + platform::PathWithHost(failed->path));
   return false;
 }
 
-bool ClearSafeCopy(std::string_view name, std::string_view what) {
-  Destination older = InboundFileIn(ctx.settings.SAFE_DIR, name);
-  if (!platform::GetFileInfo(older.path).exists) return true;
-  // Another file under the same DOS name stays: the move then refuses to go over it.
-  if (HoldsAnotherFile(older)) return true;
-  return DeleteShown(name, what, older.path, older.shown);
-}
-
 bool HasSafeDirectory(std::string_view name, std::string_view what) {
-  if (ctx.settings.SAFE_DIR.empty()) {
+  if (Settings().SAFE_DIR.empty()) {
     ReportPassFailure(name, what, "no SAFE_DIR= line", "in the configuration");
     return false;
   }
-  platform::HostPath safe = platform::ResolvePath(InboundFileIn(ctx.settings.SAFE_DIR, name).path);
-  platform::HostPath inbound = platform::ResolvePath(ctx.settings.SATELITE_IN + std::string(name));
-  if (ctx.settings.SAFE_DIR == ctx.settings.SATELITE_IN || safe.host == inbound.host) {
-    ReportPassFailure(name, what, "SAFE_DIR is the inbound directory", ctx.settings.SAFE_DIR);
+  platform::HostPath safe = platform::ResolvePath(InboundFileIn(Settings().SAFE_DIR, name).path);
+  platform::HostPath inbound = platform::ResolvePath(Settings().SATELITE_IN + std::string(name));
+  if (Settings().SAFE_DIR == Settings().SATELITE_IN || safe.host == inbound.host) {
+    ReportPassFailure(name, what, "SAFE_DIR is the inbound directory", Settings().SAFE_DIR);
     return false;
   }
   return true;

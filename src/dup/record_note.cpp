@@ -10,8 +10,10 @@
 // of the source as it was just before (IdentityLine). The record is written only for that very
 // file at the destination, or for a whole copy of it; a note without the identity (left by an
 // older version) is not followed, since its record could make a file a duplicate that is not.
+#include "config/config.h"
 #include "dup/dup.h"
 #include "services/notes.h"
+#include "services/own_files.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -41,8 +43,8 @@ bool IndexHolds(const std::string& index, const std::string& record) {
 bool FileArrived(const FileIdentity& noted, const std::string& source,
                  const std::string& destination) {
   if (HoldsNotedFile(noted, source, destination)) return true;
-  const RunSettings& s = ctx.settings;
-  std::string directory = DirectoryOf(destination);
+  const RunSettings& s = Settings();
+  std::string directory = platform::DosDirectoryPart(destination);
   if (s.TOSS_DIR.empty() || !SameDirectory(directory, s.HOLD_DIR)) return false;
   return HoldsNotedFile(noted, source, s.TOSS_DIR + destination.substr(directory.size()));
 }
@@ -68,29 +70,27 @@ std::string NoteFault(const std::vector<std::string>& note) {
   const std::string& index = note[0];
   if (note[1].size() != kRecordWidth) return "its record is no index record";
   if (note[4] != "MOVE" && note[4] != "COPY" && note[4] != "KEEP") return "its route is unknown";
-  if (index != ctx.settings.IndexFile && !InDirectories(index, {ctx.settings.INDEX_DIR}))
+  if (index != Settings().IndexFile && !InDirectories(index, {Settings().INDEX_DIR}))
     return index + " is neither the index nor in INDEX_DIR";
-  std::vector<std::string> places = NoteDirectories();
-  places.push_back(ctx.settings.SATELITE_IN);
+  std::vector<std::string> places = NoteDirectories(Places());
+  places.push_back(Settings().SATELITE_IN);
   for (const std::string& path : {note[2], note[3]})
     if (!InDirectories(path, places))
       return path + " is outside SATELITE_IN, HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
-  if (SameDirectory(DirectoryOf(note[2]), DirectoryOf(note[3])))
+  if (SameDirectory(platform::DosDirectoryPart(note[2]), platform::DosDirectoryPart(note[3])))
     return "its source and destination are one directory";
   return {};
 }
 
 }  // namespace
 
-std::string RecordNotePath() { return ctx.settings.INDEX_DIR + "SKAVDUP.NOT"; }
+std::string RecordNotePath() { return Settings().INDEX_DIR + kRecordNoteName; }
 
 void NoteRecordAhead(const std::string& record, const std::string& source,
                      const std::string& destination, std::string_view route) {
   FileIdentity identity = IdentityOf(platform::GetFileInfo(source));
-  platform::FileFailure failed =
-      WriteNextNote(RecordNotePath(), {ctx.settings.IndexFile, record, source, destination,
-                                       std::string(route), IdentityLine(identity)});
-  platform::Must(failed.code, failed.operation, failed.path);
+  platform::Must(WriteNextNote(RecordNotePath(), {Settings().IndexFile, record, source, destination,
+                                                  std::string(route), IdentityLine(identity)}));
 }
 
 void AppendRecordLine(const std::string& index, std::string_view record) {

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/platform.h"
+#include "config/config.h"
 #include "services/arrival.h"
 #include "services/own_files.h"
 #include "services/run_context.h"
@@ -189,7 +191,8 @@ std::string PostingMessagePath();
 std::vector<std::string> PostingHeaderLines();
 std::vector<std::string> PostingEntryLines(const TicInfo& tic);
 std::vector<std::string> PostingTotalLines(long entries);
-platform::FileFailure WritePostingLines(bool anew, const std::vector<std::string>& lines);
+std::optional<platform::Failure> WritePostingLines(bool anew,
+                                                   const std::vector<std::string>& lines);
 
 // The entries of a posting message's lines (its dotted rules after the header), and whether it
 // ends with its total line and the line holding one blank.

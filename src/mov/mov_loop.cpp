@@ -17,16 +17,14 @@ void ShowLeftAlone(const std::string& why) {
   platform::SetColour(platform::kYellow);
   platform::PrintLine("* Left alone: " + why);
   platform::SetColour(platform::kGrey);
-  WriteSystemLog(" " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText()) +
-                 " Op=Left " + why);
+  WriteOpLine("Left", why);
 }
 
 // A file left alone gets a line that says why, which is returned (empty when it is not left
 // alone); `seen` receives what the look at it found.
 std::string WhyLeftAloneShown(const MovRun& run, const std::string& name,
                               ArrivalCheck* seen = nullptr) {
-  std::string why = WhyLeftAlone(run.ownFiles, ctx.settings.HOLD_DIR, name,
-                                 ctx.settings.SETTLE_TIME, seen);
+  std::string why = WhyLeftAlone(run.ownFiles, Settings().HOLD_DIR, name, RunSettling(), seen);
   if (!why.empty()) ShowLeftAlone(why);
   return why;
 }
@@ -69,7 +67,7 @@ void MoveTicPair(const std::string& ticName, const std::string& listingLine,
     return SayPairWaits(run, ticName, listingLine, why);
   if (std::string taken = MoveNotedPair(run, ticName, tic, listingLine, ticSeen, data);
       !taken.empty())
-    SayPairWaits(run, ticName, listingLine, ctx.settings.TOSS_DIR + " still holds " + taken);
+    SayPairWaits(run, ticName, listingLine, Settings().TOSS_DIR + " still holds " + taken);
 }
 
 // Past the limit a line has no effect; the listing is still read to its end.
@@ -82,7 +80,7 @@ void MoveListedFile(const std::string& line, MovRun& run) {
   if (run.ticMode) return MoveTicPair(name, listingLine, seen, run);
   // The look just taken tells whether the name is an alias.
   const std::string* alias = seen.file.exists ? &seen.aliasedHostName : nullptr;
-  if (FileWasPlaced(TransferFile(run, ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, name,
+  if (FileWasPlaced(TransferFile(run, Settings().HOLD_DIR, Settings().TOSS_DIR, name,
                                  listingLine, alias, nullptr, &run.deletes)))
     ++run.processed;
 }
@@ -90,9 +88,9 @@ void MoveListedFile(const std::string& line, MovRun& run) {
 }  // namespace
 
 void MoveListedFiles(MovRun& run, const std::vector<std::string>& listing) {
-  Must(platform::OpenForAppending(run.movLog, ctx.settings.MovLogPath), "opening",
-       ctx.settings.MovLogPath);
-  run.ownFiles = FindOwnFiles(ctx.settings.HOLD_DIR);
+  Must(platform::OpenForAppending(run.movLog, Settings().MovLogPath), "opening",
+       Settings().MovLogPath);
+  run.ownFiles = FindOwnFiles(Places(), Settings().HOLD_DIR);
   if (run.ticMode)  // for the arrival of TIC files that wait
     for (const std::string& line : listing) run.listedLines.push_back(UpperCase(line));
   for (const std::string& line : listing) {
@@ -101,7 +99,7 @@ void MoveListedFiles(MovRun& run, const std::vector<std::string>& listing) {
   }
   run.processed -= DeleteDeferredSources(run.deletes);
   if (run.ticMode) EndPairNotes(run);
-  Must(platform::Close(run.movLog), "closing", ctx.settings.MovLogPath);
+  Must(platform::Close(run.movLog), "closing", Settings().MovLogPath);
 }
 
 // In TIC mode each TIC file stands for two files, and the counts are shown doubled.

@@ -23,7 +23,7 @@ std::string TryingText(const MovRun& run) {
 }
 
 std::string FromToText() {
-  return "From: " + ctx.settings.HOLD_DIR + "  To: " + ctx.settings.TOSS_DIR;
+  return "From: " + Settings().HOLD_DIR + "  To: " + Settings().TOSS_DIR;
 }
 
 void LogPassStart(const MovRun& run) {
@@ -44,22 +44,21 @@ void ShowPassStart(const MovRun& run) {
 // everything after starts on its row.
 std::vector<std::string> ListOrigination(const MovRun& run, long long& leftForLater) {
   platform::Locate(kWorkingRow, 1);
-  RunListingDir(ctx.settings.HOLD_DIR + run.fileSpec);
+  RunListingDir(Settings().INDEX_DIR, Settings().HOLD_DIR + run.fileSpec);
   platform::Locate(kWorkingRow, 1);
   platform::Print("Working..." + std::string(38, ' '));
   platform::Locate(kWorkingRow, 1);
-  return BuildDirListing(&leftForLater);
+  return BuildDirListing(Settings().DirLayout, Settings().INDEX_DIR, &leftForLater);
 }
 
 // What DIR cannot list never moves; each run names it, with the reason.
 void ReportFilesLeftAlone() {
-  for (const platform::UnlistedName& entry : NamesLeftAlone(ctx.settings.HOLD_DIR)) {
+  for (const platform::UnlistedName& entry : NamesLeftAlone(Settings().HOLD_DIR)) {
     std::string text = CannotBeListedText(entry);
     platform::SetColour(platform::kYellow);
     platform::PrintLine("* Left alone: " + text);
     platform::SetColour(platform::kGrey);
-    WriteSystemLog(" " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText()) +
-                   " Op=Left " + text);
+    WriteOpLine("Left", text);
   }
 }
 
@@ -82,8 +81,8 @@ std::string CountText(long long countLimit) {
 void ChooseFileSpecification(MovRun& run) {
   run.fileSpec = "0000FFFF.*";
   run.ticMode = false;
-  if (!HasSwitch(ctx.command, 'F')) return;
-  run.fileSpec = SwitchValue(ctx.command, 'F');
+  if (!Switches().fileSpec) return;
+  run.fileSpec = *Switches().fileSpec;
   if (run.fileSpec == "TIC") {
     run.fileSpec = "*.TIC";
     run.ticMode = true;
@@ -97,17 +96,17 @@ std::string MatchFileText(std::string_view dataFile, std::string_view ticFile) {
 }
 
 void TakeSwitches(MovRun& run) {
-  run.countLimit = CountLimit(ctx.command);
+  run.countLimit = CountLimit(Switches());
   run.countText = CountText(run.countLimit);
-  run.keepSource = HasSwitch(ctx.command, 'K');
-  run.posting = HasSwitch(ctx.command, 'P');
+  run.keepSource = Switches().keep;
+  run.posting = Switches().post;
   ChooseFileSpecification(run);
 }
 
 namespace {
 
 void MovePass(MovRun& run) {
-  CompleteNotedAlarm();
+  CompleteNotedAlarm(Places());
   CompleteNotedCopies();
   if (run.ticMode) ResumeTicWork(run);
   LogPassStart(run);

@@ -7,6 +7,7 @@
 #include "config/config.h"
 #include "mov/mov_internal.h"
 #include "services/notes.h"
+#include "services/own_files.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -16,10 +17,6 @@ namespace {
 
 // Each copy takes four lines of the note: the source, the copy, and the identity of each.
 constexpr size_t kEntryLines = 4;
-
-std::string Stamp() {
-  return " " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText());
-}
 
 // The note is made under a scratch name, writable by its owner alone, and put in place before
 // its first line: ReadNote trusts no other.
@@ -61,7 +58,7 @@ std::vector<NotedCopy> ReadCopies(const std::vector<std::string>& lines, std::st
     NotedCopy noted{lines[at], lines[at + 1], ReadIdentityLine(lines[at + 2]),
                     ReadIdentityLine(lines[at + 3])};
     for (const std::string& path : {noted.source, noted.copy})
-      if (!InDirectories(path, NoteDirectories())) {
+      if (!InDirectories(path, NoteDirectories(Places()))) {
         fault = path + " is outside HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
         return {};
       }
@@ -92,12 +89,12 @@ bool SourceMayGo(const NotedCopy& noted) {
 void SayNotedSourceDeleted(const NotedCopy& noted) {
   std::string why = ": an interrupted run copied it to " + noted.copy;
   platform::PrintLine(noted.source + " deleted" + why);
-  WriteSystemLog(Stamp() + " Op=Delete " + noted.source + why);
+  WriteOpLine("Delete", noted.source + why);
 }
 
 }  // namespace
 
-std::string CopiesNotePath() { return ctx.settings.INDEX_DIR + "SKAVMOV.NOT"; }
+std::string CopiesNotePath() { return Settings().INDEX_DIR + kCopiesNoteName; }
 
 bool DeferSourceDelete(SourceDeletes& deletes, const std::string& origination,
                        const std::string& name, const CopyOutcome& made) {
@@ -125,11 +122,11 @@ long DeleteDeferredSources(SourceDeletes& deletes) {
     return 0;
   }
   platform::FileErrorCode closed = platform::Close(deletes.note);
-  if (platform::FileFailure synced = platform::SyncChanges(); synced.code != platform::kOk) {
+  if (std::optional<platform::Failure> synced = platform::SyncChanges()) {
     // Copies that may not be on the disk keep their sources; the note leaves them to the next
     // run, which syncs before it deletes.
-    platform::ShowFailure(synced);
-    WriteSystemLog(Stamp() + " Op=Fail " + platform::FailureLine(synced));
+    platform::ShowFailure(*synced);
+    WriteOpLine("Fail", platform::FailureText(*synced));
     deletes.pending.clear();
     return 0;
   }
@@ -159,7 +156,7 @@ void CompleteNotedCopies() {
   for (const NotedCopy& noted : copies) {
     if (!SourceMayGo(noted)) continue;
     // The killed run's copy may not have reached the disk: its drive is synced first, once.
-    std::string place = DirectoryOf(noted.copy);
+    std::string place = platform::DosDirectoryPart(noted.copy);
     if (synced.insert(place).second)
       platform::Must(platform::SyncDriveOf(place), "syncing", place);
     platform::FileErrorCode code = platform::DeleteFile(noted.source);
@@ -167,7 +164,7 @@ void CompleteNotedCopies() {
       SayNotedSourceDeleted(noted);
       continue;
     }
-    std::string origination = DirectoryOf(noted.source);
+    std::string origination = platform::DosDirectoryPart(noted.source);
     ShowFileStays(origination, noted.source.substr(origination.size()),
                   platform::ErrorText(code) + " deleting " + noted.source);
   }

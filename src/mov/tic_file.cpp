@@ -44,10 +44,6 @@ std::string Shown(std::string_view value) {
   return shown;
 }
 
-std::string Stamp() {
-  return " " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText());
-}
-
 // The TIC file and its data file stay in HOLD_DIR for a later run, for `reason`: the MOV loop
 // says so, once the search for a renamed data file has had its say.
 void LogStays(TicLines& tic, std::string_view reason) { tic.info.stayReason = reason; }
@@ -55,8 +51,8 @@ void LogStays(TicLines& tic, std::string_view reason) { tic.info.stayReason = re
 // A SIZE or CRC line that cannot be understood: the pair moves without that check.
 void LogNotChecked(std::string_view ticName, std::string_view keyword, std::string_view value,
                    std::string_view what) {
-  WriteSystemLog(Stamp() + " Op=Check " + std::string(ticName) + ": " + std::string(keyword) +
-                 " \"" + Shown(value) + "\" is no " + std::string(what) + ", not checked");
+  WriteOpLine("Check", std::string(ticName) + ": " + std::string(keyword) + " \"" + Shown(value) +
+                           "\" is no " + std::string(what) + ", not checked");
 }
 
 // A SIZE or CRC value without the blanks, tabs and CRs around it: a last line without its LF
@@ -72,14 +68,14 @@ std::string TrimValue(std::string_view text) {
 // names to TransferFile: its DOS name, an alias for a long name or a case twin (a move through
 // the alias keeps the host's own name at the destination). Empty when it has none.
 std::string HoldListingName(const std::string& hostName) {
-  return platform::DosName(ctx.settings.HOLD_DIR + hostName);
+  return platform::DosName(Settings().HOLD_DIR + hostName);
 }
 
 // True when the data file has arrived in HOLD_DIR as a regular file. A link, FIFO, socket or
 // device of that name never becomes one: the TIC file stays, with a line that says so (a
 // directory of that name counts as no file at all). `missing` tells the two apart.
 bool DataFileArrived(TicLines& tic, const std::string& name, bool& missing) {
-  platform::FileKind kind = platform::GetFileInfo(ctx.settings.HOLD_DIR + name).kind;
+  platform::FileKind kind = platform::GetFileInfo(Settings().HOLD_DIR + name).kind;
   missing = false;
   if (kind == platform::FileKind::Regular) return true;
   if (kind == platform::FileKind::Link || kind == platform::FileKind::Other) {
@@ -146,7 +142,7 @@ struct TicLine {
 // larger than a TIC file can be (then unread, and its size in `largeSize`).
 bool ReadTicLines(std::string_view ticName, std::vector<TicLine>& lines, uint64_t& largeSize) {
   platform::TextFile file;
-  if (platform::OpenForReading(file, ctx.settings.HOLD_DIR + std::string(ticName)) != platform::kOk)
+  if (platform::OpenForReading(file, Settings().HOLD_DIR + std::string(ticName)) != platform::kOk)
     return false;
   uint64_t size = platform::OpenFileInfo(file).size;
   if (size > kLargestTicFile) {
@@ -177,7 +173,7 @@ bool HasLongName(const std::vector<TicLine>& lines) {
 // mismatch leaves the pair for a later run, with one log line.
 bool DataFileIntact(TicLines& tic, const std::string& hostName, const std::string& name,
                     std::string_view ticName) {
-  const std::string path = ctx.settings.HOLD_DIR + hostName;
+  const std::string path = Settings().HOLD_DIR + hostName;
   uint64_t size = 0;
   uint32_t crc = 0;
   bool checkSize = tic.size && ParseTicSize(*tic.size, size);
@@ -237,7 +233,7 @@ std::vector<RenamedFit> RenamedFits(const std::string& hostName, std::optional<u
                                     uint32_t crc) {
   std::vector<RenamedFit> fits;
   for (const std::string& renamed : MailerRenames(hostName)) {
-    const std::string path = ctx.settings.HOLD_DIR + renamed;
+    const std::string path = Settings().HOLD_DIR + renamed;
     platform::FileInfo info = platform::GetFileInfo(path);
     if (info.kind != platform::FileKind::Regular || (size && info.size != *size)) continue;
     uint32_t found = 0;
@@ -274,10 +270,10 @@ bool TakeRenamedDataFile(TicLines& tic, const std::string& hostName, std::string
   std::string taken = HoldListingName(fits[0].hostName);
   if (taken.empty()) return false;
   bool aliased = UpperCase(taken) != UpperCase(fits[0].hostName);
-  std::string line = Stamp() + " Op=Pair " + std::string(ticName) + ": " + Shown(hostName) +
-                     " found as " + taken + (aliased ? AliasNote(fits[0].hostName) : "");
+  std::string line = OpLine("Pair", std::string(ticName) + ": " + Shown(hostName) + " found as " +
+                                        taken + (aliased ? AliasNote(fits[0].hostName) : ""));
   for (size_t i = 1; i < fits.size(); ++i)
-    line += (i == 1 ? "; also fitting, left in " + ctx.settings.HOLD_DIR + ": " : ", ") +
+    line += (i == 1 ? "; also fitting, left in " + Settings().HOLD_DIR + ": " : ", ") +
             HoldListingName(fits[i].hostName);
   WriteSystemLog(line);
   tic.info.dataFile = taken;

@@ -8,6 +8,7 @@
 #include "services/arrival.h"
 #include "services/file_idioms.h"
 #include "services/notes.h"
+#include "services/own_files.h"
 #include "services/placement.h"
 #include "services/system_log.h"
 #include "services/text.h"
@@ -26,35 +27,28 @@ constexpr std::string_view kJournalHead = "SKAV TIC PAIRS";
 constexpr std::string_view kRecordBegin = "BEGIN PAIR";
 constexpr std::string_view kRecordEnd = "END PAIR";
 
-std::string PairNotePath() { return ctx.settings.INDEX_DIR + "SKAVTIC.NOT"; }
-std::string MessageNotePath() { return ctx.settings.INDEX_DIR + "SKAVMSG.NOT"; }
+std::string PairNotePath() { return Settings().INDEX_DIR + kPairNoteName; }
+std::string MessageNotePath() { return Settings().INDEX_DIR + kMessageNoteName; }
 
-std::string Stamp() {
-  return " " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText());
-}
-
-std::string FailureText(const platform::FileFailure& failure) {
-  return platform::ErrorText(failure.code) + " " + failure.operation + " " + failure.path;
-}
 
 // Shown and logged once; the pairs not yet announced stay where they are.
-void StopPosting(MovRun& run, const platform::FileFailure& failure) {
+void StopPosting(MovRun& run, const platform::Failure& failure) {
   run.postingStopped = true;
   std::string text =
-      "Posting stopped: " + FailureText(failure) + "; TIC files stay in " + ctx.settings.HOLD_DIR;
+      "Posting stopped: " + platform::FailureText(failure) + "; TIC files stay in " + Settings().HOLD_DIR;
   platform::Beep();
   platform::SetColour(platform::kYellow);
   platform::PrintLine(text);
   platform::SetColour(platform::kGrey);
-  WriteSystemLog(Stamp() + " Op=Stop " + text);
+  WriteOpLine("Stop", text);
 }
 
-void PairStays(const std::string& ticName, const platform::FileFailure& failure) {
-  std::string text = ticName + " stays in " + ctx.settings.HOLD_DIR + ": " + FailureText(failure);
+void PairStays(const std::string& ticName, const platform::Failure& failure) {
+  std::string text = ticName + " stays in " + Settings().HOLD_DIR + ": " + platform::FailureText(failure);
   platform::SetColour(platform::kYellow);
   platform::PrintLine(text);
   platform::SetColour(platform::kGrey);
-  WriteSystemLog(Stamp() + " Op=Skip " + text);
+  WriteOpLine("Skip", text);
 }
 
 std::vector<std::string> MessageLines() {
@@ -96,18 +90,19 @@ bool MessageUnfinished() {
 // A new message's header, noted before it takes the place of the old message: the note names the
 // very file that becomes the message. It takes the place as a commit, so that a power cut leaves
 // the old message or the whole header with its note, never an empty message.
-platform::FileFailure BeginNotedMessage() {
+std::optional<platform::Failure> BeginNotedMessage() {
   const std::string message = PostingMessagePath();
   std::string scratch;
-  platform::FileFailure failed = WriteScratchLines(message, PostingHeaderLines(), scratch);
-  if (failed.code != platform::kOk) return failed;
+  std::optional<platform::Failure> failed =
+      WriteScratchLines(message, PostingHeaderLines(), scratch);
+  if (failed) return failed;
   FileIdentity header = IdentityOf(platform::GetFileInfo(scratch));
   failed = WriteNote(MessageNotePath(), {message, IdentityLine(header)});
-  if (failed.code == platform::kOk) {
+  if (!failed) {
     if (platform::FileErrorCode code = platform::CommitFile(scratch, message))
-      failed = {code, "renaming", message};
+      failed = platform::Failure{code, "renaming", message};
   }
-  if (failed.code != platform::kOk) platform::DeleteFile(scratch);
+  if (failed) platform::DeleteFile(scratch);
   return failed;
 }
 
@@ -115,9 +110,9 @@ platform::FileFailure BeginNotedMessage() {
 bool StartPosting(MovRun& run) {
   run.headerWritten = true;
   if (MessageUnfinished()) return true;
-  platform::FileFailure failed = BeginNotedMessage();
-  if (failed.code == platform::kOk) return true;
-  StopPosting(run, failed);
+  std::optional<platform::Failure> failed = BeginNotedMessage();
+  if (!failed) return true;
+  StopPosting(run, *failed);
   return false;
 }
 
@@ -140,7 +135,7 @@ bool MendMessageEnd(MovRun& run) {
   if (code == platform::kOk && ended) return true;
   if (code == platform::kOk) code = platform::CutFile(path, lastStart);
   if (code == platform::kOk) {
-    WriteSystemLog(Stamp() + " Op=Mend the last line of " + path + ", cut short, removed");
+    WriteOpLine("Mend", "the last line of " + path + ", cut short, removed");
     return true;
   }
   StopPosting(run, {code, code == in.file.error ? "reading" : "mending", path});
@@ -152,10 +147,10 @@ bool AppendMissingEntryLines(MovRun& run, const std::vector<std::string>& entry)
   if (!MendMessageEnd(run)) return false;
   size_t there = LinesAlreadyAtEnd(MessageLines(), entry);
   if (there == entry.size()) return true;
-  platform::FileFailure failed = WritePostingLines(
+  std::optional<platform::Failure> failed = WritePostingLines(
       false, std::vector<std::string>(entry.begin() + static_cast<long>(there), entry.end()));
-  if (failed.code == platform::kOk) return true;
-  StopPosting(run, failed);
+  if (!failed) return true;
+  StopPosting(run, *failed);
   return false;
 }
 
@@ -222,7 +217,7 @@ std::string ReadPairNote(const std::vector<std::string>& lines, PairNote& pair) 
     return "\"" + pair.arrivalName + "\" is no plain file name";
   for (const std::string& directory : {pair.origination, pair.destination})
     for (const std::string& name : {pair.ticName, pair.dataName})
-      if (!InDirectories(directory + name, NoteDirectories()))
+      if (!InDirectories(directory + name, NoteDirectories(Places())))
         return directory + name + " is outside HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
   if (SameDirectory(pair.origination, pair.destination))
     return "its origination and destination are one directory";
@@ -248,7 +243,7 @@ bool CarryOn(MovRun& run, const PairNote& pair, const std::string& name, const F
   std::string copy = arrivalName ? pair.destination + *arrivalName
                                  : DestinationOf(pair.destination, source, name).path;
   // A name the destination held sent the file to SAFE_DIR instead, where its copy may be whole.
-  const std::string& safe = ctx.settings.SAFE_DIR;
+  const std::string& safe = Settings().SAFE_DIR;
   bool copied = wasFree ? CopyArrived(noted, source, copy)
                         : !safe.empty() &&
                               CopyArrived(noted, source, DestinationOf(safe, source, name).path);
@@ -330,12 +325,12 @@ void CompleteNotedPair(MovRun& run) {
   // Announced before it moves: a message that cannot take the rest of its entry keeps the pair.
   if (!pair.entry.empty() && MessageUnfinished() && !AppendMissingEntryLines(run, pair.entry))
     return;
-  Must(platform::OpenForAppending(run.movLog, ctx.settings.MovLogPath), "opening",
-       ctx.settings.MovLogPath);
+  Must(platform::OpenForAppending(run.movLog, Settings().MovLogPath), "opening",
+       Settings().MovLogPath);
   if (CarryOn(run, pair, pair.ticName, pair.ticIdentity, pair.ticWasFree, pair.ticName))
     CarryOn(run, pair, pair.dataName, pair.dataIdentity, pair.dataWasFree,
             MatchFileText(pair.dataName, pair.ticName), ArrivalOf(pair.arrivalName));
-  Must(platform::Close(run.movLog), "closing", ctx.settings.MovLogPath);
+  Must(platform::Close(run.movLog), "closing", Settings().MovLogPath);
   DeleteNote(path);
 }
 
@@ -353,23 +348,25 @@ platform::FileErrorCode WriteRecord(platform::TextFile& journal,
 // The journal is made under a scratch name, writable by its owner alone, with its first line and
 // the first pair's record, and put in the place of whatever note was there (a finished pair's,
 // or one not followed): it never stands there without a pair.
-platform::FileFailure BeginPairJournal(platform::TextFile& journal,
-                                       const std::vector<std::string>& lines) {
+std::optional<platform::Failure> BeginPairJournal(platform::TextFile& journal,
+                                                  const std::vector<std::string>& lines) {
+  using platform::Failure;
   const std::string path = PairNotePath();
   platform::FileErrorCode code = platform::DeleteFile(path);
-  if (code != platform::kOk && code != platform::kFileNotFound) return {code, "deleting", path};
+  if (code != platform::kOk && code != platform::kFileNotFound)
+    return Failure{code, "deleting", path};
   std::string scratch;
   if ((code = platform::OpenScratchFile(journal, path, scratch)) != platform::kOk)
-    return {code, "creating a scratch file for", path};
-  platform::FileFailure failed;
+    return Failure{code, "creating a scratch file for", path};
+  std::optional<Failure> failed;
   if ((code = platform::RefuseOthersWrite(journal)) != platform::kOk)
-    failed = {code, "creating a scratch file for", path};
+    failed = Failure{code, "creating a scratch file for", path};
   else if ((code = platform::WriteLine(journal, kJournalHead)) != platform::kOk ||
            (code = WriteRecord(journal, lines)) != platform::kOk)
-    failed = {code, "writing", path};
+    failed = Failure{code, "writing", path};
   else if ((code = platform::RenameFile(scratch, path)) != platform::kOk)
-    failed = {code, "renaming", path};
-  if (failed.code == platform::kOk) return {platform::kOk, "", path};
+    failed = Failure{code, "renaming", path};
+  if (!failed) return {};
   platform::Close(journal);
   platform::DeleteFile(scratch);
   return failed;
@@ -377,30 +374,31 @@ platform::FileFailure BeginPairJournal(platform::TextFile& journal,
 
 // Appends the record of one pair. A journal that cannot take it goes: its records are of pairs
 // that are done, and the next pair begins a new one.
-platform::FileFailure JournalPair(platform::TextFile& journal,
-                                  const std::vector<std::string>& lines) {
+std::optional<platform::Failure> JournalPair(platform::TextFile& journal,
+                                             const std::vector<std::string>& lines) {
   if (!platform::IsOpen(journal)) return BeginPairJournal(journal, lines);
   if (platform::FileErrorCode code = WriteRecord(journal, lines)) {
     platform::Close(journal);
     platform::DeleteFile(PairNotePath());
-    return {code, "writing", PairNotePath()};
+    return platform::Failure{code, "writing", PairNotePath()};
   }
-  return {platform::kOk, "", PairNotePath()};
+  return {};
 }
 
 // Appends a pair's entry to the posting message, which stays open for the pass; the entry is in
 // the file before the pair moves. A message that fails is closed.
-platform::FileFailure AppendEntry(platform::TextFile& message, const std::vector<std::string>& entry) {
+std::optional<platform::Failure> AppendEntry(platform::TextFile& message,
+                                              const std::vector<std::string>& entry) {
   const std::string path = PostingMessagePath();
   platform::FileErrorCode code = platform::kOk;
   if (!platform::IsOpen(message) && (code = platform::OpenForAppending(message, path)))
-    return {code, "opening", path};
+    return platform::Failure{code, "opening", path};
   for (const std::string& line : entry)
     if (code == platform::kOk) code = platform::WriteLine(message, line);
   if (code == platform::kOk) code = platform::FlushFile(message);
-  if (code == platform::kOk) return {platform::kOk, "", path};
+  if (code == platform::kOk) return {};
   platform::Close(message);
-  return {code, "writing", path};
+  return platform::Failure{code, "writing", path};
 }
 
 // The identity of a file from the look just taken at it, or from a look now.
@@ -428,7 +426,7 @@ std::string MoveNotedPair(MovRun& run, const std::string& ticName, const TicInfo
   const platform::FileInfo& dataFile = dataSeen.file;
   bool posting = run.posting;
   if (posting && run.postingStopped) return {};
-  const RunSettings& s = ctx.settings;
+  const RunSettings& s = Settings();
   bool ticFree = NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName, {}, AliasSeen(ticSeen));
   bool dataFree =
       NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile, tic.arrivalName, AliasSeen(dataSeen));
@@ -448,19 +446,17 @@ std::string MoveNotedPair(MovRun& run, const std::string& ticName, const TicInfo
                 IdentityFrom(ticFile, s.HOLD_DIR + ticName),
                 IdentityFrom(dataFile, s.HOLD_DIR + tic.dataFile),
                 posting ? PostingEntryLines(tic) : std::vector<std::string>{}};
-  platform::FileFailure noted = JournalPair(run.pairJournal, NoteLines(pair));
-  if (noted.code != platform::kOk) {
+  if (std::optional<platform::Failure> noted = JournalPair(run.pairJournal, NoteLines(pair))) {
     if (posting) {
-      StopPosting(run, noted);
+      StopPosting(run, *noted);
     } else {
-      PairStays(ticName, noted);
+      PairStays(ticName, *noted);
     }
     return {};
   }
   if (posting) {
-    platform::FileFailure failed = AppendEntry(run.postingMessage, pair.entry);
-    if (failed.code != platform::kOk) {
-      StopPosting(run, failed);
+    if (std::optional<platform::Failure> failed = AppendEntry(run.postingMessage, pair.entry)) {
+      StopPosting(run, *failed);
       return {};
     }
     ++run.posted;
@@ -491,9 +487,9 @@ void FinishPostingMessage(MovRun& run) {
   std::vector<std::string> message = MessageLines();
   std::vector<std::string> total = PostingTotalLines(PostingEntries(message));
   size_t there = LinesAlreadyAtEnd(message, total);
-  platform::FileFailure failed = WritePostingLines(
+  std::optional<platform::Failure> failed = WritePostingLines(
       false, std::vector<std::string>(total.begin() + static_cast<long>(there), total.end()));
-  if (failed.code != platform::kOk) return StopPosting(run, failed);
+  if (failed) return StopPosting(run, *failed);
   DeleteNote(MessageNotePath());
 }
 

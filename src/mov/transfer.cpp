@@ -20,7 +20,6 @@ namespace {
 using platform::FileErrorCode;
 using Why = std::optional<std::string>;  // why an operation failed; empty when it worked
 
-std::string D8() { return ShortDate(platform::DateText()); }
 std::string D5() { return MonthDay(platform::DateText()); }
 std::string T5() { return HourMinute(platform::TimeText()); }
 
@@ -59,29 +58,6 @@ Why Rename(const std::string& from, const Destination& to, bool replace = false)
   return RenameReason(code, from, to);
 }
 
-// A copy never goes over a file of that name, also not one that the existence test took for
-// absence (one that cannot be read, a directory), except the older copy in the safe directory
-// that `replace` names, which goes only once the new copy is whole. One that reported success
-// but is short is taken back, so that the file is in one place.
-Why Copy(const std::string& from, const Destination& to, bool destinationTaken,
-         CopyOutcome& made, bool replace = false) {
-  std::string paths = from + " to " + to.shown;
-  if (destinationTaken) return Reason(platform::kFileExists, "copying", paths);
-  made = CopyChecked(from, to.path, replace);
-  std::string failure = CopyFailure(made);
-  if (failure.empty()) return {};
-  return failure + " copying " + paths + TakeBackCopy(made);
-}
-
-// Deletes the source of a finished copy, unless -K keeps it; a source that cannot be deleted
-// takes its copy back.
-Why DeleteSource(bool keepSource, const std::string& source, const CopyOutcome& made) {
-  if (keepSource) return {};
-  FileErrorCode code = platform::DeleteFile(source);
-  if (code == platform::kOk) return {};
-  return Reason(code, "deleting", source) + TakeBackCopy(made);
-}
-
 // The file being carried: where it is, its DOS name, the line text for the MOV log, and the
 // note the system log adds for a file behind an alias; the pass it belongs to.
 struct Carried {
@@ -95,42 +71,46 @@ struct Carried {
 
 // Copy, then the source deleted unless kept; with `deferred`, noted there to go once the pass's
 // copies are synced. A read-only source, which is never deleted, is refused before anything is
-// copied or replaced.
+// copied or replaced. A copy never goes over a file of that name, also not one that the existence
+// test took for absence (one that cannot be read, a directory), except the older copy in the safe
+// directory that `replace` names, which goes only once the new copy is whole.
 Why CopyAndDelete(const Carried& file, const Destination& to, bool destinationTaken,
                   bool replace = false, SourceDeletes* deferred = nullptr) {
   const std::string from = file.source();
   const bool keepSource = file.run.keepSource;
   if (!keepSource && !destinationTaken)
     if (FileErrorCode code = SourceDeleteRefused(from)) return Reason(code, "deleting", from);
+  std::string paths = from + " to " + to.shown;
+  if (destinationTaken) return Reason(platform::kFileExists, "copying", paths);
+  const bool defer = deferred && !keepSource;
   CopyOutcome made;
-  if (Why why = Copy(from, to, destinationTaken, made, replace)) return why;
-  if (deferred && !keepSource && DeferSourceDelete(*deferred, file.origination, file.name, made))
-    return {};
-  return DeleteSource(keepSource, from, made);
+  std::optional<PlacingFailure> failed =
+      CopyIntoPlace(from, to.path, keepSource || defer, replace, &made);
+  if (failed)
+    return failed->reason + (failed->copying ? " copying " + paths : " deleting " + from) +
+           failed->takeBack;
+  if (!defer || DeferSourceDelete(*deferred, file.origination, file.name, made)) return {};
+  // Without a note the source goes at once, as it would without deferring.
+  FileErrorCode code = platform::DeleteFile(from);
+  if (code == platform::kOk) return {};
+  return Reason(code, "deleting", from) + TakeBackCopy(made);
 }
 
 // An older file of that name in the safe directory makes way for the incoming one: an older
-// copy (`olderCopy`) is only shown to be replaceable, for the move or copy to replace it in one
-// step once the new file is whole; anything else of that name is deleted now. One that only
-// shares its DOS name stays: the move then refuses to go over it.
+// copy (`olderCopy`) is only shown to be replaceable (opened for appending), for the move or copy
+// to replace it in one step once the new file is whole.
 Why ClearSafeDirectory(const Destination& older, bool olderCopy) {
-  if (HoldsAnotherFile(older)) return {};
-  platform::TextFile file;
-  if (FileErrorCode code = platform::OpenForAppending(file, older.path))
-    return Reason(code, "opening", older.shown);
-  if (FileErrorCode code = platform::Close(file)) return Reason(code, "closing", older.shown);
-  if (olderCopy) return {};
-  if (FileErrorCode code = platform::DeleteFile(older.path))
-    return Reason(code, "deleting", older.shown);
-  return {};
+  std::optional<platform::Failure> failed = ClearSafeName(older, olderCopy, true);
+  if (!failed) return {};
+  return Reason(failed->code, failed->operation, failed->path);
 }
+
 
 // The lines of a move that `renamed` tells the outcome of.
 TransferResult ReportMove(const Carried& file, const std::string& destination,
                           const Destination& to, platform::FileErrorCode renamed) {
   platform::PrintLine("Moving file to " + destination + file.name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Move " + file.name + " to " + destination +
-                 file.note);
+  WriteOpLine("Move", file.name + " to " + destination + file.note);
   if (renamed != platform::kOk)
     return Failed(file.origination, file.name, RenameReason(renamed, file.source(), to));
   WriteMovLog(file.run, D5() + " " + T5() + " Move " + destination + std::string(file.logText));
@@ -140,29 +120,24 @@ TransferResult ReportMove(const Carried& file, const std::string& destination,
 TransferResult CopyInto(const Carried& file, const std::string& destination,
                         const Destination& to, bool destinationTaken, SourceDeletes* deferred) {
   platform::PrintLine("Copying file to " + destination + file.name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Copy " + file.name + " to " + destination +
-                 file.note);
+  WriteOpLine("Copy", file.name + " to " + destination + file.note);
   if (Why why = CopyAndDelete(file, to, destinationTaken, false, deferred))
     return Failed(file.origination, file.name, *why);
   WriteMovLog(file.run, D5() + " " + T5() + " Copy " + destination + std::string(file.logText));
   return TransferResult::Copied;
 }
 
-// The system log line of a diversion says when an older copy in the safe directory went.
-std::string Replaced(bool olderCopy) { return olderCopy ? " (older copy replaced)" : ""; }
-
 TransferResult SafeMoveInto(const Carried& file, const std::string& safe, const Destination& to,
                             bool olderCopy) {
   platform::PrintLine("File exits moving file to " + safe + file.name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
-                 Replaced(olderCopy));
-  NoteSafeAlarm(file.name, file.source(), to.path, file.run.keepSource);
+  WriteOpLine("Safe", file.name + " to " + safe + file.note + OlderCopyNote(olderCopy));
+  NoteSafeAlarm(Settings().INDEX_DIR, file.name, file.source(), to.path, file.run.keepSource);
   if (Why why = Rename(file.source(), to, olderCopy)) {
-    EndSafeAlarmNote();
+    EndSafeAlarmNote(Settings().INDEX_DIR);
     return Failed(file.origination, file.name, *why);
   }
   WriteMovLog(file.run, D5() + " " + T5() + " Safe " + safe + std::string(file.logText));
-  WriteSafeAlarm(file.name);
+  WriteSafeAlarm(Settings().INDEX_DIR, file.name);
   return TransferResult::SafeMoved;
 }
 
@@ -170,29 +145,28 @@ TransferResult SafeMoveInto(const Carried& file, const std::string& safe, const 
 TransferResult SafeCopyInto(const Carried& file, const std::string& safe, const Destination& to,
                             bool olderCopy) {
   platform::PrintLine("File exits copying file to " + safe + file.name);
-  WriteSystemLog(D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
-                 Replaced(olderCopy));
+  WriteSystemLog(OpLine("Safe", file.name + " to " + safe + file.note + OlderCopyNote(olderCopy))
+                     .substr(1));
   // The clearing has removed whatever was there but an older copy, which the copy replaces.
-  NoteSafeAlarm(file.name, file.source(), to.path, file.run.keepSource);
+  NoteSafeAlarm(Settings().INDEX_DIR, file.name, file.source(), to.path, file.run.keepSource);
   if (Why why = CopyAndDelete(file, to, false, olderCopy)) {
-    EndSafeAlarmNote();
+    EndSafeAlarmNote(Settings().INDEX_DIR);
     return Failed(file.origination, file.name, *why);
   }
   WriteMovLog(file.run, D5() + " " + T5() + " Safe to " + safe + std::string(file.logText));
-  WriteSafeAlarm(file.name);
+  WriteSafeAlarm(Settings().INDEX_DIR, file.name);
   return TransferResult::SafeCopied;
 }
 
 TransferResult DivertToSafeDirectory(const Carried& file) {
-  const std::string& safe = ctx.settings.SAFE_DIR;
+  const std::string& safe = Settings().SAFE_DIR;
   if (file.origination == safe) {
     ShowSameDirectories(file.origination, safe, file.name);
     return TransferResult::SafeIsOrigin;
   }
   if (safe.empty()) return TransferResult::NoSafeDirectory;
   Destination older = DestinationOf(safe, file.source(), file.name);
-  bool olderCopy = platform::GetFileInfo(older.path).kind == platform::FileKind::Regular &&
-                   !HoldsAnotherFile(older);
+  bool olderCopy = IsOlderSafeCopy(older, platform::GetFileInfo(file.source()));
   if (Why why = ClearSafeDirectory(older, olderCopy))
     return Failed(file.origination, file.name, *why);
   Destination to = DestinationOf(safe, file.source(), file.name);  // as the clearing left it
@@ -232,7 +206,7 @@ void ShowFileStays(std::string_view origination, std::string_view name, const st
   platform::SetColour(platform::kYellow);
   platform::PrintLine(text);
   platform::SetColour(platform::kGrey);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Fail " + text);
+  WriteOpLine("Fail", text);
 }
 
 bool FileWasPlaced(TransferResult result) {

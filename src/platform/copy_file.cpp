@@ -14,6 +14,7 @@
 #include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
+#include "platform/state.h"
 
 namespace skav::platform {
 
@@ -23,7 +24,7 @@ namespace {
 // their count to `copied`. On a failure the caller removes the partial copy.
 FileErrorCode CopyContents(int in, int out, uint64_t size, uint64_t& copied) {
   bool kernel = true;
-  static std::vector<char> buffer;
+  std::vector<char>& buffer = OwnState<std::vector<char>>(StatePart::Copy);
   for (;;) {
     ssize_t n = -1;
     if (kernel) {
@@ -40,12 +41,8 @@ FileErrorCode CopyContents(int in, int out, uint64_t size, uint64_t& copied) {
       n = sys::read(in, buffer.data(), want);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return CodeForOpenFile(errno);
-      for (ssize_t done = 0; done < n;) {
-        ssize_t w = sys::write(out, buffer.data() + done, static_cast<size_t>(n - done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) return CodeForOpenFile(errno);
-        done += w;
-      }
+      std::string_view got(buffer.data(), static_cast<size_t>(n));
+      if (FileErrorCode code = WriteAll(out, got)) return code;
     }
     if (n == 0) return kOk;
     copied += static_cast<uint64_t>(n);

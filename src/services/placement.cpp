@@ -5,7 +5,7 @@
 #include "services/placement.h"
 
 #include "platform/platform.h"
-#include "services/run_context.h"
+#include "services/own_files.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -13,16 +13,16 @@ namespace skav {
 
 namespace {
 
-// The failed step (its code kOk when every step worked).
-platform::FileFailure AppendAlarmLine(const std::string& path, const std::string& line) {
+// The failed step, if any.
+std::optional<platform::Failure> AppendAlarmLine(const std::string& path, const std::string& line) {
   platform::TextFile file;
   if (platform::FileErrorCode code = platform::OpenForAppending(file, path))
-    return {code, "opening", path};
+    return platform::Failure{code, "opening", path};
   platform::FileErrorCode written = platform::WriteLine(file, line);
   platform::FileErrorCode closed = platform::Close(file);
-  if (written != platform::kOk) return {written, "writing", path};
-  if (closed != platform::kOk) return {closed, "closing", path};
-  return {platform::kOk, "", path};
+  if (written != platform::kOk) return platform::Failure{written, "writing", path};
+  if (closed != platform::kOk) return platform::Failure{closed, "closing", path};
+  return {};
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ std::string TakeBackCopy(const CopyOutcome& outcome) {
   if (outcome.copyPath.empty() || outcome.copy.kind != platform::FileKind::Regular) return "";
   platform::FileInfo there = platform::GetFileInfo(outcome.copyPath);
   // Whatever took its place meanwhile is not the copy.
-  if (there.device != outcome.copy.device || there.inode != outcome.copy.inode) return "";
+  if (!platform::SameFile(there, outcome.copy)) return "";
   platform::FileErrorCode code = platform::DeleteFile(outcome.copyPath);
   if (code == platform::kOk) return "";
   return "; the copy stays too: " + platform::ErrorText(code) + " deleting " + outcome.copyPath;
@@ -89,32 +89,79 @@ platform::FileErrorCode SourceDeleteRefused(const std::string& source) {
                                                                     : platform::kOk;
 }
 
-std::string SafeAlarmPath() { return ctx.settings.INDEX_DIR + "S-ALARM.MSG"; }
-
-std::string SafeAlarmLine(std::string_view fileName) {
-  return "On " + ShortDate(platform::DateText()) + " at " + HourMinute(platform::TimeText()) +
-         " " + std::string(fileName) + " was placed in the Safe Directory";
+std::optional<PlacingFailure> CopyIntoPlace(const std::string& from, const std::string& to,
+                                            bool keep, bool replace, CopyOutcome* copied) {
+  CopyOutcome made = CopyChecked(from, to, replace);
+  if (copied) *copied = made;
+  std::string failure = CopyFailure(made);
+  if (!failure.empty()) return PlacingFailure{true, failure, TakeBackCopy(made)};
+  if (keep) return std::nullopt;
+  platform::FileErrorCode code = platform::DeleteFile(from);
+  if (code == platform::kOk) return std::nullopt;
+  return PlacingFailure{false, platform::ErrorText(code), TakeBackCopy(made)};
 }
 
-void ReportAlarmFailure(const platform::FileFailure& failed) {
+bool IsOlderSafeCopy(const Destination& older, const platform::FileInfo& incoming) {
+  platform::FileInfo there = platform::GetFileInfo(older.path);
+  return there.kind == platform::FileKind::Regular && !there.readOnly &&
+         !platform::SameFile(there, incoming) && !HoldsAnotherFile(older);
+}
+
+std::string OlderCopyNote(bool olderCopy) { return olderCopy ? " (older copy replaced)" : ""; }
+
+std::optional<platform::Failure> ClearSafeName(const Destination& older, bool olderCopy,
+                                               bool openFirst) {
+  if (!openFirst && !platform::GetFileInfo(older.path).exists) return std::nullopt;
+  if (HoldsAnotherFile(older)) return std::nullopt;
+  if (openFirst) {
+    platform::TextFile file;
+    if (platform::FileErrorCode code = platform::OpenForAppending(file, older.path))
+      return platform::Failure{code, "opening", older.shown};
+    if (platform::FileErrorCode code = platform::Close(file))
+      return platform::Failure{code, "closing", older.shown};
+  }
+  if (olderCopy) return std::nullopt;
+  if (platform::FileErrorCode code = platform::DeleteFile(older.path))
+    return platform::Failure{code, "deleting", older.shown};
+  return std::nullopt;
+}
+
+std::string SafeAlarmPath(std::string_view indexDir) {
+  return std::string(indexDir) + kSafeAlarmName;
+}
+
+namespace {
+
+// "On mm-dd-yy at hh:mm " and `text`, stamped now.
+std::string AlarmLine(std::string_view text) {
+  return "On " + ShortDate(platform::DateText()) + " at " + HourMinute(platform::TimeText()) +
+         " " + std::string(text);
+}
+
+}  // namespace
+
+std::string SafeAlarmLine(std::string_view fileName) {
+  return AlarmLine(std::string(fileName) + " was placed in the Safe Directory");
+}
+
+void ReportAlarmFailure(const platform::Failure& failed) {
   // The file is safe where it lies; only the alarm is missing. Say so, and go on.
   platform::ShowFailure(failed);
   WriteSystemLog("  " + platform::FailureLine(failed));
 }
 
-void WriteSafeAlarmLine(const std::string& line) {
-  platform::FileFailure failed = AppendAlarmLine(SafeAlarmPath(), line);
-  if (failed.code != platform::kOk) ReportAlarmFailure(failed);
+void WriteSafeAlarmLine(std::string_view indexDir, const std::string& line) {
+  if (std::optional<platform::Failure> failed = AppendAlarmLine(SafeAlarmPath(indexDir), line))
+    ReportAlarmFailure(*failed);
 }
 
-void WriteSafeAlarm(std::string_view fileName) {
-  WriteSafeAlarmLine(SafeAlarmLine(fileName));
-  EndSafeAlarmNote();
+void WriteSafeAlarm(std::string_view indexDir, std::string_view fileName) {
+  WriteSafeAlarmLine(indexDir, SafeAlarmLine(fileName));
+  EndSafeAlarmNote(indexDir);
 }
 
-void WriteAlarm(std::string_view text) {
-  WriteSafeAlarmLine("On " + ShortDate(platform::DateText()) + " at " +
-                     HourMinute(platform::TimeText()) + " " + std::string(text));
+void WriteAlarm(std::string_view indexDir, std::string_view text) {
+  WriteSafeAlarmLine(indexDir, AlarmLine(text));
 }
 
 }  // namespace skav

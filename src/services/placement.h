@@ -4,10 +4,12 @@
 // defence, it counts only when its destination then holds a file of the source's size.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/platform.h"
+#include "services/run_places.h"
 
 namespace skav {
 
@@ -68,31 +70,66 @@ std::string TakeBackCopy(const CopyOutcome& outcome);
 // anything is copied: 75 for a read-only file, which is never deleted; else kOk.
 platform::FileErrorCode SourceDeleteRefused(const std::string& source);
 
-// Appends one line for a file placed in the safe directory to INDEX_DIR + "S-ALARM.MSG", opened
-// and closed around the line so that it is on disk when the call returns. A failure to write it
-// is shown and logged, and the run goes on. The alarm's note (NoteSafeAlarm) goes with it.
-void WriteSafeAlarm(std::string_view fileName);
+// Why a file copied into place is not placed: its copy did not arrive, or its source could not
+// be deleted after it.
+struct PlacingFailure {
+  bool copying = true;   // the copy failed; else the delete of its source
+  std::string reason;    // CopyFailure's text, or the delete's error text: "Disk full (61)"
+  std::string takeBack;  // what TakeBackCopy adds: the copy may stay too
+};
 
-// INDEX_DIR + "S-ALARM.MSG", and the line WriteSafeAlarm writes for `fileName` now.
-std::string SafeAlarmPath();
+// Copies `from` to the file `to` (replacing the older copy there with `replace`), then deletes
+// `from` unless `keep` (-K): a source that cannot be deleted takes its copy back, so that the
+// file is in one place. Empty when the file is placed. `made`, when given, receives the copy
+// (for a caller that deletes the source later).
+std::optional<PlacingFailure> CopyIntoPlace(const std::string& from, const std::string& to,
+                                            bool keep, bool replace = false,
+                                            CopyOutcome* made = nullptr);
+
+// True when the safe directory's file at `older` is an older copy of the incoming file
+// (`incoming`, as a look at it found it), which its diversion replaces once the new file is
+// whole: a writable regular file of the incoming file's own host name, and not the incoming
+// file itself. Anything else of that name is for ClearSafeName.
+bool IsOlderSafeCopy(const Destination& older, const platform::FileInfo& incoming);
+
+// What the system log line of a diversion adds when it replaces an older copy.
+std::string OlderCopyNote(bool olderCopy);
+
+// Makes way in the safe directory for a file diverted under `older`'s name: what only shares its
+// DOS name with it stays (the move then refuses to go over it), so does an older copy
+// (`olderCopy`), which the placement replaces; anything else of the name is deleted. With
+// `openFirst`, the name is opened for appending and closed first (a missing file is created for
+// it, and goes again), so that a safe directory that cannot take the file refuses before anything
+// moves. The failed step; empty when the way is clear.
+std::optional<platform::Failure> ClearSafeName(const Destination& older, bool olderCopy,
+                                               bool openFirst);
+
+// Appends one line for a file placed in the safe directory to `indexDir` (INDEX_DIR) +
+// "S-ALARM.MSG", opened and closed around the line so that it is on disk when the call returns.
+// A failure to write it is shown and logged, and the run goes on. The alarm's note
+// (NoteSafeAlarm) goes with it.
+void WriteSafeAlarm(std::string_view indexDir, std::string_view fileName);
+
+// `indexDir` + "S-ALARM.MSG", and the line WriteSafeAlarm writes for `fileName` now.
+std::string SafeAlarmPath(std::string_view indexDir);
 std::string SafeAlarmLine(std::string_view fileName);
-void WriteSafeAlarmLine(const std::string& line);
+void WriteSafeAlarmLine(std::string_view indexDir, const std::string& line);
 // A failure to write the alarm or its note: shown and logged; the run goes on.
-void ReportAlarmFailure(const platform::FileFailure& failed);
+void ReportAlarmFailure(const platform::Failure& failed);
 
 // Notes the alarm of `source` before it is diverted to `destination` in SAFE_DIR (SKAVALM.NOT),
 // so that a run killed before the alarm line leaves it to the next run, and whether a copy keeps
 // its source; a note that cannot be written is reported as a failed alarm is.
-void NoteSafeAlarm(std::string_view fileName, const std::string& source,
+void NoteSafeAlarm(std::string_view indexDir, std::string_view fileName, const std::string& source,
                    const std::string& destination, bool keepSource);
 // Removes the note: the diversion failed, or its line is written.
-void EndSafeAlarmNote();
+void EndSafeAlarmNote(std::string_view indexDir);
 // Writes the alarm line of a diversion that a killed run noted and made, unless S-ALARM.MSG
 // already ends with it, and deletes a source that the killed run would have deleted after its
 // whole copy; a note that another user may have written is never followed.
-void CompleteNotedAlarm();
+void CompleteNotedAlarm(const RunPlaces& places);
 
 // Appends "On mm-dd-yy at hh:mm " and `text` to S-ALARM.MSG in the same way.
-void WriteAlarm(std::string_view text);
+void WriteAlarm(std::string_view indexDir, std::string_view text);
 
 }  // namespace skav

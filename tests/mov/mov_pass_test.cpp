@@ -40,13 +40,13 @@ TEST(MovPass, FileSpecificationAndTicMode) {
       {"MOV -F -P", "", false},          {"MOV-FTIC", "0000FFFF.*", false},
   };
   for (const auto& c : cases) {
-    ctx.command = ParseCommandLine(c.commandLine);
+    test::Switches() = ParseCommandLine(c.commandLine);
     MovRun run;
     ChooseFileSpecification(run);
     EXPECT_EQ(run.fileSpec, c.fileSpec) << c.commandLine;
     EXPECT_EQ(run.ticMode, c.ticMode) << c.commandLine;
   }
-  ctx.command = CommandLine{};
+  test::Switches() = CommandLine{};
 }
 
 TEST(MovPass, MatchFileText) {
@@ -63,9 +63,9 @@ class MovCallsTest : public test::MovTest {
   // The host calls of one MOV pass over `files` files in the hold directory, by name.
   std::vector<std::string> PassCalls(int files) {
     Fresh();
-    ctx.settings.DirLayout = "M62";
-    ctx.settings.SETTLE_TIME = 0;  // the files are written just before the run
-    ctx.command = ParseCommandLine("MOV -F*.ZIP");
+    test::Settings().DirLayout = "M62";
+    test::Settings().SETTLE_TIME = 0;  // the files are written just before the run
+    test::Switches() = ParseCommandLine("MOV -F*.ZIP");
     for (int i = 0; i < files; ++i) test::WriteFile(Path("HOLD/F" + std::to_string(i) + ".ZIP"), "x");
     test::LogHostCalls();
     EXPECT_EQ(test::EndStatus([] { RunMovPass(); }), -1);
@@ -120,14 +120,14 @@ class MovInMemoryTest : public ::testing::Test {
     for (const char* dir : {"/c/HOLD", "/c/TOSS", "/c/SAFE", "/c/IDX"}) test::MemoryDirectory(dir);
     test::MemoryDevice("/d");
     test::MemoryDirectory("/d/TOSS");
-    ctx.settings.DirLayout = "M62";
-    ctx.settings.SETTLE_TIME = 0;
-    ctx.settings.HOLD_DIR = "C:\\HOLD\\";
-    ctx.settings.TOSS_DIR = toss;
-    ctx.settings.SAFE_DIR = "C:\\SAFE\\";
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
-    ctx.settings.MovLogPath = "C:\\SMOV.LOG";
-    ctx.command = ParseCommandLine("MOV -F*.ZIP");
+    test::Settings().DirLayout = "M62";
+    test::Settings().SETTLE_TIME = 0;
+    test::Settings().HOLD_DIR = "C:\\HOLD\\";
+    test::Settings().TOSS_DIR = toss;
+    test::Settings().SAFE_DIR = "C:\\SAFE\\";
+    test::Settings().INDEX_DIR = "C:\\IDX\\";
+    test::Settings().MovLogPath = "C:\\SMOV.LOG";
+    test::Switches() = ParseCommandLine("MOV -F*.ZIP");
     EXPECT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
     for (int i = 0; i < files; ++i)
       test::MemoryFile("/c/HOLD/F" + std::to_string(i) + ".ZIP", "x" + std::to_string(i));
@@ -165,14 +165,21 @@ TEST_F(MovInMemoryTest, OneDriveCostsTheCallsOfTheDisk) {
                                                                {"renameNoReplace", 1}}));
 }
 
-// A file another process writes, and a FIFO of a name that matches, stay where they are.
-TEST_F(MovInMemoryTest, AFileBeingWrittenAndAFifoStay) {
+// A file another process writes, and a FIFO and links of names that match, stay where they
+// are; what the links name is never touched.
+TEST_F(MovInMemoryTest, AFileBeingWrittenAFifoAndLinksStay) {
   PassCalls(3, "C:\\TOSS\\", [] {
     test::MemoryWriter("/c/HOLD/F1.ZIP", true);
     test::MemoryFifo("/c/HOLD/PIPE.ZIP");
+    test::MemoryFile("/c/SAFE/KEEP.ZIP", "kept");
+    test::MemorySymlink("/c/HOLD/LINK.ZIP", "/c/SAFE/KEEP.ZIP");
+    test::MemorySymlink("/c/HOLD/GONE.ZIP", "../SAFE/NONE.ZIP");
   });
-  EXPECT_EQ(test::MemoryNames("/c/HOLD"), (std::vector<std::string>{"F1.ZIP", "PIPE.ZIP"}));
+  EXPECT_EQ(test::MemoryNames("/c/HOLD"),
+            (std::vector<std::string>{"F1.ZIP", "GONE.ZIP", "LINK.ZIP", "PIPE.ZIP"}));
   EXPECT_EQ(test::MemoryNames("/c/TOSS"), (std::vector<std::string>{"F0.ZIP", "F2.ZIP"}));
+  EXPECT_EQ(test::MemoryNames("/c/SAFE"), std::vector<std::string>{"KEEP.ZIP"});
+  EXPECT_EQ(test::MemoryBytes("/c/SAFE/KEEP.ZIP"), "kept");
 }
 
 // The sources go only after one sync has made every copy durable: from the first copy to the

@@ -17,15 +17,13 @@ class NotedCopiesTest : public test::MovTest {
  protected:
   // HOLD/A.ZIP copied to D/TOSS/A.ZIP and noted as the copy at `copy`.
   void NoteCopy(const std::string& copy = "D:\\TOSS\\A.ZIP") {
-    ctx.settings.TOSS_DIR = "D:\\TOSS\\";
+    test::Settings().TOSS_DIR = "D:\\TOSS\\";
     test::WriteFile(Path("HOLD/A.ZIP"), "incoming");
     test::WriteFile(Path("D/TOSS/A.ZIP"), "incoming");
-    ASSERT_EQ(WriteNote(CopiesNotePath(),
-                        {"C:\\HOLD\\A.ZIP", copy,
-                         IdentityLine(IdentityOf(platform::GetFileInfo("C:\\HOLD\\A.ZIP"))),
-                         IdentityLine(IdentityOf(platform::GetFileInfo("D:\\TOSS\\A.ZIP")))})
-                  .code,
-              platform::kOk);
+    ASSERT_FALSE(WriteNote(CopiesNotePath(),
+                           {"C:\\HOLD\\A.ZIP", copy,
+                            IdentityLine(IdentityOf(platform::GetFileInfo("C:\\HOLD\\A.ZIP"))),
+                            IdentityLine(IdentityOf(platform::GetFileInfo("D:\\TOSS\\A.ZIP")))}));
   }
 };
 
@@ -46,11 +44,9 @@ TEST_F(NotedCopiesTest, ASourceGoesOnlyWhenItsCopyIsWhole) {
          platform::FileInfo copy = platform::GetFileInfo("D:\\TOSS\\A.ZIP");
          platform::FileInfo source = platform::GetFileInfo("C:\\HOLD\\A.ZIP");
          // Noted again with the times the files have now: only the bytes tell them apart.
-         ASSERT_EQ(WriteNote(CopiesNotePath(), {"C:\\HOLD\\A.ZIP", "D:\\TOSS\\A.ZIP",
-                                                IdentityLine(IdentityOf(source)),
-                                                IdentityLine(IdentityOf(copy))})
-                       .code,
-                   platform::kOk);
+         ASSERT_FALSE(WriteNote(CopiesNotePath(), {"C:\\HOLD\\A.ZIP", "D:\\TOSS\\A.ZIP",
+                                                   IdentityLine(IdentityOf(source)),
+                                                   IdentityLine(IdentityOf(copy))}));
        },
        false},
       {"the copy taken away by the tosser",

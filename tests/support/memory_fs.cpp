@@ -91,9 +91,56 @@ std::vector<std::string> Parts(const std::string& path) {
   return parts;
 }
 
+constexpr int kMostLinks = 40;  // as Linux: more on one path is ELOOP
+
+Node* ParentFrom(Node* dir, const std::string& path, std::string& name, int& links);
+
+// The node that `name` names in `dir`, with a symbolic link followed when `follow` is set;
+// nullptr with errno set when there is none.
+Node* Entry(Node* dir, const std::string& name, bool follow, int& links) {
+  if (name == ".") return dir;
+  if (name == "..") return dir->parent ? &fs.nodes[dir->parent] : dir;
+  auto it = dir->entries.find(name);
+  if (it == dir->entries.end()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  Node* node = &fs.nodes[it->second];
+  if (!follow || !S_ISLNK(node->mode)) return node;
+  if (++links > kMostLinks) {
+    errno = ELOOP;
+    return nullptr;
+  }
+  std::string target = node->bytes;
+  std::string last;
+  Node* holder = ParentFrom(dir, target, last, links);
+  return holder ? Entry(holder, last, true, links) : nullptr;
+}
+
 // The directory that holds the last component of `path`, and that component; nullptr with
-// errno set when a directory on the way is missing. Relative paths start at `dirfd`'s directory
-// or the root (the working directory).
+// errno set when a directory on the way is missing. Links on the way are followed; a relative
+// path starts at `dir`.
+Node* ParentFrom(Node* dir, const std::string& path, std::string& name, int& links) {
+  if (path.starts_with('/')) dir = &Root();
+  std::vector<std::string> parts = Parts(path);
+  name = parts.empty() ? "." : parts.back();
+  if (!parts.empty()) parts.pop_back();
+  for (const std::string& part : parts) {
+    if (!S_ISDIR(dir->mode)) {
+      errno = ENOTDIR;
+      return nullptr;
+    }
+    dir = Entry(dir, part, true, links);
+    if (!dir) return nullptr;
+  }
+  if (!S_ISDIR(dir->mode)) {
+    errno = ENOTDIR;
+    return nullptr;
+  }
+  return dir;
+}
+
+// The same for a path relative to `dirfd`'s directory or the root (the working directory).
 Node* Parent(int dirfd, const std::string& path, std::string& name) {
   Node* dir = &Root();
   if (!path.starts_with('/') && dirfd != AT_FDCWD) {
@@ -104,45 +151,16 @@ Node* Parent(int dirfd, const std::string& path, std::string& name) {
     }
     dir = &fs.nodes[open->second.inode];
   }
-  std::vector<std::string> parts = Parts(path);
-  name = parts.empty() ? "." : parts.back();
-  if (!parts.empty()) parts.pop_back();
-  for (const std::string& part : parts) {
-    if (!S_ISDIR(dir->mode)) {
-      errno = ENOTDIR;
-      return nullptr;
-    }
-    if (part == ".") continue;
-    if (part == "..") {
-      if (dir->parent) dir = &fs.nodes[dir->parent];
-      continue;
-    }
-    auto it = dir->entries.find(part);
-    if (it == dir->entries.end()) {
-      errno = ENOENT;
-      return nullptr;
-    }
-    dir = &fs.nodes[it->second];
-  }
-  if (!S_ISDIR(dir->mode)) {
-    errno = ENOTDIR;
-    return nullptr;
-  }
-  return dir;
+  int links = 0;
+  return ParentFrom(dir, path, name, links);
 }
 
-Node* Find(int dirfd, const std::string& path) {
+// What `path` names; a link at its end is followed unless `follow` is false.
+Node* Find(int dirfd, const std::string& path, bool follow = true) {
   std::string name;
   Node* dir = Parent(dirfd, path, name);
-  if (!dir) return nullptr;
-  if (name == ".") return dir;
-  if (name == "..") return dir->parent ? &fs.nodes[dir->parent] : dir;
-  auto it = dir->entries.find(name);
-  if (it == dir->entries.end()) {
-    errno = ENOENT;
-    return nullptr;
-  }
-  return &fs.nodes[it->second];
+  int links = 0;
+  return dir ? Entry(dir, name, follow, links) : nullptr;
 }
 
 void Fill(const Node& node, struct stat* st) {
@@ -189,10 +207,22 @@ int Openat(C, int dirfd, const char* path, int flags, mode_t mode) {
   std::string name;
   Node* dir = Parent(dirfd, path, name);
   if (!dir) return -1;
-  Node* node = Find(dirfd, path);
+  int links = 0;
+  Node* node = Entry(dir, name, false, links);
   if (node && (flags & O_CREAT) && (flags & O_EXCL)) {
-    errno = EEXIST;
+    errno = EEXIST;  // also a link, never followed
     return -1;
+  }
+  // A link at the end is followed, also to a name it would create; O_NOFOLLOW refuses it.
+  while (node && S_ISLNK(node->mode)) {
+    if ((flags & O_NOFOLLOW) || ++links > kMostLinks) {
+      errno = ELOOP;
+      return -1;
+    }
+    std::string target = node->bytes;
+    dir = ParentFrom(dir, target, name, links);
+    if (!dir) return -1;
+    node = Entry(dir, name, false, links);
   }
   if (!node) {
     if (!(flags & O_CREAT)) {
@@ -388,32 +418,60 @@ int Fstat(C, int fd, struct stat* st) {
   return 0;
 }
 
-int Fstatat(C, int dirfd, const char* path, struct stat* st, int) {
+int Fstatat(C, int dirfd, const char* path, struct stat* st, int flags) {
   Log("fstatat");
-  Node* node = Find(dirfd, path);
+  Node* node = Find(dirfd, path, (flags & AT_SYMLINK_NOFOLLOW) == 0);
   if (!node) return -1;
   Fill(*node, st);
   return 0;
 }
 
-ssize_t Readlink(C, const char*, char*, size_t) {
+ssize_t Readlink(C, const char* path, char* target, size_t size) {
   Log("readlink");
-  errno = EINVAL;
-  return -1;
+  Node* node = Find(AT_FDCWD, path, false);
+  if (!node) return -1;
+  if (!S_ISLNK(node->mode)) {
+    errno = EINVAL;
+    return -1;
+  }
+  size_t n = std::min(size, node->bytes.size());
+  std::memcpy(target, node->bytes.data(), n);
+  return static_cast<ssize_t>(n);
 }
 
+// The path spelled from the root, every link on the way replaced by what it names.
 char* Realpath(C, const char* path, char* resolved) {
   Log("realpath");
   if (!Find(AT_FDCWD, path)) return nullptr;
-  std::string result;
-  for (const std::string& part : Parts(path)) {
+  std::vector<std::string> done;
+  std::vector<std::string> left = Parts(path);
+  std::reverse(left.begin(), left.end());
+  int links = 0;
+  while (!left.empty()) {
+    std::string part = left.back();
+    left.pop_back();
     if (part == ".") continue;
     if (part == "..") {
-      result.erase(result.rfind('/') == std::string::npos ? 0 : result.rfind('/'));
+      if (!done.empty()) done.pop_back();
       continue;
     }
-    result += "/" + part;
+    std::string here;
+    for (const std::string& d : done) here += "/" + d;
+    Node* node = Find(AT_FDCWD, here + "/" + part, false);
+    if (node && S_ISLNK(node->mode)) {
+      if (++links > kMostLinks) {
+        errno = ELOOP;
+        return nullptr;
+      }
+      if (node->bytes.starts_with('/')) done.clear();
+      std::vector<std::string> target = Parts(node->bytes);
+      left.insert(left.end(), target.rbegin(), target.rend());
+      continue;
+    }
+    done.push_back(part);
   }
+  std::string result;
+  for (const std::string& d : done) result += "/" + d;
   if (result.empty()) result = "/";
   std::strncpy(resolved, result.c_str(), PATH_MAX - 1);
   resolved[PATH_MAX - 1] = '\0';
@@ -535,7 +593,8 @@ DIR* Opendir(C, const char* path) {
   stream->names = {{".", DT_DIR}, {"..", DT_DIR}};
   for (const auto& [name, inode] : node->entries) {
     mode_t mode = fs.nodes[inode].mode;
-    stream->names.emplace_back(name, S_ISDIR(mode) ? DT_DIR : S_ISREG(mode) ? DT_REG : DT_FIFO);
+    unsigned char type = S_ISDIR(mode) ? DT_DIR : S_ISREG(mode) ? DT_REG : S_ISLNK(mode) ? DT_LNK : DT_FIFO;
+    stream->names.emplace_back(name, type);
   }
   DIR* handle = reinterpret_cast<DIR*>(stream.get());
   fs.directories[handle] = std::move(stream);
@@ -575,6 +634,29 @@ int Tcsetattr(C, int, int, const struct termios*) {
 int Sigaction(C, int signal, const struct sigaction* action, struct sigaction* old) {
   return ::sigaction(signal, action, old);
 }
+int Sigprocmask(C, int how, const sigset_t* set, sigset_t* old) { return ::sigprocmask(how, set, old); }
+int Pselect(C, int count, fd_set* readable, const struct timespec* timeout, const sigset_t* mask) {
+  return ::pselect(count, readable, nullptr, nullptr, timeout, mask);
+}
+
+// The files belong to the user the tests run as; the process never becomes another one.
+int Getpwuid(C, uid_t, struct passwd*, char*, size_t, struct passwd** found) {
+  *found = nullptr;
+  return 0;
+}
+int Refused() {
+  errno = EPERM;
+  return -1;
+}
+int Setgroups(C, size_t, const gid_t*) { return Refused(); }
+int Setgid(C, gid_t) { return Refused(); }
+int Setuid(C, uid_t) { return Refused(); }
+int Capget(C, cap_user_header_t, cap_user_data_t data) {
+  data[0] = data[1] = {};
+  return 0;
+}
+int Capset(C, cap_user_header_t, const cap_user_data_t) { return Refused(); }
+int KeepCapabilities(C, bool) { return 0; }
 
 Node& MakeDirectoryAt(const std::string& path, dev_t device) {
   Node* dir = &Root();
@@ -651,6 +733,15 @@ void UseMemoryFs() {
       .tcgetattr = Tcgetattr,
       .tcsetattr = Tcsetattr,
       .sigaction = Sigaction,
+      .sigprocmask = Sigprocmask,
+      .pselect = Pselect,
+      .getpwuid = Getpwuid,
+      .setgroups = Setgroups,
+      .setgid = Setgid,
+      .setuid = Setuid,
+      .capget = Capget,
+      .capset = Capset,
+      .keepCapabilities = KeepCapabilities,
   };
   platform::StackHostCalls(fs.table);
 }
@@ -687,6 +778,11 @@ void MemoryFile(const std::string& path, const std::string& bytes, std::time_t m
 void MemoryFifo(const std::string& path) {
   MemoryFile(path, "");
   if (Node* node = Find(AT_FDCWD, path)) node->mode = S_IFIFO | 0644;
+}
+
+void MemorySymlink(const std::string& path, const std::string& target) {
+  MemoryFile(path, target);
+  if (Node* node = Find(AT_FDCWD, path, false)) node->mode = S_IFLNK | 0777;
 }
 
 void MemoryWriter(const std::string& path, bool writing) {
