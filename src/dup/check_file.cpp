@@ -87,9 +87,8 @@ bool SetOlderCopyAside(const std::string& name, std::string_view what, OlderCopy
 // Deletes the older copy set aside once the new file is `placed`, else puts it back.
 void SettleOlderCopy(const std::string& name, const OlderCopy& older, bool placed) {
   if (older.aside.empty()) return;
-  std::string back = older.hostName.find_first_of("\\\r\n\x1A") == std::string::npos
-                         ? Settings().SAFE_DIR + older.hostName
-                         : InboundFileIn(Settings().SAFE_DIR, name).path;
+  std::string back = PathCanCarry(older.hostName) ? Settings().SAFE_DIR + older.hostName
+                                                  : InboundFileIn(Settings().SAFE_DIR, name).path;
   platform::FileErrorCode code =
       placed ? platform::DeleteFile(older.aside) : platform::RenameFile(older.aside, back);
   if (code == platform::kOk) return;

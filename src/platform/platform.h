@@ -353,6 +353,9 @@ bool SameDrive(std::string_view a, std::string_view b);
 // after a leading drive letter belongs to a host name.
 std::string DosDirectoryPart(std::string_view dosPath);
 
+// The name part of a DOS path: what follows its directory part ("A.TIC" of "C:\IN\A.TIC").
+std::string DosNamePart(std::string_view dosPath);
+
 // The letter of the current drive ('C' when no mapped drive holds the working directory).
 char CurrentDrive();
 

@@ -27,6 +27,10 @@ std::optional<platform::Failure> AppendAlarmLine(const std::string& path, const 
 
 }  // namespace
 
+bool PathCanCarry(std::string_view hostName) {
+  return hostName.find_first_of("\\\r\n\x1A") == std::string_view::npos;
+}
+
 Destination DestinationOf(const std::string& directory, const std::string& sourcePath,
                           std::string_view name, const std::string* aliasedHostName) {
   Destination to;
@@ -38,7 +42,7 @@ Destination DestinationOf(const std::string& directory, const std::string& sourc
     return to;
   }
   to.aliased = true;
-  if (to.hostName.find_first_of("\\\r\n\x1A") != std::string::npos) return to;
+  if (!PathCanCarry(to.hostName)) return to;
   std::string byHostName = directory + to.hostName;
   // An aliased valid DOS name is a case twin of another name of its directory.
   to.exactName = platform::IsDosName(to.hostName);

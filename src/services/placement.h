@@ -33,6 +33,10 @@ struct Destination {
   bool aliased = false;    // the source is reached through an alias
 };
 
+// True when a DOS path and a line of a text file can carry host name `hostName`: it holds no
+// "\", line end or Ctrl-Z.
+bool PathCanCarry(std::string_view hostName);
+
 // `name`, the DOS name of `sourcePath`, in `directory` (ending in a backslash).
 // `aliasedHostName`, when given, is the source's host name behind its alias as a look at it
 // has just found it (empty: no alias), so that it is not looked up again.
