@@ -32,7 +32,7 @@ void WriteMovLog(const std::string& line) {
 }
 
 std::string Reason(FileErrorCode code, std::string_view operation, std::string_view path) {
-  return platform::ErrorText(code) + " " + std::string(operation) + " " + std::string(path);
+  return platform::FailureText({code, std::string(operation), std::string(path)});
 }
 
 // Result 8: the screen and the system log say which file stays where, and why.
@@ -89,7 +89,7 @@ Why CopyAndDelete(const std::string& from, const Destination& to, bool destinati
 Why ClearSafeDirectory(const Destination& older, bool olderCopy) {
   std::optional<platform::Failure> failed = ClearSafeName(older, olderCopy, true);
   if (!failed) return {};
-  return Reason(failed->code, failed->operation, failed->path);
+  return platform::FailureText(*failed);
 }
 
 // The file being carried: where it is, its DOS name, the line text for the MOV log, and the
