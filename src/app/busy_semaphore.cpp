@@ -5,7 +5,7 @@
 // file that nobody holds was left by a run that is gone: it is reset at once. A file held by a
 // live run is never reset, by a key neither. Where the file system refuses locks only presence
 // counts, and the operator may declare the file stale with a key within about twenty seconds.
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "services/own_files.h"
 #include "services/screen_header.h"

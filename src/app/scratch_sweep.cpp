@@ -3,7 +3,7 @@
 // those of runs that are gone from every directory it works in, each with its line.
 #include <algorithm>
 
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "platform/platform.h"
 #include "services/notes.h"

@@ -3,7 +3,7 @@
 // the screen (and logged while the log is open) and the later steps still run, so that the busy
 // semaphore goes whenever it can; the run then ends with status 1. A stop signal no longer stops
 // anything once the shutdown has begun: the run ends with the signal's status.
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "services/run_context.h"
 #include "events/events.h"
@@ -69,8 +69,13 @@ void MakeRunDurable() {
 // master log after a DUP run that found a new upload list.
 LogCulling RunLogCulling() {
   const RunSettings& s = Settings();
-  return {s.LOG_SIZE, s.SystemLogPath, s.MovLogPath, s.UploadLogPath,
-          Switches().command == Command::Mov, MovFilesProcessed() > 0, ctx.upload.newListFound};
+  return {.size = s.LOG_SIZE,
+          .systemLog = s.SystemLogPath,
+          .movLog = s.MovLogPath,
+          .uploadLog = s.UploadLogPath,
+          .movRun = Switches().command == Command::Mov,
+          .movProcessedFiles = MovFilesProcessed() > 0,
+          .newUploadListFound = ctx.upload.newListFound};
 }
 
 void SayGoodbye() {

@@ -3,7 +3,6 @@
 // touches anything. With -v the run ends after them (verification mode).
 #include "config/config.h"
 #include "services/own_files.h"
-#include "services/run_context.h"
 #include "services/screen_header.h"
 #include "services/text.h"
 
@@ -59,8 +58,8 @@ void RefuseMisspellings(const std::vector<IdleLine>& idle) {
     platform::PrintLine(FitToScreen(text));
     platform::SetColour(platform::kGrey);
     platform::Beep();
-    ctx.checks.Lines.push_back(text);
-    ++ctx.checks.CheckFailures;
+    ChecksForStartUp().Lines.push_back(text);
+    ++ChecksForStartUp().CheckFailures;
   }
 }
 
@@ -114,8 +113,9 @@ platform::FileErrorCode CheckLogFile(std::string_view place) {
 // A failed check: its line completed with the reason and kept for the log, and counted.
 void FailCheck(const std::string& text, std::string_view reason, std::string_view hostPath) {
   ReportCheckFailure(reason, hostPath);
-  ctx.checks.Lines.push_back(text + " ..." + std::string(reason) + platform::HostPathNote(hostPath));
-  ++ctx.checks.CheckFailures;
+  CheckState& checks = ChecksForStartUp();
+  checks.Lines.push_back(text + " ..." + std::string(reason) + platform::HostPathNote(hostPath));
+  ++checks.CheckFailures;
 }
 
 }  // namespace
@@ -142,7 +142,7 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
                      platform::HostPathShown(std::string(place) +
                                              (directory ? "" : std::string(testFile))));
   platform::PrintLine(" ...OK");
-  ctx.checks.Lines.push_back(text + " ...OK");
+  ChecksForStartUp().Lines.push_back(text + " ...OK");
 }
 
 void CheckSettings(const std::vector<IdleLine>& idle) {
@@ -159,7 +159,7 @@ void CheckSettings(const std::vector<IdleLine>& idle) {
     ShowInboundIfCurrentDirectory();
     ShowDirectoriesOthersWrite();
   }
-  if (ctx.checks.CheckFailures != 0) {
+  if (ChecksForStartUp().CheckFailures != 0) {
     for (int i = 0; i < 10; ++i) {
       platform::Beep();
       platform::Pause(1);

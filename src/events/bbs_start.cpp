@@ -3,7 +3,7 @@
 // start now, because all awaited mail has arrived (REC_ALL) or because the clock is inside the
 // daily window (START_BBS for BBS_RUN hours). Unused, the file is left alone.
 #include "config/config.h"
-#include "events/events.h"
+#include "events/events_internal.h"
 #include "services/own_files.h"
 #include "services/text.h"
 

@@ -2,7 +2,7 @@
 // The file idioms of the mail and upload events: files that may be missing are made sure of
 // before use, and RECEIVED.NOT is rewritten in one step so that no awaited name is ever lost.
 #include "config/config.h"
-#include "events/events.h"
+#include "events/events_internal.h"
 #include "services/own_files.h"
 #include "services/text.h"
 

@@ -4,10 +4,11 @@
 // first line looks like a file name is noted in SKAVUPL.NOT, recorded there and handed on as
 // "S-UPLD.TMP"; the note goes once the receipt lists are rotated.
 #include "config/config.h"
-#include "events/events.h"
+#include "events/events_internal.h"
 #include "services/listing.h"
 #include "services/notes.h"
 #include "services/own_files.h"
+#include "services/run_context.h"
 #include "services/system_log.h"
 #include "services/text.h"
 

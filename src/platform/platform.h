@@ -435,6 +435,10 @@ bool ReadLine(TextFile& file, std::string& line);
 // Writes `text` and CR LF.
 FileErrorCode WriteLine(TextFile& file, std::string_view text);
 
+// Hands the pending output of a file open for writing to the host now (a journal line that must
+// be in the file before the step it guards).
+FileErrorCode FlushFile(TextFile& file);
+
 // Flushes pending output and closes; closing a closed file does nothing. A failed write or
 // close is reported (a close interrupted by a signal is no error).
 FileErrorCode Close(TextFile& file);
@@ -472,6 +476,10 @@ FileErrorCode ReplaceFile(std::string_view from, std::string_view to);
 // system that holds a file it wrote or a directory whose names it changed, however many files
 // were moved. The failure of a sync, if any.
 std::optional<Failure> SyncChanges();
+
+// Syncs the file system that holds DOS directory `dosDirectory` as a whole (a later run's step
+// that depends on what a killed run wrote there).
+FileErrorCode SyncDriveOf(std::string_view dosDirectory);
 
 // ReplaceFile made durable: everything the run changed so far, the finished file among it, is
 // synced before it takes the place (SyncChanges), and again after, so that a power cut leaves

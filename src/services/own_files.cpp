@@ -42,6 +42,7 @@ std::vector<std::pair<std::string, std::string>> OwnPaths(const RunPlaces& s) {
       {index + kRecordNoteName, "note of a record on its way"},
       {index + kRotationNoteName, "note of an upload list's rotation"},
       {index + kPairNoteName, "note of a TIC pair on its way"},
+      {index + kCopiesNoteName, "note of copies whose sources are still to go"},
       {index + kMessageNoteName, "note of an unfinished posting message"},
       {index + kAlarmNoteName, "note of a safe-directory alarm"},
   };

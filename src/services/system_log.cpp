@@ -2,6 +2,7 @@
 // The system log.
 #include "services/system_log.h"
 
+#include "services/run_context.h"
 #include "services/text.h"
 
 namespace skav {

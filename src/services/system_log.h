@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "services/run_context.h"
 
 namespace skav {
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "platform/testing.h"
 #include "services/calendar.h"
@@ -202,13 +203,13 @@ TEST_F(RunFrameTest, FailedStepsAreShownAndTheOthersRun) {
 
 TEST_F(RunFrameTest, ResetEmptiesTheRunState) {
   test::Settings().HOLD_DIR = "X\\";
-  ctx.checks.CheckFailures = 3;
+  test::Checks().CheckFailures = 3;
   ComputeToday();
   ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "LOGS\\SKAV.LOG"), platform::kOk);
   test::FreshRun();
   EXPECT_EQ(test::Settings().HOLD_DIR, "");
   EXPECT_EQ(test::Switches().text, "");
-  EXPECT_EQ(ctx.checks.CheckFailures, 0);
+  EXPECT_EQ(test::Checks().CheckFailures, 0);
   EXPECT_EQ(ctx.today.JulianDay, 0);
   EXPECT_EQ(ctx.today.DayName, "");
   EXPECT_FALSE(platform::IsOpen(ctx.systemLog));

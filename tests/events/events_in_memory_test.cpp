@@ -8,7 +8,7 @@
 
 #include "app/app.h"
 #include "config/config.h"
-#include "events/events.h"
+#include "events/events_internal.h"
 #include "platform/platform.h"
 #include "support/fresh_run.h"
 #include "support/memory_fs.h"

@@ -41,9 +41,10 @@ TEST(MovPass, FileSpecificationAndTicMode) {
   };
   for (const auto& c : cases) {
     test::Switches() = ParseCommandLine(c.commandLine);
-    ChooseFileSpecification();
-    EXPECT_EQ(ctx.mov.fileSpec, c.fileSpec) << c.commandLine;
-    EXPECT_EQ(ctx.mov.ticMode, c.ticMode) << c.commandLine;
+    MovRun run;
+    ChooseFileSpecification(run);
+    EXPECT_EQ(run.fileSpec, c.fileSpec) << c.commandLine;
+    EXPECT_EQ(run.ticMode, c.ticMode) << c.commandLine;
   }
   test::Switches() = CommandLine{};
 }
@@ -128,7 +129,6 @@ class MovInMemoryTest : public ::testing::Test {
     test::Settings().MovLogPath = "C:\\SMOV.LOG";
     test::Switches() = ParseCommandLine("MOV -F*.ZIP");
     EXPECT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
-    EXPECT_EQ(platform::OpenForAppending(ctx.movLog, "C:\\SMOV.LOG"), platform::kOk);
     for (int i = 0; i < files; ++i)
       test::MemoryFile("/c/HOLD/F" + std::to_string(i) + ".ZIP", "x" + std::to_string(i));
     if (prepare) prepare();
@@ -182,8 +182,17 @@ TEST_F(MovInMemoryTest, AFileBeingWrittenAFifoAndLinksStay) {
   EXPECT_EQ(test::MemoryBytes("/c/SAFE/KEEP.ZIP"), "kept");
 }
 
+// The sources go only after one sync has made every copy durable: from the first copy to the
+// sync nothing is deleted, and after it the three sources and the note that named them go.
 TEST_F(MovInMemoryTest, AnotherDeviceIsACopyAndADelete) {
-  PassCalls(3, "D:\\TOSS\\");
+  std::vector<std::string> calls = PassCalls(3, "D:\\TOSS\\");
+  auto firstCopy = std::find(calls.begin(), calls.end(), "copyFileRange");
+  auto sync = std::find(firstCopy, calls.end(), "sync");
+  ASSERT_NE(sync, calls.end());
+  EXPECT_EQ(std::count(firstCopy, sync, "unlink"), 0);
+  EXPECT_EQ(std::count(firstCopy, sync, "copyFileRange"), 6);  // each copy's bytes, then its end
+  EXPECT_EQ(std::count(sync, calls.end(), "unlink"), 4);
+  EXPECT_EQ(std::count(sync, calls.end(), "sync"), 1);
   EXPECT_EQ(test::MemoryNames("/c/HOLD"), std::vector<std::string>{});
   EXPECT_EQ(test::MemoryNames("/d/TOSS"), (std::vector<std::string>{"F0.ZIP", "F1.ZIP", "F2.ZIP"}));
   EXPECT_EQ(test::MemoryBytes("/d/TOSS/F2.ZIP"), "x2");

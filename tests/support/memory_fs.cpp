@@ -35,6 +35,8 @@ struct Node {
   ino_t parent = 0;                       // of a directory
   struct timespec accessed {}, modified {}, changed {};
   bool otherWriter = false;               // another process holds it open for writing
+  uid_t owner = 0;
+  gid_t group = 0;
 };
 
 struct OpenFile {
@@ -56,6 +58,7 @@ struct MemoryFs {
   int nextFd = 100;
   std::map<DIR*, std::unique_ptr<DirStream>> directories;
   std::vector<std::string> calls;
+  uid_t user = 0;  // the user the process runs as, owner of what it makes
   HostCalls table;
 };
 MemoryFs fs;
@@ -73,6 +76,7 @@ Node& Make(mode_t mode, dev_t device) {
   node.inode = fs.nextInode++;
   node.mode = mode;
   node.device = device;
+  node.owner = fs.user;
   node.accessed = node.modified = node.changed = Now();
   return node;
 }
@@ -169,6 +173,8 @@ void Fill(const Node& node, struct stat* st) {
   st->st_ino = node.inode;
   st->st_mode = node.mode;
   st->st_nlink = node.links;
+  st->st_uid = node.owner;
+  st->st_gid = node.group;
   st->st_size = static_cast<off_t>(node.bytes.size());
   st->st_blksize = 4096;
   st->st_atim = node.accessed;
@@ -618,7 +624,7 @@ int Closedir(C, DIR* directory) {
 }
 
 pid_t Getpid(C) { return ::getpid(); }
-uid_t Geteuid(C) { return ::geteuid(); }
+uid_t Geteuid(C) { return fs.user; }
 ssize_t Getrandom(C, void* data, size_t size, unsigned flags) { return ::getrandom(data, size, flags); }
 int ClockGettime(C, clockid_t clock, struct timespec* now) { return ::clock_gettime(clock, now); }
 time_t Time(C) { return ::time(nullptr); }
@@ -639,8 +645,9 @@ int Pselect(C, int count, fd_set* readable, const struct timespec* timeout, cons
   return ::pselect(count, readable, nullptr, nullptr, timeout, mask);
 }
 
-// The files belong to the user the tests run as; the process never becomes another one.
+// No user has a name; the process never becomes another user.
 int Getpwuid(C, uid_t, struct passwd*, char*, size_t, struct passwd** found) {
+  Log("getpwuid");
   *found = nullptr;
   return 0;
 }
@@ -648,9 +655,18 @@ int Refused() {
   errno = EPERM;
   return -1;
 }
-int Setgroups(C, size_t, const gid_t*) { return Refused(); }
-int Setgid(C, gid_t) { return Refused(); }
-int Setuid(C, uid_t) { return Refused(); }
+int Setgroups(C, size_t, const gid_t*) {
+  Log("setgroups");
+  return Refused();
+}
+int Setgid(C, gid_t) {
+  Log("setgid");
+  return Refused();
+}
+int Setuid(C, uid_t) {
+  Log("setuid");
+  return Refused();
+}
 int Capget(C, cap_user_header_t, cap_user_data_t data) {
   data[0] = data[1] = {};
   return 0;
@@ -684,6 +700,7 @@ void UseMemoryFs() {
   fs.directories.clear();
   fs.calls.clear();
   fs.nextInode = 2;
+  fs.user = ::geteuid();
   Node& root = fs.nodes[1];
   root.inode = 1;
   root.mode = S_IFDIR | 0755;
@@ -784,6 +801,15 @@ void MemorySymlink(const std::string& path, const std::string& target) {
   MemoryFile(path, target);
   if (Node* node = Find(AT_FDCWD, path, false)) node->mode = S_IFLNK | 0777;
 }
+
+void MemoryOwner(const std::string& path, unsigned uid, unsigned gid) {
+  if (Node* node = Find(AT_FDCWD, path, false)) {
+    node->owner = uid;
+    node->group = gid;
+  }
+}
+
+void MemoryUser(unsigned uid) { fs.user = uid; }
 
 void MemoryWriter(const std::string& path, bool writing) {
   if (Node* node = Find(AT_FDCWD, path)) node->otherWriter = writing;

@@ -29,6 +29,10 @@ void MemoryDevice(const std::string& path);               // a new directory on 
 void MemoryFile(const std::string& path, const std::string& bytes, std::time_t modified = 0);
 void MemoryFifo(const std::string& path);
 void MemorySymlink(const std::string& path, const std::string& target);
+// What is made belongs to the process's user (at first the tests' own); MemoryOwner gives a
+// file or directory to another. Whoever the process runs as, it can never become another user.
+void MemoryOwner(const std::string& path, unsigned uid, unsigned gid);
+void MemoryUser(unsigned uid);
 void MemoryWriter(const std::string& path, bool writing);  // another process writes the file
 bool MemoryExists(const std::string& path);
 std::string MemoryBytes(const std::string& path);
