@@ -194,6 +194,11 @@ FileErrorCode WriteLine(TextFile& file, std::string_view text) {
   return kOk;
 }
 
+FileErrorCode FlushFile(TextFile& file) {
+  if (file.mode != TextFile::Mode::Write) return kBadFileName;
+  return Flush(file);
+}
+
 FileErrorCode Close(TextFile& file) {
   if (file.mode == TextFile::Mode::Closed) return kOk;
   FileErrorCode code = file.mode == TextFile::Mode::Write ? Flush(file) : kOk;

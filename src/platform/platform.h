@@ -429,6 +429,10 @@ bool ReadLine(TextFile& file, std::string& line);
 // Writes `text` and CR LF.
 FileErrorCode WriteLine(TextFile& file, std::string_view text);
 
+// Hands the lines written so far to the host now, in one write (a journal's entry, before the
+// step it notes).
+FileErrorCode FlushFile(TextFile& file);
+
 // Flushes pending output and closes; closing a closed file does nothing. A failed write or
 // close is reported (a close interrupted by a signal is no error).
 FileErrorCode Close(TextFile& file);
