@@ -11,13 +11,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <fstream>
 #include <string>
 
 #include "app/app.h"
 #include "bench_support.h"
 #include "config/config.h"
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "platform/platform.h"
 #include "services/calendar.h"
 #include "services/system_log.h"
@@ -114,20 +115,19 @@ void BM_DupRun500Against1000000(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     ResetFiles();
-    skav::ctx.dup = skav::DupState{};
-    skav::ctx.kept = skav::KeptRecords{};
+    auto run = std::make_unique<skav::DupRun>();
     skav::platform::Must(
         skav::platform::OpenForAppending(skav::ctx.systemLog, "C:\\LOGS\\SKAV.LOG"), "opening",
         "C:\\LOGS\\SKAV.LOG");
     ResetPeakMemory();
     state.ResumeTiming();
-    skav::PrepareIndex();
-    skav::RunDupPass();
-    skav::ShowDupSummary();
+    skav::PrepareIndex(*run);
+    skav::RunDupPass(*run);
+    skav::ShowDupSummary(*run);
     state.PauseTiming();
     peak = std::max(peak, PeakMemoryBytes());
     skav::platform::Close(skav::ctx.systemLog);
-    if (skav::ctx.dup.counts.New != kNewFiles) {
+    if (run->counts.New != kNewFiles) {
       state.SkipWithError("not every file was new");
       break;  // no timing may resume after an error
     }

@@ -63,9 +63,7 @@ void RunDupSequence() {
   if (StopPending()) return;
   SearchInbound();
   if (StopPending()) return;
-  PrepareIndex();
-  RunDupPass();
-  ShowDupSummary();
+  RunDup();
 }
 
 void RunMovSequence() { RunMovPass(); }

@@ -2,7 +2,7 @@
 // RunDupPass: the opening lines, the listing of the inbound directory, the files it cannot list,
 // and every listed file checked in listing order against the records kept from earlier runs.
 #include "config/config.h"
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "services/arrival.h"
 #include "services/host_names.h"
 #include "services/listing.h"
@@ -14,8 +14,8 @@ namespace {
 
 using platform::Must;
 
-void ShowOpeningLines() {
-  std::string checking = "Duplicate checking " + ctx.settings.SATELITE_IN + ctx.dup.FileSpec;
+void ShowOpeningLines(const std::string& fileSpec) {
+  std::string checking = "Duplicate checking " + ctx.settings.SATELITE_IN + fileSpec;
   WriteSystemLog(" " + checking);
   platform::PrintLine();
   platform::PrintLine(checking);
@@ -24,8 +24,8 @@ void ShowOpeningLines() {
   platform::PrintLine();
 }
 
-std::vector<std::string> ListInbound(long long& leftForLater) {
-  RunListingDir(ctx.settings.SATELITE_IN + ctx.dup.FileSpec);
+std::vector<std::string> ListInbound(const std::string& fileSpec, long long& leftForLater) {
+  RunListingDir(ctx.settings.SATELITE_IN + fileSpec);
   return BuildDirListing(&leftForLater);
 }
 
@@ -76,26 +76,33 @@ bool MovesAreDisabled() {
          ctx.settings.SATELITE_IN == ctx.settings.TOSS_DIR;
 }
 
-void RunDupPass() {
-  ctx.dup.FileSpec = ChooseFileSpec();
-  ShowOpeningLines();
-  ctx.dup.MovesDisabled = MovesAreDisabled();
+void RunDupPass(DupRun& run) {
+  run.FileSpec = ChooseFileSpec();
+  ShowOpeningLines(run.FileSpec);
+  run.MovesDisabled = MovesAreDisabled();
   long long leftForLater = 0;
-  std::vector<std::string> lines = ListInbound(leftForLater);
-  ctx.dup.counts = DupCounts{};
+  std::vector<std::string> lines = ListInbound(run.FileSpec, leftForLater);
+  run.counts = DupCounts{};
   WriteSystemLog(" ");
   ReportLeftForLater(leftForLater);
   ReportFilesLeftAlone();
-  PrepareIdentities(lines);
-  ctx.dup.ticNames.clear();
+  PrepareIdentities(run, lines);
+  run.ticNames.clear();
   for (const std::string& line : lines)
-    if (NameField(line).ends_with(".TIC")) ctx.dup.ticNames.emplace_back(NameField(line));
+    if (NameField(line).ends_with(".TIC")) run.ticNames.emplace_back(NameField(line));
   std::vector<OwnFile> own = FindOwnFiles(ctx.settings.SATELITE_IN);
   for (const std::string& line : lines) {
     if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
-    if (!LeftAlone(own, line)) CheckFile(line);
+    if (!LeftAlone(own, line)) CheckFile(run, line);
   }
-  EndRecordNotes();
+  EndCheckGroup(run);
+}
+
+void RunDup() {
+  DupRun run;
+  PrepareIndex(run);
+  RunDupPass(run);
+  ShowDupSummary(run);
 }
 
 }  // namespace skav

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 
 namespace skav {
 
@@ -142,15 +142,13 @@ void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names,
   });
 }
 
-bool FindFirstRecord(std::string_view name, std::string_view& record) {
-  auto prepared = ctx.kept.firstRecord.find(name);
-  int64_t k =
-      prepared != ctx.kept.firstRecord.end() ? prepared->second : FirstRecordNamed(ctx.kept, name);
+bool FindFirstRecord(KeptRecords& kept, std::string_view name, std::string_view& record) {
+  auto prepared = kept.firstRecord.find(name);
+  int64_t k = prepared != kept.firstRecord.end() ? prepared->second : FirstRecordNamed(kept, name);
   // Found in a file, the record is held now: the name's next lookup reads no more.
-  if (prepared == ctx.kept.firstRecord.end() && !ctx.kept.path.empty())
-    ctx.kept.firstRecord.emplace(name, k);
+  if (prepared == kept.firstRecord.end() && !kept.path.empty()) kept.firstRecord.emplace(name, k);
   if (k < 0) return false;
-  record = KeptRecord(ctx.kept, static_cast<size_t>(k));
+  record = KeptRecord(kept, static_cast<size_t>(k));
   return true;
 }
 
@@ -159,15 +157,16 @@ bool SameListing(std::string_view a, std::string_view b) {
          b.substr(std::min(b.size(), kNameColumns), kListingWidth - kNameColumns);
 }
 
-LookUpResult LookUpFile(std::string_view listingLine, std::string_view name) {
+LookUpResult LookUpFile(KeptRecords& kept, std::string_view listingLine, std::string_view name) {
   std::string_view record;
-  if (!FindFirstRecord(name, record)) return LookUpResult::NotFound;
+  if (!FindFirstRecord(kept, name, record)) return LookUpResult::NotFound;
   return record.substr(0, kListingWidth) == listingLine ? LookUpResult::Duplicate
                                                         : LookUpResult::Changed;
 }
 
-void VisitKeptRecords(const std::function<void(std::string_view)>& visit) {
-  VisitRecords(ctx.kept, [&](std::string_view record) {
+void VisitKeptRecords(const KeptRecords& kept,
+                      const std::function<void(std::string_view)>& visit) {
+  VisitRecords(kept, [&](std::string_view record) {
     visit(record);
     return true;
   });

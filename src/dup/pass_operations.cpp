@@ -4,7 +4,7 @@
 // index record, so that the next run looks at the file again. A copy counts as done only when it
 // has arrived with the source's size.
 #include "config/config.h"
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "services/placement.h"
 #include "services/system_log.h"
 
@@ -21,13 +21,16 @@ void ReportPassFailure(std::string_view name, std::string_view what, std::string
   WriteSystemLog("  " + failure + (detail.empty() ? "" : " ") + std::string(detail));
 }
 
-Destination InboundFileIn(const std::string& directory, std::string_view name) {
-  return DestinationOf(directory, ctx.settings.SATELITE_IN + std::string(name), name);
+Destination InboundFileIn(const std::string& directory, const InboundFile& file) {
+  // The host name behind an alias is known from the file's lookup: the path is not resolved
+  // again for it.
+  return DestinationOf(directory, ctx.settings.SATELITE_IN + file.name, file.name, &file.hostName);
 }
 
-bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory) {
-  std::string from = ctx.settings.SATELITE_IN + std::string(name);
-  Destination to = InboundFileIn(directory, name);
+bool RenameForPass(const InboundFile& file, std::string_view what, const std::string& directory) {
+  const std::string& name = file.name;
+  std::string from = ctx.settings.SATELITE_IN + name;
+  Destination to = InboundFileIn(directory, file);
   platform::FileErrorCode code = platform::RenameFile(from, to.path);
   if (code == platform::kOk) return true;
   ReportPassFailure(name, what, platform::ErrorText(code),
@@ -53,10 +56,11 @@ bool DeleteForPass(std::string_view name, std::string_view what, const std::stri
   return DeleteShown(name, what, path, path);
 }
 
-bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory,
+bool CopyForPass(const InboundFile& file, std::string_view what, const std::string& directory,
                  CopyOutcome& made) {
-  Destination to = InboundFileIn(directory, name);
-  made = CopyChecked(ctx.settings.SATELITE_IN + std::string(name), to.path);
+  const std::string& name = file.name;
+  Destination to = InboundFileIn(directory, file);
+  made = CopyChecked(ctx.settings.SATELITE_IN + name, to.path);
   std::string failure = CopyFailure(made);
   if (failure.empty()) return true;
   ReportPassFailure(name, what, failure,
@@ -64,8 +68,9 @@ bool CopyForPass(std::string_view name, std::string_view what, const std::string
   return false;
 }
 
-bool SourceKeptForCopy(std::string_view name) {
-  std::string source = ctx.settings.SATELITE_IN + std::string(name);
+bool SourceKeptForCopy(const InboundFile& file) {
+  const std::string& name = file.name;
+  std::string source = ctx.settings.SATELITE_IN + name;
   platform::FileErrorCode code = SourceDeleteRefused(source);
   if (code == platform::kOk) return false;
   ReportPassFailure(name, "Not deleted", platform::ErrorText(code),
@@ -73,8 +78,9 @@ bool SourceKeptForCopy(std::string_view name) {
   return true;
 }
 
-bool DeleteCopiedSource(std::string_view name, const CopyOutcome& made) {
-  std::string source = ctx.settings.SATELITE_IN + std::string(name);
+bool DeleteCopiedSource(const InboundFile& file, const CopyOutcome& made) {
+  const std::string& name = file.name;
+  std::string source = ctx.settings.SATELITE_IN + name;
   platform::FileErrorCode code = platform::DeleteFile(source);
   if (code == platform::kOk) return true;
   ReportPassFailure(name, "Not deleted", platform::ErrorText(code),
@@ -82,21 +88,23 @@ bool DeleteCopiedSource(std::string_view name, const CopyOutcome& made) {
   return false;
 }
 
-bool ClearSafeCopy(std::string_view name, std::string_view what) {
-  Destination older = InboundFileIn(ctx.settings.SAFE_DIR, name);
+bool ClearSafeCopy(const InboundFile& file, std::string_view what) {
+  const std::string& name = file.name;
+  Destination older = InboundFileIn(ctx.settings.SAFE_DIR, file);
   if (!platform::GetFileInfo(older.path).exists) return true;
   // Another file under the same DOS name stays: the move then refuses to go over it.
   if (HoldsAnotherFile(older)) return true;
   return DeleteShown(name, what, older.path, older.shown);
 }
 
-bool HasSafeDirectory(std::string_view name, std::string_view what) {
+bool HasSafeDirectory(const InboundFile& file, std::string_view what) {
+  const std::string& name = file.name;
   if (ctx.settings.SAFE_DIR.empty()) {
     ReportPassFailure(name, what, "no SAFE_DIR= line", "in the configuration");
     return false;
   }
-  platform::HostPath safe = platform::ResolvePath(InboundFileIn(ctx.settings.SAFE_DIR, name).path);
-  platform::HostPath inbound = platform::ResolvePath(ctx.settings.SATELITE_IN + std::string(name));
+  platform::HostPath safe = platform::ResolvePath(InboundFileIn(ctx.settings.SAFE_DIR, file).path);
+  platform::HostPath inbound = platform::ResolvePath(ctx.settings.SATELITE_IN + name);
   if (ctx.settings.SAFE_DIR == ctx.settings.SATELITE_IN || safe.host == inbound.host) {
     ReportPassFailure(name, what, "SAFE_DIR is the inbound directory", ctx.settings.SAFE_DIR);
     return false;

@@ -5,7 +5,7 @@
 // instead: the same lines without a copy. BACKUP.OWN records each step that leaves
 // the kept records away from their index.
 #include "config/config.h"
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "services/calendar.h"
 #include "services/file_idioms.h"
 #include "services/placement.h"
@@ -107,20 +107,20 @@ long long ReadPurgeAge(const CommandLine& command) {
   return age < 0 ? 0 : age;
 }
 
-void PrepareIndex() {
+void PrepareIndex(DupRun& run) {
   ShowScreenHeader();
   CompleteNotedRecord();  // into this run's records, before the kept ones are put back after them
   CompleteNotedAlarm();
   RecoverKeptRecords();
   CreateIndexIfMissing();
   DeleteOldBackup();
-  ctx.dup.PurgeAge = ReadPurgeAge(ctx.command);
-  ShowPurgeLine(ctx.dup.PurgeAge);
-  bool indexIsBackup = PurgeIndex(ctx.settings.IndexFile, BackupIndexPath(), ctx.dup.PurgeAge,
-                                  ctx.today.JulianDay - ctx.dup.PurgeAge);
-  ctx.kept = KeptRecords{};
-  ctx.kept.path = BackupIndexPath();
-  ctx.kept.pathIsClean = true;  // checked as it is, or written so
+  run.PurgeAge = ReadPurgeAge(ctx.command);
+  ShowPurgeLine(run.PurgeAge);
+  bool indexIsBackup = PurgeIndex(ctx.settings.IndexFile, BackupIndexPath(), run.PurgeAge,
+                                  ctx.today.JulianDay - run.PurgeAge);
+  run.kept = KeptRecords{};
+  run.kept.path = BackupIndexPath();
+  run.kept.pathIsClean = true;  // checked as it is, or written so
   // Renamed, the index itself becomes the kept records' file.
   WriteBackupNote(ctx.settings.IndexFile, "PURGED",
                   indexIsBackup ? ctx.settings.IndexFile : BackupIndexPath());

@@ -11,15 +11,22 @@ namespace {
 constexpr std::string_view kEntryHeader = "ENTRY ";
 constexpr std::string_view kEntryEnd = "END";
 
-// The journal under a scratch name first (exclusive, its owner's alone), then given its name
-// with a rename that never replaces: a journal already there stays untouched.
-platform::FileFailure CreateJournal(Journal& journal) {
-  std::string scratch;
+// The journal under a scratch name first (exclusive, its owner's alone); it is given its name
+// with its first entry (NameJournal), so that it is never seen empty.
+platform::FileFailure CreateJournal(Journal& journal, std::string& scratch) {
   if (platform::FileErrorCode code = platform::OpenScratchFile(journal.file, journal.path, scratch))
     return {code, "creating a scratch file for", journal.path};
-  platform::FileErrorCode code = platform::RefuseOthersWrite(journal.file);
-  if (code == platform::kOk) code = platform::RenameFile(scratch, journal.path);
-  if (code != platform::kOk) {
+  if (platform::FileErrorCode code = platform::RefuseOthersWrite(journal.file)) {
+    platform::Close(journal.file);
+    platform::DeleteFile(scratch);
+    return {code, "creating", journal.path};
+  }
+  return {};
+}
+
+// A rename that never replaces: a journal already there stays untouched.
+platform::FileFailure NameJournal(Journal& journal, const std::string& scratch) {
+  if (platform::FileErrorCode code = platform::RenameFile(scratch, journal.path)) {
     platform::Close(journal.file);
     platform::DeleteFile(scratch);
     return {code, "creating", journal.path};
@@ -39,16 +46,23 @@ bool ReadEntryHeader(std::string_view line, size_t& count) {
 }  // namespace
 
 platform::FileFailure AppendJournalEntry(Journal& journal, const std::vector<std::string>& lines) {
+  std::string scratch;
   if (!journal.created)
-    if (platform::FileFailure failed = CreateJournal(journal); failed.code) return failed;
+    if (platform::FileFailure failed = CreateJournal(journal, scratch); failed.code) return failed;
   platform::FileErrorCode code =
       platform::WriteLine(journal.file, std::string(kEntryHeader) + std::to_string(lines.size()));
   for (size_t k = 0; code == platform::kOk && k < lines.size(); ++k)
     code = platform::WriteLine(journal.file, lines[k]);
   if (code == platform::kOk) code = platform::WriteLine(journal.file, kEntryEnd);
   if (code == platform::kOk) code = platform::FlushFile(journal.file);
-  if (code != platform::kOk) return {code, "writing", journal.path};
-  return {};
+  if (code != platform::kOk) {
+    if (!journal.created) {
+      platform::Close(journal.file);
+      platform::DeleteFile(scratch);
+    }
+    return {code, "writing", journal.path};
+  }
+  return journal.created ? platform::FileFailure{} : NameJournal(journal, scratch);
 }
 
 platform::FileFailure ClearJournal(Journal& journal) {

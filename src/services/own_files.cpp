@@ -57,6 +57,7 @@ std::vector<std::pair<std::string, std::string>> OwnPaths() {
       {index + "S-ALARM.MSG", "safe-directory alarm"},
       {index + "STIC.MSG", "posting message"},
       {index + "SKAVDUP.NOT", "note of a record on its way"},
+      {index + "SKAVDUP.JNL", "journal of the records on their way"},
       {index + "SKAVUPL.NOT", "note of an upload list's rotation"},
       {index + "SKAVTIC.NOT", "note of a TIC pair on its way"},
       {index + "SKAVMSG.NOT", "note of an unfinished posting message"},

@@ -14,11 +14,10 @@ class PrepareIndexTest : public test::DupTest {
   std::vector<std::string> Purge(const std::string& commandLine,
                                  const std::vector<std::string>& lines) {
     std::remove(Path("IDX/BACKUP.OWN").c_str());
-    ctx.dup = DupState{};
-    ctx.kept = KeptRecords{};
+    FreshDupRun();
     ctx.command = ParseCommandLine(commandLine);
     WriteLines("IDX/SKAV.IDX", lines);
-    PrepareIndex();
+    PrepareIndex(run);
     return FileLines("IDX/BACKUP.IDX");
   }
 };
@@ -46,8 +45,8 @@ TEST_F(PrepareIndexTest, KeepsRecordsYoungerThanThePurgeAgeInTheirOrder) {
   EXPECT_EQ(Purge("DUP", index), (std::vector<std::string>{index[0], index[1], index[4]}));
   EXPECT_FALSE(test::Exists(Path("IDX/SKAV.IDX")));
   // The pass reads them from BACKUP.IDX: none is held in memory.
-  EXPECT_EQ(ctx.kept.path, "C:\\IDX\\BACKUP.IDX");
-  EXPECT_TRUE(ctx.kept.ends.empty());
+  EXPECT_EQ(run.kept.path, "C:\\IDX\\BACKUP.IDX");
+  EXPECT_TRUE(run.kept.ends.empty());
   EXPECT_EQ(LogLines(),
             (std::vector<std::string>{" Deleting C:\\IDX\\SKAV.IDX entries over 5 days old."}));
   EXPECT_EQ(Rows(3, 6),
@@ -91,15 +90,14 @@ TEST_F(PrepareIndexTest, LinesOfAnyShape) {
   std::string text = young + "\n" + "\r\n" + longLine + "\r\n" + junk + "\n" + young.substr(0, 61) +
                      "\r\n" + shortDate + "\r\n" + young;  // no line end
   test::WriteFile(Path("IDX/SKAV.IDX"), text);
-  PrepareIndex();
+  PrepareIndex(run);
   EXPECT_TRUE(FileLines("IDX/BACKUP.IDX") == (std::vector<std::string>{young, longLine, young}));
 
-  ctx.dup = DupState{};
-  ctx.kept = KeptRecords{};
+  FreshDupRun();
   std::remove(Path("IDX/BACKUP.OWN").c_str());
   ctx.command = ParseCommandLine("DUP0");
   test::WriteFile(Path("IDX/SKAV.IDX"), text);
-  PrepareIndex();
+  PrepareIndex(run);
   EXPECT_TRUE(test::ReadFile(Path("IDX/BACKUP.IDX")) ==
               young + "\r\n\r\n" + longLine + "\r\n" + junk + "\r\n" + young.substr(0, 61) +
                   "\r\n" + shortDate + "\r\n" + young + "\r\n");
@@ -118,11 +116,10 @@ TEST_F(PrepareIndexTest, NothingPurgedGivesTheSameLinesWhateverTheLineEnds) {
   };
   for (const auto& [index, backup] : cases) {
     std::remove(Path("IDX/BACKUP.OWN").c_str());
-    ctx.dup = DupState{};
-    ctx.kept = KeptRecords{};
+    FreshDupRun();
     ctx.command = ParseCommandLine("DUP0");
     test::WriteFile(Path("IDX/SKAV.IDX"), index);
-    PrepareIndex();
+    PrepareIndex(run);
     EXPECT_EQ(test::ReadFile(Path("IDX/BACKUP.IDX")), backup);
     EXPECT_FALSE(test::Exists(Path("IDX/SKAV.IDX")));
   }
@@ -130,10 +127,10 @@ TEST_F(PrepareIndexTest, NothingPurgedGivesTheSameLinesWhateverTheLineEnds) {
 
 TEST_F(PrepareIndexTest, MissingIndexGivesAnEmptyBackupAndAnOldBackupGoes) {
   WriteLines("IDX/BACKUP.IDX", {"left by the run before"});
-  PrepareIndex();
+  PrepareIndex(run);
   EXPECT_EQ(test::ReadFile(Path("IDX/BACKUP.IDX")), "");
   EXPECT_FALSE(test::Exists(Path("IDX/SKAV.IDX")));
-  EXPECT_EQ(LookUpFile(ListingLine("A.ZIP", "1"), "A.ZIP"), LookUpResult::NotFound);
+  EXPECT_EQ(LookUpFile(run.kept, ListingLine("A.ZIP", "1"), "A.ZIP"), LookUpResult::NotFound);
 }
 
 TEST_F(PrepareIndexTest, RecordColumnByColumn) {
