@@ -37,7 +37,7 @@ void RunGuarded(Step step) {
   try {
     step();
   } catch (const platform::RunEnded&) {
-  } catch (const platform::FileFailure&) {
+  } catch (const platform::Failure&) {
   }
 }
 

@@ -28,29 +28,31 @@ std::string WriteVerOutput() {
   return scratch;
 }
 
-// The layout from the lines VER wrote; the failed step, its code kOk when every step worked.
-platform::FileFailure ReadVerOutput(const std::string& scratch) {
+// The layout from the lines VER wrote; the failed step, if any.
+std::optional<platform::Failure> ReadVerOutput(const std::string& scratch) {
   platform::TextFile file;
   if (platform::FileErrorCode code = platform::OpenForReading(file, scratch))
-    return {code, "opening", kScratch};
+    return platform::Failure{code, "opening", kScratch};
   std::string line;
   while (platform::ReadLine(file, line))
-    ctx.settings.DirLayout = platform::VerTableCode(UpperCase(line), ctx.settings.DirLayout);
+    SettingsForStartUp().DirLayout =
+        platform::VerTableCode(UpperCase(line), Settings().DirLayout);
   platform::FileErrorCode read = file.error;
   platform::FileErrorCode closed = platform::Close(file);
-  if (read != platform::kOk) return {read, "reading", kScratch};
-  return {closed, "closing", kScratch};
+  if (read != platform::kOk) return platform::Failure{read, "reading", kScratch};
+  if (closed != platform::kOk) return platform::Failure{closed, "closing", kScratch};
+  return {};
 }
 
 }  // namespace
 
 // The scratch file goes whatever happened to its reading, so that a failed run leaves none.
 void DetectDirLayout() {
-  ctx.settings.DirLayout.clear();
+  SettingsForStartUp().DirLayout.clear();
   std::string scratch = WriteVerOutput();
-  platform::FileFailure failed = ReadVerOutput(scratch);
+  std::optional<platform::Failure> failed = ReadVerOutput(scratch);
   platform::FileErrorCode deleted = platform::DeleteFile(scratch);
-  platform::Must(failed.code, failed.operation, failed.path);
+  platform::Must(failed);
   platform::Must(deleted, "deleting", kScratch);
 }
 

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "config/config.h"
 #include "platform/platform.h"
+#include "services/run_context.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -19,7 +20,7 @@ std::string CommandTail(const std::vector<std::string>& arguments) {
   return tail;
 }
 
-void ReportFailure(const platform::FileFailure& failure) {
+void ReportFailure(const platform::Failure& failure) {
   platform::ShowFailure(failure);
   // A failure of the log itself may fail again here; the screen has the line all the same.
   if (platform::IsOpen(ctx.systemLog))
@@ -49,7 +50,7 @@ int RunCommandTail(std::string_view commandTail) {
     status = end.status;
   } catch (const platform::RunSignalled& stop) {
     status = platform::SignalStatus(stop.signal);  // before the semaphore: nothing to undo
-  } catch (const platform::FileFailure& failure) {
+  } catch (const platform::Failure& failure) {
     ReportFailure(failure);
     status = kExitFailure;
   } catch (const std::bad_alloc&) {
@@ -67,7 +68,7 @@ int RunProgram(int argc, char** argv) {
   HostOptions options = TakeHostOptions(arguments);
   if (!options.refused.empty()) return RefuseOption(options.refused);
   if (!options.help && options.version) return AnswerVersion();
-  platform::InitHost();
+  platform::InitHost(platform::EnvironmentEntries(), true, options.dryRun);
   return RunCommandTail(options.help ? "?" : CommandTail(arguments));
 }
 

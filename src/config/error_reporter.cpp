@@ -2,31 +2,14 @@
 // The reporter of failed write checks: the reason for the error code, in yellow, at the end of
 // the check's screen line.
 #include "config/config.h"
+#include "platform/platform.h"
+#include "services/run_context.h"
 #include "services/text.h"
 
 namespace skav {
 
-namespace {
-
-// The reason shown for a code; "" for a code without one of its own.
-std::string ReasonFor(platform::FileErrorCode code) {
-  switch (code) {
-    case platform::kDeviceIoError: return "Device I\\O error";
-    case platform::kDiskFull: return "Disk full";
-    case platform::kDeviceUnavailable: return "Device unavailabe";
-    case platform::kPermissionDenied: return "Access denied";
-    case platform::kDiskNotReady: return "Disk not ready";
-    case platform::kDiskMediaError: return "Disk-media error";
-    case platform::kAccessError: return "Path\\File access error";
-    case platform::kPathNotFound: return "Path not found";
-    default: return {};
-  }
-}
-
-}  // namespace
-
 std::string FileErrorReason(platform::FileErrorCode code) {
-  std::string reason = ReasonFor(code);
+  std::string reason = platform::CheckReason(code);
   return reason.empty() ? NumberItem(code) + "Unknown Error Found" : reason;
 }
 
@@ -36,7 +19,6 @@ void ReportFileError(platform::FileErrorCode code, std::string_view hostPath) {
 
 void ReportCheckFailure(std::string_view reason, std::string_view hostPath) {
   platform::SetColour(platform::kYellow);
-  ctx.checks.FailedMark = true;
   platform::Print(" ...");
   platform::PrintLineWithHostPath(reason, hostPath);
   platform::Beep();

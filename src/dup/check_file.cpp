@@ -15,7 +15,7 @@ namespace {
 
 enum class Diversion { Changed, OverwriteStopped };
 
-bool Keeping() { return HasSwitch(ctx.command, 'K'); }
+bool Keeping() { return Switches().keep; }
 
 // How the file goes, as the note of its record says it.
 std::string_view Route(bool rename) { return rename ? "MOVE" : Keeping() ? "KEEP" : "COPY"; }
@@ -55,7 +55,7 @@ void HandleDuplicate(DupRun& run, const InboundFile& file) {
     return;
   }
   SayAndLogDeletion(file);
-  DeleteForPass(name, "Not deleted", ctx.settings.SATELITE_IN + name);
+  DeleteForPass(name, "Not deleted", Settings().SATELITE_IN + name);
 }
 
 // An older file of that name in SAFE_DIR, which the diversion replaces: a writable regular
@@ -63,10 +63,10 @@ void HandleDuplicate(DupRun& run, const InboundFile& file) {
 // there is for ClearSafeCopy, which refuses a read-only file and reports that refusal instead.
 bool OlderSafeCopy(const DupRun& run, const InboundFile& file) {
   const std::string& name = file.name;
-  if (run.MovesDisabled || ctx.settings.SAFE_DIR.empty()) return false;
-  Destination safe = InboundFileIn(ctx.settings.SAFE_DIR, file);
+  if (run.MovesDisabled || Settings().SAFE_DIR.empty()) return false;
+  Destination safe = InboundFileIn(Settings().SAFE_DIR, file);
   platform::FileInfo older = platform::GetFileInfo(safe.path);
-  platform::FileInfo incoming = platform::GetFileInfo(ctx.settings.SATELITE_IN + name);
+  platform::FileInfo incoming = platform::GetFileInfo(Settings().SATELITE_IN + name);
   return older.kind == platform::FileKind::Regular && !older.readOnly &&
          !(older.device == incoming.device && older.inode == incoming.inode) &&
          !HoldsAnotherFile(safe);
@@ -82,7 +82,7 @@ struct OlderCopy {
 
 bool SetOlderCopyAside(const InboundFile& file, std::string_view what, OlderCopy& older) {
   const std::string& name = file.name;
-  Destination there = InboundFileIn(ctx.settings.SAFE_DIR, file);
+  Destination there = InboundFileIn(Settings().SAFE_DIR, file);
   older.hostName = platform::HostNameReached(there.path);
   platform::FileErrorCode code = platform::SetAside(there.path, older.aside);
   if (code == platform::kOk) return true;
@@ -96,8 +96,8 @@ void SettleOlderCopy(const InboundFile& file, const OlderCopy& older, bool place
   const std::string& name = file.name;
   if (older.aside.empty()) return;
   std::string back = older.hostName.find_first_of("\\\r\n\x1A") == std::string::npos
-                         ? ctx.settings.SAFE_DIR + older.hostName
-                         : InboundFileIn(ctx.settings.SAFE_DIR, file).path;
+                         ? Settings().SAFE_DIR + older.hostName
+                         : InboundFileIn(Settings().SAFE_DIR, file).path;
   platform::FileErrorCode code =
       placed ? platform::DeleteFile(older.aside) : platform::RenameFile(older.aside, back);
   if (code == platform::kOk) return;
@@ -107,9 +107,9 @@ void SettleOlderCopy(const InboundFile& file, const OlderCopy& older, bool place
 
 // The file into SAFE_DIR: renamed, or copied (the source deleted unless kept).
 bool PlaceInSafe(const InboundFile& file, std::string_view what, bool rename) {
-  if (rename) return RenameForPass(file, what, ctx.settings.SAFE_DIR);
+  if (rename) return RenameForPass(file, what, Settings().SAFE_DIR);
   CopyOutcome made;
-  if (!CopyForPass(file, what, ctx.settings.SAFE_DIR, made)) return false;
+  if (!CopyForPass(file, what, Settings().SAFE_DIR, made)) return false;
   return Keeping() || DeleteCopiedSource(file, made);
 }
 
@@ -118,23 +118,24 @@ bool PlaceInSafe(const InboundFile& file, std::string_view what, bool rename) {
 bool DivertToSafe(DupRun& run, const InboundFile& file, const std::string& record) {
   const std::string& name = file.name;
   if (!HasSafeDirectory(file, "Not moved")) return false;
-  bool rename = platform::SameDrive(ctx.settings.SATELITE_IN, ctx.settings.SAFE_DIR) && !Keeping();
+  bool rename = platform::SameDrive(Settings().SATELITE_IN, Settings().SAFE_DIR) && !Keeping();
   std::string what = rename ? "Not moved" : "Not copied";
   if (!rename && !Keeping() && SourceKeptForCopy(file)) return false;
   OlderCopy older;
   if (OlderSafeCopy(run, file) ? !SetOlderCopyAside(file, what, older) : !ClearSafeCopy(file, what))
     return false;
-  std::string source = ctx.settings.SATELITE_IN + name;
-  std::string destination = InboundFileIn(ctx.settings.SAFE_DIR, file).path;
+  std::string source = Settings().SATELITE_IN + name;
+  std::string destination = InboundFileIn(Settings().SAFE_DIR, file).path;
   NoteRecordAhead(run.journal, record, source, destination, Route(rename));
-  NoteSafeAlarm(name, source, destination, Keeping());  // a kill keeps its alarm line
+  // A kill keeps its alarm line.
+  NoteSafeAlarm(Settings().INDEX_DIR, name, source, destination, Keeping());
   bool placed = PlaceInSafe(file, what, rename);
   SettleOlderCopy(file, older, placed);
   if (!placed) {
-    EndSafeAlarmNote();
+    EndSafeAlarmNote(Settings().INDEX_DIR);
     return false;
   }
-  WriteSafeAlarm(name);
+  WriteSafeAlarm(Settings().INDEX_DIR, name);
   return true;
 }
 
@@ -144,10 +145,10 @@ void Divert(DupRun& run, const InboundFile& file, Diversion kind) {
   std::string replaced = OlderSafeCopy(run, file) ? " (older copy replaced)" : "";
   if (kind == Diversion::Changed) {
     ++run.counts.Changed;
-    SayAndLogMove("? Changed file to " + ctx.settings.SAFE_DIR + name, file, replaced);
+    SayAndLogMove("? Changed file to " + Settings().SAFE_DIR + name, file, replaced);
   } else {
     ++run.counts.OverwritesStopped;
-    SayAndLogMove("! Stopped Overwrite of " + ctx.settings.HOLD_DIR + name, file, replaced);
+    SayAndLogMove("! Stopped Overwrite of " + Settings().HOLD_DIR + name, file, replaced);
   }
   std::string record = IndexRecord(file.line, kind == Diversion::Changed ? "  Chg  " : "  Saf  ");
   NoteRecordIdentity(run, file, record);
@@ -158,26 +159,26 @@ void Divert(DupRun& run, const InboundFile& file, Diversion kind) {
 // Moves or copies the file into HOLD_DIR. Returns true when it is there; the source of a copy
 // (`made`) stays until the end of the group of checks.
 bool PassToHold(const InboundFile& file, bool move, CopyOutcome& made) {
-  if (move) return RenameForPass(file, "Not moved", ctx.settings.HOLD_DIR);
+  if (move) return RenameForPass(file, "Not moved", Settings().HOLD_DIR);
   if (!Keeping() && SourceKeptForCopy(file)) return false;
-  return CopyForPass(file, "Not copied", ctx.settings.HOLD_DIR, made);
+  return CopyForPass(file, "Not copied", Settings().HOLD_DIR, made);
 }
 
 void HandleNewFile(DupRun& run, const InboundFile& file) {
   const std::string& name = file.name;
   ++run.counts.New;
-  bool move = platform::SameDrive(ctx.settings.SATELITE_IN, ctx.settings.HOLD_DIR) && !Keeping();
-  if (platform::FileExists(InboundFileIn(ctx.settings.HOLD_DIR, file).path)) {
+  bool move = platform::SameDrive(Settings().SATELITE_IN, Settings().HOLD_DIR) && !Keeping();
+  if (platform::FileExists(InboundFileIn(Settings().HOLD_DIR, file).path)) {
     Divert(run, file, Diversion::OverwriteStopped);
     return;
   }
-  SayAndLogMove((move ? "+ Moving file to " : "+ Copying file to ") + ctx.settings.HOLD_DIR + name,
+  SayAndLogMove((move ? "+ Moving file to " : "+ Copying file to ") + Settings().HOLD_DIR + name,
                 file);
   std::string record = IndexRecord(file.line, "  New  ");
   NoteRecordIdentity(run, file, record);
   if (!run.MovesDisabled) {
-    NoteRecordAhead(run.journal, record, ctx.settings.SATELITE_IN + name,
-                    InboundFileIn(ctx.settings.HOLD_DIR, file).path, Route(move));
+    NoteRecordAhead(run.journal, record, Settings().SATELITE_IN + name,
+                    InboundFileIn(Settings().HOLD_DIR, file).path, Route(move));
     CopyOutcome made;
     if (!PassToHold(file, move, made)) return;
     if (!move && !Keeping()) run.copiedSources.push_back({file, made, run.records.size()});
@@ -191,10 +192,10 @@ void HandleNewFile(DupRun& run, const InboundFile& file) {
 bool ReleaseWaitsForHold(const DupRun& run, const InboundFile& file) {
   const std::string& name = file.name;
   if (run.MovesDisabled) return false;
-  Destination held = InboundFileIn(ctx.settings.HOLD_DIR, file);
+  Destination held = InboundFileIn(Settings().HOLD_DIR, file);
   if (!platform::FileExists(held.path)) return false;
   std::string message =
-      "* Left alone: " + name + " waits for the older one in " + ctx.settings.HOLD_DIR;
+      "* Left alone: " + name + " waits for the older one in " + Settings().HOLD_DIR;
   platform::SetColour(platform::kYellow);
   Say(message);
   platform::SetColour(platform::kGrey);
@@ -207,8 +208,7 @@ bool ReleaseWaitsForHold(const DupRun& run, const InboundFile& file) {
 void EndCheckGroup(DupRun& run) {
   // A copy reaches the disk before its source can go: a power cut never keeps the delete alone.
   if (!run.copiedSources.empty()) {
-    platform::FileFailure failed = platform::SyncChanges();
-    platform::Must(failed.code, failed.operation, failed.path);
+    platform::Must(platform::SyncChanges());
   }
   std::vector<bool> recorded(run.records.size(), true);
   for (const CopiedSource& copied : run.copiedSources)

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "config/config.h"
 #include "dup/dup.h"
 #include "platform/platform.h"
 #include "services/journal.h"

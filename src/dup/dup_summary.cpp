@@ -40,7 +40,7 @@ void LogCounts(const DupRun& run) {
 }
 
 void RemoveListing() {
-  const std::string path = ListingPath();
+  const std::string path = ListingPath(Settings().INDEX_DIR);
   platform::Must(platform::DeleteFile(path), "deleting", path);
 }
 

@@ -20,14 +20,14 @@ constexpr size_t kNameColumns = 12;
 bool LooksLikeAlias(std::string_view name) { return name.find('~') != std::string_view::npos; }
 
 std::string InboundPath(std::string_view name) {
-  return ctx.settings.SATELITE_IN + std::string(name);
+  return Settings().SATELITE_IN + std::string(name);
 }
 
 // The host-name file's entries that the pass may ask about: those of the listed names and of
 // the listed host names. Two entries that give one record two host names give it none.
 void LoadEntries(RecordHosts& hosts, const std::unordered_set<std::string>& names,
                  const std::unordered_set<std::string>& hostNames) {
-  const std::string path = HostNameFilePath(ctx.settings.IndexFile);
+  const std::string path = HostNameFilePath(Settings().IndexFile);
   platform::TextFile in;
   platform::FileErrorCode code = platform::OpenForReading(in, path);
   if (code == platform::kFileNotFound) return;
@@ -148,7 +148,7 @@ void NoteRecordIdentity(DupRun& run, const InboundFile& file, std::string_view r
     if (run.hosts.heldKnown) run.hosts.heldAliases.insert(file.name);
   }
   if (!file.hostName.empty())
-    AppendHostNameEntry(ctx.settings.IndexFile, record, file.hostName);
+    AppendHostNameEntry(Settings().IndexFile, record, file.hostName);
 }
 
 }  // namespace skav

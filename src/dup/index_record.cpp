@@ -31,14 +31,14 @@ std::string IndexRecord(std::string_view listingLine, std::string_view kind) {
 }
 
 void AppendIndexRecord(std::string_view listingLine, std::string_view kind) {
-  AppendRecordLine(ctx.settings.IndexFile, IndexRecord(listingLine, kind));
+  AppendRecordLine(Settings().IndexFile, IndexRecord(listingLine, kind));
 }
 
 void AddRunRecord(DupRun& run, std::string_view record) { run.records.emplace_back(record); }
 
 void AppendRecords(const std::vector<std::string>& records) {
   if (records.empty()) return;
-  const std::string& index = ctx.settings.IndexFile;
+  const std::string& index = Settings().IndexFile;
   platform::TextFile out;
   platform::Must(platform::OpenForAppending(out, index), "opening", index);
   for (const std::string& record : records)

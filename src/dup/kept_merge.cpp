@@ -16,7 +16,7 @@ namespace {
 
 using platform::Must;
 
-std::string NotePath() { return ctx.settings.INDEX_DIR + "BACKUP.OWN"; }
+std::string NotePath() { return Settings().INDEX_DIR + "BACKUP.OWN"; }
 
 // The directory part of a path ("C:\BBS\IDX\", "D:"), "" for a bare name.
 std::string DirectoryPart(std::string_view path) {
@@ -72,7 +72,7 @@ void AppendLinesOf(const std::string& from, platform::TextFile& to, bool clean) 
   Must(platform::FinishLineCopy(in, to, copy), "writing", to.path);
 }
 
-std::string BackupIndexPath() { return ctx.settings.INDEX_DIR + "BACKUP.IDX"; }
+std::string BackupIndexPath() { return Settings().INDEX_DIR + "BACKUP.IDX"; }
 
 BackupNote ReadBackupNote() {
   BackupNote note;
@@ -90,11 +90,10 @@ BackupNote ReadBackupNote() {
 void WriteBackupNote(const std::string& owner, std::string_view phase,
                      const std::string& keptFile) {
   std::string scratch;
-  platform::FileFailure failed = WriteScratchLines(
+  Must(WriteScratchLines(
       NotePath(),
       {owner, std::string(phase), IdentityLine(IdentityOf(platform::GetFileInfo(keptFile)))},
-      scratch, true);
-  Must(failed.code, failed.operation, failed.path);
+      scratch, true));
   Must(platform::CommitFile(scratch, NotePath()), "renaming", scratch);
 }
 
@@ -124,9 +123,9 @@ void CommitMerge(const std::string& index, const KeptRecords& kept) {
 }
 
 void MergeKeptRecords(const DupRun& run) {
-  platform::PrintLine("Processing " + ctx.settings.IndexFile);
-  CommitMerge(ctx.settings.IndexFile, run.kept);
-  PurgeHostNames(ctx.settings.IndexFile, run.PurgeAge, ctx.today.JulianDay - run.PurgeAge);
+  platform::PrintLine("Processing " + Settings().IndexFile);
+  CommitMerge(Settings().IndexFile, run.kept);
+  PurgeHostNames(Settings().IndexFile, run.PurgeAge, ctx.today.JulianDay - run.PurgeAge);
 }
 
 void RecoverKeptRecords() {

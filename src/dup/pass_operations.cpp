@@ -24,12 +24,12 @@ void ReportPassFailure(std::string_view name, std::string_view what, std::string
 Destination InboundFileIn(const std::string& directory, const InboundFile& file) {
   // The host name behind an alias is known from the file's lookup: the path is not resolved
   // again for it.
-  return DestinationOf(directory, ctx.settings.SATELITE_IN + file.name, file.name, &file.hostName);
+  return DestinationOf(directory, Settings().SATELITE_IN + file.name, file.name, &file.hostName);
 }
 
 bool RenameForPass(const InboundFile& file, std::string_view what, const std::string& directory) {
   const std::string& name = file.name;
-  std::string from = ctx.settings.SATELITE_IN + name;
+  std::string from = Settings().SATELITE_IN + name;
   Destination to = InboundFileIn(directory, file);
   platform::FileErrorCode code = platform::RenameFile(from, to.path);
   if (code == platform::kOk) return true;
@@ -60,7 +60,7 @@ bool CopyForPass(const InboundFile& file, std::string_view what, const std::stri
                  CopyOutcome& made) {
   const std::string& name = file.name;
   Destination to = InboundFileIn(directory, file);
-  made = CopyChecked(ctx.settings.SATELITE_IN + name, to.path);
+  made = CopyChecked(Settings().SATELITE_IN + name, to.path);
   std::string failure = CopyFailure(made);
   if (failure.empty()) return true;
   ReportPassFailure(name, what, failure,
@@ -70,7 +70,7 @@ bool CopyForPass(const InboundFile& file, std::string_view what, const std::stri
 
 bool SourceKeptForCopy(const InboundFile& file) {
   const std::string& name = file.name;
-  std::string source = ctx.settings.SATELITE_IN + name;
+  std::string source = Settings().SATELITE_IN + name;
   platform::FileErrorCode code = SourceDeleteRefused(source);
   if (code == platform::kOk) return false;
   ReportPassFailure(name, "Not deleted", platform::ErrorText(code),
@@ -80,7 +80,7 @@ bool SourceKeptForCopy(const InboundFile& file) {
 
 bool DeleteCopiedSource(const InboundFile& file, const CopyOutcome& made) {
   const std::string& name = file.name;
-  std::string source = ctx.settings.SATELITE_IN + name;
+  std::string source = Settings().SATELITE_IN + name;
   platform::FileErrorCode code = platform::DeleteFile(source);
   if (code == platform::kOk) return true;
   ReportPassFailure(name, "Not deleted", platform::ErrorText(code),
@@ -90,7 +90,7 @@ bool DeleteCopiedSource(const InboundFile& file, const CopyOutcome& made) {
 
 bool ClearSafeCopy(const InboundFile& file, std::string_view what) {
   const std::string& name = file.name;
-  Destination older = InboundFileIn(ctx.settings.SAFE_DIR, file);
+  Destination older = InboundFileIn(Settings().SAFE_DIR, file);
   if (!platform::GetFileInfo(older.path).exists) return true;
   // Another file under the same DOS name stays: the move then refuses to go over it.
   if (HoldsAnotherFile(older)) return true;
@@ -99,14 +99,14 @@ bool ClearSafeCopy(const InboundFile& file, std::string_view what) {
 
 bool HasSafeDirectory(const InboundFile& file, std::string_view what) {
   const std::string& name = file.name;
-  if (ctx.settings.SAFE_DIR.empty()) {
+  if (Settings().SAFE_DIR.empty()) {
     ReportPassFailure(name, what, "no SAFE_DIR= line", "in the configuration");
     return false;
   }
-  platform::HostPath safe = platform::ResolvePath(InboundFileIn(ctx.settings.SAFE_DIR, file).path);
-  platform::HostPath inbound = platform::ResolvePath(ctx.settings.SATELITE_IN + name);
-  if (ctx.settings.SAFE_DIR == ctx.settings.SATELITE_IN || safe.host == inbound.host) {
-    ReportPassFailure(name, what, "SAFE_DIR is the inbound directory", ctx.settings.SAFE_DIR);
+  platform::HostPath safe = platform::ResolvePath(InboundFileIn(Settings().SAFE_DIR, file).path);
+  platform::HostPath inbound = platform::ResolvePath(Settings().SATELITE_IN + name);
+  if (Settings().SAFE_DIR == Settings().SATELITE_IN || safe.host == inbound.host) {
+    ReportPassFailure(name, what, "SAFE_DIR is the inbound directory", Settings().SAFE_DIR);
     return false;
   }
   return true;

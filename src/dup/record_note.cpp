@@ -47,7 +47,7 @@ std::unordered_set<std::string> RecordsHeld(const std::string& index,
 bool FileArrived(const FileIdentity& noted, const std::string& source,
                  const std::string& destination) {
   if (HoldsNotedFile(noted, source, destination)) return true;
-  const RunSettings& s = ctx.settings;
+  const RunSettings& s = Settings();
   std::string directory = DirectoryOf(destination);
   if (s.TOSS_DIR.empty() || !SameDirectory(directory, s.HOLD_DIR)) return false;
   return HoldsNotedFile(noted, source, s.TOSS_DIR + destination.substr(directory.size()));
@@ -74,10 +74,10 @@ std::string NoteFault(const std::vector<std::string>& note) {
   const std::string& index = note[0];
   if (note[1].size() != kRecordWidth) return "its record is no index record";
   if (note[4] != "MOVE" && note[4] != "COPY" && note[4] != "KEEP") return "its route is unknown";
-  if (index != ctx.settings.IndexFile && !InDirectories(index, {ctx.settings.INDEX_DIR}))
+  if (index != Settings().IndexFile && !InDirectories(index, {Settings().INDEX_DIR}))
     return index + " is neither the index nor in INDEX_DIR";
-  std::vector<std::string> places = NoteDirectories();
-  places.push_back(ctx.settings.SATELITE_IN);
+  std::vector<std::string> places = NoteDirectories(Places());
+  places.push_back(Settings().SATELITE_IN);
   for (const std::string& path : {note[2], note[3]})
     if (!InDirectories(path, places))
       return path + " is outside SATELITE_IN, HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
@@ -133,20 +133,18 @@ void WriteProvenRecords(const std::vector<ProvenRecord>& proven) {
   }
 }
 
-std::string OlderRecordNotePath() { return ctx.settings.INDEX_DIR + "SKAVDUP.NOT"; }
+std::string OlderRecordNotePath() { return Settings().INDEX_DIR + "SKAVDUP.NOT"; }
 
 }  // namespace
 
-std::string RecordJournalPath() { return ctx.settings.INDEX_DIR + "SKAVDUP.JNL"; }
+std::string RecordJournalPath() { return Settings().INDEX_DIR + "SKAVDUP.JNL"; }
 
 void NoteRecordAhead(Journal& journal, const std::string& record, const std::string& source,
                      const std::string& destination, std::string_view route) {
   if (journal.path.empty()) journal.path = RecordJournalPath();
   FileIdentity identity = IdentityOf(platform::GetFileInfo(source));
-  platform::FileFailure failed =
-      AppendJournalEntry(journal, {ctx.settings.IndexFile, record, source, destination,
-                                   std::string(route), IdentityLine(identity)});
-  platform::Must(failed.code, failed.operation, failed.path);
+  platform::Must(AppendJournalEntry(journal, {Settings().IndexFile, record, source, destination,
+                                               std::string(route), IdentityLine(identity)}));
 }
 
 void AppendRecordLine(const std::string& index, std::string_view record) {
@@ -157,8 +155,7 @@ void AppendRecordLine(const std::string& index, std::string_view record) {
 }
 
 void EndRecordNotes(Journal& journal) {
-  platform::FileFailure failed = ClearJournal(journal);
-  platform::Must(failed.code, failed.operation, failed.path);
+  platform::Must(ClearJournal(journal));
 }
 
 void CompleteNotedRecord() {

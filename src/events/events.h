@@ -126,7 +126,7 @@ bool InsideStartWindow();
 bool AllMailReceived();
 
 // ---------------------------------------------------------------------------------------------
-// File idioms of these files. Every failure ends the run (a FileFailure).
+// File idioms of these files. Every failure ends the run (a Failure).
 
 // MakeSureExists, DeleteMaybeMissing and ReadTextLines come from services/file_idioms.h.
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/config.h"
 #include "platform/platform.h"
 #include "services/run_context.h"
 
@@ -129,7 +130,8 @@ std::string PostingMessagePath();
 std::vector<std::string> PostingHeaderLines();
 std::vector<std::string> PostingEntryLines(const TicInfo& tic);
 std::vector<std::string> PostingTotalLines(long entries);
-platform::FileFailure WritePostingLines(bool anew, const std::vector<std::string>& lines);
+std::optional<platform::Failure> WritePostingLines(bool anew,
+                                                   const std::vector<std::string>& lines);
 
 // The entries of a posting message's lines (its dotted rules after the header), and whether it
 // ends with its total line and the line holding one blank.

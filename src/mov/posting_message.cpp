@@ -26,24 +26,27 @@ std::string Printable(std::string_view text) {
 
 }  // namespace
 
-std::string PostingMessagePath() { return ctx.settings.INDEX_DIR + "STIC.MSG"; }
+std::string PostingMessagePath() { return Settings().INDEX_DIR + "STIC.MSG"; }
 
 // A new message takes the place of the earlier one only once its header is whole.
-platform::FileFailure WritePostingLines(bool anew, const std::vector<std::string>& lines) {
+std::optional<platform::Failure> WritePostingLines(bool anew,
+                                                   const std::vector<std::string>& lines) {
   const std::string path = PostingMessagePath();
   if (anew) return PutLinesInPlace(path, lines);
   platform::TextFile file;
   platform::FileErrorCode code = platform::OpenForAppending(file, path);
-  if (code != platform::kOk) return {code, "opening", path};
+  if (code != platform::kOk) return platform::Failure{code, "opening", path};
   for (const std::string& line : lines)
-    if ((code = platform::WriteLine(file, line)) != platform::kOk) return {code, "writing", path};
-  if ((code = platform::Close(file)) != platform::kOk) return {code, "closing", path};
-  return {platform::kOk, "", path};
+    if ((code = platform::WriteLine(file, line)) != platform::kOk)
+      return platform::Failure{code, "writing", path};
+  if ((code = platform::Close(file)) != platform::kOk)
+    return platform::Failure{code, "closing", path};
+  return {};
 }
 
 std::vector<std::string> PostingHeaderLines() {
   std::vector<std::string> lines;
-  const std::string& name = ctx.settings.BBS_NAME;
+  const std::string& name = Settings().BBS_NAME;
   if (!name.empty())
     lines.push_back(std::string((kMessageWidth - std::min(name.size(), kMessageWidth)) / 2, ' ') +
                     name);
@@ -93,9 +96,7 @@ bool PostingFinished(const std::vector<std::string>& message) {
 
 namespace {
 
-void MustWrite(const platform::FileFailure& failure) {
-  platform::Must(failure.code, failure.operation, failure.path);
-}
+void MustWrite(const std::optional<platform::Failure>& failed) { platform::Must(failed); }
 
 }  // namespace
 

@@ -19,24 +19,20 @@ using platform::Must;
 
 constexpr size_t kPairNoteLines = 5;
 
-std::string PairNotePath() { return ctx.settings.INDEX_DIR + "SKAVTIC.NOT"; }
-std::string MessageNotePath() { return ctx.settings.INDEX_DIR + "SKAVMSG.NOT"; }
+std::string PairNotePath() { return Settings().INDEX_DIR + "SKAVTIC.NOT"; }
+std::string MessageNotePath() { return Settings().INDEX_DIR + "SKAVMSG.NOT"; }
 
-bool Posting() { return HasSwitch(ctx.command, 'P'); }
+bool Posting() { return Switches().post; }
 
 std::string Stamp() {
   return " " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText());
 }
 
-std::string FailureText(const platform::FileFailure& failure) {
-  return platform::ErrorText(failure.code) + " " + failure.operation + " " + failure.path;
-}
-
 // Shown and logged once; the pairs not yet announced stay where they are.
-void StopPosting(const platform::FileFailure& failure) {
+void StopPosting(const platform::Failure& failure) {
   ctx.mov.postingStopped = true;
   std::string text =
-      "Posting stopped: " + FailureText(failure) + "; TIC files stay in " + ctx.settings.HOLD_DIR;
+      "Posting stopped: " + platform::FailureText(failure) + "; TIC files stay in " + Settings().HOLD_DIR;
   platform::Beep();
   platform::SetColour(platform::kYellow);
   platform::PrintLine(text);
@@ -44,8 +40,8 @@ void StopPosting(const platform::FileFailure& failure) {
   WriteSystemLog(Stamp() + " Op=Stop " + text);
 }
 
-void PairStays(const std::string& ticName, const platform::FileFailure& failure) {
-  std::string text = ticName + " stays in " + ctx.settings.HOLD_DIR + ": " + FailureText(failure);
+void PairStays(const std::string& ticName, const platform::Failure& failure) {
+  std::string text = ticName + " stays in " + Settings().HOLD_DIR + ": " + platform::FailureText(failure);
   platform::SetColour(platform::kYellow);
   platform::PrintLine(text);
   platform::SetColour(platform::kGrey);
@@ -90,18 +86,18 @@ bool MessageUnfinished() {
 
 // A new message's header, noted before it takes the place of the old message: the note names the
 // very file that becomes the message.
-platform::FileFailure BeginNotedMessage() {
+std::optional<platform::Failure> BeginNotedMessage() {
   const std::string message = PostingMessagePath();
   std::string scratch;
-  platform::FileFailure failed = WriteScratchLines(message, PostingHeaderLines(), scratch);
-  if (failed.code != platform::kOk) return failed;
+  std::optional<platform::Failure> failed = WriteScratchLines(message, PostingHeaderLines(), scratch);
+  if (failed) return failed;
   FileIdentity header = IdentityOf(platform::GetFileInfo(scratch));
   failed = WriteNote(MessageNotePath(), {message, IdentityLine(header)});
-  if (failed.code == platform::kOk) {
+  if (!failed) {
     if (platform::FileErrorCode code = platform::ReplaceFile(scratch, message))
-      failed = {code, "renaming", message};
+      failed = platform::Failure{code, "renaming", message};
   }
-  if (failed.code != platform::kOk) platform::DeleteFile(scratch);
+  if (failed) platform::DeleteFile(scratch);
   return failed;
 }
 
@@ -109,9 +105,9 @@ platform::FileFailure BeginNotedMessage() {
 bool StartPosting() {
   ctx.mov.headerWritten = true;
   if (MessageUnfinished()) return true;
-  platform::FileFailure failed = BeginNotedMessage();
-  if (failed.code == platform::kOk) return true;
-  StopPosting(failed);
+  std::optional<platform::Failure> failed = BeginNotedMessage();
+  if (!failed) return true;
+  StopPosting(*failed);
   return false;
 }
 
@@ -146,10 +142,10 @@ bool AppendMissingEntryLines(const std::vector<std::string>& entry) {
   if (!MendMessageEnd()) return false;
   size_t there = LinesAlreadyAtEnd(MessageLines(), entry);
   if (there == entry.size()) return true;
-  platform::FileFailure failed = WritePostingLines(
+  std::optional<platform::Failure> failed = WritePostingLines(
       false, std::vector<std::string>(entry.begin() + static_cast<long>(there), entry.end()));
-  if (failed.code == platform::kOk) return true;
-  StopPosting(failed);
+  if (!failed) return true;
+  StopPosting(*failed);
   return false;
 }
 
@@ -216,7 +212,7 @@ std::string ReadPairNote(const std::vector<std::string>& lines, PairNote& pair) 
     return "\"" + pair.arrivalName + "\" is no plain file name";
   for (const std::string& directory : {pair.origination, pair.destination})
     for (const std::string& name : {pair.ticName, pair.dataName})
-      if (!InDirectories(directory + name, NoteDirectories()))
+      if (!InDirectories(directory + name, NoteDirectories(Places())))
         return directory + name + " is outside HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
   if (SameDirectory(pair.origination, pair.destination))
     return "its origination and destination are one directory";
@@ -242,12 +238,12 @@ bool CarryOn(const PairNote& pair, const std::string& name, const FileIdentity& 
   std::string copy = arrivalName ? pair.destination + *arrivalName
                                  : DestinationOf(pair.destination, source, name).path;
   // A name the destination held sent the file to SAFE_DIR instead, where its copy may be whole.
-  const std::string& safe = ctx.settings.SAFE_DIR;
+  const std::string& safe = Settings().SAFE_DIR;
   bool copied = wasFree ? CopyArrived(noted, source, copy)
                         : !safe.empty() &&
                               CopyArrived(noted, source, DestinationOf(safe, source, name).path);
   if (copied) {
-    if (HasSwitch(ctx.command, 'K')) return true;
+    if (Switches().keep) return true;
     platform::FileErrorCode code = platform::DeleteFile(source);
     if (code == platform::kOk) return true;
     PairStays(name, {code, "deleting", source});
@@ -300,12 +296,12 @@ void CompleteNotedPair() {
   WriteSystemLog(" " + line);
   // Announced before it moves: a message that cannot take the rest of its entry keeps the pair.
   if (!pair.entry.empty() && MessageUnfinished() && !AppendMissingEntryLines(pair.entry)) return;
-  Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening",
-       ctx.settings.MovLogPath);
+  Must(platform::OpenForAppending(ctx.movLog, Settings().MovLogPath), "opening",
+       Settings().MovLogPath);
   if (CarryOn(pair, pair.ticName, pair.ticIdentity, pair.ticWasFree, pair.ticName))
     CarryOn(pair, pair.dataName, pair.dataIdentity, pair.dataWasFree,
             MatchFileText(pair.dataName, pair.ticName), ArrivalOf(pair.arrivalName));
-  Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
+  Must(platform::Close(ctx.movLog), "closing", Settings().MovLogPath);
   DeleteNote(path);
 }
 
@@ -326,7 +322,7 @@ std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
                           const platform::FileInfo& dataFile) {
   bool posting = Posting();
   if (posting && ctx.mov.postingStopped) return {};
-  const RunSettings& s = ctx.settings;
+  const RunSettings& s = Settings();
   bool ticFree = NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName);
   bool dataFree = NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile, tic.arrivalName);
   // A pair goes whole: while the destination holds either name, it waits (for the same
@@ -345,19 +341,17 @@ std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
                 IdentityFrom(ticFile, s.HOLD_DIR + ticName),
                 IdentityFrom(dataFile, s.HOLD_DIR + tic.dataFile),
                 posting ? PostingEntryLines(tic) : std::vector<std::string>{}};
-  platform::FileFailure noted = WriteNextNote(PairNotePath(), NoteLines(pair));
-  if (noted.code != platform::kOk) {
+  if (std::optional<platform::Failure> noted = WriteNextNote(PairNotePath(), NoteLines(pair))) {
     if (posting) {
-      StopPosting(noted);
+      StopPosting(*noted);
     } else {
-      PairStays(ticName, noted);
+      PairStays(ticName, *noted);
     }
     return {};
   }
   if (posting) {
-    platform::FileFailure failed = WritePostingLines(false, pair.entry);
-    if (failed.code != platform::kOk) {
-      StopPosting(failed);
+    if (std::optional<platform::Failure> failed = WritePostingLines(false, pair.entry)) {
+      StopPosting(*failed);
       return {};
     }
     ++ctx.mov.posted;
@@ -383,9 +377,9 @@ void FinishPostingMessage() {
   std::vector<std::string> message = MessageLines();
   std::vector<std::string> total = PostingTotalLines(PostingEntries(message));
   size_t there = LinesAlreadyAtEnd(message, total);
-  platform::FileFailure failed = WritePostingLines(
+  std::optional<platform::Failure> failed = WritePostingLines(
       false, std::vector<std::string>(total.begin() + static_cast<long>(there), total.end()));
-  if (failed.code != platform::kOk) return StopPosting(failed);
+  if (failed) return StopPosting(*failed);
   DeleteNote(MessageNotePath());
 }
 

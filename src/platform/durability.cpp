@@ -35,9 +35,10 @@ FileErrorCode SyncFileSystem(const std::string& hostDir) {
 FileErrorCode CommitFile(std::string_view from, std::string_view to) {
   // Everything before the step (the finished file's bytes among it) is on the disk before the
   // step's name can be.
-  if (FileErrorCode code = SyncChanges().code) return code;
+  if (std::optional<Failure> failed = SyncChanges()) return failed->code;
   if (FileErrorCode code = ReplaceFile(from, to)) return code;
-  return SyncChanges().code;
+  std::optional<Failure> failed = SyncChanges();
+  return failed ? failed->code : kOk;
 }
 
 }  // namespace skav::platform

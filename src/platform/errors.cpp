@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// FileErrorCode: the host's errno mapped to the numeric codes that the program tests and shows.
+// FileErrorCode: the host's errno mapped to the numeric codes that the program tests and shows,
+// and the texts of failures.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -12,27 +13,53 @@
 
 namespace skav::platform {
 
-std::string ErrorName(FileErrorCode code) {
-  switch (code) {
-    case kOutOfMemory: return "Out of memory";
-    case kBadFileName: return "Bad file name or number";
-    case kFileNotFound: return "File not found";
-    case kDeviceIoError: return "Device I/O error";
-    case kFileExists: return "File already exists";
-    case kDiskFull: return "Disk full";
-    case kBadName: return "Bad file name";
-    case kDeviceUnavailable: return "Device unavailable";
-    case kPermissionDenied: return "Permission denied";
-    case kDiskNotReady: return "Disk not ready";
-    case kDiskMediaError: return "Disk-media error";
-    case kAccessError: return "Path/File access error";
-    case kPathNotFound: return "Path not found";
-    default: return "Error";
-  }
+namespace {
+
+// Every error text of the program: the name that failure lines give a code, and the reason that a
+// failed write check shows for it (none: the check shows the code as unknown).
+struct ErrorTexts {
+  FileErrorCode code;
+  const char* name;
+  const char* checkReason;
+};
+
+constexpr ErrorTexts kErrorTexts[] = {
+    {kOutOfMemory, "Out of memory", nullptr},
+    {kBadFileName, "Bad file name or number", nullptr},
+    {kFileNotFound, "File not found", nullptr},
+    {kDeviceIoError, "Device I/O error", "Device I\\O error"},
+    {kFileExists, "File already exists", nullptr},
+    {kDiskFull, "Disk full", "Disk full"},
+    {kBadName, "Bad file name", nullptr},
+    {kDeviceUnavailable, "Device unavailable", "Device unavailabe"},
+    {kPermissionDenied, "Permission denied", "Access denied"},
+    {kDiskNotReady, "Disk not ready", "Disk not ready"},
+    {kDiskMediaError, "Disk-media error", "Disk-media error"},
+    {kAccessError, "Path/File access error", "Path\\File access error"},
+    {kPathNotFound, "Path not found", "Path not found"},
+};
+
+const ErrorTexts* TextsOf(FileErrorCode code) {
+  for (const ErrorTexts& texts : kErrorTexts)
+    if (texts.code == code) return &texts;
+  return nullptr;
 }
 
-std::string ErrorText(FileErrorCode code) {
-  return ErrorName(code) + " (" + std::to_string(code) + ")";
+}  // namespace
+
+std::string FailureText(const Failure& failure) {
+  const ErrorTexts* texts = TextsOf(failure.code);
+  std::string text = std::string(texts ? texts->name : "Error") + " (" +
+                     std::to_string(failure.code) + ")";
+  if (failure.operation.empty() && failure.path.empty()) return text;
+  return text + " " + failure.operation + " " + failure.path;
+}
+
+std::string ErrorText(FileErrorCode code) { return FailureText({code, "", ""}); }
+
+std::string CheckReason(FileErrorCode code) {
+  const ErrorTexts* texts = TextsOf(code);
+  return texts && texts->checkReason ? texts->checkReason : "";
 }
 
 FileErrorCode CodeFromErrno(int err, bool itemExists, bool itemReadOnlyOrDir, bool parentExists) {

@@ -100,7 +100,7 @@ bool ParseClockSetting(std::string_view v, std::string& date, std::string& time)
   return true;
 }
 
-void InitHost(const std::vector<std::string>& environment, bool useTerminal) {
+void InitHost(const std::vector<std::string>& environment, bool useTerminal, bool dryRun) {
   const HostCalls* base = host.base;
   host = HostState{};
   for (const std::string& entry : environment) {
@@ -109,14 +109,14 @@ void InitHost(const std::vector<std::string>& environment, bool useTerminal) {
     ApplySetting(host.settings, std::string_view(entry).substr(0, eq),
                  std::string_view(entry).substr(eq + 1));
   }
-  if (host.settings.powerCutAt > 0)
-    host.powerCut = PowerCutRules{.namesAtOnce = host.settings.powerCutNamesAtOnce};
+  host.settings.dryRun = dryRun;
   StackHostCalls(base ? *base : PosixCalls());
   ResetScreen();
   ForgetResolvedDirectories();
   KeepMemoryReserve();
   if (useTerminal) {
-    host.stdoutTerminal = sys::isatty(STDOUT_FILENO) == 1;
+    // A dry run's output is a report of marked lines, on a terminal too: no screen is drawn.
+    host.stdoutTerminal = !dryRun && sys::isatty(STDOUT_FILENO) == 1;
     host.stdinTerminal = sys::isatty(STDIN_FILENO) == 1;
     StartTerminal();
   } else {
@@ -129,21 +129,16 @@ void InitHost() { InitHost(EnvironmentEntries()); }
 void EndRun(int status) { throw RunEnded{status}; }
 
 void FailRun(FileErrorCode code, std::string_view operation, std::string_view path) {
-  throw FileFailure{code, std::string(operation), std::string(path)};
+  throw Failure{code, std::string(operation), std::string(path)};
 }
 
 void Must(FileErrorCode code, std::string_view operation, std::string_view path) {
   if (code != kOk) FailRun(code, operation, path);
 }
 
-namespace {
-
-std::string FailureText(const FileFailure& f) {
-  if (f.operation.empty() && f.path.empty()) return "SKAV: " + ErrorText(f.code);
-  return "SKAV: " + ErrorText(f.code) + " " + f.operation + " " + f.path;
+void Must(const std::optional<Failure>& failed) {
+  if (failed) throw *failed;
 }
-
-}  // namespace
 
 std::string HostPathNote(std::string_view hostPath) {
   return hostPath.empty() ? std::string() : " (host path " + std::string(hostPath) + ")";
@@ -153,8 +148,8 @@ std::string PathWithHost(std::string_view dosPath) {
   return std::string(dosPath) + HostPathNote(HostPathShown(dosPath));
 }
 
-std::string FailureLine(const FileFailure& f) {
-  return FailureText(f) + HostPathNote(HostPathShown(f.path));
+std::string FailureLine(const Failure& f) {
+  return "SKAV: " + FailureText(f) + HostPathNote(HostPathShown(f.path));
 }
 
 void PrintLineWithHostPath(std::string_view text, std::string_view hostPath) {
@@ -166,14 +161,14 @@ void PrintLineWithHostPath(std::string_view text, std::string_view hostPath) {
   PrintLine("  host path " + std::string(hostPath));
 }
 
-void ShowFailure(const FileFailure& failure) {
+void ShowFailure(const Failure& failure) {
   if (CursorColumn() != 1) PrintLine();
   SetColour(kGrey);
-  PrintLineWithHostPath(FailureText(failure), HostPathShown(failure.path));
+  PrintLineWithHostPath("SKAV: " + FailureText(failure), HostPathShown(failure.path));
 }
 
 int FinishRun(int status) {
-  if (!host.settings.screenFile.empty()) {
+  if (!host.settings.screenFile.empty() && !host.settings.dryRun) {
     std::string dump = ScreenDump();
     // The dump goes where the invoking user's SKAV_SCREEN says, through a link too (/dev/stderr);
     // a FIFO that nobody reads is refused at once (O_NONBLOCK) instead of holding the run's end.

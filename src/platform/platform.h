@@ -12,8 +12,10 @@
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,11 +45,30 @@ constexpr FileErrorCode kDiskMediaError = 72;
 constexpr FileErrorCode kAccessError = 75;      // read-only file, a directory, anything else
 constexpr FileErrorCode kPathNotFound = 76;
 
-// The name of an error code for failure lines: "Path not found".
-std::string ErrorName(FileErrorCode code);
+// A failed operation: its code, what was being done ("opening", "renaming", ...) and the DOS
+// path it was about (both empty for a failure that involves no file: out of memory).
+//
+// There are two ways to fail, and only two. A step after which the run cannot go on throws its
+// Failure (Must, FailRun): the run ends with the failure line and exit status 1. A step whose
+// caller reports the failure and goes on returns std::optional<Failure>, empty when it worked.
+// (The run's two other ends, RunEnded and RunSignalled below, are no failures.)
+struct Failure {
+  FileErrorCode code = kAccessError;
+  std::string operation;
+  std::string path;
+};
 
-// The name and the code: "Path not found (76)".
+// The text of a failure: "Path not found (76) opening C:\BBS\IDX\RECEIVED.NOT"; of one
+// without an operation and a path, only the error: "Out of memory (7)".
+std::string FailureText(const Failure& failure);
+
+// The text of a failure of `code` alone, for lines that name the operation their own way:
+// "Path not found (76)".
 std::string ErrorText(FileErrorCode code);
+
+// The reason a failed write check shows for `code` ("Path\File access error"); empty for a
+// code that has none of its own.
+std::string CheckReason(FileErrorCode code);
 
 // The code for a host errno. `itemExists`, `itemReadOnlyOrDir` and
 // `parentExists` describe the path the failed operation was about.
@@ -71,34 +92,12 @@ struct HostSettings {
   long powerCutAt = 0;
   bool powerCutNamesAtOnce = false;
   bool syncsOff = false;  // SKAV_SYNC=0: nothing is synced (a disk whose cache survives a cut)
+  // --dry-run: every change kept in memory, the lines of the run's files shown instead, each
+  // line of standard output marked (dry_run.cpp).
+  bool dryRun = false;
 };
 
-// The kinds of change to the file system, as the test hook names them.
-enum class Change { Create, Write, Rename, Delete };
-
-// Test hook: the `nth` change of kind `change` to `path` is refused with `code` instead of being
-// made. `path` is a DOS path; one that ends in "\" names every file in that directory, an empty
-// one every file. The changes are those of the host calls: a create is an open that may create
-// the file (a file opened for writing is created or emptied), a rename (or link) a change to its
-// destination, a write one line of a text file (while the rule waits for a write, each line goes
-// to the host on its own) or one chunk of a copy. A copy creates a scratch file in the
-// destination's directory (a new file of that directory), writes it (chunks of the scratch
-// file) and renames it into its place; so does every file the program puts in place whole.
-struct FaultRule {
-  Change change = Change::Write;
-  std::string path;
-  int nth = 1;
-  FileErrorCode code = kDeviceIoError;
-};
-
-// Test hook: the power-cut layer (host_layers.h) under the platform's layers. A file's bytes
-// reach the disk by a sync of the file; its names at once (as a journaling file system commits
-// them first) or, without `namesAtOnce`, by a sync of each directory they touched; a sync does
-// nothing without `syncsWork`.
-struct PowerCutRules {
-  bool namesAtOnce = true;
-  bool syncsWork = true;
-};
+struct PlatformState;  // the state of the platform's modules (platform/state.h)
 
 struct HostState {
   HostSettings settings;
@@ -108,21 +107,18 @@ struct HostState {
   long cutPoints = 0;    // changes and syncs, for SKAV_POWER_CUT_AT
   long pauses = 0;       // pauses begun in this run
   int keysWaiting = 0;   // keys pressed (by SKAV_KEYS) and not yet taken
-  std::optional<FaultRule> fault;  // the test hook; cleared once it has refused its change
   bool writeOutput = true;  // false: nothing goes to standard output (unit tests)
-  // Test hook: what would go to standard output is collected in `capturedOutput` instead.
-  bool captureOutput = false;
-  std::string capturedOutput;
+  // The first stop signal received (0: none); the handler writes it, so it never moves.
+  volatile std::sig_atomic_t pendingSignal = 0;
   // The locked file of this run (CreateLockedFile, TakeOverStaleLock): its DOS path, and the
   // descriptor that holds its lock (-1 when none is held).
   std::string lockFile;
   int lockFd = -1;
-  // Test hook: every lock is refused as on a file system without locks (ENOLCK).
-  bool refuseLocks = false;
-  std::optional<PowerCutRules> powerCut;  // the test hook (SKAV_POWER_CUT_AT sets it too)
   // The table of host calls in use (the top of its layers), and the host under them.
   const HostCalls* calls = nullptr;
   const HostCalls* base = nullptr;
+  // Everything else the platform keeps between calls, made anew with the state.
+  std::shared_ptr<PlatformState> own;
 };
 
 extern HostState host;
@@ -131,24 +127,24 @@ extern HostState host;
 // resets every counter. With `useTerminal`, a terminal on standard input or output is detected
 // and taken over (raw keyboard, ANSI screen) and the stop signals are caught (CatchStopSignals);
 // tests pass false and get the plain screen model with no output at all.
-void InitHost(const std::vector<std::string>& environment, bool useTerminal = true);
+// With `dryRun`, the run changes nothing on disk (HostSettings::dryRun).
+void InitHost(const std::vector<std::string>& environment, bool useTerminal = true,
+              bool dryRun = false);
 void InitHost();  // from the process environment, with the terminal
 
 // Parses a SKAV_CLOCK value "mm-dd-yyyy hh:mm:ss"; false when malformed.
 bool ParseClockSetting(std::string_view value, std::string& date, std::string& time);
 
 // ---------------------------------------------------------------------------------------------
-// The ends of a run. Both unwind the call stack as exceptions so that any depth can end the
-// run; main catches them, dumps the screen, restores the terminal and returns the status.
+// The ends of a run: one the program chooses (RunEnded, with its exit status), an unguarded
+// Failure (above) and a stop signal (RunSignalled, below). Each unwinds the call stack as an
+// exception so that any depth can end the run; main catches them, dumps the screen, restores
+// the terminal and returns the status. Only a Failure is a failure: the other two are how a run
+// that did what it should (a help screen, a failed check, a held semaphore) or was told to stop
+// ends early.
 
 struct RunEnded {
   int status = 0;
-};
-
-struct FileFailure {
-  FileErrorCode code = kOk;
-  std::string operation;  // "opening", "renaming", ...
-  std::string path;       // the DOS path the operation was about
 };
 
 // An end that the program chooses: exit status 0 (or another status given by the caller).
@@ -157,13 +153,15 @@ struct FileFailure {
 // An unguarded failure: the run stops with the failure line and exit status 1.
 [[noreturn]] void FailRun(FileErrorCode code, std::string_view operation, std::string_view path);
 
-// Throws FileFailure when `code` is not kOk; returns otherwise.
+// Throws Failure when `code` is not kOk; returns otherwise.
 void Must(FileErrorCode code, std::string_view operation, std::string_view path);
 
-// "SKAV: Path not found (76) opening C:\BBS\IDX\RECEIVED.NOT", followed by
-// " (host path /srv/bbs/BBS/IDX/RECEIVED.NOT)" when the host path differs from the DOS text;
-// without an operation and a path, only the error: "SKAV: Out of memory (7)".
-std::string FailureLine(const FileFailure& failure);
+// Throws the failure, when there is one; returns otherwise.
+void Must(const std::optional<Failure>& failed);
+
+// "SKAV: " and the failure's text, followed by " (host path /srv/bbs/BBS/IDX/RECEIVED.NOT)"
+// when the host path differs from the DOS text: "SKAV: Out of memory (7)".
+std::string FailureLine(const Failure& failure);
 
 // " (host path /srv/bbs/BBS/IN)"; "" for an empty host path.
 std::string HostPathNote(std::string_view hostPath);
@@ -179,13 +177,13 @@ void PrintLineWithHostPath(std::string_view text, std::string_view hostPath);
 // allocation that fails gives the reserve back and throws std::bad_alloc, so that whoever
 // catches it can still show and log the failure line of OutOfMemoryFailure() and end the run
 // as an unguarded failure (exit status 1).
-FileFailure OutOfMemoryFailure();
+Failure OutOfMemoryFailure();
 
 // Sets the reserve aside (again) and installs the new-handler; InitHost calls it.
 void KeepMemoryReserve();
 
 // Writes the failure line on the screen (on a line of its own).
-void ShowFailure(const FileFailure& failure);
+void ShowFailure(const Failure& failure);
 
 // The last step of every run: dumps the screen to SKAV_SCREEN, ends the open line of plain
 // output, flushes the output and puts the terminal back. Returns `status` for main to return.
@@ -468,8 +466,8 @@ FileErrorCode ReplaceFile(std::string_view from, std::string_view to);
 
 // Syncs whatever this run changed and has not synced yet, in one group: one sync of each file
 // system that holds a file it wrote or a directory whose names it changed, however many files
-// were moved. The failure of a sync, or kOk.
-FileFailure SyncChanges();
+// were moved. The failure of a sync, if any.
+std::optional<Failure> SyncChanges();
 
 // ReplaceFile made durable: everything the run changed so far, the finished file among it, is
 // synced before it takes the place (SyncChanges), and again after, so that a power cut leaves

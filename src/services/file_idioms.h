@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // File idioms of the whole program: a file that may be missing is made sure of before use, and
 // deleted by making sure of it first; a small text file is read whole. Every failure ends the run
-// (a FileFailure).
+// (a Failure).
 #pragma once
 
 #include <string>

@@ -13,26 +13,26 @@ constexpr std::string_view kEntryEnd = "END";
 
 // The journal under a scratch name first (exclusive, its owner's alone); it is given its name
 // with its first entry (NameJournal), so that it is never seen empty.
-platform::FileFailure CreateJournal(Journal& journal, std::string& scratch) {
+std::optional<platform::Failure> CreateJournal(Journal& journal, std::string& scratch) {
   if (platform::FileErrorCode code = platform::OpenScratchFile(journal.file, journal.path, scratch))
-    return {code, "creating a scratch file for", journal.path};
+    return platform::Failure{code, "creating a scratch file for", journal.path};
   if (platform::FileErrorCode code = platform::RefuseOthersWrite(journal.file)) {
     platform::Close(journal.file);
     platform::DeleteFile(scratch);
-    return {code, "creating", journal.path};
+    return platform::Failure{code, "creating", journal.path};
   }
-  return {};
+  return std::nullopt;
 }
 
 // A rename that never replaces: a journal already there stays untouched.
-platform::FileFailure NameJournal(Journal& journal, const std::string& scratch) {
+std::optional<platform::Failure> NameJournal(Journal& journal, const std::string& scratch) {
   if (platform::FileErrorCode code = platform::RenameFile(scratch, journal.path)) {
     platform::Close(journal.file);
     platform::DeleteFile(scratch);
-    return {code, "creating", journal.path};
+    return platform::Failure{code, "creating", journal.path};
   }
   journal.created = true;
-  return {};
+  return std::nullopt;
 }
 
 // The number of an entry header's lines; false for a line that is no header.
@@ -45,10 +45,11 @@ bool ReadEntryHeader(std::string_view line, size_t& count) {
 
 }  // namespace
 
-platform::FileFailure AppendJournalEntry(Journal& journal, const std::vector<std::string>& lines) {
+std::optional<platform::Failure> AppendJournalEntry(Journal& journal,
+                                                    const std::vector<std::string>& lines) {
   std::string scratch;
   if (!journal.created)
-    if (platform::FileFailure failed = CreateJournal(journal, scratch); failed.code) return failed;
+    if (auto failed = CreateJournal(journal, scratch)) return failed;
   platform::FileErrorCode code =
       platform::WriteLine(journal.file, std::string(kEntryHeader) + std::to_string(lines.size()));
   for (size_t k = 0; code == platform::kOk && k < lines.size(); ++k)
@@ -60,19 +61,20 @@ platform::FileFailure AppendJournalEntry(Journal& journal, const std::vector<std
       platform::Close(journal.file);
       platform::DeleteFile(scratch);
     }
-    return {code, "writing", journal.path};
+    return platform::Failure{code, "writing", journal.path};
   }
-  return journal.created ? platform::FileFailure{} : NameJournal(journal, scratch);
+  if (journal.created) return std::nullopt;
+  return NameJournal(journal, scratch);
 }
 
-platform::FileFailure ClearJournal(Journal& journal) {
-  if (!journal.created) return {};
+std::optional<platform::Failure> ClearJournal(Journal& journal) {
+  if (!journal.created) return std::nullopt;
   journal.created = false;
   platform::Close(journal.file);
   platform::FileErrorCode code = platform::DeleteFile(journal.path);
   if (code != platform::kOk && code != platform::kFileNotFound)
-    return {code, "deleting", journal.path};
-  return {};
+    return platform::Failure{code, "deleting", journal.path};
+  return std::nullopt;
 }
 
 std::vector<std::vector<std::string>> JournalEntries(const std::vector<std::string>& lines,

@@ -18,6 +18,7 @@
 // run's own user alone can have written it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,11 @@ struct Journal {
 // Appends one entry of `lines` to the journal at `journal.path`, in one write; the journal is
 // created with the first. A journal of that name already there (a killed run's that no recovery
 // has read) is not written into: kFileExists.
-platform::FileFailure AppendJournalEntry(Journal& journal, const std::vector<std::string>& lines);
+std::optional<platform::Failure> AppendJournalEntry(Journal& journal,
+                                                    const std::vector<std::string>& lines);
 
 // Closes the journal and removes it: every step it notes is done. Nothing when none was created.
-platform::FileFailure ClearJournal(Journal& journal);
+std::optional<platform::Failure> ClearJournal(Journal& journal);
 
 struct JournalRead {
   Note::State state = Note::State::Absent;  // as ReadNote gives it

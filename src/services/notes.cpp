@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "services/run_context.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -21,18 +20,18 @@ std::string HostDirectory(std::string_view dosDirectory) {
 
 // Writes the lines under a scratch name beside `path`, then renames them to it: replacing it, or
 // only onto a free name.
-platform::FileFailure WriteLinesAs(const std::string& path, const std::vector<std::string>& lines,
-                                   bool replace, bool note) {
+std::optional<platform::Failure> WriteLinesAs(const std::string& path,
+                                             const std::vector<std::string>& lines, bool replace,
+                                             bool note) {
   std::string scratch;
-  if (platform::FileFailure failed = WriteScratchLines(path, lines, scratch, note); failed.code)
-    return failed;
+  if (std::optional<platform::Failure> failed = WriteScratchLines(path, lines, scratch, note)) return failed;
   platform::FileErrorCode code =
       replace ? platform::ReplaceFile(scratch, path) : platform::RenameFile(scratch, path);
   if (code != platform::kOk) {
     platform::DeleteFile(scratch);
-    return {code, "renaming", path};
+    return platform::Failure{code, "renaming", path};
   }
-  return {platform::kOk, "", path};
+  return {};
 }
 
 constexpr uint32_t kWritableByOthers = 0022;  // of a note: by group or others
@@ -60,48 +59,49 @@ std::string DistrustOf(const std::string& path, const platform::FileInfo& note) 
 
 }  // namespace
 
-platform::FileFailure WriteScratchLines(const std::string& path,
-                                        const std::vector<std::string>& lines,
-                                        std::string& scratch, bool note) {
+std::optional<platform::Failure> WriteScratchLines(const std::string& path,
+                                                   const std::vector<std::string>& lines,
+                                                   std::string& scratch, bool note) {
   platform::TextFile out;
   if (platform::FileErrorCode code = platform::OpenScratchFile(out, path, scratch))
-    return {code, "creating a scratch file for", path};
+    return platform::Failure{code, "creating a scratch file for", path};
   if (platform::FileErrorCode code = note ? platform::RefuseOthersWrite(out) : platform::kOk) {
     platform::Close(out);
     platform::DeleteFile(scratch);
-    return {code, "creating a scratch file for", path};
+    return platform::Failure{code, "creating a scratch file for", path};
   }
   for (const std::string& line : lines) {
     if (platform::FileErrorCode code = platform::WriteLine(out, line)) {
       platform::Close(out);
       platform::DeleteFile(scratch);
-      return {code, "writing", path};
+      return platform::Failure{code, "writing", path};
     }
   }
   if (platform::FileErrorCode code = platform::Close(out)) {
     platform::DeleteFile(scratch);
-    return {code, "closing", path};
+    return platform::Failure{code, "closing", path};
   }
-  return {platform::kOk, "", path};
+  return {};
 }
 
 std::string NoteDistrust(const std::string& path, const platform::TextFile& opened) {
   return DistrustOf(path, platform::OpenFileInfo(opened));
 }
 
-platform::FileFailure WriteNote(const std::string& path, const std::vector<std::string>& lines) {
+std::optional<platform::Failure> WriteNote(const std::string& path,
+                                           const std::vector<std::string>& lines) {
   return WriteLinesAs(path, lines, true, true);
 }
 
-platform::FileFailure WriteNextNote(const std::string& path,
-                                    const std::vector<std::string>& lines) {
+std::optional<platform::Failure> WriteNextNote(const std::string& path,
+                                               const std::vector<std::string>& lines) {
   platform::FileErrorCode code = platform::DeleteFile(path);
-  if (code != platform::kOk && code != platform::kFileNotFound) return {code, "deleting", path};
+  if (code != platform::kOk && code != platform::kFileNotFound) return platform::Failure{code, "deleting", path};
   return WriteLinesAs(path, lines, false, true);
 }
 
-platform::FileFailure PutLinesInPlace(const std::string& path,
-                                      const std::vector<std::string>& lines) {
+std::optional<platform::Failure> PutLinesInPlace(const std::string& path,
+                                                 const std::vector<std::string>& lines) {
   return WriteLinesAs(path, lines, true, false);
 }
 
@@ -218,9 +218,8 @@ bool SameDirectory(std::string_view a, std::string_view b) {
   return a == b || HostDirectory(a) == HostDirectory(b);
 }
 
-std::vector<std::string> NoteDirectories() {
-  const RunSettings& s = ctx.settings;
-  return {s.HOLD_DIR, s.TOSS_DIR, s.SAFE_DIR, s.INDEX_DIR};
+std::vector<std::string> NoteDirectories(const RunPlaces& places) {
+  return {places.hold, places.toss, places.safe, places.index};
 }
 
 std::string DirectoryOf(std::string_view path) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "services/run_places.h"
 
 namespace skav {
 
@@ -51,25 +52,27 @@ bool HoldsNotedFile(const FileIdentity& noted, const std::string& source,
 bool SameBytes(const std::string& a, const std::string& b);
 
 // Writes `lines` to a scratch file beside `path` and puts it in the place of `path` in one step.
-// Returns the failed step (code kOk when in place); a failed scratch file is removed.
-platform::FileFailure PutLinesInPlace(const std::string& path,
-                                      const std::vector<std::string>& lines);
+// Returns the failed step, if any; a failed scratch file is removed.
+std::optional<platform::Failure> PutLinesInPlace(const std::string& path,
+                                                 const std::vector<std::string>& lines);
 
 // The first step of PutLinesInPlace alone: `lines` written to a scratch file beside `path`, whose
 // DOS path `scratch` receives, for ReplaceFile once whatever must precede it is done; for a
 // `note`, writable by its owner alone. A failed scratch file is removed.
-platform::FileFailure WriteScratchLines(const std::string& path,
-                                        const std::vector<std::string>& lines,
-                                        std::string& scratch, bool note = false);
+std::optional<platform::Failure> WriteScratchLines(const std::string& path,
+                                                   const std::vector<std::string>& lines,
+                                                   std::string& scratch, bool note = false);
 
 // Puts a note of `lines` at `path` in one step, as PutLinesInPlace does, writable by its owner
 // alone (ReadNote trusts no other).
-platform::FileFailure WriteNote(const std::string& path, const std::vector<std::string>& lines);
+std::optional<platform::Failure> WriteNote(const std::string& path,
+                                           const std::vector<std::string>& lines);
 
 // The same for a note of one step of many, whose note before it (at `path`) is complete: that
 // one is deleted first and the new one renamed to a free name, which costs the host less than
 // replacing a file (a replacing rename makes ext4 write the new file's data out at once).
-platform::FileFailure WriteNextNote(const std::string& path, const std::vector<std::string>& lines);
+std::optional<platform::Failure> WriteNextNote(const std::string& path,
+                                               const std::vector<std::string>& lines);
 
 // Reads the note at `path`. A note that cannot be opened or read is reported (ReportIgnoredNote)
 // and comes back Unreadable. A note that another user may have written (one not owned by the
@@ -90,7 +93,7 @@ void DeleteNote(const std::string& path);
 void ReportIgnoredNote(std::string_view path, std::string_view reason);
 
 // The directories a note may name files in: HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR.
-std::vector<std::string> NoteDirectories();
+std::vector<std::string> NoteDirectories(const RunPlaces& places);
 
 // True when `path` is a plain file name directly in one of `directories` (DOS directories
 // ending in a separator, compared as the host resolves them).

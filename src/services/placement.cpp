@@ -5,7 +5,6 @@
 #include "services/placement.h"
 
 #include "platform/platform.h"
-#include "services/run_context.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -13,16 +12,16 @@ namespace skav {
 
 namespace {
 
-// The failed step (its code kOk when every step worked).
-platform::FileFailure AppendAlarmLine(const std::string& path, const std::string& line) {
+// The failed step, if any.
+std::optional<platform::Failure> AppendAlarmLine(const std::string& path, const std::string& line) {
   platform::TextFile file;
   if (platform::FileErrorCode code = platform::OpenForAppending(file, path))
-    return {code, "opening", path};
+    return platform::Failure{code, "opening", path};
   platform::FileErrorCode written = platform::WriteLine(file, line);
   platform::FileErrorCode closed = platform::Close(file);
-  if (written != platform::kOk) return {written, "writing", path};
-  if (closed != platform::kOk) return {closed, "closing", path};
-  return {platform::kOk, "", path};
+  if (written != platform::kOk) return platform::Failure{written, "writing", path};
+  if (closed != platform::kOk) return platform::Failure{closed, "closing", path};
+  return {};
 }
 
 }  // namespace
@@ -89,31 +88,33 @@ platform::FileErrorCode SourceDeleteRefused(const std::string& source) {
                                                                     : platform::kOk;
 }
 
-std::string SafeAlarmPath() { return ctx.settings.INDEX_DIR + "S-ALARM.MSG"; }
+std::string SafeAlarmPath(std::string_view indexDir) {
+  return std::string(indexDir) + "S-ALARM.MSG";
+}
 
 std::string SafeAlarmLine(std::string_view fileName) {
   return "On " + ShortDate(platform::DateText()) + " at " + HourMinute(platform::TimeText()) +
          " " + std::string(fileName) + " was placed in the Safe Directory";
 }
 
-void ReportAlarmFailure(const platform::FileFailure& failed) {
+void ReportAlarmFailure(const platform::Failure& failed) {
   // The file is safe where it lies; only the alarm is missing. Say so, and go on.
   platform::ShowFailure(failed);
   WriteSystemLog("  " + platform::FailureLine(failed));
 }
 
-void WriteSafeAlarmLine(const std::string& line) {
-  platform::FileFailure failed = AppendAlarmLine(SafeAlarmPath(), line);
-  if (failed.code != platform::kOk) ReportAlarmFailure(failed);
+void WriteSafeAlarmLine(std::string_view indexDir, const std::string& line) {
+  if (std::optional<platform::Failure> failed = AppendAlarmLine(SafeAlarmPath(indexDir), line))
+    ReportAlarmFailure(*failed);
 }
 
-void WriteSafeAlarm(std::string_view fileName) {
-  WriteSafeAlarmLine(SafeAlarmLine(fileName));
-  EndSafeAlarmNote();
+void WriteSafeAlarm(std::string_view indexDir, std::string_view fileName) {
+  WriteSafeAlarmLine(indexDir, SafeAlarmLine(fileName));
+  EndSafeAlarmNote(indexDir);
 }
 
-void WriteAlarm(std::string_view text) {
-  WriteSafeAlarmLine("On " + ShortDate(platform::DateText()) + " at " +
+void WriteAlarm(std::string_view indexDir, std::string_view text) {
+  WriteSafeAlarmLine(indexDir, "On " + ShortDate(platform::DateText()) + " at " +
                      HourMinute(platform::TimeText()) + " " + std::string(text));
 }
 

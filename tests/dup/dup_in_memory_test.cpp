@@ -46,15 +46,15 @@ class DupInMemoryTest : public ::testing::Test {
     test::FreshRun();
     ComputeToday();
     for (const char* dir : {"/c/IN", "/c/HOLD", "/c/SAFE", "/c/IDX"}) test::MemoryDirectory(dir);
-    ctx.command = ParseCommandLine("DUP");
-    ctx.settings.DirLayout = "M62";
-    ctx.settings.SETTLE_TIME = 0;
-    ctx.settings.SATELITE_IN = "C:\\IN\\";
-    ctx.settings.HOLD_DIR = "C:\\HOLD\\";
-    ctx.settings.TOSS_DIR = "C:\\HOLD\\";
-    ctx.settings.SAFE_DIR = "C:\\SAFE\\";
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
-    ctx.settings.IndexFile = "C:\\IDX\\SKAV.IDX";
+    test::Switches() = ParseCommandLine("DUP");
+    test::Settings().DirLayout = "M62";
+    test::Settings().SETTLE_TIME = 0;
+    test::Settings().SATELITE_IN = "C:\\IN\\";
+    test::Settings().HOLD_DIR = "C:\\HOLD\\";
+    test::Settings().TOSS_DIR = "C:\\HOLD\\";
+    test::Settings().SAFE_DIR = "C:\\SAFE\\";
+    test::Settings().INDEX_DIR = "C:\\IDX\\";
+    test::Settings().IndexFile = "C:\\IDX\\SKAV.IDX";
     EXPECT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
     test::MemoryFile("/c/IDX/SKAV.IDX", kDupeRecord + "\r\n");
     test::MemoryFile("/c/IN/DUPE.ZIP", "duplicate", LocalTime(1994, 2, 11, 9, 0));
@@ -68,7 +68,7 @@ class DupInMemoryTest : public ::testing::Test {
                     PrepareIndex(run);
                     RunDupPass(run);
                     MergeKeptRecords(run);
-                    platform::Must(platform::SyncChanges().code, "syncing", "C:\\");
+                    platform::Must(platform::SyncChanges());
                   },
                   &failure),
               -1)

@@ -15,7 +15,7 @@ class PrepareIndexTest : public test::DupTest {
                                  const std::vector<std::string>& lines) {
     std::remove(Path("IDX/BACKUP.OWN").c_str());
     FreshDupRun();
-    ctx.command = ParseCommandLine(commandLine);
+    test::Switches() = ParseCommandLine(commandLine);
     WriteLines("IDX/SKAV.IDX", lines);
     PrepareIndex(run);
     return FileLines("IDX/BACKUP.IDX");
@@ -95,7 +95,7 @@ TEST_F(PrepareIndexTest, LinesOfAnyShape) {
 
   FreshDupRun();
   std::remove(Path("IDX/BACKUP.OWN").c_str());
-  ctx.command = ParseCommandLine("DUP0");
+  test::Switches() = ParseCommandLine("DUP0");
   test::WriteFile(Path("IDX/SKAV.IDX"), text);
   PrepareIndex(run);
   EXPECT_TRUE(test::ReadFile(Path("IDX/BACKUP.IDX")) ==
@@ -117,7 +117,7 @@ TEST_F(PrepareIndexTest, NothingPurgedGivesTheSameLinesWhateverTheLineEnds) {
   for (const auto& [index, backup] : cases) {
     std::remove(Path("IDX/BACKUP.OWN").c_str());
     FreshDupRun();
-    ctx.command = ParseCommandLine("DUP0");
+    test::Switches() = ParseCommandLine("DUP0");
     test::WriteFile(Path("IDX/SKAV.IDX"), index);
     PrepareIndex(run);
     EXPECT_EQ(test::ReadFile(Path("IDX/BACKUP.IDX")), backup);

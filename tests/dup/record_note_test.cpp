@@ -55,7 +55,7 @@ TEST_F(RecordNoteTest, RecordOfTheNotedFileThatArrivedIsWrittenOnce) {
   };
   test::MakeDirs(Path("TOSS"));
   test::MakeDirs(Path("ASIDE"));
-  ctx.settings.TOSS_DIR = "C:\\TOSS\\";
+  test::Settings().TOSS_DIR = "C:\\TOSS\\";
   for (bool journal : {true, false}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.title + (journal ? " (journal)" : " (older note)"));

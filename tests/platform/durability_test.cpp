@@ -68,10 +68,10 @@ TEST_F(DurabilityTest, ARunSyncsWhatItChangedOnceEach) {
     }
     ASSERT_EQ(Close(log), kOk);
     EXPECT_EQ(syncs.files + syncs.directories + syncs.fileSystems, 0);  // none on the way
-    EXPECT_EQ(SyncChanges().code, kOk);
+    EXPECT_FALSE(SyncChanges());
     EXPECT_EQ(syncs.fileSystems, 1);
     EXPECT_EQ(syncs.files + syncs.directories, 0);
-    EXPECT_EQ(SyncChanges().code, kOk);
+    EXPECT_FALSE(SyncChanges());
     EXPECT_EQ(syncs.fileSystems, 1);  // nothing left to sync
     std::remove(Path("LOG.TXT").c_str());
     for (int i = 0; i < files; ++i) std::remove(Path("OUT/F" + std::to_string(i)).c_str());
@@ -88,7 +88,7 @@ TEST_F(DurabilityTest, SyncsCanBeTurnedOff) {
   ASSERT_EQ(WriteLine(out, "new"), kOk);
   ASSERT_EQ(Close(out), kOk);
   ASSERT_EQ(CommitFile(written, "DATA.TXT"), kOk);
-  EXPECT_EQ(SyncChanges().code, kOk);
+  EXPECT_FALSE(SyncChanges());
   EXPECT_EQ(syncs.files + syncs.directories + syncs.fileSystems, 0);
   EXPECT_EQ(ReadFile(Path("DATA.TXT")), "new\r\n");
 }
@@ -130,7 +130,7 @@ TEST_F(DurabilityTest, AMoveAcrossDrivesIsSafeOnceTheRunHasSynced) {
     ASSERT_EQ(CopyFile("SRC.TXT", "OUT\\COPY.TXT"), kOk);
     ASSERT_EQ(DeleteFile("SRC.TXT"), kOk);
     if (synced) {
-      EXPECT_EQ(SyncChanges().code, kOk);
+      EXPECT_FALSE(SyncChanges());
     }
     test::CutPower();
     test::StopWatchingForPowerCut();

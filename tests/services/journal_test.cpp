@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "platform/testing.h"
 #include "services/run_context.h"
 #include "support/run_state.h"
 
@@ -19,7 +20,7 @@ class JournalTest : public test::RunStateTest {
   void SetUp() override {
     RunStateTest::SetUp();
     test::MakeDirs(Path("IDX"));
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    test::Settings().INDEX_DIR = "C:\\IDX\\";
     ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
   }
   std::string SystemLog() {
@@ -31,12 +32,12 @@ class JournalTest : public test::RunStateTest {
 
 TEST_F(JournalTest, EachEntryIsOnDiskBeforeTheCallReturnsAndTheJournalGoesOnce) {
   mode_t saved = umask(0);
-  EXPECT_EQ(AppendJournalEntry(journal, {"C:\\IN\\A.ZIP", "MOVE"}).code, platform::kOk);
+  EXPECT_FALSE(AppendJournalEntry(journal, {"C:\\IN\\A.ZIP", "MOVE"}));
   umask(saved);
   // Written through, not held in a buffer: the next step may be a kill.
   EXPECT_EQ(test::ReadFile(Path("IDX/X.JNL")), "ENTRY 2\r\nC:\\IN\\A.ZIP\r\nMOVE\r\nEND\r\n");
-  EXPECT_EQ(AppendJournalEntry(journal, {}).code, platform::kOk);
-  EXPECT_EQ(AppendJournalEntry(journal, {"", "END"}).code, platform::kOk);
+  EXPECT_FALSE(AppendJournalEntry(journal, {}));
+  EXPECT_FALSE(AppendJournalEntry(journal, {"", "END"}));
   EXPECT_EQ(test::ReadFile(Path("IDX/X.JNL")),
             "ENTRY 2\r\nC:\\IN\\A.ZIP\r\nMOVE\r\nEND\r\nENTRY 0\r\nEND\r\n"
             "ENTRY 2\r\n\r\nEND\r\nEND\r\n");
@@ -50,9 +51,9 @@ TEST_F(JournalTest, EachEntryIsOnDiskBeforeTheCallReturnsAndTheJournalGoesOnce) 
   EXPECT_EQ(read.entries, (std::vector<Lines>{{"C:\\IN\\A.ZIP", "MOVE"}, {}, {"", "END"}}));
   EXPECT_FALSE(read.cutShort);
 
-  EXPECT_EQ(ClearJournal(journal).code, platform::kOk);
+  EXPECT_FALSE(ClearJournal(journal));
   EXPECT_EQ(test::ListDir(Path("IDX")), Lines{});
-  EXPECT_EQ(ClearJournal(journal).code, platform::kOk);  // nothing to clear
+  EXPECT_FALSE(ClearJournal(journal));  // nothing to clear
   EXPECT_EQ(ReadJournal("C:\\IDX\\X.JNL").state, Note::State::Absent);
   EXPECT_EQ(SystemLog(), "");
 }
@@ -68,14 +69,15 @@ TEST_F(JournalTest, ANameAlreadyTakenIsNeverWrittenThroughOrOver) {
       test::WriteFile(Path("IDX/X.JNL"), "ENTRY 0\r\nEND\r\n");
     }
     Journal fresh{"C:\\IDX\\X.JNL", {}, false};
-    platform::FileFailure failed = AppendJournalEntry(fresh, {"line"});
-    EXPECT_EQ(failed.code, platform::kFileExists);
-    EXPECT_EQ(failed.operation, "creating");
+    std::optional<platform::Failure> failed = AppendJournalEntry(fresh, {"line"});
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->code, platform::kFileExists);
+    EXPECT_EQ(failed->operation, "creating");
     EXPECT_EQ(test::ReadFile(Path(link ? "VICTIM" : "IDX/X.JNL")),
               link ? "victim\r\n" : "ENTRY 0\r\nEND\r\n");
     EXPECT_EQ(test::ListDir(Path("IDX")), Lines{"X.JNL"});
     EXPECT_FALSE(fresh.created);
-    EXPECT_EQ(ClearJournal(fresh).code, platform::kOk);  // leaves the other file alone
+    EXPECT_FALSE(ClearJournal(fresh));  // leaves the other file alone
     EXPECT_TRUE(test::Exists(Path("IDX/X.JNL")) || link);
   }
 }
@@ -114,11 +116,11 @@ TEST_F(JournalTest, AJournalOthersCouldHaveWrittenIsNotRead) {
 }
 
 TEST_F(JournalTest, AnEntryThatCannotBeWrittenIsAFailureOfTheJournal) {
-  ASSERT_EQ(AppendJournalEntry(journal, {"first"}).code, platform::kOk);
-  platform::host.fault =
-      platform::FaultRule{platform::Change::Write, "C:\\IDX\\", 1, platform::kDiskFull};
-  platform::FileFailure failed = AppendJournalEntry(journal, {"second"});
-  EXPECT_EQ(platform::FailureLine(failed),
+  ASSERT_FALSE(AppendJournalEntry(journal, {"first"}));
+  platform::SetFaultRule(platform::FaultRule{platform::Change::Write, "C:\\IDX\\", 1, platform::kDiskFull});
+  std::optional<platform::Failure> failed = AppendJournalEntry(journal, {"second"});
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(platform::FailureLine(*failed),
             "SKAV: Disk full (61) writing C:\\IDX\\X.JNL (host path " + Path("IDX/X.JNL") + ")");
   EXPECT_EQ(ReadJournal("C:\\IDX\\X.JNL").entries, std::vector<Lines>{{"first"}});
 }

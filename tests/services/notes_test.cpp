@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "platform/testing.h"
 #include "services/notes.h"
 
 #include <sys/stat.h>
@@ -19,10 +20,10 @@ class NotesTest : public test::RunStateTest {
   void SetUp() override {
     RunStateTest::SetUp();
     for (const char* dir : {"HOLD", "TOSS", "SAFE", "IDX", "ETC"}) test::MakeDirs(Path(dir));
-    ctx.settings.HOLD_DIR = "C:\\HOLD\\";
-    ctx.settings.TOSS_DIR = "C:\\TOSS\\";
-    ctx.settings.SAFE_DIR = "C:\\SAFE\\";
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    test::Settings().HOLD_DIR = "C:\\HOLD\\";
+    test::Settings().TOSS_DIR = "C:\\TOSS\\";
+    test::Settings().SAFE_DIR = "C:\\SAFE\\";
+    test::Settings().INDEX_DIR = "C:\\IDX\\";
     ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
   }
   std::string SystemLog() {
@@ -33,7 +34,7 @@ class NotesTest : public test::RunStateTest {
 
 TEST_F(NotesTest, WrittenWholeInOneStepReadBackAndRemoved) {
   test::WriteFile(Path("IDX/X.NOT"), "older note\r\n");
-  ASSERT_EQ(WriteNote("C:\\IDX\\X.NOT", {"C:\\HOLD\\A.TIC", "", "FREE FREE"}).code, platform::kOk);
+  ASSERT_FALSE(WriteNote("C:\\IDX\\X.NOT", {"C:\\HOLD\\A.TIC", "", "FREE FREE"}));
   EXPECT_EQ(test::ReadFile(Path("IDX/X.NOT")), "C:\\HOLD\\A.TIC\r\n\r\nFREE FREE\r\n");
   EXPECT_EQ(test::ListDir(Path("IDX")), Lines{"X.NOT"});  // no scratch file left
   Note note = ReadNote("C:\\IDX\\X.NOT");
@@ -47,10 +48,11 @@ TEST_F(NotesTest, WrittenWholeInOneStepReadBackAndRemoved) {
 
 TEST_F(NotesTest, NoteThatCannotBeWrittenLeavesTheOlderOne) {
   test::WriteFile(Path("IDX/X.NOT"), "older note\r\n");
-  platform::host.fault =
-      platform::FaultRule{platform::Change::Write, "C:\\IDX\\", 2, platform::kDiskFull};
-  platform::FileFailure failed = WriteNote("C:\\IDX\\X.NOT", {"one", "two"});
-  EXPECT_EQ(platform::FailureLine(failed),
+  platform::SetFaultRule(
+      platform::FaultRule{platform::Change::Write, "C:\\IDX\\", 2, platform::kDiskFull});
+  std::optional<platform::Failure> failed = WriteNote("C:\\IDX\\X.NOT", {"one", "two"});
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(platform::FailureLine(*failed),
             "SKAV: Disk full (61) writing C:\\IDX\\X.NOT (host path " + Path("IDX/X.NOT") + ")");
   EXPECT_EQ(test::ListDir(Path("IDX")), Lines{"X.NOT"});
   EXPECT_EQ(test::ReadFile(Path("IDX/X.NOT")), "older note\r\n");
@@ -79,7 +81,7 @@ TEST_F(NotesTest, OnlyPlainNamesInTheConfiguredDirectoriesAreFollowed) {
       {"A.TIC", false},           {"C:\\HOLD\\SUB\\A.TIC", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(InDirectories(c.path, NoteDirectories()), c.inside) << c.path;
+    EXPECT_EQ(InDirectories(c.path, NoteDirectories(Places())), c.inside) << c.path;
 }
 
 TEST_F(NotesTest, NoteAnotherUserCouldHaveWrittenIsNotFollowed) {
@@ -136,9 +138,9 @@ TEST_F(NotesTest, NoteInADirectoryReachedThroughALinkIsTheDirectorysToTrust) {
 TEST_F(NotesTest, NoteIsWritableByItsOwnerAloneWhateverTheUmask) {
   mode_t saved = umask(0);
   for (const char* path : {"IDX/X.NOT", "IDX/Y.NOT"}) std::remove(Path(path).c_str());
-  ASSERT_EQ(WriteNote("C:\\IDX\\X.NOT", {"one"}).code, platform::kOk);
-  ASSERT_EQ(WriteNextNote("C:\\IDX\\Y.NOT", {"two"}).code, platform::kOk);
-  ASSERT_EQ(PutLinesInPlace("C:\\IDX\\Z.TXT", {"three"}).code, platform::kOk);
+  ASSERT_FALSE(WriteNote("C:\\IDX\\X.NOT", {"one"}));
+  ASSERT_FALSE(WriteNextNote("C:\\IDX\\Y.NOT", {"two"}));
+  ASSERT_FALSE(PutLinesInPlace("C:\\IDX\\Z.TXT", {"three"}));
   umask(saved);
   struct stat st;
   for (const char* path : {"IDX/X.NOT", "IDX/Y.NOT"}) {

@@ -31,7 +31,7 @@ int EndStatus(Part part, std::string* failureLine = nullptr) {
     part();
   } catch (const platform::RunEnded& end) {
     return end.status;
-  } catch (const platform::FileFailure& failure) {
+  } catch (const platform::Failure& failure) {
     if (failureLine) *failureLine = platform::FailureLine(failure);
     return 1;
   }
