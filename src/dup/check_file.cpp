@@ -209,6 +209,7 @@ void EndCheckGroup(DupRun& run) {
   // A copy reaches the disk before its source can go: a power cut never keeps the delete alone.
   if (!run.copiedSources.empty()) {
     platform::Must(platform::SyncChanges());
+    run.journalSynced = true;
   }
   std::vector<bool> recorded(run.records.size(), true);
   for (const CopiedSource& copied : run.copiedSources)

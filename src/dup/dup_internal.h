@@ -69,6 +69,10 @@ struct KeptRecords {
   std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>> firstRecord;
   // Prepared records: for each record asked for, its place from the top, -1 when none is it.
   std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>> recordPlace;
+  // Lookups prepared as the purge passes the records by (StartLookUps, SeeKeptRecord): the
+  // filter of the names and the number of records seen.
+  std::vector<bool> filter;
+  int64_t seen = 0;
 };
 
 // What one DUP run keeps while it works, made by RunDup and handed down to its steps; nothing
@@ -98,6 +102,9 @@ struct DupRun {
   std::vector<std::string> ticNames;  // the TIC files of the listing, which may announce releases
   bool holdTicsRead = false;          // holdTicNames has been looked for
   std::vector<std::string> holdTicNames;  // the TIC files of HOLD_DIR at the first changed file
+  // The names the inbound directory holds before the index is prepared, whose lookups the purge
+  // prepares in its pass over the records (a name listed later costs a pass of its own).
+  std::vector<std::string> expectedNames;
   KeptRecords kept;
   Journal journal;  // the records of the files on their way (RecordJournalPath)
   // The records of the pass, written to the index together at the end of the group of checks
@@ -105,6 +112,7 @@ struct DupRun {
   std::vector<std::string> records;
   // The copies into HOLD_DIR whose sources go once the group sync has made the copies durable.
   std::vector<CopiedSource> copiedSources;
+  bool journalSynced = false;  // a group sync made the journal durable
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -146,8 +154,9 @@ void AppendRecords(const std::vector<std::string>& records);
 
 // INDEX_DIR "SKAVDUP.JNL", the journal of the records on their way: each file's record is
 // written to it before the file is moved or copied (`route` MOVE, COPY or KEEP), so that a run
-// killed before the record leaves it to the next one. The journal goes once the merged index
-// holds the pass's records (EndRecordNotes); the next DUP run, before it puts kept records back,
+// killed before the record leaves it to the next one. The journal goes once the index holds
+// the pass's records (EndRecordNotes: at the pass's end, or after the merge when a sync of the
+// pass made it durable); the next DUP run, before it puts kept records back,
 // writes each journaled record whose file arrived and that the index does not hold yet, and
 // those of a "SKAVDUP.NOT" that an older version left (CompleteNotedRecord).
 std::string RecordJournalPath();
@@ -160,8 +169,10 @@ void CompleteNotedRecord();
 // of 0) into `backupPath`, in their order. Returns true, writing nothing, when every record is
 // kept and the index already holds exactly their lines (each ended by CR LF, nothing after a
 // Ctrl-Z): then the index file itself can become the backup.
+// With `lookUps`, each kept record is also seen for the lookups begun there (SeeKeptRecord), so
+// that the records are read once for both.
 bool PurgeIndex(const std::string& indexPath, const std::string& backupPath, long long purgeAge,
-                long long limit);
+                long long limit, KeptRecords* lookUps = nullptr);
 
 // Adds one record at the end of the records held in memory.
 void AddKeptRecord(KeptRecords& kept, std::string_view record);
@@ -170,9 +181,15 @@ std::string_view KeptRecord(const KeptRecords& kept, size_t k);
 // Writes the records held in memory, in their order, to `file` open for writing (named `path`).
 void WriteKeptRecords(const KeptRecords& kept, platform::TextFile& file, const std::string& path);
 
+// The same prepared while another pass reads the records anyway (the purge): StartLookUps for
+// `names`, then SeeKeptRecord for each kept record from the top.
+void StartLookUps(KeptRecords& kept, const std::vector<std::string>& names);
+void SeeKeptRecord(KeptRecords& kept, std::string_view record);
+
 // Finds, in one pass over the kept records (one read of their file), the first record of each of
 // `names` and holds it in memory, so that their lookups need no further pass; and the place of
-// each of `records` among them (KeptRecords::recordPlace).
+// each of `records` among them (KeptRecords::recordPlace). No pass at all when the purge
+// prepared every one of `names` already and no record is asked for.
 void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names,
                     const std::vector<std::string>& records = {});
 

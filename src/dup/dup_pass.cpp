@@ -96,10 +96,19 @@ void RunDupPass(DupRun& run) {
     if (!LeftAlone(own, line)) CheckFile(run, line);
   }
   EndCheckGroup(run);
+  // A journal that no sync made durable goes now, its records in the index: a power cut could
+  // keep nothing of it anyway, and it goes cheaply before a sync has written it out. One that
+  // reached the disk stands for the records until the merged index is synced in place.
+  if (!run.journalSynced) EndRecordNotes(run.journal);
 }
 
 void RunDup() {
   DupRun run;
+  // The names now in the inbound directory (with the pattern the pass will list), so that the
+  // purge's pass over the records prepares their lookups as well.
+  std::string pattern = Switches().fileSpec.value_or("*.*");
+  if (pattern == "TIC") pattern = "*.*";
+  run.expectedNames = platform::DosNamesMatching(Settings().SATELITE_IN, pattern);
   PrepareIndex(run);
   RunDupPass(run);
   ShowDupSummary(run);

@@ -89,7 +89,7 @@ void ShowDupSummary(DupRun& run) {
   RemoveListing();
   platform::PrintLine();
   MergeKeptRecords(run);
-  EndRecordNotes(run.journal);  // the merged index, synced in place, holds every record of the pass
+  EndRecordNotes(run.journal);  // the merged index, synced in place, holds every record
   if (run.MovesDisabled) WarnNothingMoved();
 }
 

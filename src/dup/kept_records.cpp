@@ -104,8 +104,33 @@ void WriteKeptRecords(const KeptRecords& kept, platform::TextFile& file, const s
   }
 }
 
+void StartLookUps(KeptRecords& kept, const std::vector<std::string>& names) {
+  kept.firstRecord.clear();
+  kept.recordPlace.clear();
+  kept.text.clear();
+  kept.ends.clear();
+  kept.filter.assign(kFilterBits, false);
+  for (const std::string& name : names) {
+    kept.firstRecord.emplace(name, -1);
+    kept.filter[FilterBit(name)] = true;
+  }
+  kept.seen = 0;
+}
+
+void SeeKeptRecord(KeptRecords& kept, std::string_view record) {
+  int64_t k = kept.seen++;
+  if (kept.firstRecord.empty() || !kept.filter[FilterBit(record)]) return;
+  auto found = kept.firstRecord.find(NameField(record));
+  if (found != kept.firstRecord.end() && found->second < 0)
+    found->second = NoteFirstRecord(kept, record, k);
+}
+
 void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names,
                     const std::vector<std::string>& records) {
+  bool prepared = records.empty() && std::all_of(names.begin(), names.end(), [&](const auto& n) {
+                    return kept.firstRecord.count(n) > 0;
+                  });
+  if (prepared) return;
   kept.firstRecord.clear();
   kept.recordPlace.clear();
   if (!kept.path.empty()) {

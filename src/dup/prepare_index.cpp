@@ -70,7 +70,7 @@ void StartBackup(Backup& backup, const platform::LineStream& index, uint64_t kep
 }  // namespace
 
 bool PurgeIndex(const std::string& indexPath, const std::string& backupPath, long long purgeAge,
-                long long limit) {
+                long long limit, KeptRecords* lookUps) {
   platform::LineStream index;
   Must(platform::OpenLineStream(index, indexPath), "opening", indexPath);
   Backup backup{backupPath, {}, {}};
@@ -80,6 +80,7 @@ bool PurgeIndex(const std::string& indexPath, const std::string& backupPath, lon
   platform::StreamLine line;
   while (platform::NextLine(index, line)) {
     bool keep = Keeps(line.text, purgeAge, limit, last);
+    if (keep && lookUps) SeeKeptRecord(*lookUps, line.text);
     if (!writing) {
       if (keep && line.crLf) {
         keptUntil = line.next;
@@ -116,11 +117,12 @@ void PrepareIndex(DupRun& run) {
   DeleteOldBackup();
   run.PurgeAge = ReadPurgeAge(Switches());
   ShowPurgeLine(run.PurgeAge);
-  bool indexIsBackup = PurgeIndex(Settings().IndexFile, BackupIndexPath(), run.PurgeAge,
-                                  ctx.today.JulianDay - run.PurgeAge);
   run.kept = KeptRecords{};
   run.kept.path = BackupIndexPath();
   run.kept.pathIsClean = true;  // checked as it is, or written so
+  StartLookUps(run.kept, run.expectedNames);
+  bool indexIsBackup = PurgeIndex(Settings().IndexFile, BackupIndexPath(), run.PurgeAge,
+                                  ctx.today.JulianDay - run.PurgeAge, &run.kept);
   // Renamed, the index itself becomes the kept records' file.
   WriteBackupNote(Settings().IndexFile, "PURGED",
                   indexIsBackup ? Settings().IndexFile : BackupIndexPath());

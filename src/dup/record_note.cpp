@@ -2,7 +2,7 @@
 // The records of the files on their way: before a file is moved or copied into HOLD_DIR or
 // SAFE_DIR, the very record that follows the move is written to the pass's journal, so that a
 // run killed between the move and the record leaves the record to the next run. The journal
-// goes once the merged index that holds the pass's records is in place.
+// goes once the index holds the pass's records.
 //
 // INDEX_DIR "SKAVDUP.JNL" (services/journal.h), one entry of six lines per file: the index, the
 // record, the source, the destination, the route: MOVE (a rename), COPY (the source deleted

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include <cstdio>
+
 #include "dup/dup_fixture.h"
 
 namespace skav {
@@ -131,6 +133,35 @@ TEST_F(PrepareIndexTest, MissingIndexGivesAnEmptyBackupAndAnOldBackupGoes) {
   EXPECT_EQ(test::ReadFile(Path("IDX/BACKUP.IDX")), "");
   EXPECT_FALSE(test::Exists(Path("IDX/SKAV.IDX")));
   EXPECT_EQ(LookUpFile(run.kept, ListingLine("A.ZIP", "1"), "A.ZIP"), LookUpResult::NotFound);
+}
+
+// The names the inbound held before the purge are looked up in the purge's own pass over the
+// records: the first kept record of a name decides, a purged one counts for nothing, and a name
+// listed only later is still found, by a pass of its own. Whole records (not a CR LF index)
+// and a purge that drops records take the two ways of the purge.
+TEST_F(PrepareIndexTest, LookUpsPreparedByThePurgeDecideAsAPassOfTheirOwn) {
+  const std::string newer = RecordOn(ListingLine("A.ZIP", "2"), "02-11-94");
+  const std::string older = RecordOn(ListingLine("A.ZIP", "1"), "02-10-94");
+  const std::string purged = RecordOn(ListingLine("B.ZIP", "3"), "01-01-94");
+  const std::string late = RecordOn(ListingLine("C.ZIP", "4"), "02-09-94");
+  for (bool purging : {true, false}) {
+    SCOPED_TRACE(purging ? "a record purged" : "every record kept");
+    std::remove(Path("IDX/BACKUP.OWN").c_str());
+    FreshDupRun();
+    run.expectedNames = {"A.ZIP", "B.ZIP"};
+    std::vector<std::string> index = {newer, older, late};
+    if (purging) index.insert(index.begin() + 1, purged);
+    WriteLines("IDX/SKAV.IDX", index);
+    PrepareIndex(run);
+    // Prepared already: the kept records' file is not read again.
+    ASSERT_EQ(std::rename(Path("IDX/BACKUP.IDX").c_str(), Path("ASIDE.IDX").c_str()), 0);
+    PrepareLookUps(run.kept, {"A.ZIP", "B.ZIP"});
+    EXPECT_EQ(LookUpFile(run.kept, ListingLine("A.ZIP", "2"), "A.ZIP"), LookUpResult::Duplicate);
+    EXPECT_EQ(LookUpFile(run.kept, ListingLine("A.ZIP", "1"), "A.ZIP"), LookUpResult::Changed);
+    EXPECT_EQ(LookUpFile(run.kept, ListingLine("B.ZIP", "3"), "B.ZIP"), LookUpResult::NotFound);
+    ASSERT_EQ(std::rename(Path("ASIDE.IDX").c_str(), Path("IDX/BACKUP.IDX").c_str()), 0);
+    EXPECT_EQ(LookUpFile(run.kept, ListingLine("C.ZIP", "4"), "C.ZIP"), LookUpResult::Duplicate);
+  }
 }
 
 TEST_F(PrepareIndexTest, RecordColumnByColumn) {
