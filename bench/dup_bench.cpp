@@ -11,14 +11,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <fstream>
 #include <string>
 
-#include "app/app.h"
 #include "bench_support.h"
 #include "config/config.h"
-#include "dup/dup_internal.h"
+#include "dup/dup.h"
 #include "platform/platform.h"
 #include "services/calendar.h"
 #include "services/system_log.h"
@@ -115,19 +113,16 @@ void BM_DupRun500Against1000000(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     ResetFiles();
-    auto run = std::make_unique<skav::DupRun>();
     skav::platform::Must(
         skav::platform::OpenForAppending(skav::ctx.systemLog, "C:\\LOGS\\SKAV.LOG"), "opening",
         "C:\\LOGS\\SKAV.LOG");
     ResetPeakMemory();
     state.ResumeTiming();
-    skav::PrepareIndex(*run);
-    skav::RunDupPass(*run);
-    skav::ShowDupSummary(*run);
+    skav::RunDup();
     state.PauseTiming();
     peak = std::max(peak, PeakMemoryBytes());
     skav::platform::Close(skav::ctx.systemLog);
-    if (run->counts.New != kNewFiles) {
+    if (static_cast<int>(skav::bench::Names(Root() + "/HOLD").size()) != kNewFiles) {
       state.SkipWithError("not every file was new");
       break;  // no timing may resume after an error
     }

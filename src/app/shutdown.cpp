@@ -3,7 +3,7 @@
 // the screen (and logged while the log is open) and the later steps still run, so that the busy
 // semaphore goes whenever it can; the run then ends with status 1. A stop signal no longer stops
 // anything once the shutdown has begun: the run ends with the signal's status.
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "services/run_context.h"
 #include "events/events.h"
@@ -11,6 +11,7 @@
 #include "services/culling.h"
 #include "services/file_idioms.h"
 #include "services/listing.h"
+#include "services/own_files.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -52,13 +53,11 @@ void RestoreDirCmd() {
     platform::SetChildVariable("DIRCMD", Settings().SavedDirCmd);
 }
 
-// Deleted while its lock is still held, so that no run takes it for stale meanwhile; the lock
-// goes either way (a file that stays is then stale for the next run).
+// The semaphore this run holds the lock of: deleted while still held, so that no run takes it for
+// stale meanwhile; the lock goes either way (a file that stays is then stale for the next run).
 void RemoveBusySemaphore() {
-  std::string path = Settings().SEM_DIR + "SKAV.BSY";
-  platform::FileErrorCode code = platform::DeleteFile(path);
-  platform::ReleaseLock();
-  platform::Must(code, "deleting", path);
+  platform::Must(platform::RemoveLockedFile(), "deleting",
+                 Settings().SEM_DIR + kBusySemaphoreName);
 }
 
 // Everything the run changed is on the disk before the semaphore says it is over.
@@ -70,8 +69,13 @@ void MakeRunDurable() {
 // master log after a DUP run that found a new upload list.
 LogCulling RunLogCulling() {
   const RunSettings& s = Settings();
-  return {s.LOG_SIZE, s.SystemLogPath, s.MovLogPath, s.UploadLogPath,
-          Switches().command == Command::Mov, MovFilesProcessed() > 0, ctx.upload.newListFound};
+  return {.size = s.LOG_SIZE,
+          .systemLog = s.SystemLogPath,
+          .movLog = s.MovLogPath,
+          .uploadLog = s.UploadLogPath,
+          .movRun = Switches().command == Command::Mov,
+          .movProcessedFiles = MovFilesProcessed() > 0,
+          .newUploadListFound = ctx.upload.newListFound};
 }
 
 void SayGoodbye() {

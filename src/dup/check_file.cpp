@@ -7,6 +7,7 @@
 #include "config/config.h"
 #include "dup/dup_internal.h"
 #include "services/host_names.h"
+#include "services/placement.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -58,18 +59,13 @@ void HandleDuplicate(DupRun& run, const InboundFile& file) {
   DeleteForPass(name, "Not deleted", Settings().SATELITE_IN + name);
 }
 
-// An older file of that name in SAFE_DIR, which the diversion replaces: a writable regular
-// file of the incoming file's own host name, and not the incoming file itself. Anything else
-// there is for ClearSafeCopy, which refuses a read-only file and reports that refusal instead.
+// An older copy of the file in SAFE_DIR (IsOlderSafeCopy), which the diversion replaces.
+// Anything else there is for ClearSafeCopy, which refuses a read-only file and reports that
+// refusal instead.
 bool OlderSafeCopy(const DupRun& run, const InboundFile& file) {
-  const std::string& name = file.name;
   if (run.MovesDisabled || Settings().SAFE_DIR.empty()) return false;
-  Destination safe = InboundFileIn(Settings().SAFE_DIR, file);
-  platform::FileInfo older = platform::GetFileInfo(safe.path);
-  platform::FileInfo incoming = platform::GetFileInfo(Settings().SATELITE_IN + name);
-  return older.kind == platform::FileKind::Regular && !older.readOnly &&
-         !(older.device == incoming.device && older.inode == incoming.inode) &&
-         !HoldsAnotherFile(safe);
+  return IsOlderSafeCopy(InboundFileIn(Settings().SAFE_DIR, file),
+                         platform::GetFileInfo(Settings().SATELITE_IN + file.name));
 }
 
 // The older copy goes only once the new file is there whole. Until then it lies aside under a
@@ -95,9 +91,8 @@ bool SetOlderCopyAside(const InboundFile& file, std::string_view what, OlderCopy
 void SettleOlderCopy(const InboundFile& file, const OlderCopy& older, bool placed) {
   const std::string& name = file.name;
   if (older.aside.empty()) return;
-  std::string back = older.hostName.find_first_of("\\\r\n\x1A") == std::string::npos
-                         ? Settings().SAFE_DIR + older.hostName
-                         : InboundFileIn(Settings().SAFE_DIR, file).path;
+  std::string back = PathCanCarry(older.hostName) ? Settings().SAFE_DIR + older.hostName
+                                                  : InboundFileIn(Settings().SAFE_DIR, file).path;
   platform::FileErrorCode code =
       placed ? platform::DeleteFile(older.aside) : platform::RenameFile(older.aside, back);
   if (code == platform::kOk) return;
@@ -108,9 +103,7 @@ void SettleOlderCopy(const InboundFile& file, const OlderCopy& older, bool place
 // The file into SAFE_DIR: renamed, or copied (the source deleted unless kept).
 bool PlaceInSafe(const InboundFile& file, std::string_view what, bool rename) {
   if (rename) return RenameForPass(file, what, Settings().SAFE_DIR);
-  CopyOutcome made;
-  if (!CopyForPass(file, what, Settings().SAFE_DIR, made)) return false;
-  return Keeping() || DeleteCopiedSource(file, made);
+  return CopyAndDeleteForPass(file, what, Settings().SAFE_DIR, Keeping());
 }
 
 // Diverts the file to SAFE_DIR: renamed on the same drive, else copied (the source deleted
@@ -142,7 +135,7 @@ bool DivertToSafe(DupRun& run, const InboundFile& file, const std::string& recor
 // The system log line of a diversion also says when an older copy goes; the screen does not.
 void Divert(DupRun& run, const InboundFile& file, Diversion kind) {
   const std::string& name = file.name;
-  std::string replaced = OlderSafeCopy(run, file) ? " (older copy replaced)" : "";
+  std::string replaced = OlderCopyNote(OlderSafeCopy(run, file));
   if (kind == Diversion::Changed) {
     ++run.counts.Changed;
     SayAndLogMove("? Changed file to " + Settings().SAFE_DIR + name, file, replaced);
@@ -161,7 +154,7 @@ void Divert(DupRun& run, const InboundFile& file, Diversion kind) {
 bool PassToHold(const InboundFile& file, bool move, CopyOutcome& made) {
   if (move) return RenameForPass(file, "Not moved", Settings().HOLD_DIR);
   if (!Keeping() && SourceKeptForCopy(file)) return false;
-  return CopyForPass(file, "Not copied", Settings().HOLD_DIR, made);
+  return CopyAndDeleteForPass(file, "Not copied", Settings().HOLD_DIR, true, &made);
 }
 
 void HandleNewFile(DupRun& run, const InboundFile& file) {

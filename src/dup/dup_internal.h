@@ -118,7 +118,6 @@ struct DupRun {
 // ---------------------------------------------------------------------------------------------
 // The duplicate index.
 
-enum class LookUpResult { NotFound, Duplicate, Changed };
 
 // Purges the index by age into BACKUP.IDX at the start of the duplicate check.
 void PrepareIndex(DupRun& run);
@@ -133,8 +132,6 @@ std::string WidenedRecordDate(std::string_view record);
 // True when a record stays in the index: a purge age of 0, or a day after `limit`.
 bool KeepsRecord(std::string_view record, long long purgeAge, long long limit);
 
-// The name field of a listing line or a record: columns 1-12, trailing blanks removed.
-std::string_view NameField(std::string_view line);
 
 // The index record of a listing line: listing line, kind ("  New  ", "  Chg  ", "  Saf  "), the
 // run's padded day name, two blanks, the date mm-dd-yy, two blanks, the time hh:mm:ss.
@@ -260,10 +257,7 @@ void CommitMerge(const std::string& index, const KeptRecords& kept);
 // A line is written before its record, and counts only while the index holds that very record,
 // so that neither a line left by a killed run nor one cut short can name a file wrongly.
 
-// The file is HostNameFilePath (services/own_files.h).
-std::string HostNameEntry(std::string_view record, std::string_view hostName);
-// False for a line that is no whole entry.
-bool ReadHostNameEntry(std::string_view line, std::string& record, std::string& hostName);
+// The file is HostNameFilePath (services/own_files.h); its lines are HostNameEntry's (dup.h).
 void AppendHostNameEntry(const std::string& index, std::string_view record,
                          std::string_view hostName);
 // Drops the entries whose records the purge drops (KeepsRecord), lines that are no entry and a
@@ -324,13 +318,14 @@ Destination InboundFileIn(const std::string& directory, const InboundFile& file)
 bool RenameForPass(const InboundFile& file, std::string_view what, const std::string& directory);
 bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path);
 // A copy of SATELITE_IN + the file into `directory` (never over a file there), done when it has
-// arrived with the source's size; a failure names its cause, and a copy that did not arrive
-// whole is taken back. `made` receives the copy.
-bool CopyForPass(const InboundFile& file, std::string_view what, const std::string& directory,
-                 CopyOutcome& made);
-// Deletes the source of the copy `made`; when it cannot, the copy is taken back, so that the
-// file is in one place. A read-only source is refused before anything is copied
-// (SourceKeptForCopy), so that no copy is made and no older copy touched for it.
+// arrived with the source's size, and the source deleted unless `keep` (CopyIntoPlace); a
+// failure names its cause. A read-only source is refused before anything is copied
+// (SourceKeptForCopy), so that no copy is made and no older copy touched for it. `made`, when
+// given, receives the copy, for a caller that keeps the source and deletes it later.
+bool CopyAndDeleteForPass(const InboundFile& file, std::string_view what,
+                          const std::string& directory, bool keep, CopyOutcome* made = nullptr);
+// Deletes the source of the copy `made` (kept by CopyAndDeleteForPass); when it cannot, the copy
+// is taken back, so that the file is in one place.
 bool DeleteCopiedSource(const InboundFile& file, const CopyOutcome& made);
 bool SourceKeptForCopy(const InboundFile& file);
 // Deletes an older file of that name in SAFE_DIR, as a diversion replaces it; a file that only

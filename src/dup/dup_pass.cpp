@@ -114,4 +114,16 @@ void RunDup() {
   ShowDupSummary(run);
 }
 
+std::shared_ptr<DupRun> StartIndexCheck() {
+  auto run = std::make_shared<DupRun>();
+  PrepareIndex(*run);
+  return run;
+}
+
+LookUpResult IndexLookUp(DupRun& run, std::string_view listingLine) {
+  return LookUpFile(run.kept, listingLine, NameField(listingLine));
+}
+
+void EndIndexCheck(DupRun& run) { MergeKeptRecords(run); }
+
 }  // namespace skav

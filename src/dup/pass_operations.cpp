@@ -39,32 +39,27 @@ bool RenameForPass(const InboundFile& file, std::string_view what, const std::st
   return false;
 }
 
-namespace {
-
-bool DeleteShown(std::string_view name, std::string_view what, const std::string& path,
-                 const std::string& shown) {
+bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path) {
   platform::FileErrorCode code = platform::DeleteFile(path);
   if (code == platform::kOk) return true;
   ReportPassFailure(name, what, platform::ErrorText(code),
-                    "deleting " + platform::PathWithHost(shown));
+                    "deleting " + platform::PathWithHost(path));
   return false;
 }
 
-}  // namespace
-
-bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path) {
-  return DeleteShown(name, what, path, path);
-}
-
-bool CopyForPass(const InboundFile& file, std::string_view what, const std::string& directory,
-                 CopyOutcome& made) {
+bool CopyAndDeleteForPass(const InboundFile& file, std::string_view what,
+                          const std::string& directory, bool keep, CopyOutcome* made) {
   const std::string& name = file.name;
+  std::string source = Settings().SATELITE_IN + name;
   Destination to = InboundFileIn(directory, file);
-  made = CopyChecked(Settings().SATELITE_IN + name, to.path);
-  std::string failure = CopyFailure(made);
-  if (failure.empty()) return true;
-  ReportPassFailure(name, what, failure,
-                    "at " + platform::PathWithHost(to.shown) + TakeBackCopy(made));
+  std::optional<PlacingFailure> failed = CopyIntoPlace(source, to.path, keep, false, made);
+  if (!failed) return true;
+  if (failed->copying)
+    ReportPassFailure(name, what, failed->reason,
+                      "at " + platform::PathWithHost(to.shown) + failed->takeBack);
+  else
+    ReportPassFailure(name, "Not deleted", failed->reason,
+                      "deleting " + platform::PathWithHost(source) + failed->takeBack);
   return false;
 }
 
@@ -89,12 +84,12 @@ bool DeleteCopiedSource(const InboundFile& file, const CopyOutcome& made) {
 }
 
 bool ClearSafeCopy(const InboundFile& file, std::string_view what) {
-  const std::string& name = file.name;
-  Destination older = InboundFileIn(Settings().SAFE_DIR, file);
-  if (!platform::GetFileInfo(older.path).exists) return true;
-  // Another file under the same DOS name stays: the move then refuses to go over it.
-  if (HoldsAnotherFile(older)) return true;
-  return DeleteShown(name, what, older.path, older.shown);
+  std::optional<platform::Failure> failed =
+      ClearSafeName(InboundFileIn(Settings().SAFE_DIR, file), false, false);
+  if (!failed) return true;
+  ReportPassFailure(file.name, what, platform::ErrorText(failed->code),
+                    failed->operation + " " + platform::PathWithHost(failed->path));
+  return false;
 }
 
 bool HasSafeDirectory(const InboundFile& file, std::string_view what) {

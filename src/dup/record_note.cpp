@@ -16,6 +16,7 @@
 #include "dup/dup_internal.h"
 #include "services/journal.h"
 #include "services/notes.h"
+#include "services/own_files.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -48,7 +49,7 @@ bool FileArrived(const FileIdentity& noted, const std::string& source,
                  const std::string& destination) {
   if (HoldsNotedFile(noted, source, destination)) return true;
   const RunSettings& s = Settings();
-  std::string directory = DirectoryOf(destination);
+  std::string directory = platform::DosDirectoryPart(destination);
   if (s.TOSS_DIR.empty() || !SameDirectory(directory, s.HOLD_DIR)) return false;
   return HoldsNotedFile(noted, source, s.TOSS_DIR + destination.substr(directory.size()));
 }
@@ -81,7 +82,7 @@ std::string NoteFault(const std::vector<std::string>& note) {
   for (const std::string& path : {note[2], note[3]})
     if (!InDirectories(path, places))
       return path + " is outside SATELITE_IN, HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
-  if (SameDirectory(DirectoryOf(note[2]), DirectoryOf(note[3])))
+  if (SameDirectory(platform::DosDirectoryPart(note[2]), platform::DosDirectoryPart(note[3])))
     return "its source and destination are one directory";
   return {};
 }
@@ -133,11 +134,11 @@ void WriteProvenRecords(const std::vector<ProvenRecord>& proven) {
   }
 }
 
-std::string OlderRecordNotePath() { return Settings().INDEX_DIR + "SKAVDUP.NOT"; }
+std::string OlderRecordNotePath() { return Settings().INDEX_DIR + kRecordNoteName; }
 
 }  // namespace
 
-std::string RecordJournalPath() { return Settings().INDEX_DIR + "SKAVDUP.JNL"; }
+std::string RecordJournalPath() { return Settings().INDEX_DIR + kRecordJournalName; }
 
 void NoteRecordAhead(Journal& journal, const std::string& record, const std::string& source,
                      const std::string& destination, std::string_view route) {

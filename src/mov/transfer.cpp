@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "config/config.h"
-#include "mov/mov.h"
+#include "mov/mov_internal.h"
 #include "services/host_names.h"
 #include "services/placement.h"
 #include "services/system_log.h"
@@ -20,30 +20,21 @@ namespace {
 using platform::FileErrorCode;
 using Why = std::optional<std::string>;  // why an operation failed; empty when it worked
 
-std::string D8() { return ShortDate(platform::DateText()); }
 std::string D5() { return MonthDay(platform::DateText()); }
 std::string T5() { return HourMinute(platform::TimeText()); }
 
-// -K copies instead of renaming and keeps the source after every copy.
-bool KeepSource() { return Switches().keep; }
-
-void WriteMovLog(const std::string& line) {
-  if (platform::IsOpen(ctx.movLog))
-    platform::Must(platform::WriteLine(ctx.movLog, line), "writing", ctx.movLog.path);
+void WriteMovLog(MovRun& run, const std::string& line) {
+  if (platform::IsOpen(run.movLog))
+    platform::Must(platform::WriteLine(run.movLog, line), "writing", run.movLog.path);
 }
 
 std::string Reason(FileErrorCode code, std::string_view operation, std::string_view path) {
-  return platform::ErrorText(code) + " " + std::string(operation) + " " + std::string(path);
+  return platform::FailureText({code, std::string(operation), std::string(path)});
 }
 
 // Result 8: the screen and the system log say which file stays where, and why.
 TransferResult Failed(std::string_view origination, std::string_view name, const std::string& why) {
-  std::string text = std::string(name) + " stays in " + std::string(origination) + ": " + why;
-  platform::Beep();
-  platform::SetColour(platform::kYellow);
-  platform::PrintLine(text);
-  platform::SetColour(platform::kGrey);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Fail " + text);
+  ShowFileStays(origination, name, why);
   return TransferResult::Failed;
 }
 
@@ -67,59 +58,10 @@ Why Rename(const std::string& from, const Destination& to, bool replace = false)
   return RenameReason(code, from, to);
 }
 
-// A copy never goes over a file of that name, also not one that the existence test took for
-// absence (one that cannot be read, a directory), except the older copy in the safe directory
-// that `replace` names, which goes only once the new copy is whole. One that reported success
-// but is short is taken back, so that the file is in one place.
-Why Copy(const std::string& from, const Destination& to, bool destinationTaken,
-         CopyOutcome& made, bool replace = false) {
-  std::string paths = from + " to " + to.shown;
-  if (destinationTaken) return Reason(platform::kFileExists, "copying", paths);
-  made = CopyChecked(from, to.path, replace);
-  std::string failure = CopyFailure(made);
-  if (failure.empty()) return {};
-  return failure + " copying " + paths + TakeBackCopy(made);
-}
-
-// Deletes the source of a finished copy, unless -K keeps it; a source that cannot be deleted
-// takes its copy back.
-Why DeleteSource(const std::string& source, const CopyOutcome& made) {
-  if (KeepSource()) return {};
-  FileErrorCode code = platform::DeleteFile(source);
-  if (code == platform::kOk) return {};
-  return Reason(code, "deleting", source) + TakeBackCopy(made);
-}
-
-// Copy, then the source deleted unless kept. A read-only source, which is never deleted, is
-// refused before anything is copied or replaced.
-Why CopyAndDelete(const std::string& from, const Destination& to, bool destinationTaken,
-                  bool replace = false) {
-  if (!KeepSource() && !destinationTaken)
-    if (FileErrorCode code = SourceDeleteRefused(from)) return Reason(code, "deleting", from);
-  CopyOutcome made;
-  if (Why why = Copy(from, to, destinationTaken, made, replace)) return why;
-  return DeleteSource(from, made);
-}
-
-// An older file of that name in the safe directory makes way for the incoming one: an older
-// copy (`olderCopy`) is only shown to be replaceable, for the move or copy to replace it in one
-// step once the new file is whole; anything else of that name is deleted now. One that only
-// shares its DOS name stays: the move then refuses to go over it.
-Why ClearSafeDirectory(const Destination& older, bool olderCopy) {
-  if (HoldsAnotherFile(older)) return {};
-  platform::TextFile file;
-  if (FileErrorCode code = platform::OpenForAppending(file, older.path))
-    return Reason(code, "opening", older.shown);
-  if (FileErrorCode code = platform::Close(file)) return Reason(code, "closing", older.shown);
-  if (olderCopy) return {};
-  if (FileErrorCode code = platform::DeleteFile(older.path))
-    return Reason(code, "deleting", older.shown);
-  return {};
-}
-
 // The file being carried: where it is, its DOS name, the line text for the MOV log, and the
-// note the system log adds for a file behind an alias.
+// note the system log adds for a file behind an alias; the pass it belongs to.
 struct Carried {
+  MovRun& run;
   std::string origination;
   std::string name;
   std::string_view logText;
@@ -127,43 +69,74 @@ struct Carried {
   std::string source() const { return origination + name; }
 };
 
+// Copy, then the source deleted unless kept; with `deferred`, noted there to go once the pass's
+// copies are synced. A read-only source, which is never deleted, is refused before anything is
+// copied or replaced. A copy never goes over a file of that name, also not one that the existence
+// test took for absence (one that cannot be read, a directory), except the older copy in the safe
+// directory that `replace` names, which goes only once the new copy is whole.
+Why CopyAndDelete(const Carried& file, const Destination& to, bool destinationTaken,
+                  bool replace = false, SourceDeletes* deferred = nullptr) {
+  const std::string from = file.source();
+  const bool keepSource = file.run.keepSource;
+  if (!keepSource && !destinationTaken)
+    if (FileErrorCode code = SourceDeleteRefused(from)) return Reason(code, "deleting", from);
+  std::string paths = from + " to " + to.shown;
+  if (destinationTaken) return Reason(platform::kFileExists, "copying", paths);
+  const bool defer = deferred && !keepSource;
+  CopyOutcome made;
+  std::optional<PlacingFailure> failed =
+      CopyIntoPlace(from, to.path, keepSource || defer, replace, &made);
+  if (failed)
+    return failed->reason + (failed->copying ? " copying " + paths : " deleting " + from) +
+           failed->takeBack;
+  if (!defer || DeferSourceDelete(*deferred, file.origination, file.name, made)) return {};
+  // Without a note the source goes at once, as it would without deferring.
+  FileErrorCode code = platform::DeleteFile(from);
+  if (code == platform::kOk) return {};
+  return Reason(code, "deleting", from) + TakeBackCopy(made);
+}
+
+// An older file of that name in the safe directory makes way for the incoming one: an older
+// copy (`olderCopy`) is only shown to be replaceable (opened for appending), for the move or copy
+// to replace it in one step once the new file is whole.
+Why ClearSafeDirectory(const Destination& older, bool olderCopy) {
+  std::optional<platform::Failure> failed = ClearSafeName(older, olderCopy, true);
+  if (!failed) return {};
+  return platform::FailureText(*failed);
+}
+
+
 // The lines of a move that `renamed` tells the outcome of.
 TransferResult ReportMove(const Carried& file, const std::string& destination,
                           const Destination& to, platform::FileErrorCode renamed) {
   platform::PrintLine("Moving file to " + destination + file.name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Move " + file.name + " to " + destination +
-                 file.note);
+  WriteOpLine("Move", file.name + " to " + destination + file.note);
   if (renamed != platform::kOk)
     return Failed(file.origination, file.name, RenameReason(renamed, file.source(), to));
-  WriteMovLog(D5() + " " + T5() + " Move " + destination + std::string(file.logText));
+  WriteMovLog(file.run, D5() + " " + T5() + " Move " + destination + std::string(file.logText));
   return TransferResult::Moved;
 }
 
 TransferResult CopyInto(const Carried& file, const std::string& destination,
-                        const Destination& to, bool destinationTaken) {
+                        const Destination& to, bool destinationTaken, SourceDeletes* deferred) {
   platform::PrintLine("Copying file to " + destination + file.name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Copy " + file.name + " to " + destination +
-                 file.note);
-  if (Why why = CopyAndDelete(file.source(), to, destinationTaken))
+  WriteOpLine("Copy", file.name + " to " + destination + file.note);
+  if (Why why = CopyAndDelete(file, to, destinationTaken, false, deferred))
     return Failed(file.origination, file.name, *why);
-  WriteMovLog(D5() + " " + T5() + " Copy " + destination + std::string(file.logText));
+  WriteMovLog(file.run, D5() + " " + T5() + " Copy " + destination + std::string(file.logText));
   return TransferResult::Copied;
 }
-
-// The system log line of a diversion says when an older copy in the safe directory went.
-std::string Replaced(bool olderCopy) { return olderCopy ? " (older copy replaced)" : ""; }
 
 TransferResult SafeMoveInto(const Carried& file, const std::string& safe, const Destination& to,
                             bool olderCopy) {
   platform::PrintLine("File exits moving file to " + safe + file.name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
-                 Replaced(olderCopy));
-  NoteSafeAlarm(Settings().INDEX_DIR, file.name, file.source(), to.path, KeepSource());
+  WriteOpLine("Safe", file.name + " to " + safe + file.note + OlderCopyNote(olderCopy));
+  NoteSafeAlarm(Settings().INDEX_DIR, file.name, file.source(), to.path, file.run.keepSource);
   if (Why why = Rename(file.source(), to, olderCopy)) {
     EndSafeAlarmNote(Settings().INDEX_DIR);
     return Failed(file.origination, file.name, *why);
   }
-  WriteMovLog(D5() + " " + T5() + " Safe " + safe + std::string(file.logText));
+  WriteMovLog(file.run, D5() + " " + T5() + " Safe " + safe + std::string(file.logText));
   WriteSafeAlarm(Settings().INDEX_DIR, file.name);
   return TransferResult::SafeMoved;
 }
@@ -172,15 +145,15 @@ TransferResult SafeMoveInto(const Carried& file, const std::string& safe, const 
 TransferResult SafeCopyInto(const Carried& file, const std::string& safe, const Destination& to,
                             bool olderCopy) {
   platform::PrintLine("File exits copying file to " + safe + file.name);
-  WriteSystemLog(D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
-                 Replaced(olderCopy));
+  WriteSystemLog(OpLine("Safe", file.name + " to " + safe + file.note + OlderCopyNote(olderCopy))
+                     .substr(1));
   // The clearing has removed whatever was there but an older copy, which the copy replaces.
-  NoteSafeAlarm(Settings().INDEX_DIR, file.name, file.source(), to.path, KeepSource());
-  if (Why why = CopyAndDelete(file.source(), to, false, olderCopy)) {
+  NoteSafeAlarm(Settings().INDEX_DIR, file.name, file.source(), to.path, file.run.keepSource);
+  if (Why why = CopyAndDelete(file, to, false, olderCopy)) {
     EndSafeAlarmNote(Settings().INDEX_DIR);
     return Failed(file.origination, file.name, *why);
   }
-  WriteMovLog(D5() + " " + T5() + " Safe to " + safe + std::string(file.logText));
+  WriteMovLog(file.run, D5() + " " + T5() + " Safe to " + safe + std::string(file.logText));
   WriteSafeAlarm(Settings().INDEX_DIR, file.name);
   return TransferResult::SafeCopied;
 }
@@ -193,12 +166,11 @@ TransferResult DivertToSafeDirectory(const Carried& file) {
   }
   if (safe.empty()) return TransferResult::NoSafeDirectory;
   Destination older = DestinationOf(safe, file.source(), file.name);
-  bool olderCopy = platform::GetFileInfo(older.path).kind == platform::FileKind::Regular &&
-                   !HoldsAnotherFile(older);
+  bool olderCopy = IsOlderSafeCopy(older, platform::GetFileInfo(file.source()));
   if (Why why = ClearSafeDirectory(older, olderCopy))
     return Failed(file.origination, file.name, *why);
   Destination to = DestinationOf(safe, file.source(), file.name);  // as the clearing left it
-  if (platform::SameDrive(file.origination, safe) && !KeepSource())
+  if (platform::SameDrive(file.origination, safe) && !file.run.keepSource)
     return SafeMoveInto(file, safe, to, olderCopy);
   return SafeCopyInto(file, safe, to, olderCopy);
 }
@@ -228,13 +200,23 @@ void ArriveAs(Destination& to, Carried& file, const std::string& destination,
 
 }  // namespace
 
+void ShowFileStays(std::string_view origination, std::string_view name, const std::string& why) {
+  std::string text = std::string(name) + " stays in " + std::string(origination) + ": " + why;
+  platform::Beep();
+  platform::SetColour(platform::kYellow);
+  platform::PrintLine(text);
+  platform::SetColour(platform::kGrey);
+  WriteOpLine("Fail", text);
+}
+
 bool FileWasPlaced(TransferResult result) {
   return result >= TransferResult::Moved && result <= TransferResult::SafeCopied;
 }
 
-TransferResult TransferFile(std::string_view originationText, std::string_view destinationText,
+TransferResult TransferFile(MovRun& run, std::string_view originationText, std::string_view destinationText,
                             std::string_view nameText, std::string_view logText,
-                            const std::string* aliasedHostName, const std::string* arrivalName) {
+                            const std::string* aliasedHostName, const std::string* arrivalName,
+                            SourceDeletes* deferred) {
   std::string origination(originationText);
   std::string destination(destinationText);
   std::string name(nameText);
@@ -244,16 +226,16 @@ TransferResult TransferFile(std::string_view originationText, std::string_view d
     platform::PrintLine();
     return TransferResult::SameDirectory;
   }
-  bool copy = Switches().keep || !platform::SameDrive(origination, destination);
+  bool copy = run.keepSource || !platform::SameDrive(origination, destination);
   Destination to = DestinationOf(destination, origination + name, name, aliasedHostName);
-  Carried file{origination, name, logText, AliasNote(to.aliased ? to.hostName : "")};
+  Carried file{run, origination, name, logText, AliasNote(to.aliased ? to.hostName : "")};
   if (arrivalName) ArriveAs(to, file, destination, *arrivalName);
   if (!copy) return MoveOrDivert(file, destination, to);
   // The existence test: a file that can be opened for reading. A collision always diverts the
   // incoming file; the destination's file is never touched.
   bool taken = platform::GetFileInfo(to.path).exists;
   if (taken && platform::FileExists(to.path)) return DivertToSafeDirectory(file);
-  return CopyInto(file, destination, to, taken);
+  return CopyInto(file, destination, to, taken, deferred);
 }
 
 }  // namespace skav

@@ -32,6 +32,12 @@ FileErrorCode SyncFileSystem(const std::string& hostDir) {
   return code;
 }
 
+FileErrorCode SyncDriveOf(std::string_view dosDirectory) {
+  HostPath p = ResolvePath(dosDirectory);
+  if (p.error != kOk) return p.error;
+  return SyncFileSystem(p.host);
+}
+
 FileErrorCode CommitFile(std::string_view from, std::string_view to) {
   // Everything before the step (the finished file's bytes among it) is on the disk before the
   // step's name can be.

@@ -348,6 +348,14 @@ std::string UnlistedReasonText(UnlistedReason reason);
 // True when the two DOS paths lie on the same drive (their first three characters agree).
 bool SameDrive(std::string_view a, std::string_view b);
 
+// The directory part of a DOS path: up to and including its last separator ("C:\BBS\IDX\"),
+// else its drive ("D:" of "D:SKAV.LOG"), else "" (the current directory). A colon anywhere but
+// after a leading drive letter belongs to a host name.
+std::string DosDirectoryPart(std::string_view dosPath);
+
+// The name part of a DOS path: what follows its directory part ("A.TIC" of "C:\IN\A.TIC").
+std::string DosNamePart(std::string_view dosPath);
+
 // The letter of the current drive ('C' when no mapped drive holds the working directory).
 char CurrentDrive();
 
@@ -427,8 +435,8 @@ bool ReadLine(TextFile& file, std::string& line);
 // Writes `text` and CR LF.
 FileErrorCode WriteLine(TextFile& file, std::string_view text);
 
-// Hands the lines written so far to the host now, in one write (a journal's entry, before the
-// step it notes).
+// Hands the pending output of a file open for writing to the host now (a journal line that must
+// be in the file before the step it guards).
 FileErrorCode FlushFile(TextFile& file);
 
 // Flushes pending output and closes; closing a closed file does nothing. A failed write or
@@ -468,6 +476,10 @@ FileErrorCode ReplaceFile(std::string_view from, std::string_view to);
 // system that holds a file it wrote or a directory whose names it changed, however many files
 // were moved. The failure of a sync, if any.
 std::optional<Failure> SyncChanges();
+
+// Syncs the file system that holds DOS directory `dosDirectory` as a whole (a later run's step
+// that depends on what a killed run wrote there).
+FileErrorCode SyncDriveOf(std::string_view dosDirectory);
 
 // ReplaceFile made durable: everything the run changed so far, the finished file among it, is
 // synced before it takes the place (SyncChanges), and again after, so that a power cut leaves
@@ -614,6 +626,11 @@ struct FileInfo {
 };
 
 FileInfo GetFileInfo(std::string_view dosPath);
+
+// True when two looks found one and the same file (nothing found is no file).
+inline bool SameFile(const FileInfo& a, const FileInfo& b) {
+  return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
 
 // Cuts a regular file (never a link) back to its first `size` bytes; a shorter file stays as it
 // is. Needs no free space, so a file left half-written by a full disk can always be mended.

@@ -5,6 +5,7 @@
 #include "services/placement.h"
 
 #include "platform/platform.h"
+#include "services/own_files.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -26,6 +27,10 @@ std::optional<platform::Failure> AppendAlarmLine(const std::string& path, const 
 
 }  // namespace
 
+bool PathCanCarry(std::string_view hostName) {
+  return hostName.find_first_of("\\\r\n\x1A") == std::string_view::npos;
+}
+
 Destination DestinationOf(const std::string& directory, const std::string& sourcePath,
                           std::string_view name, const std::string* aliasedHostName) {
   Destination to;
@@ -37,7 +42,7 @@ Destination DestinationOf(const std::string& directory, const std::string& sourc
     return to;
   }
   to.aliased = true;
-  if (to.hostName.find_first_of("\\\r\n\x1A") != std::string::npos) return to;
+  if (!PathCanCarry(to.hostName)) return to;
   std::string byHostName = directory + to.hostName;
   // An aliased valid DOS name is a case twin of another name of its directory.
   to.exactName = platform::IsDosName(to.hostName);
@@ -76,7 +81,7 @@ std::string TakeBackCopy(const CopyOutcome& outcome) {
   if (outcome.copyPath.empty() || outcome.copy.kind != platform::FileKind::Regular) return "";
   platform::FileInfo there = platform::GetFileInfo(outcome.copyPath);
   // Whatever took its place meanwhile is not the copy.
-  if (there.device != outcome.copy.device || there.inode != outcome.copy.inode) return "";
+  if (!platform::SameFile(there, outcome.copy)) return "";
   platform::FileErrorCode code = platform::DeleteFile(outcome.copyPath);
   if (code == platform::kOk) return "";
   return "; the copy stays too: " + platform::ErrorText(code) + " deleting " + outcome.copyPath;
@@ -88,13 +93,59 @@ platform::FileErrorCode SourceDeleteRefused(const std::string& source) {
                                                                     : platform::kOk;
 }
 
-std::string SafeAlarmPath(std::string_view indexDir) {
-  return std::string(indexDir) + "S-ALARM.MSG";
+std::optional<PlacingFailure> CopyIntoPlace(const std::string& from, const std::string& to,
+                                            bool keep, bool replace, CopyOutcome* copied) {
+  CopyOutcome made = CopyChecked(from, to, replace);
+  if (copied) *copied = made;
+  std::string failure = CopyFailure(made);
+  if (!failure.empty()) return PlacingFailure{true, failure, TakeBackCopy(made)};
+  if (keep) return std::nullopt;
+  platform::FileErrorCode code = platform::DeleteFile(from);
+  if (code == platform::kOk) return std::nullopt;
+  return PlacingFailure{false, platform::ErrorText(code), TakeBackCopy(made)};
 }
 
-std::string SafeAlarmLine(std::string_view fileName) {
+bool IsOlderSafeCopy(const Destination& older, const platform::FileInfo& incoming) {
+  platform::FileInfo there = platform::GetFileInfo(older.path);
+  return there.kind == platform::FileKind::Regular && !there.readOnly &&
+         !platform::SameFile(there, incoming) && !HoldsAnotherFile(older);
+}
+
+std::string OlderCopyNote(bool olderCopy) { return olderCopy ? " (older copy replaced)" : ""; }
+
+std::optional<platform::Failure> ClearSafeName(const Destination& older, bool olderCopy,
+                                               bool openFirst) {
+  if (!openFirst && !platform::GetFileInfo(older.path).exists) return std::nullopt;
+  if (HoldsAnotherFile(older)) return std::nullopt;
+  if (openFirst) {
+    platform::TextFile file;
+    if (platform::FileErrorCode code = platform::OpenForAppending(file, older.path))
+      return platform::Failure{code, "opening", older.shown};
+    if (platform::FileErrorCode code = platform::Close(file))
+      return platform::Failure{code, "closing", older.shown};
+  }
+  if (olderCopy) return std::nullopt;
+  if (platform::FileErrorCode code = platform::DeleteFile(older.path))
+    return platform::Failure{code, "deleting", older.shown};
+  return std::nullopt;
+}
+
+std::string SafeAlarmPath(std::string_view indexDir) {
+  return std::string(indexDir) + kSafeAlarmName;
+}
+
+namespace {
+
+// "On mm-dd-yy at hh:mm " and `text`, stamped now.
+std::string AlarmLine(std::string_view text) {
   return "On " + ShortDate(platform::DateText()) + " at " + HourMinute(platform::TimeText()) +
-         " " + std::string(fileName) + " was placed in the Safe Directory";
+         " " + std::string(text);
+}
+
+}  // namespace
+
+std::string SafeAlarmLine(std::string_view fileName) {
+  return AlarmLine(std::string(fileName) + " was placed in the Safe Directory");
 }
 
 void ReportAlarmFailure(const platform::Failure& failed) {
@@ -114,8 +165,7 @@ void WriteSafeAlarm(std::string_view indexDir, std::string_view fileName) {
 }
 
 void WriteAlarm(std::string_view indexDir, std::string_view text) {
-  WriteSafeAlarmLine(indexDir, "On " + ShortDate(platform::DateText()) + " at " +
-                     HourMinute(platform::TimeText()) + " " + std::string(text));
+  WriteSafeAlarmLine(indexDir, AlarmLine(text));
 }
 
 }  // namespace skav

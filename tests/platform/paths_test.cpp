@@ -303,6 +303,31 @@ TEST_F(PathTest, ThousandsOfLongNamesOfOneBasis) {
   }
 }
 
+// A colon past a leading drive letter is part of a host name, never a directory's end.
+TEST_F(PathTest, DosDirectoryPartEndsAtTheLastSeparatorOrTheDrive) {
+  const struct {
+    const char* path;
+    const char* directory;
+    const char* name;
+  } cases[] = {
+      {"C:\\BBS\\IDX\\SKAV.IDX", "C:\\BBS\\IDX\\", "SKAV.IDX"},
+      {"C:\\BBS\\IDX\\", "C:\\BBS\\IDX\\", ""},
+      {"/srv/bbs/in/a.zip", "/srv/bbs/in/", "a.zip"},
+      {"D:SKAV.LOG", "D:", "SKAV.LOG"},
+      {"D:", "D:", ""},
+      {"SKAV.LOG", "", "SKAV.LOG"},
+      {"", "", ""},
+      {"C:\\IN\\a:b.zip", "C:\\IN\\", "a:b.zip"},
+      {"in/a:b", "in/", "a:b"},
+      {"a:b:c", "a:", "b:c"},
+      {"ab:c", "", "ab:c"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DosDirectoryPart(c.path), c.directory) << c.path;
+    EXPECT_EQ(DosNamePart(c.path), c.name) << c.path;
+  }
+}
+
 TEST_F(PathTest, SameDriveComparesFirstThreeCharacters) {
   EXPECT_TRUE(SameDrive("C:\\HOLD\\", "C:\\TOSS\\"));
   EXPECT_FALSE(SameDrive("C:\\HOLD\\", "D:\\TOSS\\"));
