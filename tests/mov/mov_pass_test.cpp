@@ -60,19 +60,33 @@ TEST(MovPass, MatchFileText) {
 
 class MovCallsTest : public test::MovTest {
  protected:
-  // The host calls of one MOV pass over `files` files in the hold directory, by name.
-  std::vector<std::string> PassCalls(int files) {
+  // The host calls of one MOV pass over `files` files in the hold directory, by name; with
+  // `pairs`, a TIC run with -P over that many TIC files, each with its data file.
+  std::vector<std::string> PassCalls(int files, bool pairs = false) {
     Fresh();
     test::Settings().DirLayout = "M62";
     test::Settings().SETTLE_TIME = 0;  // the files are written just before the run
-    test::Switches() = ParseCommandLine("MOV -F*.ZIP");
-    for (int i = 0; i < files; ++i) test::WriteFile(Path("HOLD/F" + std::to_string(i) + ".ZIP"), "x");
+    test::Switches() = ParseCommandLine(pairs ? "MOV -FTIC -P" : "MOV -F*.ZIP");
+    for (int i = 0; i < files; ++i) {
+      std::string name = "F" + std::to_string(i);
+      test::WriteFile(Path("HOLD/" + name + ".ZIP"), "x");
+      if (pairs)
+        test::WriteFile(Path("HOLD/" + name + ".TIC"),
+                        "Area FILES\r\nFile " + name + ".ZIP\r\nDesc A file\r\nSize 1\r\n");
+    }
     test::LogHostCalls();
     EXPECT_EQ(test::EndStatus([] { RunMovPass(); }), -1);
     std::vector<std::string> calls = test::LoggedCalls();
     test::StopLoggingHostCalls();
-    EXPECT_EQ(test::ListDir(Path("TOSS")).size(), size_t(files));
+    EXPECT_EQ(test::ListDir(Path("TOSS")).size(), size_t(pairs ? 2 * files : files));
     return calls;
+  }
+  static std::map<std::string, long> PerFile(const std::vector<std::string>& two,
+                                             const std::vector<std::string>& twelve) {
+    std::map<std::string, long> perFile;
+    for (const std::string& name : std::set<std::string>(twelve.begin(), twelve.end()))
+      if (long more = Count(twelve, name) - Count(two, name); more != 0) perFile[name] = more / 10;
+    return perFile;
   }
   static long Count(const std::vector<std::string>& calls, const std::string& name) {
     return std::count(calls.begin(), calls.end(), name);
@@ -86,12 +100,7 @@ class MovCallsTest : public test::MovTest {
 // system calls: the arrival check and one for each directory the rename changed). No sync: the
 // directories are synced once at the run's end.
 TEST_F(MovCallsTest, EachFileCostsTheCallsTheReadmeCounts) {
-  std::vector<std::string> two = PassCalls(2);
-  std::vector<std::string> twelve = PassCalls(12);
-  std::map<std::string, long> perFile;
-  for (const std::string& name : std::set<std::string>(twelve.begin(), twelve.end()))
-    if (long more = Count(twelve, name) - Count(two, name); more != 0) perFile[name] = more / 10;
-  EXPECT_EQ(perFile, (std::map<std::string, long>{{"clockGettime", 3},
+  EXPECT_EQ(PerFile(PassCalls(2), PassCalls(12)), (std::map<std::string, long>{{"clockGettime", 3},
                                                   {"close", 1},
                                                   {"fcntl", 1},
                                                   {"fstat", 1},
@@ -99,6 +108,29 @@ TEST_F(MovCallsTest, EachFileCostsTheCallsTheReadmeCounts) {
                                                   {"openat", 1},
                                                   {"readdir", 1},
                                                   {"renameNoReplace", 1}}));
+}
+
+// What a TIC pair costs with -P, by host call, as the README counts them: the TIC file's look (a
+// lookup, an open, its status, the lease, a close) and its reading (a lookup, an open, two
+// statuses, two fcntl for the blocking mode, two reads, a close); the data file's looks (its
+// arrival, its DOS name with the hold directory's status, its size) and its look as the TIC
+// file's; the destination's two names free (each a lookup and the toss directory's status); one
+// write to the pass's journal of pairs and one to the posting message; the two moves as on one
+// drive (the look at the source, the destination's lookup and the toss directory's status, the
+// rename); the two DIR entries and the TIC file's status in the listing. Nothing is created,
+// deleted or synced per pair.
+TEST_F(MovCallsTest, EachTicPairCostsTheCallsTheReadmeCounts) {
+  EXPECT_EQ(PerFile(PassCalls(2, true), PassCalls(12, true)),
+            (std::map<std::string, long>{{"clockGettime", 6},
+                                         {"close", 3},
+                                         {"fcntl", 4},
+                                         {"fstat", 4},
+                                         {"fstatat", 18},
+                                         {"openat", 3},
+                                         {"read", 2},
+                                         {"readdir", 2},
+                                         {"renameNoReplace", 2},
+                                         {"write", 2}}));
 }
 
 // The same pass over the in-memory file system: the files move as on the disk, with the same

@@ -44,6 +44,14 @@ class TicPairsTest : public test::MovTest {
             kRule};
   }
   Lines Where(const std::string& dir) { return test::ListDir(Path(dir)); }
+  // A whole message that announces the pair A alone.
+  static Lines MessageOfA() {
+    Lines message = {kDateLine, std::string(70, '-')};
+    Lines entry = Entry("A");
+    message.insert(message.end(), entry.begin(), entry.end());
+    message.insert(message.end(), {"Total number of files 1 ", " "});
+    return message;
+  }
 };
 
 TEST_F(TicPairsTest, PairsNotYetAnnouncedStayWhenTheMessageCannotBeWritten) {
@@ -165,11 +173,7 @@ TEST_F(TicPairsTest, NotesOfAnOlderRunWhoseFilesAreGone) {
   test::WriteFile(Path("IDX/SKAVMSG.NOT"), "C:\\IDX\\STIC.MSG\r\n");
   Pair("A", 1);
   Pass("MOV -FTIC -P");
-  Lines message = {kDateLine, std::string(70, '-')};
-  Lines entry = Entry("A");
-  message.insert(message.end(), entry.begin(), entry.end());
-  message.insert(message.end(), {"Total number of files 1 ", " "});
-  EXPECT_EQ(FileLines("IDX/STIC.MSG"), message);
+  EXPECT_EQ(FileLines("IDX/STIC.MSG"), MessageOfA());
   EXPECT_EQ(Where("TOSS"), (Lines{"A.TIC", "A.ZIP"}));
   EXPECT_EQ(Where("IDX"), (Lines{"ASKAVDIR.TMP", "STIC.MSG"}));
   EXPECT_TRUE(
@@ -201,11 +205,7 @@ TEST_F(TicPairsTest, JournalIsFollowedByItsLastWholeRecord) {
     EXPECT_EQ(test::CountOf(log, " Finishing the TIC pair OLD.TIC and OLD.ZIP of an interrupted run"),
               c.finished ? 1 : 0);
     EXPECT_EQ(test::CountOf(log, " Finishing the TIC pair A.TIC and A.ZIP of an interrupted run"), 0);
-    Lines message = {kDateLine, std::string(70, '-')};
-    Lines entry = Entry("A");
-    message.insert(message.end(), entry.begin(), entry.end());
-    message.insert(message.end(), {"Total number of files 1 ", " "});
-    EXPECT_EQ(FileLines("IDX/STIC.MSG"), message);
+    EXPECT_EQ(FileLines("IDX/STIC.MSG"), MessageOfA());
     EXPECT_EQ(Where("TOSS"), (Lines{"A.TIC", "A.ZIP"}));
     EXPECT_EQ(Where("IDX"), (Lines{"ASKAVDIR.TMP", "STIC.MSG"}));
   }
@@ -277,11 +277,7 @@ TEST_F(TicPairsTest, UnfinishedMessageIsContinuedOnlyWhenItIsTheNotedFile) {
   test::WriteFile(Path("IDX/STIC.MSG"), other);
   test::WriteFile(Path("IDX/SKAVMSG.NOT"), "C:\\IDX\\STIC.MSG\r\nID 1 2 3 4\r\n");
   Pass("MOV -FTIC -P");
-  Lines message = {kDateLine, std::string(70, '-')};
-  Lines entry = Entry("A");
-  message.insert(message.end(), entry.begin(), entry.end());
-  message.insert(message.end(), {"Total number of files 1 ", " "});
-  EXPECT_EQ(FileLines("IDX/STIC.MSG"), message);
+  EXPECT_EQ(FileLines("IDX/STIC.MSG"), MessageOfA());
   EXPECT_TRUE(test::HasLines(FileLines("SKAV.LOG"),
                              {" Note C:\\IDX\\SKAVMSG.NOT not followed: C:\\IDX\\STIC.MSG is not "
                               "the file it names"}));
