@@ -29,7 +29,7 @@ void WriteMovLog(MovRun& run, const std::string& line) {
 }
 
 std::string Reason(FileErrorCode code, std::string_view operation, std::string_view path) {
-  return platform::ErrorText(code) + " " + std::string(operation) + " " + std::string(path);
+  return platform::FailureText({code, std::string(operation), std::string(path)});
 }
 
 // Result 8: the screen and the system log say which file stays where, and why.
@@ -100,7 +100,7 @@ Why CopyAndDelete(const Carried& file, const Destination& to, bool destinationTa
 Why ClearSafeDirectory(const Destination& older, bool olderCopy) {
   std::optional<platform::Failure> failed = ClearSafeName(older, olderCopy, true);
   if (!failed) return {};
-  return Reason(failed->code, failed->operation, failed->path);
+  return platform::FailureText(*failed);
 }
 
 

@@ -100,6 +100,10 @@ std::optional<PlacingFailure> CopyIntoPlace(const std::string& from, const std::
   std::string failure = CopyFailure(made);
   if (!failure.empty()) return PlacingFailure{true, failure, TakeBackCopy(made)};
   if (keep) return std::nullopt;
+  return DeleteCopiedSource(from, made);
+}
+
+std::optional<PlacingFailure> DeleteCopiedSource(const std::string& from, const CopyOutcome& made) {
   platform::FileErrorCode code = platform::DeleteFile(from);
   if (code == platform::kOk) return std::nullopt;
   return PlacingFailure{false, platform::ErrorText(code), TakeBackCopy(made)};
