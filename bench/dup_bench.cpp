@@ -117,8 +117,7 @@ void BM_DupRun500Against1000000(benchmark::State& state) {
     skav::ctx.dup = skav::DupState{};
     skav::ctx.kept = skav::KeptRecords{};
     skav::platform::Must(
-        skav::platform::OpenForAppending(skav::ctx.systemLog, "C:\\LOGS\\SKAV.LOG"), "opening",
-        "C:\\LOGS\\SKAV.LOG");
+        skav::platform::OpenForAppending(skav::ctx.systemLog, "C:\\LOGS\\SKAV.LOG"));
     ResetPeakMemory();
     state.ResumeTiming();
     skav::PrepareIndex();

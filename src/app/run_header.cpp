@@ -35,7 +35,7 @@ void LogIgnoredInput() {
 
 void LogFailedChecks() {
   const std::string& path = ctx.settings.SystemLogPath;
-  if (path.empty() || platform::OpenForAppending(ctx.systemLog, path) != platform::kOk) return;
+  if (path.empty() || platform::OpenForAppending(ctx.systemLog, path)) return;
   try {
     ComputeToday();
     WriteLogHeader();
@@ -75,8 +75,7 @@ void RunHeader() {
   ShowBanner();
   ComputeToday();
   ShowDateLine();
-  platform::Must(platform::OpenForAppending(ctx.systemLog, ctx.settings.SystemLogPath), "opening",
-                 ctx.settings.SystemLogPath);
+  platform::Must(platform::OpenForAppending(ctx.systemLog, ctx.settings.SystemLogPath));
   WriteLogHeader();
   ShowScreenHeader();  // the first date line shows only for a moment
 }

@@ -42,8 +42,7 @@ void NoteStop() {
 }
 
 void CloseSystemLog() {
-  std::string path = ctx.systemLog.path;
-  platform::Must(platform::Close(ctx.systemLog), "closing", path);
+  platform::Must(platform::Close(ctx.systemLog));
 }
 
 void RestoreDirCmd() {
@@ -55,9 +54,9 @@ void RestoreDirCmd() {
 // goes either way (a file that stays is then stale for the next run).
 void RemoveBusySemaphore() {
   std::string path = ctx.settings.SEM_DIR + "SKAV.BSY";
-  platform::FileErrorCode code = platform::DeleteFile(path);
+  std::optional<platform::Failure> failed = platform::DeleteFile(path);
   platform::ReleaseLock();
-  platform::Must(code, "deleting", path);
+  platform::Must(failed);
 }
 
 // Everything the run changed is on the disk before the semaphore says it is over.

@@ -80,9 +80,9 @@ struct OlderCopy {
 bool SetOlderCopyAside(const std::string& name, std::string_view what, OlderCopy& older) {
   Destination there = InboundFileIn(ctx.settings.SAFE_DIR, name);
   older.hostName = platform::HostNameReached(there.path);
-  platform::FileErrorCode code = platform::SetAside(there.path, older.aside);
-  if (code == platform::kOk) return true;
-  ReportPassFailure(name, what, platform::ErrorText(code),
+  std::optional<platform::Failure> failed = platform::SetAside(there.path, older.aside);
+  if (!failed) return true;
+  ReportPassFailure(name, what, platform::ErrorText(failed->code),
                     "setting aside " + platform::PathWithHost(there.shown));
   return false;
 }
@@ -93,11 +93,11 @@ void SettleOlderCopy(const std::string& name, const OlderCopy& older, bool place
   std::string back = older.hostName.find_first_of("\\\r\n\x1A") == std::string::npos
                          ? ctx.settings.SAFE_DIR + older.hostName
                          : InboundFileIn(ctx.settings.SAFE_DIR, name).path;
-  platform::FileErrorCode code =
+  std::optional<platform::Failure> failed =
       placed ? platform::DeleteFile(older.aside) : platform::RenameFile(older.aside, back);
-  if (code == platform::kOk) return;
+  if (!failed) return;
   ReportPassFailure(name, placed ? "Older copy not deleted" : "Older copy not put back",
-                    platform::ErrorText(code), (placed ? "deleting " : "renaming ") + older.aside);
+                    platform::ErrorText(failed->code), failed->operation + " " + failed->path);
 }
 
 // The file into SAFE_DIR: renamed, or copied (the source deleted unless kept).

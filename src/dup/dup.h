@@ -81,8 +81,8 @@ bool PurgeIndex(const std::string& indexPath, const std::string& backupPath, lon
 void AddKeptRecord(KeptRecords& kept, std::string_view record);
 std::string_view KeptRecord(const KeptRecords& kept, size_t k);
 
-// Writes the records held in memory, in their order, to `file` open for writing (named `path`).
-void WriteKeptRecords(const KeptRecords& kept, platform::TextFile& file, const std::string& path);
+// Writes the records held in memory, in their order, to `file` open for writing.
+void WriteKeptRecords(const KeptRecords& kept, platform::TextFile& file);
 
 // Finds, in one pass over the kept records (one read of their file), the first record of each of
 // `names` and holds it in memory, so that their lookups need no further pass; and the place of

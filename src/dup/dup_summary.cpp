@@ -42,7 +42,7 @@ void LogCounts() {
 
 void RemoveListing() {
   const std::string path = ListingPath();
-  platform::Must(platform::DeleteFile(path), "deleting", path);
+  platform::Must(platform::DeleteFile(path));
 }
 
 // The warning, one item per line: the next run would take the unmoved files for duplicates.

@@ -30,9 +30,9 @@ void LoadEntries(const std::unordered_set<std::string>& names,
   RecordHosts& hosts = ctx.dup.hosts;
   const std::string path = HostNameFilePath(ctx.settings.IndexFile);
   platform::TextFile in;
-  platform::FileErrorCode code = platform::OpenForReading(in, path);
-  if (code == platform::kFileNotFound) return;
-  platform::Must(code, "opening", path);
+  std::optional<platform::Failure> opened = platform::OpenForReading(in, path);
+  if (platform::CodeOf(opened) == platform::kFileNotFound) return;
+  platform::Must(opened);
   std::string line, record, hostName;
   while (platform::ReadLine(in, line)) {
     if (!ReadHostNameEntry(line, record, hostName)) continue;

@@ -59,18 +59,17 @@ bool MergeNeeded(const BackupNote& note) {
 
 void AppendLinesOf(const std::string& from, platform::TextFile& to, bool clean) {
   platform::LineStream in;
-  Must(platform::OpenLineStream(in, from), "opening", from);
+  Must(platform::OpenLineStream(in, from));
   platform::LineCopy copy;
   if (clean) {
-    Must(platform::CopyLines(in, 0, platform::GetFileInfo(from).size, to, copy), "writing",
-         to.path);
+    Must(platform::CopyLines(in, 0, platform::GetFileInfo(from).size, to, copy));
   } else {
     platform::StreamLine line;
     while (platform::NextLine(in, line))
-      Must(platform::CopyLine(in, line, to, copy), "writing", to.path);
+      Must(platform::CopyLine(in, line, to, copy));
     Must(in.file.error, "reading", from);
   }
-  Must(platform::FinishLineCopy(in, to, copy), "writing", to.path);
+  Must(platform::FinishLineCopy(in, to, copy));
 }
 
 std::string BackupIndexPath() { return ctx.settings.INDEX_DIR + "BACKUP.IDX"; }
@@ -78,9 +77,9 @@ std::string BackupIndexPath() { return ctx.settings.INDEX_DIR + "BACKUP.IDX"; }
 BackupNote ReadBackupNote() {
   BackupNote note;
   platform::TextFile in;
-  platform::FileErrorCode code = platform::OpenForReading(in, NotePath());
-  if (code == platform::kFileNotFound) return note;
-  Must(code, "opening", NotePath());
+  std::optional<platform::Failure> opened = platform::OpenForReading(in, NotePath());
+  if (platform::CodeOf(opened) == platform::kFileNotFound) return note;
+  Must(opened);
   if (std::string distrust = NoteDistrust(NotePath(), in); !distrust.empty()) {
     ReportIgnoredNote(NotePath(), distrust);
     return note;
@@ -99,19 +98,18 @@ void WriteBackupNote(const std::string& owner, std::string_view phase,
                      const std::string& keptFile) {
   const std::string scratch = NoteScratchPath();
   platform::TextFile out;
-  Must(platform::OpenForWriting(out, scratch), "opening", scratch);
-  Must(platform::RefuseOthersWrite(out), "opening", scratch);  // followed only if its owner's
-  Must(platform::WriteLine(out, owner), "writing", scratch);
-  Must(platform::WriteLine(out, phase), "writing", scratch);
-  Must(platform::WriteLine(out, IdentityLine(IdentityOf(platform::GetFileInfo(keptFile)))),
-       "writing", scratch);
-  Must(platform::Close(out), "closing", scratch);
-  Must(platform::CommitFile(scratch, NotePath()), "renaming", scratch);
+  Must(platform::OpenForWriting(out, scratch));
+  Must(platform::RefuseOthersWrite(out));  // followed only if its owner's
+  Must(platform::WriteLine(out, owner));
+  Must(platform::WriteLine(out, phase));
+  Must(platform::WriteLine(out, IdentityLine(IdentityOf(platform::GetFileInfo(keptFile)))));
+  Must(platform::Close(out));
+  Must(platform::CommitFile(scratch, NotePath()));
 }
 
 void DeleteBackupNote() {
-  platform::FileErrorCode code = platform::DeleteFile(NotePath());
-  if (code != platform::kFileNotFound) Must(code, "deleting", NotePath());
+  std::optional<platform::Failure> deleted = platform::DeleteFile(NotePath());
+  if (platform::CodeOf(deleted) != platform::kFileNotFound) Must(deleted);
 }
 
 void CommitMerge(const std::string& index, const KeptRecords& kept) {
@@ -120,17 +118,17 @@ void CommitMerge(const std::string& index, const KeptRecords& kept) {
   // to the inbound directory, where the next run would take it for a duplicate.
   const std::string scratch = DirectoryPart(index) + "XSKAVIDX.TMP";
   platform::TextFile out;
-  Must(platform::OpenForWriting(out, scratch), "opening", scratch);
+  Must(platform::OpenForWriting(out, scratch));
   CopyLinesIfPresent(index, out);
   if (kept.path.empty()) {
-    WriteKeptRecords(kept, out, scratch);
+    WriteKeptRecords(kept, out);
   } else {
     AppendLinesOf(kept.path, out, kept.pathIsClean);
   }
-  Must(platform::Close(out), "closing", scratch);
+  Must(platform::Close(out));
   uint64_t size = platform::GetFileInfo(scratch).size;
   WriteBackupNote(index, "MERGING " + std::to_string(size), kept.path);
-  Must(platform::CommitFile(scratch, index), "renaming", scratch);
+  Must(platform::CommitFile(scratch, index));
   DeleteBackupNote();
 }
 

@@ -28,9 +28,9 @@ Destination InboundFileIn(const std::string& directory, std::string_view name) {
 bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory) {
   std::string from = ctx.settings.SATELITE_IN + std::string(name);
   Destination to = InboundFileIn(directory, name);
-  platform::FileErrorCode code = platform::RenameFile(from, to.path);
-  if (code == platform::kOk) return true;
-  ReportPassFailure(name, what, platform::ErrorText(code),
+  std::optional<platform::Failure> failed = platform::RenameFile(from, to.path);
+  if (!failed) return true;
+  ReportPassFailure(name, what, platform::ErrorText(failed->code),
                     "renaming " + platform::PathWithHost(from) + " to " +
                         platform::PathWithHost(to.shown));
   return false;
@@ -40,9 +40,9 @@ namespace {
 
 bool DeleteShown(std::string_view name, std::string_view what, const std::string& path,
                  const std::string& shown) {
-  platform::FileErrorCode code = platform::DeleteFile(path);
-  if (code == platform::kOk) return true;
-  ReportPassFailure(name, what, platform::ErrorText(code),
+  std::optional<platform::Failure> failed = platform::DeleteFile(path);
+  if (!failed) return true;
+  ReportPassFailure(name, what, platform::ErrorText(failed->code),
                     "deleting " + platform::PathWithHost(shown));
   return false;
 }
@@ -66,18 +66,18 @@ bool CopyForPass(std::string_view name, std::string_view what, const std::string
 
 bool SourceKeptForCopy(std::string_view name) {
   std::string source = ctx.settings.SATELITE_IN + std::string(name);
-  platform::FileErrorCode code = SourceDeleteRefused(source);
-  if (code == platform::kOk) return false;
-  ReportPassFailure(name, "Not deleted", platform::ErrorText(code),
+  std::optional<platform::Failure> refused = SourceDeleteRefused(source);
+  if (!refused) return false;
+  ReportPassFailure(name, "Not deleted", platform::ErrorText(refused->code),
                     "deleting " + platform::PathWithHost(source));
   return true;
 }
 
 bool DeleteCopiedSource(std::string_view name, const CopyOutcome& made) {
   std::string source = ctx.settings.SATELITE_IN + std::string(name);
-  platform::FileErrorCode code = platform::DeleteFile(source);
-  if (code == platform::kOk) return true;
-  ReportPassFailure(name, "Not deleted", platform::ErrorText(code),
+  std::optional<platform::Failure> failed = platform::DeleteFile(source);
+  if (!failed) return true;
+  ReportPassFailure(name, "Not deleted", platform::ErrorText(failed->code),
                     "deleting " + platform::PathWithHost(source) + TakeBackCopy(made));
   return false;
 }

@@ -25,9 +25,9 @@ constexpr size_t kOlderNoteLines = 5;
 // True when the index already holds that very record (it carries the second it was written).
 bool IndexHolds(const std::string& index, const std::string& record) {
   platform::TextFile in;
-  platform::FileErrorCode code = platform::OpenForReading(in, index);
-  if (code == platform::kFileNotFound) return false;
-  platform::Must(code, "opening", index);
+  std::optional<platform::Failure> opened = platform::OpenForReading(in, index);
+  if (platform::CodeOf(opened) == platform::kFileNotFound) return false;
+  platform::Must(opened);
   std::string line;
   bool found = false;
   while (!found && platform::ReadLine(in, line)) found = line == record;
@@ -87,15 +87,16 @@ std::string RecordNotePath() { return ctx.settings.INDEX_DIR + "SKAVDUP.NOT"; }
 void NoteRecordAhead(const std::string& record, const std::string& source,
                      const std::string& destination, std::string_view route) {
   FileIdentity identity = IdentityOf(platform::GetFileInfo(source));
-  platform::Must(WriteNextNote(RecordNotePath(), {ctx.settings.IndexFile, record, source, destination,
-                                                  std::string(route), IdentityLine(identity)}));
+  platform::Must(WriteNextNote(RecordNotePath(), {ctx.settings.IndexFile, record, source,
+                                                  destination, std::string(route),
+                                                  IdentityLine(identity)}));
 }
 
 void AppendRecordLine(const std::string& index, std::string_view record) {
   platform::TextFile out;
-  platform::Must(platform::OpenForAppending(out, index), "opening", index);
-  platform::Must(platform::WriteLine(out, record), "writing", index);
-  platform::Must(platform::Close(out), "closing", index);
+  platform::Must(platform::OpenForAppending(out, index));
+  platform::Must(platform::WriteLine(out, record));
+  platform::Must(platform::Close(out));
 }
 
 void EndRecordNotes() { DeleteNote(RecordNotePath()); }

@@ -89,8 +89,7 @@ void MoveListedFile(const std::string& line) {
 }  // namespace
 
 void MoveListedFiles(const std::vector<std::string>& listing) {
-  Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening",
-       ctx.settings.MovLogPath);
+  Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath));
   ctx.mov.ownFiles = FindOwnFiles(ctx.settings.HOLD_DIR);
   if (ctx.mov.ticMode)  // for the arrival of TIC files that wait
     for (const std::string& line : listing) ctx.mov.listedLines.push_back(UpperCase(line));
@@ -99,7 +98,7 @@ void MoveListedFiles(const std::vector<std::string>& listing) {
     MoveListedFile(line);
   }
   if (ctx.mov.ticMode) EndPairNotes();
-  Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
+  Must(platform::Close(ctx.movLog));
 }
 
 // In TIC mode each TIC file stands for two files, and the counts are shown doubled.

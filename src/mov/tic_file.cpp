@@ -143,8 +143,7 @@ void TakeTicLine(TicLines& tic, std::string_view line, std::string_view original
 template <typename Take>
 bool ReadTicLines(std::string_view ticName, Take take, uint64_t* largeSize = nullptr) {
   platform::TextFile file;
-  if (platform::OpenForReading(file, ctx.settings.HOLD_DIR + std::string(ticName)) != platform::kOk)
-    return false;
+  if (platform::OpenForReading(file, ctx.settings.HOLD_DIR + std::string(ticName))) return false;
   uint64_t size = platform::OpenFileInfo(file).size;
   if (size > kLargestTicFile) {
     if (largeSize) *largeSize = size;
@@ -195,8 +194,8 @@ bool DataFileIntact(const TicLines& tic, const std::string& hostName, const std:
   }
   if (checkCrc) {
     uint32_t found = 0;
-    if (platform::FileErrorCode code = platform::FileCrc32(path, found)) {
-      LogStays(ticName, name + " cannot be read: " + platform::ErrorText(code));
+    if (std::optional<platform::Failure> failed = platform::FileCrc32(path, found)) {
+      LogStays(ticName, name + " cannot be read: " + platform::ErrorText(failed->code));
       return false;
     }
     if (found != crc) {
@@ -242,7 +241,7 @@ std::vector<RenamedFit> RenamedFits(const std::string& hostName, std::optional<u
     platform::FileInfo info = platform::GetFileInfo(path);
     if (info.kind != platform::FileKind::Regular || (size && info.size != *size)) continue;
     uint32_t found = 0;
-    if (platform::FileCrc32(path, found) != platform::kOk || found != crc) continue;
+    if (platform::FileCrc32(path, found) || found != crc) continue;
     std::string spelt = platform::HostNameReached(path);  // as the host spells it
     fits.push_back({spelt.empty() ? renamed : spelt, info.modified});
   }

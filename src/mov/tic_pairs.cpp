@@ -32,7 +32,8 @@ std::string Stamp() {
 void StopPosting(const platform::Failure& failure) {
   ctx.mov.postingStopped = true;
   std::string text =
-      "Posting stopped: " + platform::FailureText(failure) + "; TIC files stay in " + ctx.settings.HOLD_DIR;
+      "Posting stopped: " + platform::FailureText(failure) + "; TIC files stay in " +
+      ctx.settings.HOLD_DIR;
   platform::Beep();
   platform::SetColour(platform::kYellow);
   platform::PrintLine(text);
@@ -41,7 +42,8 @@ void StopPosting(const platform::Failure& failure) {
 }
 
 void PairStays(const std::string& ticName, const platform::Failure& failure) {
-  std::string text = ticName + " stays in " + ctx.settings.HOLD_DIR + ": " + platform::FailureText(failure);
+  std::string text =
+      ticName + " stays in " + ctx.settings.HOLD_DIR + ": " + platform::FailureText(failure);
   platform::SetColour(platform::kYellow);
   platform::PrintLine(text);
   platform::SetColour(platform::kGrey);
@@ -89,13 +91,14 @@ bool MessageUnfinished() {
 std::optional<platform::Failure> BeginNotedMessage() {
   const std::string message = PostingMessagePath();
   std::string scratch;
-  std::optional<platform::Failure> failed = WriteScratchLines(message, PostingHeaderLines(), scratch);
+  std::optional<platform::Failure> failed =
+      WriteScratchLines(message, PostingHeaderLines(), scratch);
   if (failed) return failed;
   FileIdentity header = IdentityOf(platform::GetFileInfo(scratch));
   failed = WriteNote(MessageNotePath(), {message, IdentityLine(header)});
   if (!failed) {
-    if (platform::FileErrorCode code = platform::ReplaceFile(scratch, message))
-      failed = platform::Failure{code, "renaming", message};
+    if (std::optional<platform::Failure> replaced = platform::ReplaceFile(scratch, message))
+      failed = platform::Failure{replaced->code, "renaming", message};
   }
   if (failed) platform::DeleteFile(scratch);
   return failed;
@@ -117,7 +120,7 @@ bool StartPosting() {
 bool MendMessageEnd() {
   const std::string path = PostingMessagePath();
   platform::LineStream in;
-  if (platform::OpenLineStream(in, path) != platform::kOk) return true;
+  if (platform::OpenLineStream(in, path)) return true;
   platform::StreamLine line;
   uint64_t lastStart = 0;
   bool ended = true;
@@ -128,7 +131,7 @@ bool MendMessageEnd() {
   platform::FileErrorCode code = in.file.error;
   platform::Close(in.file);
   if (code == platform::kOk && ended) return true;
-  if (code == platform::kOk) code = platform::CutFile(path, lastStart);
+  if (code == platform::kOk) code = platform::CodeOf(platform::CutFile(path, lastStart));
   if (code == platform::kOk) {
     WriteSystemLog(Stamp() + " Op=Mend the last line of " + path + ", cut short, removed");
     return true;
@@ -244,9 +247,9 @@ bool CarryOn(const PairNote& pair, const std::string& name, const FileIdentity& 
                               CopyArrived(noted, source, DestinationOf(safe, source, name).path);
   if (copied) {
     if (HasSwitch(ctx.command, 'K')) return true;
-    platform::FileErrorCode code = platform::DeleteFile(source);
-    if (code == platform::kOk) return true;
-    PairStays(name, {code, "deleting", source});
+    std::optional<platform::Failure> failed = platform::DeleteFile(source);
+    if (!failed) return true;
+    PairStays(name, *failed);
     return false;
   }
   return FileWasPlaced(
@@ -296,12 +299,11 @@ void CompleteNotedPair() {
   WriteSystemLog(" " + line);
   // Announced before it moves: a message that cannot take the rest of its entry keeps the pair.
   if (!pair.entry.empty() && MessageUnfinished() && !AppendMissingEntryLines(pair.entry)) return;
-  Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath), "opening",
-       ctx.settings.MovLogPath);
+  Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath));
   if (CarryOn(pair, pair.ticName, pair.ticIdentity, pair.ticWasFree, pair.ticName))
     CarryOn(pair, pair.dataName, pair.dataIdentity, pair.dataWasFree,
             MatchFileText(pair.dataName, pair.ticName), ArrivalOf(pair.arrivalName));
-  Must(platform::Close(ctx.movLog), "closing", ctx.settings.MovLogPath);
+  Must(platform::Close(ctx.movLog));
   DeleteNote(path);
 }
 

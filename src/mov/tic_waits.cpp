@@ -73,7 +73,7 @@ void ReadArrivalRecords() {
     if (oldest == 0 || day < oldest) oldest = day;
   }
   platform::TextFile file;
-  if (platform::OpenForReading(file, ctx.settings.IndexFile) != platform::kOk) return;
+  if (platform::OpenForReading(file, ctx.settings.IndexFile)) return;
   std::string line;
   while (!wanted.empty() && platform::ReadLine(file, line)) {
     if (IsRecord(line) && DayOf(line, kRecordDateColumn) < oldest) break;
@@ -85,7 +85,7 @@ void ReadArrivalRecords() {
 // The newest index record of one name, read on its own (a data file's, seldom wanted).
 std::string NewestRecord(const std::string& name) {
   platform::TextFile file;
-  if (platform::OpenForReading(file, ctx.settings.IndexFile) != platform::kOk) return {};
+  if (platform::OpenForReading(file, ctx.settings.IndexFile)) return {};
   std::string line, found;
   while (found.empty() && platform::ReadLine(file, line))
     if (NameOf(line) == name) found = line;
@@ -108,7 +108,7 @@ Moment ArrivalOf(const std::string& ticName, const std::string& listingLine) {
 // The date of the last alarm line that placed `name` in the safe directory, or empty.
 std::string LastAlarmDate(const std::string& name) {
   platform::TextFile file;
-  if (platform::OpenForReading(file, ctx.settings.INDEX_DIR + "S-ALARM.MSG") != platform::kOk)
+  if (platform::OpenForReading(file, ctx.settings.INDEX_DIR + "S-ALARM.MSG"))
     return {};
   const std::string placed = " " + name + " was placed in the Safe Directory";
   std::string line, date;
@@ -125,7 +125,7 @@ std::string LastAlarmDate(const std::string& name) {
 bool AlarmedBefore(const std::string& ticName, const Moment& since) {
   constexpr size_t kStampLength = 20;  // "On 02-14-94 at 21:06"
   platform::TextFile file;
-  if (platform::OpenForReading(file, ctx.settings.INDEX_DIR + "S-ALARM.MSG") != platform::kOk)
+  if (platform::OpenForReading(file, ctx.settings.INDEX_DIR + "S-ALARM.MSG"))
     return false;
   const std::string waited = " " + ticName + " has waited more than ";
   std::string line;

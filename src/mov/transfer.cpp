@@ -29,7 +29,7 @@ bool KeepSource() { return HasSwitch(ctx.command, 'K'); }
 
 void WriteMovLog(const std::string& line) {
   if (platform::IsOpen(ctx.movLog))
-    platform::Must(platform::WriteLine(ctx.movLog, line), "writing", ctx.movLog.path);
+    platform::Must(platform::WriteLine(ctx.movLog, line));
 }
 
 std::string Reason(FileErrorCode code, std::string_view operation, std::string_view path) {
@@ -61,10 +61,10 @@ std::string RenameReason(FileErrorCode code, const std::string& from, const Dest
 
 // With `replace`, over the older copy in the safe directory, in one step.
 Why Rename(const std::string& from, const Destination& to, bool replace = false) {
-  FileErrorCode code =
+  std::optional<platform::Failure> failed =
       replace ? platform::RenameReplacing(from, to.path) : platform::RenameFile(from, to.path);
-  if (code == platform::kOk) return {};
-  return RenameReason(code, from, to);
+  if (!failed) return {};
+  return RenameReason(failed->code, from, to);
 }
 
 // A copy never goes over a file of that name, also not one that the existence test took for
@@ -85,9 +85,9 @@ Why Copy(const std::string& from, const Destination& to, bool destinationTaken,
 // takes its copy back.
 Why DeleteSource(const std::string& source, const CopyOutcome& made) {
   if (KeepSource()) return {};
-  FileErrorCode code = platform::DeleteFile(source);
-  if (code == platform::kOk) return {};
-  return Reason(code, "deleting", source) + TakeBackCopy(made);
+  std::optional<platform::Failure> failed = platform::DeleteFile(source);
+  if (!failed) return {};
+  return platform::FailureText(*failed) + TakeBackCopy(made);
 }
 
 // Copy, then the source deleted unless kept. A read-only source, which is never deleted, is
@@ -95,7 +95,8 @@ Why DeleteSource(const std::string& source, const CopyOutcome& made) {
 Why CopyAndDelete(const std::string& from, const Destination& to, bool destinationTaken,
                   bool replace = false) {
   if (!KeepSource() && !destinationTaken)
-    if (FileErrorCode code = SourceDeleteRefused(from)) return Reason(code, "deleting", from);
+    if (std::optional<platform::Failure> refused = SourceDeleteRefused(from))
+      return platform::FailureText(*refused);
   CopyOutcome made;
   if (Why why = Copy(from, to, destinationTaken, made, replace)) return why;
   return DeleteSource(from, made);
@@ -108,12 +109,14 @@ Why CopyAndDelete(const std::string& from, const Destination& to, bool destinati
 Why ClearSafeDirectory(const Destination& older, bool olderCopy) {
   if (HoldsAnotherFile(older)) return {};
   platform::TextFile file;
-  if (FileErrorCode code = platform::OpenForAppending(file, older.path))
-    return Reason(code, "opening", older.shown);
-  if (FileErrorCode code = platform::Close(file)) return Reason(code, "closing", older.shown);
+  // Each failure names the file as lines name it.
+  if (std::optional<platform::Failure> failed = platform::OpenForAppending(file, older.path))
+    return Reason(failed->code, "opening", older.shown);
+  if (std::optional<platform::Failure> failed = platform::Close(file))
+    return Reason(failed->code, "closing", older.shown);
   if (olderCopy) return {};
-  if (FileErrorCode code = platform::DeleteFile(older.path))
-    return Reason(code, "deleting", older.shown);
+  if (std::optional<platform::Failure> failed = platform::DeleteFile(older.path))
+    return Reason(failed->code, "deleting", older.shown);
   return {};
 }
 
@@ -129,12 +132,12 @@ struct Carried {
 
 // The lines of a move that `renamed` tells the outcome of.
 TransferResult ReportMove(const Carried& file, const std::string& destination,
-                          const Destination& to, platform::FileErrorCode renamed) {
+                          const Destination& to, const std::optional<platform::Failure>& renamed) {
   platform::PrintLine("Moving file to " + destination + file.name);
   WriteSystemLog(" " + D8() + " " + T5() + " Op=Move " + file.name + " to " + destination +
                  file.note);
-  if (renamed != platform::kOk)
-    return Failed(file.origination, file.name, RenameReason(renamed, file.source(), to));
+  if (renamed)
+    return Failed(file.origination, file.name, RenameReason(renamed->code, file.source(), to));
   WriteMovLog(D5() + " " + T5() + " Move " + destination + std::string(file.logText));
   return TransferResult::Moved;
 }
@@ -208,8 +211,8 @@ TransferResult DivertToSafeDirectory(const Carried& file) {
 // (the logs reach the disk after it in any case).
 TransferResult MoveOrDivert(const Carried& file, const std::string& destination,
                             const Destination& to) {
-  platform::FileErrorCode renamed = platform::RenameFile(file.source(), to.path);
-  if (renamed == platform::kFileExists && platform::FileExists(to.path))
+  std::optional<platform::Failure> renamed = platform::RenameFile(file.source(), to.path);
+  if (platform::CodeOf(renamed) == platform::kFileExists && platform::FileExists(to.path))
     return DivertToSafeDirectory(file);
   return ReportMove(file, destination, to, renamed);
 }

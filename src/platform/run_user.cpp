@@ -46,7 +46,9 @@ void KeepOnlyLeaseCapability() {
 
 }  // namespace
 
-FileErrorCode BecomeOwnerOf(std::string_view dosDir, OwnerChange& change) {
+namespace {
+
+FileErrorCode BecomeOwnerOfCode(std::string_view dosDir, OwnerChange& change) {
   change = OwnerChange{};
   if (sys::geteuid() != 0) return kOk;
   HostPath p = ResolvePath(dosDir);
@@ -68,6 +70,13 @@ FileErrorCode BecomeOwnerOf(std::string_view dosDir, OwnerChange& change) {
   }
   change.changed = true;
   return kOk;
+}
+
+}  // namespace
+
+std::optional<Failure> BecomeOwnerOf(std::string_view dosDir, OwnerChange& change) {
+  FileErrorCode code = BecomeOwnerOfCode(dosDir, change);
+  return FailureOf(code, "taking the owner of", dosDir);
 }
 
 }  // namespace skav::platform

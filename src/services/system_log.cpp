@@ -5,7 +5,7 @@
 namespace skav {
 
 void WriteSystemLog(std::string_view line) {
-  platform::Must(platform::WriteLine(ctx.systemLog, line), "writing", ctx.systemLog.path);
+  platform::Must(platform::WriteLine(ctx.systemLog, line));
 }
 
 }  // namespace skav

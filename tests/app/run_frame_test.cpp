@@ -48,7 +48,7 @@ class RunFrameTest : public test::RunStateTest {
   // The shutdown of a run whose header ran.
   int ShutdownStatus() {
     ComputeToday();
-    EXPECT_EQ(platform::OpenForAppending(ctx.systemLog, ctx.settings.SystemLogPath), platform::kOk);
+    EXPECT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, ctx.settings.SystemLogPath)), platform::kOk);
     platform::ClearScreen();
     return StatusOf([] { platform::EndRun(Shutdown()); });
   }
@@ -198,7 +198,7 @@ TEST_F(RunFrameTest, ResetEmptiesTheRunState) {
   ctx.settings.HOLD_DIR = "X\\";
   ctx.checks.CheckFailures = 3;
   ComputeToday();
-  ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "LOGS\\SKAV.LOG"), platform::kOk);
+  ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "LOGS\\SKAV.LOG")), platform::kOk);
   test::FreshRun();
   EXPECT_EQ(ctx.settings.HOLD_DIR, "");
   EXPECT_EQ(ctx.command.text, "");

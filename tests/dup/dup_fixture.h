@@ -29,7 +29,7 @@ class DupTest : public RunStateTest {
     ctx.settings.SAFE_DIR = "C:\\SAFE\\";
     ctx.settings.INDEX_DIR = "C:\\IDX\\";
     ctx.settings.IndexFile = "C:\\IDX\\SKAV.IDX";
-    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
   }
 
   // The platform's clock set to `clock` (the files stay) and today's values computed from it.

@@ -55,7 +55,7 @@ class DupInMemoryTest : public ::testing::Test {
     ctx.settings.SAFE_DIR = "C:\\SAFE\\";
     ctx.settings.INDEX_DIR = "C:\\IDX\\";
     ctx.settings.IndexFile = "C:\\IDX\\SKAV.IDX";
-    EXPECT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    EXPECT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
     test::MemoryFile("/c/IDX/SKAV.IDX", kDupeRecord + "\r\n");
     test::MemoryFile("/c/IN/DUPE.ZIP", "duplicate", LocalTime(1994, 2, 11, 9, 0));
     for (int i = 0; i < fresh; ++i)

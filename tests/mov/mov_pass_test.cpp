@@ -127,8 +127,8 @@ class MovInMemoryTest : public ::testing::Test {
     ctx.settings.INDEX_DIR = "C:\\IDX\\";
     ctx.settings.MovLogPath = "C:\\SMOV.LOG";
     ctx.command = ParseCommandLine("MOV -F*.ZIP");
-    EXPECT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
-    EXPECT_EQ(platform::OpenForAppending(ctx.movLog, "C:\\SMOV.LOG"), platform::kOk);
+    EXPECT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
+    EXPECT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.movLog, "C:\\SMOV.LOG")), platform::kOk);
     for (int i = 0; i < files; ++i)
       test::MemoryFile("/c/HOLD/F" + std::to_string(i) + ".ZIP", "x" + std::to_string(i));
     if (prepare) prepare();

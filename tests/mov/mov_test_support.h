@@ -27,8 +27,8 @@ class MovTest : public RunStateTest {
     ctx.settings.SAFE_DIR = "C:\\SAFE\\";
     ctx.settings.INDEX_DIR = "C:\\IDX\\";
     ctx.settings.MovLogPath = "C:\\SMOV.LOG";
-    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
-    ASSERT_EQ(platform::OpenForAppending(ctx.movLog, "C:\\SMOV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.movLog, "C:\\SMOV.LOG")), platform::kOk);
   }
   // A fresh start for the next case of a table: the scratch tree emptied and set up again.
   void Fresh() {

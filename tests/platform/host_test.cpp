@@ -54,8 +54,8 @@ TEST_F(HostTest, FaultRuleRefusesTheChangeItNames) {
       test::WriteFile(Path(name), name);
     }
     host.fault = c.rule;
-    EXPECT_EQ(RenameFile("A.TXT", "SAFE\\A.TXT"), c.refusedFirst ? kDiskFull : kOk);
-    EXPECT_EQ(RenameFile("B.TXT", "SAFE\\B.TXT"), c.refusedSecond ? kDiskFull : kOk);
+    EXPECT_EQ(CodeOf(RenameFile("A.TXT", "SAFE\\A.TXT")), c.refusedFirst ? kDiskFull : kOk);
+    EXPECT_EQ(CodeOf(RenameFile("B.TXT", "SAFE\\B.TXT")), c.refusedSecond ? kDiskFull : kOk);
     EXPECT_EQ(host.fault.has_value(), !c.refusedFirst && !c.refusedSecond);
     host.fault.reset();
   }

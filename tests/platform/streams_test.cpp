@@ -26,7 +26,7 @@ class StreamsTest : public test::PlatformTest {
   std::vector<Seen> LinesOf(const std::string& content) {
     WriteFile(Path("IN.TXT"), content);
     LineStream in;
-    EXPECT_EQ(OpenLineStream(in, "IN.TXT"), kOk);
+    EXPECT_EQ(CodeOf(OpenLineStream(in, "IN.TXT")), kOk);
     std::vector<Seen> seen;
     StreamLine line;
     while (NextLine(in, line))
@@ -40,13 +40,13 @@ class StreamsTest : public test::PlatformTest {
   std::string Copied() {
     LineStream in;
     TextFile out;
-    EXPECT_EQ(OpenLineStream(in, "IN.TXT"), kOk);
-    EXPECT_EQ(OpenForWriting(out, "OUT.TXT"), kOk);
+    EXPECT_EQ(CodeOf(OpenLineStream(in, "IN.TXT")), kOk);
+    EXPECT_EQ(CodeOf(OpenForWriting(out, "OUT.TXT")), kOk);
     LineCopy copy;
     StreamLine line;
-    while (NextLine(in, line)) EXPECT_EQ(CopyLine(in, line, out, copy), kOk);
-    EXPECT_EQ(FinishLineCopy(in, out, copy), kOk);
-    EXPECT_EQ(Close(out), kOk);
+    while (NextLine(in, line)) EXPECT_EQ(CodeOf(CopyLine(in, line, out, copy)), kOk);
+    EXPECT_EQ(CodeOf(FinishLineCopy(in, out, copy)), kOk);
+    EXPECT_EQ(CodeOf(Close(out)), kOk);
     return ReadFile(Path("OUT.TXT"));
   }
 };
