@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "config/config.h"
 #include "platform/platform.h"
 #include "services/culling.h"
 
@@ -33,7 +32,6 @@ void BM_CullLog(benchmark::State& state) {
   std::string full = Root() + "/FULL.LOG";
   std::string log = Root() + "/SKAV.LOG";
   skav::platform::InitHost({"SKAV_DRIVE_C=" + Root()}, false);
-  skav::ctx.settings.LOG_SIZE = state.range(0);
   for (auto _ : state) {
     state.PauseTiming();
     unlink(log.c_str());
@@ -42,7 +40,7 @@ void BM_CullLog(benchmark::State& state) {
       break;  // no timing may resume after an error
     }
     state.ResumeTiming();
-    skav::CullLog("C:\\SKAV.LOG");
+    skav::CullLog("C:\\SKAV.LOG", state.range(0));
   }
   unlink(log.c_str());
 }

@@ -64,14 +64,14 @@ void SetUpRun() {
   skav::platform::InitHost(
       {"SKAV_DRIVE_C=" + Root(), "SKAV_PAUSE=0", "SKAV_CLOCK=02-12-1994 21:05:09"}, false);
   skav::test::FreshRun();
-  skav::ctx.command = skav::ParseCommandLine("DUP");
-  skav::ctx.settings.DirLayout = "M62";
-  skav::ctx.settings.SATELITE_IN = "C:\\IN\\";
-  skav::ctx.settings.HOLD_DIR = "C:\\HOLD\\";
-  skav::ctx.settings.TOSS_DIR = "C:\\HOLD\\";
-  skav::ctx.settings.SAFE_DIR = "C:\\SAFE\\";
-  skav::ctx.settings.INDEX_DIR = "C:\\IDX\\";
-  skav::ctx.settings.IndexFile = "C:\\IDX\\SKAV.IDX";
+  skav::test::Switches() = skav::ParseCommandLine("DUP");
+  skav::test::Settings().DirLayout = "M62";
+  skav::test::Settings().SATELITE_IN = "C:\\IN\\";
+  skav::test::Settings().HOLD_DIR = "C:\\HOLD\\";
+  skav::test::Settings().TOSS_DIR = "C:\\HOLD\\";
+  skav::test::Settings().SAFE_DIR = "C:\\SAFE\\";
+  skav::test::Settings().INDEX_DIR = "C:\\IDX\\";
+  skav::test::Settings().IndexFile = "C:\\IDX\\SKAV.IDX";
   skav::ComputeToday();
 }
 

@@ -9,7 +9,6 @@
 #include <cstdio>
 
 #include "bench_support.h"
-#include "config/config.h"
 #include "platform/platform.h"
 #include "services/listing.h"
 
@@ -41,8 +40,6 @@ const std::string& Root() {
 
 void SetUp() {
   skav::platform::InitHost({"SKAV_DRIVE_C=" + Root()}, false);
-  skav::ctx.settings.INDEX_DIR = "C:\\";
-  skav::ctx.settings.DirLayout = "M62";
 }
 
 // The DIR output is a second name of the fixture: the listing renames and deletes that name only.
@@ -55,7 +52,7 @@ void BM_BuildDirListing100000(benchmark::State& state) {
     unlink(output.c_str());
     if (link(fixture.c_str(), output.c_str()) != 0) state.SkipWithError("link");
     state.ResumeTiming();
-    skav::BuildDirListing();
+    skav::BuildDirListing("M62", "C:\\");
   }
 }
 

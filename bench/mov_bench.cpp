@@ -58,12 +58,12 @@ void StartRun(const std::string& toss) {
   skav::platform::InitHost({"SKAV_DRIVE_C=" + Root(), "SKAV_DRIVE_D=" + Root() + "/D",
                             "SKAV_PAUSE=0", "SKAV_CLOCK=02-12-1994 14:05:00"},
                            false);
-  skav::ctx.command = skav::ParseCommandLine("MOV -F*.ZIP");
-  skav::ctx.settings.DirLayout = "M62";
-  skav::ctx.settings.HOLD_DIR = "C:\\HOLD\\";
-  skav::ctx.settings.TOSS_DIR = toss;
-  skav::ctx.settings.INDEX_DIR = "C:\\IDX\\";
-  skav::ctx.settings.MovLogPath = "C:\\IDX\\SMOV.LOG";
+  skav::test::Switches() = skav::ParseCommandLine("MOV -F*.ZIP");
+  skav::test::Settings().DirLayout = "M62";
+  skav::test::Settings().HOLD_DIR = "C:\\HOLD\\";
+  skav::test::Settings().TOSS_DIR = toss;
+  skav::test::Settings().INDEX_DIR = "C:\\IDX\\";
+  skav::test::Settings().MovLogPath = "C:\\IDX\\SMOV.LOG";
   unlink((Root() + "/IDX/SMOV.LOG").c_str());
   unlink((Root() + "/IDX/SKAV.LOG").c_str());
   skav::platform::OpenForAppending(skav::ctx.systemLog, "C:\\IDX\\SKAV.LOG");

@@ -15,14 +15,13 @@ bool IsDirectorySetting(const std::string& dir) {
 
 // What every configuration gives, whatever its lines.
 void CheckSettingsShape() {
-  for (const std::string* dir :
-       {&ctx.settings.SATELITE_IN, &ctx.settings.HOLD_DIR, &ctx.settings.TOSS_DIR,
-        &ctx.settings.SAFE_DIR, &ctx.settings.INDEX_DIR, &ctx.settings.LOG_DIR,
-        &ctx.settings.SEM_DIR, &ctx.settings.UNK_DIR})
+  const RunSettings& s = Settings();
+  for (const std::string* dir : {&s.SATELITE_IN, &s.HOLD_DIR, &s.TOSS_DIR, &s.SAFE_DIR,
+                                 &s.INDEX_DIR, &s.LOG_DIR, &s.SEM_DIR, &s.UNK_DIR})
     fuzz::Require(IsDirectorySetting(*dir), "a directory setting ends in a separator");
-  fuzz::Require(!ctx.settings.HOLD_DIR.empty(), "HOLD_DIR is completed");
-  fuzz::Require(ctx.settings.BBS_NAME.size() <= 70, "BBS_NAME keeps at most 70 characters");
-  fuzz::Require(ctx.settings.LOG_SIZE >= 0, "LOG_SIZE is never negative");
+  fuzz::Require(!s.HOLD_DIR.empty(), "HOLD_DIR is completed");
+  fuzz::Require(s.BBS_NAME.size() <= 70, "BBS_NAME keeps at most 70 characters");
+  fuzz::Require(s.LOG_SIZE >= 0, "LOG_SIZE is never negative");
 }
 
 }  // namespace
@@ -40,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InputRun run({"BBS/IN", "BBS/HOLD", "BBS/LOGS"});
   run.WriteFile("SKAV.CFG", file);
   ReadCommandLine(tail);
-  ctx.settings.DirLayout = "M62";
-  ctx.settings.ConfigPath = "SKAV.CFG";
+  SettingsForStartUp().DirLayout = "M62";
+  SettingsForStartUp().ConfigPath = "SKAV.CFG";
   platform::TextFile config;
   fuzz::Require(!platform::OpenForReading(config, "SKAV.CFG"),
                 "opening the configuration file");

@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input = fuzz::InputText(data, size);
   for (std::string_view layout : {"M62", "M50", "M30", "450"}) {
     fuzz::InputRun run({"IDX"});
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
-    ctx.settings.DirLayout = std::string(layout);
+    SettingsForStartUp().INDEX_DIR = "C:\\IDX\\";
+    SettingsForStartUp().DirLayout = std::string(layout);
     std::vector<std::string> accepted = AcceptedLines(run, input, layout);
     run.WriteFile("IDX/ASKAVDIR.TMP", input);
     CheckListing(BuildDirListing(), std::move(accepted));

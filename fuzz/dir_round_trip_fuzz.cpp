@@ -93,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider files(data, size);
     fuzz::InputRun run({"IN/SUB", "IDX"});
     platform::host.settings.dosVersion = std::string(version);
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
-    ctx.settings.DirLayout = platform::DirPrintLayout();
+    SettingsForStartUp().INDEX_DIR = "C:\\IDX\\";
+    SettingsForStartUp().DirLayout = platform::DirPrintLayout();
     std::set<std::string> names;
     expected.clear();
     std::vector<std::pair<std::string, uint64_t>> made;  // host name, size

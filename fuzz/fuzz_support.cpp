@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "config/config.h"
 #include "services/run_context.h"
 
 namespace skav::fuzz {
@@ -74,8 +75,10 @@ InputRun::InputRun(std::initializer_list<std::string_view> dirs) {
   if (chdir(Scratch().c_str()) != 0) Require(false, "entering the scratch directory");
   static const std::vector<std::string> settings = HostSettings();
   platform::InitHost(settings, false);
-  std::destroy_at(&ctx);  // a fresh run context
+  std::destroy_at(&ctx);  // a fresh run context, settings and command line
   std::construct_at(&ctx);
+  SettingsForStartUp() = RunSettings{};
+  SwitchesForStartUp() = CommandLine{};
 }
 
 InputRun::~InputRun() {

@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int age = data[0] % 10;
   fuzz::InputRun run({"IDX"});
   run.WriteFile("IDX/SKAV.IDX", fuzz::InputText(data + 1, size - 1));
-  ctx.command = ParseCommandLine("DUP" + std::to_string(age));
-  ctx.settings.INDEX_DIR = "C:\\IDX\\";
-  ctx.settings.IndexFile = "C:\\IDX\\SKAV.IDX";
+  SwitchesForStartUp() = ParseCommandLine("DUP" + std::to_string(age));
+  SettingsForStartUp().INDEX_DIR = "C:\\IDX\\";
+  SettingsForStartUp().IndexFile = "C:\\IDX\\SKAV.IDX";
   ComputeToday();
   std::vector<std::string> index = LinesOf("C:\\IDX\\SKAV.IDX");
   fuzz::Require(!platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"),

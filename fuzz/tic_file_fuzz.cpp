@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.WriteFile("HOLD/DATA.ZIP", "data");            // 4 bytes, CRC-32 ADF3F363
   run.WriteFile("HOLD/Long Data.zip", "long data");  // 9 bytes, CRC-32 D69BDF28
   run.WriteFile("HOLD/DATA.ZIP.1", "data!");         // 5 bytes, CRC-32 of its own
-  ctx.settings.HOLD_DIR = "C:\\HOLD\\";
+  SettingsForStartUp().HOLD_DIR = "C:\\HOLD\\";
   fuzz::Require(!platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"),
                 "opening the system log");
   TicInfo tic;

@@ -37,7 +37,8 @@ std::string CommandTail(const std::vector<std::string>& arguments);
 struct HostOptions {
   bool help = false;     // --help: the general help
   bool version = false;  // --version: the version line alone
-  std::string refused;   // the first "--" word that is not known (--dry-run included, for now)
+  bool dryRun = false;   // --dry-run: the run's decisions shown, nothing on disk changed
+  std::string refused;   // the first "--" word that is not known
 };
 
 // Takes every "--" word out of `arguments`, which keeps the DOS command tail's words.
@@ -51,13 +52,6 @@ int AnswerVersion();
 
 // ---------------------------------------------------------------------------------------------
 // Command line and help screens.
-
-// NoCommand: a first word that begins like a command but is none ("DUPE7", "MOVE"): the general
-// help, and the run ends with kExitUsage.
-enum class HelpScreen { None, General, Dup, Mov, NoCommand };
-
-// Which help screen a command line asks for; None for a DUP or MOV command.
-HelpScreen SelectHelp(std::string_view commandLine);
 
 // Shows the help screen that the command line asks for and ends the run; returns when it
 // asks for none.
@@ -73,7 +67,7 @@ void AnswerHelpRequest();
 // DIRCMD, configuration file and checks.
 void StartUp(std::string_view commandTail);
 
-// ctx.command from the tail (see ParseCommandLine).
+// Switches() from the tail (see ParseCommandLine).
 void ReadCommandLine(std::string_view commandTail);
 
 // Walks "NAME=value" entries from the first to the first empty one: sets SavedDirCmd from
@@ -87,7 +81,7 @@ std::string ConfigPathFromEnvironment(std::string_view directory);
 // The -c switch, when given, replaces `path` with its value (possibly "").
 std::string ConfigPathFromSwitch(const std::string& path);
 
-// ctx.settings.DirLayout from the output of VER ("" when no line names a known DOS).
+// Settings().DirLayout from the output of VER ("" when no line names a known DOS).
 void DetectDirLayout();
 
 // -dos gives the layout when VER gave none.

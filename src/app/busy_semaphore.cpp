@@ -14,7 +14,7 @@ namespace skav {
 
 namespace {
 
-std::string SemaphorePath() { return ctx.settings.SEM_DIR + "SKAV.BSY"; }
+std::string SemaphorePath() { return Settings().SEM_DIR + "SKAV.BSY"; }
 
 // Creates and locks the semaphore when no file holds its name; false when one does. The creation
 // is one step, so of two runs that start together only one can win.

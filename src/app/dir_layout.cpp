@@ -36,7 +36,8 @@ std::optional<platform::Failure> ReadVerOutput(const std::string& scratch) {
     return platform::Failure{failed->code, "opening", kScratch};
   std::string line;
   while (platform::ReadLine(file, line))
-    ctx.settings.DirLayout = platform::VerTableCode(UpperCase(line), ctx.settings.DirLayout);
+    SettingsForStartUp().DirLayout =
+        platform::VerTableCode(UpperCase(line), Settings().DirLayout);
   platform::FileErrorCode read = file.error;
   std::optional<platform::Failure> closed = platform::Close(file);
   if (read != platform::kOk) return platform::Failure{read, "reading", kScratch};
@@ -48,7 +49,7 @@ std::optional<platform::Failure> ReadVerOutput(const std::string& scratch) {
 
 // The scratch file goes whatever happened to its reading, so that a failed run leaves none.
 void DetectDirLayout() {
-  ctx.settings.DirLayout.clear();
+  SettingsForStartUp().DirLayout.clear();
   std::string scratch = WriteVerOutput();
   std::optional<platform::Failure> failed = ReadVerOutput(scratch);
   std::optional<platform::Failure> deleted = platform::DeleteFile(scratch);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The help selection and the three help screens. Every screen follows the banner of a freshly
-// cleared screen and ends the run.
+// The three help screens. Every screen follows the banner of a freshly cleared screen and ends
+// the run.
 #include "app/app.h"
 #include "config/config.h"
 #include "services/screen_header.h"
@@ -49,38 +49,10 @@ void ShowMovHelp() {
          "     -k               Keep all files do not delete after process"});
 }
 
-// A number as DOS callers glue it to the command: digits with an optional sign and at most one
-// decimal point ("7", "-1", "1.5").
-bool IsNumberWord(std::string_view text) {
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
-  bool digit = false;
-  int points = 0;
-  for (char c : text) {
-    if (c >= '0' && c <= '9')
-      digit = true;
-    else if (c == '.' && ++points == 1)
-      continue;
-    else
-      return false;
-  }
-  return digit;
-}
-
 }  // namespace
 
-HelpScreen SelectHelp(std::string_view line) {
-  if (line.empty() || line == "?") return HelpScreen::General;
-  if (line.starts_with("DUP?") || line.starts_with("DUP ?")) return HelpScreen::Dup;
-  if (line.starts_with("MOV?") || line.starts_with("MOV ?")) return HelpScreen::Mov;
-  if (!line.starts_with("DUP") && !line.starts_with("MOV")) return HelpScreen::General;
-  // The first word is the command: the word itself, or the word and a number glued to it.
-  std::string_view glued = line.substr(0, line.find(' ')).substr(3);
-  if (!glued.empty() && !IsNumberWord(glued)) return HelpScreen::NoCommand;
-  return HelpScreen::None;
-}
-
 void AnswerHelpRequest() {
-  switch (SelectHelp(ctx.command.text)) {
+  switch (Switches().help) {
     case HelpScreen::General: ShowGeneralHelp();
     case HelpScreen::Dup: ShowCommandHelp("DUP");
     case HelpScreen::Mov: ShowCommandHelp("MOV");

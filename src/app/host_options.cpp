@@ -11,17 +11,19 @@ namespace skav {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: skav DUP[days] [switches] | skav MOV[count] [switches] | skav --help | skav --version";
+    "usage: skav [--dry-run] DUP[days] [switches] | skav [--dry-run] MOV[count] [switches] | "
+    "skav --help | skav --version";
 
 bool IsHostOption(std::string_view argument) { return argument.starts_with("--"); }
 
-// Each known option; any other "--" word is refused. The dry run is refused too until the
-// file layer can run a whole pass without changing anything.
+// Each known option; any other "--" word is refused.
 void TakeOption(const std::string& option, HostOptions& options) {
   if (option == "--help")
     options.help = true;
   else if (option == "--version")
     options.version = true;
+  else if (option == "--dry-run")
+    options.dryRun = true;
   else if (options.refused.empty())
     options.refused = option;
 }

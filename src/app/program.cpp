@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "config/config.h"
 #include "platform/platform.h"
+#include "services/run_context.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -67,7 +68,7 @@ int RunProgram(int argc, char** argv) {
   HostOptions options = TakeHostOptions(arguments);
   if (!options.refused.empty()) return RefuseOption(options.refused);
   if (!options.help && options.version) return AnswerVersion();
-  platform::InitHost();
+  platform::InitHost(platform::EnvironmentEntries(), true, options.dryRun);
   return RunCommandTail(options.help ? "?" : CommandTail(arguments));
 }
 

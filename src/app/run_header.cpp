@@ -3,6 +3,7 @@
 // work of the command.
 #include "app/app.h"
 #include "config/config.h"
+#include "services/run_context.h"
 #include "dup/dup.h"
 #include "events/events.h"
 #include "mov/mov.h"
@@ -17,8 +18,8 @@ void WriteLogHeader() {
   WriteSystemLog("SKAV was fired up on " + ctx.today.DayName + " " + platform::DateText() + " at " +
                  platform::TimeText());
   WriteSystemLog(" ");
-  WriteSystemLog(" Using configuration file " + ctx.settings.ConfigPath);
-  WriteSystemLog(" Command line = SKAV " + ctx.command.text);
+  WriteSystemLog(" Using configuration file " + Settings().ConfigPath);
+  WriteSystemLog(" Command line = SKAV " + Switches().text);
   WriteSystemLog(" ");
 }
 
@@ -29,18 +30,18 @@ void WriteLogFooter() {
 }
 
 void LogIgnoredInput() {
-  for (const std::string& line : IgnoredInputLines(ctx.settings.IdleLines))
+  for (const std::string& line : IgnoredInputLines(Settings().IdleLines))
     WriteSystemLog(" " + line);
 }
 
 void LogFailedChecks() {
-  const std::string& path = ctx.settings.SystemLogPath;
+  const std::string& path = Settings().SystemLogPath;
   if (path.empty() || platform::OpenForAppending(ctx.systemLog, path)) return;
   try {
     ComputeToday();
     WriteLogHeader();
     for (const std::string& line : ctx.checks.Lines) WriteSystemLog(" " + line);
-    for (const std::string& line : IgnoredInputLines(ctx.settings.IdleLines))
+    for (const std::string& line : IgnoredInputLines(Settings().IdleLines))
       WriteSystemLog(" " + line);
     WriteSystemLog(NumberText(ctx.checks.CheckFailures) +
                    " check(s) failed: the run ends before any file is touched.");
@@ -75,13 +76,13 @@ void RunHeader() {
   ShowBanner();
   ComputeToday();
   ShowDateLine();
-  platform::Must(platform::OpenForAppending(ctx.systemLog, ctx.settings.SystemLogPath));
+  platform::Must(platform::OpenForAppending(ctx.systemLog, Settings().SystemLogPath));
   WriteLogHeader();
   ShowScreenHeader();  // the first date line shows only for a moment
 }
 
 void RunWork() {
-  if (ctx.command.word == "DUP") {
+  if (Switches().command == Command::Dup) {
     platform::PrintLine();
     RunDupSequence();
   } else {

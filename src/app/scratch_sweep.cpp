@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "config/config.h"
 #include "platform/platform.h"
 #include "services/notes.h"
 #include "services/system_log.h"
@@ -16,7 +17,7 @@ namespace {
 // files in (every command checks them all), the index's, and the current one (the version
 // check's); an unset one is the current one.
 std::vector<std::string> ScratchDirectories() {
-  const RunSettings& s = ctx.settings;
+  const RunSettings& s = Settings();
   std::vector<std::string> directories = {
       "",          s.SATELITE_IN, s.HOLD_DIR, s.TOSS_DIR,
       s.SAFE_DIR,  s.INDEX_DIR,   s.SEM_DIR,  s.UNK_DIR,

@@ -5,6 +5,7 @@
 // anything once the shutdown has begun: the run ends with the signal's status.
 #include "app/app.h"
 #include "config/config.h"
+#include "services/run_context.h"
 #include "events/events.h"
 #include "mov/mov.h"
 #include "services/culling.h"
@@ -29,7 +30,7 @@ void Guarded(Step step, bool& failed) {
 }
 
 // The scratch listing may or may not exist: opening it for appending makes sure it does.
-void RemoveScratchListing() { DeleteMaybeMissing(ListingPath()); }
+void RemoveScratchListing() { DeleteMaybeMissing(ListingPath(Settings().INDEX_DIR)); }
 
 // A run stopped by a signal says so before its footer, on the screen and in the log.
 void NoteStop() {
@@ -46,14 +47,14 @@ void CloseSystemLog() {
 }
 
 void RestoreDirCmd() {
-  if (!ctx.settings.SavedDirCmd.empty())
-    platform::SetChildVariable("DIRCMD", ctx.settings.SavedDirCmd);
+  if (!Settings().SavedDirCmd.empty())
+    platform::SetChildVariable("DIRCMD", Settings().SavedDirCmd);
 }
 
 // Deleted while its lock is still held, so that no run takes it for stale meanwhile; the lock
 // goes either way (a file that stays is then stale for the next run).
 void RemoveBusySemaphore() {
-  std::string path = ctx.settings.SEM_DIR + "SKAV.BSY";
+  std::string path = Settings().SEM_DIR + "SKAV.BSY";
   std::optional<platform::Failure> failed = platform::DeleteFile(path);
   platform::ReleaseLock();
   platform::Must(failed);
@@ -62,6 +63,14 @@ void RemoveBusySemaphore() {
 // Everything the run changed is on the disk before the semaphore says it is over.
 void MakeRunDurable() {
   platform::Must(platform::SyncChanges());
+}
+
+// The logs culled at the end: the MOV log after a MOV run that moved something, the upload
+// master log after a DUP run that found a new upload list.
+LogCulling RunLogCulling() {
+  const RunSettings& s = Settings();
+  return {s.LOG_SIZE, s.SystemLogPath, s.MovLogPath, s.UploadLogPath,
+          Switches().command == Command::Mov, MovFilesProcessed() > 0, ctx.upload.newListFound};
 }
 
 void SayGoodbye() {
@@ -73,9 +82,9 @@ void SayGoodbye() {
 }  // namespace
 
 void ShowIgnoredInputAtEnd() {
-  if (IgnoredInputLines(ctx.settings.IdleLines).empty()) return;
+  if (IgnoredInputLines(Settings().IdleLines).empty()) return;
   platform::PrintLine();
-  ShowIgnoredInput(ctx.settings.IdleLines);
+  ShowIgnoredInput(Settings().IdleLines);
 }
 
 int Shutdown() {
@@ -87,7 +96,7 @@ int Shutdown() {
   Guarded(CloseSystemLog, failed);
   RestoreDirCmd();
   Guarded(SignalBbsStart, failed);
-  Guarded([] { CullLogs(MovFilesProcessed() > 0, ctx.upload.newListFound); }, failed);
+  Guarded([] { CullLogs(RunLogCulling()); }, failed);
   Guarded(MakeRunDurable, failed);
   Guarded(RemoveBusySemaphore, failed);
   ShowIgnoredInputAtEnd();

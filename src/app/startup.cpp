@@ -3,14 +3,14 @@
 // ends it at its next step: nothing is held or changed yet that would need undoing.
 #include "app/app.h"
 #include "config/config.h"
+#include "services/run_context.h"
 #include "services/screen_header.h"
 #include "services/text.h"
 
 namespace skav {
 
 void ReadCommandLine(std::string_view commandTail) {
-  ctx.command = ParseCommandLine(commandTail);
-  ctx.settings.SessionEnded = HasSwitch(ctx.command, 'W');
+  SwitchesForStartUp() = ParseCommandLine(commandTail);
 }
 
 std::string ScanEnvironment(const std::vector<std::string>& entries) {
@@ -18,7 +18,7 @@ std::string ScanEnvironment(const std::vector<std::string>& entries) {
   for (const std::string& entry : entries) {
     if (entry.empty()) break;
     if (entry.starts_with("SKAV=")) directory = entry.substr(5);
-    if (entry.starts_with("DIRCMD=")) ctx.settings.SavedDirCmd = entry.substr(7);
+    if (entry.starts_with("DIRCMD=")) SettingsForStartUp().SavedDirCmd = entry.substr(7);
   }
   return directory;
 }
@@ -30,26 +30,27 @@ std::string ConfigPathFromEnvironment(std::string_view directory) {
 
 std::string ConfigPathFromSwitch(const std::string& path) {
   // The value is the whole file path: nothing is added to it.
-  if (!HasSwitch(ctx.command, 'C')) return path;
-  ctx.settings.ConfigFromSwitch = !SwitchValue(ctx.command, 'C').empty();
-  return SwitchValue(ctx.command, 'C');
+  const std::optional<std::string>& named = Switches().configPath;
+  if (!named) return path;
+  SettingsForStartUp().ConfigFromSwitch = !named->empty();
+  return *named;
 }
 
 void ApplyDosSwitch() {
-  if (!ctx.settings.DirLayout.empty()) return;  // VER named a known DOS: the switch is ignored
-  if (ctx.command.dosLayout) ctx.settings.DirLayout = *ctx.command.dosLayout;
+  if (!Settings().DirLayout.empty()) return;  // VER named a known DOS: the switch is ignored
+  if (Switches().dosLayout) SettingsForStartUp().DirLayout = *Switches().dosLayout;
 }
 
 void SetAsideDirCmd() {
-  ctx.settings.SavedDirCmd = UpperCase(ctx.settings.SavedDirCmd);
-  if (!ctx.settings.SavedDirCmd.empty()) platform::RemoveChildVariable("DIRCMD");
+  SettingsForStartUp().SavedDirCmd = UpperCase(Settings().SavedDirCmd);
+  if (!Settings().SavedDirCmd.empty()) platform::RemoveChildVariable("DIRCMD");
 }
 
 // A run as root on a tree that another user owns (INDEX_DIR's owner) runs as that user from
 // before its first write on, so that the timer's, cron's and binkd's runs can still write every
 // file it leaves. Where the host refuses the change, the run ends before it touches anything.
 void RunAsTreeOwner() {
-  const std::string& dir = ctx.settings.INDEX_DIR;
+  const std::string& dir = Settings().INDEX_DIR;
   platform::OwnerChange change;
   std::optional<platform::Failure> failed = platform::BecomeOwnerOf(dir, change);
   std::string shown = dir.empty() ? "the current directory" : dir;
@@ -68,14 +69,14 @@ std::optional<platform::Failure> ReadConfigurationAt(const std::string& path,
                                                      const std::string& readingLine) {
   platform::TextFile file;
   if (std::optional<platform::Failure> failed = platform::OpenForReading(file, path)) return failed;
-  ctx.settings.ConfigPath = path;
+  SettingsForStartUp().ConfigPath = path;
   platform::PrintLine(readingLine);
   platform::PrintLine();
   std::vector<IdleLine> idle;
   std::optional<platform::Failure> failed = ReadSettings(file, &idle);
   platform::Close(file);
   if (failed) return failed;
-  ctx.settings.IdleLines = idle;  // named by the run header, or by -v
+  SettingsForStartUp().IdleLines = idle;  // named by the run header, or by -v
   RunAsTreeOwner();
   CheckSettings(idle);
   return {};
@@ -86,9 +87,9 @@ void ReadConfigurationFile(const std::string& path) {
     std::optional<platform::Failure> failed = ReadConfigurationAt(path, "Reading " + path);
     if (!failed) return;
     if (failed->code == platform::kPermissionDenied) ShowBusyCopyScreen();  // another copy holds it
-    ctx.settings.TriedConfigPath = path;
+    SettingsForStartUp().TriedConfigPath = path;
     // A file named with -c is the one meant: another one is never read in its place.
-    if (ctx.settings.ConfigFromSwitch) ShowFatalConfigurationScreen();
+    if (Settings().ConfigFromSwitch) ShowFatalConfigurationScreen();
   }
   std::optional<platform::Failure> failed =
       ReadConfigurationAt("SKAV.CFG", "Reading SKAV.CFG in current directory.");
@@ -108,13 +109,13 @@ void StartUp(std::string_view commandTail) {
   DetectDirLayout();
   platform::StopIfSignalled();
   ApplyDosSwitch();
-  if (ctx.settings.DirLayout.empty()) ShowDosFailureScreen();
+  if (Settings().DirLayout.empty()) ShowDosFailureScreen();
   SetAsideDirCmd();
   try {
     ReadConfigurationFile(path);
   } catch (const platform::RunEnded&) {
     // Verification mode writes no log; a run that failed its checks says why in it.
-    if (ctx.checks.CheckFailures != 0 && !HasSwitch(ctx.command, 'V')) LogFailedChecks();
+    if (ctx.checks.CheckFailures != 0 && !Switches().verify) LogFailedChecks();
     throw;
   }
   platform::StopIfSignalled();

@@ -44,12 +44,12 @@ void ShowFatalConfigurationScreen() {
   // The current directory is named too: a run started by cron or a mailer often is not where
   // the sysop thinks.
   const std::string here = platform::AbsoluteHostPath("SKAV.CFG");
-  if (ctx.settings.TriedConfigPath.empty()) {
+  if (Settings().TriedConfigPath.empty()) {
     platform::PrintLineWithHostPath("SKAV.CFG in current directory.", here);
   } else {
-    platform::PrintLineWithHostPath(ctx.settings.TriedConfigPath,
-                                    platform::HostPathShown(ctx.settings.TriedConfigPath));
-    if (!ctx.settings.ConfigFromSwitch) {
+    platform::PrintLineWithHostPath(Settings().TriedConfigPath,
+                                    platform::HostPathShown(Settings().TriedConfigPath));
+    if (!Settings().ConfigFromSwitch) {
       platform::PrintLine();
       platform::PrintLineWithHostPath("or SKAV.CFG in current directory", here);
     }

@@ -2,6 +2,7 @@
 // The setting checks: every configured directory and log must take a file before the run
 // touches anything. With -v the run ends after them (verification mode).
 #include "config/config.h"
+#include "services/run_context.h"
 #include "services/screen_header.h"
 #include "services/text.h"
 
@@ -21,37 +22,37 @@ std::string DirectoryPart(std::string_view path) {
 void RunEveryCheck() {
   // The directory a pass takes every file of: a drive's root would hand it the whole drive (an
   // empty SATELITE_IN= is "\").
-  bool mov = ctx.command.word == "MOV";
-  WriteCheck("SATELITE_DIR=", ctx.settings.SATELITE_IN, kTestFile, mov ? "" : "an inbound");
-  WriteCheck("HOLD_DIR=", ctx.settings.HOLD_DIR, kTestFile, mov ? "a hold" : "");
-  WriteCheck("TOSS_DIR=", ctx.settings.TOSS_DIR, kTestFile);
-  WriteCheck("SAFE_DIR=", ctx.settings.SAFE_DIR, kTestFile);
-  WriteCheck("INDEX_DIR=", ctx.settings.INDEX_DIR, kTestFile);
-  if (ctx.settings.IndexFile != ctx.settings.INDEX_DIR + "SKAV.IDX")
-    WriteCheck("Alternate Index to: ", ctx.settings.IndexFile, "");
-  WriteCheck("SKAV.LOG=", ctx.settings.SystemLogPath, "");
-  WriteCheck("SMOV.LOG=", ctx.settings.MovLogPath, "");
-  WriteCheck("UPLDMSTR.LOG=", ctx.settings.UploadLogPath, "");
-  WriteCheck("SEM_DIR=", ctx.settings.SEM_DIR, kTestFile);
-  WriteCheck("UNK_DIR=", ctx.settings.UNK_DIR, kTestFile);
-  WriteCheck("UPLD_FILE=", DirectoryPart(ctx.settings.UPLD_FILE), kTestFile);
+  bool mov = Switches().command == Command::Mov;
+  WriteCheck("SATELITE_DIR=", Settings().SATELITE_IN, kTestFile, mov ? "" : "an inbound");
+  WriteCheck("HOLD_DIR=", Settings().HOLD_DIR, kTestFile, mov ? "a hold" : "");
+  WriteCheck("TOSS_DIR=", Settings().TOSS_DIR, kTestFile);
+  WriteCheck("SAFE_DIR=", Settings().SAFE_DIR, kTestFile);
+  WriteCheck("INDEX_DIR=", Settings().INDEX_DIR, kTestFile);
+  if (Settings().IndexFile != Settings().INDEX_DIR + "SKAV.IDX")
+    WriteCheck("Alternate Index to: ", Settings().IndexFile, "");
+  WriteCheck("SKAV.LOG=", Settings().SystemLogPath, "");
+  WriteCheck("SMOV.LOG=", Settings().MovLogPath, "");
+  WriteCheck("UPLDMSTR.LOG=", Settings().UploadLogPath, "");
+  WriteCheck("SEM_DIR=", Settings().SEM_DIR, kTestFile);
+  WriteCheck("UNK_DIR=", Settings().UNK_DIR, kTestFile);
+  WriteCheck("UPLD_FILE=", DirectoryPart(Settings().UPLD_FILE), kTestFile);
 }
 
 // What the BBS start decision and log culling will do with these settings.
 void ShowPlans() {
-  if (!ctx.settings.START_BBS.empty())
-    platform::PrintLine("RUNBBS.NOW will be created from " + ctx.settings.START_BBS + " for" +
-                        NumberText(ctx.settings.BBS_RUN) + " hours.");
-  if (ctx.settings.REC_ALL)
+  if (!Settings().START_BBS.empty())
+    platform::PrintLine("RUNBBS.NOW will be created from " + Settings().START_BBS + " for" +
+                        NumberText(Settings().BBS_RUN) + " hours.");
+  if (Settings().REC_ALL)
     platform::PrintLine("RUNBBS.NOW will be created if all mail is received");
-  if (ctx.settings.LOG_SIZE != 0)
-    platform::PrintLine("Log culling at" + NumberText(static_cast<double>(ctx.settings.LOG_SIZE)) +
+  if (Settings().LOG_SIZE != 0)
+    platform::PrintLine("Log culling at" + NumberText(static_cast<double>(Settings().LOG_SIZE)) +
                         " lines");
   // The default of 48 hours goes unsaid, as the other defaults do.
-  if (ctx.settings.TIC_WAIT > 0 && ctx.settings.TIC_WAIT != KeySettings{}.TIC_WAIT)
+  if (Settings().TIC_WAIT > 0 && Settings().TIC_WAIT != KeySettings{}.TIC_WAIT)
     platform::PrintLine("Alarm for a TIC file waiting over" +
-                        NumberText(static_cast<double>(ctx.settings.TIC_WAIT)) + " hours");
-  if (ctx.settings.TIC_WAIT <= 0) platform::PrintLine("No alarm for TIC files that wait");
+                        NumberText(static_cast<double>(Settings().TIC_WAIT)) + " hours");
+  if (Settings().TIC_WAIT <= 0) platform::PrintLine("No alarm for TIC files that wait");
 }
 
 // A line that misspells a key no line sets fails like a check: the run would go on without the
@@ -71,14 +72,14 @@ void RefuseMisspellings(const std::vector<IdleLine>& idle) {
 
 // A missing SATELITE_IN= line (often a misspelt one) leaves DUP checking where it was started.
 void ShowInboundIfCurrentDirectory() {
-  if (ctx.settings.SATELITE_IN.empty())
+  if (Settings().SATELITE_IN.empty())
     platform::PrintLine("SATELITE_IN is not set: DUP checks the current directory.");
 }
 
 // The directories whose files SKAV moves, deletes or follows notes from: anyone else who can
 // write one can plant files there. A warning, not a failure.
 void ShowDirectoriesOthersWrite() {
-  const RunSettings& s = ctx.settings;
+  const RunSettings& s = Settings();
   const std::pair<std::string_view, const std::string&> places[] = {
       {"INDEX_DIR=", s.INDEX_DIR}, {"HOLD_DIR=", s.HOLD_DIR},
       {"TOSS_DIR=", s.TOSS_DIR},   {"SAFE_DIR=", s.SAFE_DIR}};
@@ -153,7 +154,7 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
 }
 
 void CheckSettings(const std::vector<IdleLine>& idle) {
-  bool verify = HasSwitch(ctx.command, 'V');
+  bool verify = Switches().verify;
   if (verify) {
     PrintTitle("Configuration Verification Requested.");
     platform::PrintLine();

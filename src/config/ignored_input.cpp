@@ -19,7 +19,7 @@ std::string Shown(std::string text) {
 
 std::vector<std::string> IgnoredInputLines(const std::vector<IdleLine>& idle) {
   std::vector<std::string> lines;
-  for (char letter : UnknownSwitches(ctx.command))
+  for (char letter : Switches().unknownSwitches)
     lines.push_back(std::string("Switch -") + letter + " is not known here: ignored");
   for (const IdleLine& line : idle)
     if (line.misspelt.empty())

@@ -10,8 +10,11 @@ namespace skav {
 
 namespace {
 
-bool IsDup() { return ctx.command.word == "DUP"; }
-bool IsMov() { return ctx.command.word == "MOV"; }
+bool IsDup() { return Switches().command == Command::Dup; }
+bool IsMov() { return Switches().command == Command::Mov; }
+
+// The settings as the reader fills them.
+RunSettings& Filled() { return SettingsForStartUp(); }
 
 std::string WithoutBlanks(std::string_view text) {
   std::string result;
@@ -21,13 +24,13 @@ std::string WithoutBlanks(std::string_view text) {
 }
 
 // `value`, or the switch's value when `applies` and the switch is given.
-std::string SwitchedValue(std::string value, bool applies, char letter) {
-  return applies && HasSwitch(ctx.command, letter) ? SwitchValue(ctx.command, letter) : value;
+std::string SwitchedValue(std::string value, bool applies, const std::optional<std::string>& sw) {
+  return applies && sw ? *sw : value;
 }
 
 std::string HoldDirFrom(const std::string& value) {
-  std::string v = SwitchedValue(value, IsMov(), 'O');
-  return WithTrailingBackslash(SwitchedValue(v, IsDup(), 'T'));
+  std::string v = SwitchedValue(value, IsMov(), Switches().origination);
+  return WithTrailingBackslash(SwitchedValue(v, IsDup(), Switches().termination));
 }
 
 // The key part (up to and including the first "=") without blanks and upper-cased, in front of
@@ -41,29 +44,33 @@ std::string WithRebuiltKey(const std::string& text) {
 // The name keeps its case and its inner and leading blanks.
 void TakeBbsName(const std::string& text) {
   std::string trimmed = TrimTrailingBlanks(text);
-  ctx.settings.BBS_NAME = trimmed.substr(trimmed.find('=') + 1, 70);
+  Filled().BBS_NAME = trimmed.substr(trimmed.find('=') + 1, 70);
 }
 
 void TakeDirectoryKeys(const std::string& line, const std::string& value) {
   if (Contains(line, "SATELITE_IN="))
-    ctx.settings.SATELITE_IN = WithTrailingBackslash(SwitchedValue(value, IsDup(), 'O'));
-  if (Contains(line, "HOLD_DIR=")) ctx.settings.HOLD_DIR = HoldDirFrom(value);
+    Filled().SATELITE_IN =
+        WithTrailingBackslash(SwitchedValue(value, IsDup(), Switches().origination));
+  if (Contains(line, "HOLD_DIR=")) Filled().HOLD_DIR = HoldDirFrom(value);
   if (Contains(line, "TOSS_DIR="))
-    ctx.settings.TOSS_DIR = WithTrailingBackslash(SwitchedValue(value, IsMov(), 'T'));
+    Filled().TOSS_DIR =
+        WithTrailingBackslash(SwitchedValue(value, IsMov(), Switches().termination));
   if (Contains(line, "SAFE_DIR="))
-    ctx.settings.SAFE_DIR = WithTrailingBackslash(SwitchedValue(value, true, 'S'));
+    Filled().SAFE_DIR = WithTrailingBackslash(SwitchedValue(value, true, Switches().safeDir));
   if (Contains(line, "INDEX_DIR=")) {
-    ctx.settings.INDEX_DIR = WithTrailingBackslash(value);
-    ctx.settings.IndexFile = SwitchedValue(ctx.settings.INDEX_DIR + "SKAV.IDX", true, 'X');
+    Filled().INDEX_DIR = WithTrailingBackslash(value);
+    Filled().IndexFile =
+        SwitchedValue(Filled().INDEX_DIR + "SKAV.IDX", true, Switches().indexFile);
   }
   if (Contains(line, "LOG_DIR=")) {
-    ctx.settings.LOG_DIR = WithTrailingBackslash(value);
-    ctx.settings.SystemLogPath = SwitchedValue(ctx.settings.LOG_DIR + "SKAV.LOG", true, 'L');
-    ctx.settings.MovLogPath = SwitchedValue(ctx.settings.LOG_DIR + "SMOV.LOG", true, 'M');
-    ctx.settings.UploadLogPath = ctx.settings.LOG_DIR + "UPLDMSTR.LOG";
+    Filled().LOG_DIR = WithTrailingBackslash(value);
+    Filled().SystemLogPath =
+        SwitchedValue(Filled().LOG_DIR + "SKAV.LOG", true, Switches().systemLog);
+    Filled().MovLogPath = SwitchedValue(Filled().LOG_DIR + "SMOV.LOG", true, Switches().movLog);
+    Filled().UploadLogPath = Filled().LOG_DIR + "UPLDMSTR.LOG";
   }
-  if (Contains(line, "SEM_DIR=")) ctx.settings.SEM_DIR = WithTrailingBackslash(value);
-  if (Contains(line, "UNK_DIR=")) ctx.settings.UNK_DIR = WithTrailingBackslash(value);
+  if (Contains(line, "SEM_DIR=")) Filled().SEM_DIR = WithTrailingBackslash(value);
+  if (Contains(line, "UNK_DIR=")) Filled().UNK_DIR = WithTrailingBackslash(value);
 }
 
 // "-SUBDATE" in the upload list's path stands for today's date as mm-dd-yy (same length).
@@ -76,18 +83,18 @@ std::string WithDatePutIn(std::string path) {
 // DOS= and VERIFY lines are left alone: the DIR layout is settled before the file is read, and
 // verification mode comes only from the -v switch.
 void TakeOtherKeys(const std::string& line, const std::string& value) {
-  if (Contains(line, "UPLD_FILE=")) ctx.settings.UPLD_FILE = WithDatePutIn(value);
+  if (Contains(line, "UPLD_FILE=")) Filled().UPLD_FILE = WithDatePutIn(value);
   // A negative culling length would empty every log: it counts as no culling.
   if (Contains(line, "LOG_SIZE="))
-    ctx.settings.LOG_SIZE = std::max(0LL, WholeNumber(ReadNumber(value)));
-  if (Contains(line, "START_BBS=")) ctx.settings.START_BBS = value;
-  if (Contains(line, "BBS_RUN=")) ctx.settings.BBS_RUN = ReadNumber(value);
-  if (Contains(line, "REC_ALL")) ctx.settings.REC_ALL = true;
+    Filled().LOG_SIZE = std::max(0LL, WholeNumber(ReadNumber(value)));
+  if (Contains(line, "START_BBS=")) Filled().START_BBS = value;
+  if (Contains(line, "BBS_RUN=")) Filled().BBS_RUN = ReadNumber(value);
+  if (Contains(line, "REC_ALL")) Filled().REC_ALL = true;
   // A value that is no number keeps the default: a typing slip must not switch the wait off.
   if (Contains(line, "SETTLE_TIME=") && !value.empty() && value[0] >= '0' && value[0] <= '9')
-    ctx.settings.SETTLE_TIME = WholeNumber(ReadNumber(value));
+    Filled().SETTLE_TIME = WholeNumber(ReadNumber(value));
   if (Contains(line, "TIC_WAIT=") && !value.empty() && value[0] >= '0' && value[0] <= '9')
-    ctx.settings.TIC_WAIT = WholeNumber(ReadNumber(value));
+    Filled().TIC_WAIT = WholeNumber(ReadNumber(value));
 }
 
 // Every key text that the reader, the inbound search or the keys left alone look for.
@@ -161,7 +168,7 @@ std::string_view KeyMisspelt(std::string_view line, const std::vector<std::strin
 
 bool SetsNothing(std::string_view raw) { return NamesNoKey(KeyTestText(raw)); }
 
-void ClearKeySettings() { static_cast<KeySettings&>(ctx.settings) = KeySettings{}; }
+void ClearKeySettings() { static_cast<KeySettings&>(Filled()) = KeySettings{}; }
 
 void ApplyConfigurationLine(std::string_view raw) {
   std::string text = TrimLeadingBlanks(raw);
@@ -176,7 +183,7 @@ void ApplyConfigurationLine(std::string_view raw) {
 }
 
 void CompleteHoldDir() {
-  if (ctx.settings.HOLD_DIR.empty()) ctx.settings.HOLD_DIR = HoldDirFrom(ctx.settings.TOSS_DIR);
+  if (Filled().HOLD_DIR.empty()) Filled().HOLD_DIR = HoldDirFrom(Filled().TOSS_DIR);
 }
 
 std::optional<platform::Failure> ReadSettings(platform::TextFile& file,
@@ -207,7 +214,7 @@ std::optional<platform::Failure> ReadSettings(platform::TextFile& file,
 std::optional<platform::Failure> ReadConfiguration(platform::TextFile& file) {
   std::vector<IdleLine> idle;
   if (std::optional<platform::Failure> failed = ReadSettings(file, &idle)) return failed;
-  ctx.settings.IdleLines = idle;
+  Filled().IdleLines = idle;
   CheckSettings(idle);
   return {};
 }

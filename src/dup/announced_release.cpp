@@ -49,19 +49,19 @@ std::optional<std::string> Value(const std::string& line, std::string_view keywo
 std::vector<std::string> AnnouncingTicPaths() {
   if (!ctx.dup.holdTicsRead) {
     ctx.dup.holdTicsRead = true;
-    ctx.dup.holdTicNames = platform::DosNamesMatching(ctx.settings.HOLD_DIR, "*.TIC");
+    ctx.dup.holdTicNames = platform::DosNamesMatching(Settings().HOLD_DIR, "*.TIC");
     std::sort(ctx.dup.holdTicNames.begin(), ctx.dup.holdTicNames.end());
   }
   std::vector<std::string> paths;
   for (const std::string& ticName : ctx.dup.ticNames)
-    for (const std::string* directory : {&ctx.settings.SATELITE_IN, &ctx.settings.HOLD_DIR}) {
+    for (const std::string* directory : {&Settings().SATELITE_IN, &Settings().HOLD_DIR}) {
       std::string path = *directory + ticName;
       if (platform::GetFileInfo(path).kind != platform::FileKind::Regular) continue;
       paths.push_back(path);
       break;
     }
   for (const std::string& ticName : ctx.dup.holdTicNames) {
-    std::string path = ctx.settings.HOLD_DIR + ticName;
+    std::string path = Settings().HOLD_DIR + ticName;
     if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
   }
   return paths;
@@ -110,7 +110,7 @@ bool SizeAndCrcFit(const Announcement& tic, Arriving& file) {
   uint32_t crc = 0;
   if (!tic.size || !tic.crc || !ParseTicSize(*tic.size, size) || !ParseTicCrc(*tic.crc, crc))
     return false;
-  const std::string path = ctx.settings.SATELITE_IN + file.name;
+  const std::string path = Settings().SATELITE_IN + file.name;
   if (platform::GetFileInfo(path).size != size) return false;
   if (!file.crc) {
     uint32_t found = 0;
@@ -139,7 +139,7 @@ std::optional<std::string> ReplacingMask(const Announcement& tic, const std::str
 }  // namespace
 
 bool AnnouncedRelease(const std::string& name) {
-  Arriving file{name, platform::AliasedHostName(ctx.settings.SATELITE_IN + name), std::nullopt};
+  Arriving file{name, platform::AliasedHostName(Settings().SATELITE_IN + name), std::nullopt};
   for (const std::string& path : AnnouncingTicPaths()) {
     const std::string ticName = NameOf(path);
     Announcement tic = ReadAnnouncement(path);

@@ -15,7 +15,7 @@ namespace {
 
 enum class Diversion { Changed, OverwriteStopped };
 
-bool Keeping() { return HasSwitch(ctx.command, 'K'); }
+bool Keeping() { return Switches().keep; }
 
 // How the file goes, as the note of its record says it.
 std::string_view Route(bool rename) { return rename ? "MOVE" : Keeping() ? "KEEP" : "COPY"; }
@@ -36,7 +36,7 @@ void SayAndLog(const std::string& message) {
 void SayAndLogMove(const std::string& message, const std::string& name,
                    std::string_view more = {}) {
   Say(message);
-  WriteSystemLog("  " + message + HostNameNote(ctx.settings.SATELITE_IN + name) +
+  WriteSystemLog("  " + message + HostNameNote(Settings().SATELITE_IN + name) +
                  std::string(more));
 }
 
@@ -53,17 +53,17 @@ void HandleDuplicate(const std::string& name) {
     return;
   }
   SayAndLogDeletion(name);
-  DeleteForPass(name, "Not deleted", ctx.settings.SATELITE_IN + name);
+  DeleteForPass(name, "Not deleted", Settings().SATELITE_IN + name);
 }
 
 // An older file of that name in SAFE_DIR, which the diversion replaces: a writable regular
 // file of the incoming file's own host name, and not the incoming file itself. Anything else
 // there is for ClearSafeCopy, which refuses a read-only file and reports that refusal instead.
 bool OlderSafeCopy(const std::string& name) {
-  if (ctx.dup.MovesDisabled || ctx.settings.SAFE_DIR.empty()) return false;
-  Destination safe = InboundFileIn(ctx.settings.SAFE_DIR, name);
+  if (ctx.dup.MovesDisabled || Settings().SAFE_DIR.empty()) return false;
+  Destination safe = InboundFileIn(Settings().SAFE_DIR, name);
   platform::FileInfo older = platform::GetFileInfo(safe.path);
-  platform::FileInfo incoming = platform::GetFileInfo(ctx.settings.SATELITE_IN + name);
+  platform::FileInfo incoming = platform::GetFileInfo(Settings().SATELITE_IN + name);
   return older.kind == platform::FileKind::Regular && !older.readOnly &&
          !(older.device == incoming.device && older.inode == incoming.inode) &&
          !HoldsAnotherFile(safe);
@@ -78,7 +78,7 @@ struct OlderCopy {
 };
 
 bool SetOlderCopyAside(const std::string& name, std::string_view what, OlderCopy& older) {
-  Destination there = InboundFileIn(ctx.settings.SAFE_DIR, name);
+  Destination there = InboundFileIn(Settings().SAFE_DIR, name);
   older.hostName = platform::HostNameReached(there.path);
   std::optional<platform::Failure> failed = platform::SetAside(there.path, older.aside);
   if (!failed) return true;
@@ -91,8 +91,8 @@ bool SetOlderCopyAside(const std::string& name, std::string_view what, OlderCopy
 void SettleOlderCopy(const std::string& name, const OlderCopy& older, bool placed) {
   if (older.aside.empty()) return;
   std::string back = older.hostName.find_first_of("\\\r\n\x1A") == std::string::npos
-                         ? ctx.settings.SAFE_DIR + older.hostName
-                         : InboundFileIn(ctx.settings.SAFE_DIR, name).path;
+                         ? Settings().SAFE_DIR + older.hostName
+                         : InboundFileIn(Settings().SAFE_DIR, name).path;
   std::optional<platform::Failure> failed =
       placed ? platform::DeleteFile(older.aside) : platform::RenameFile(older.aside, back);
   if (!failed) return;
@@ -102,9 +102,9 @@ void SettleOlderCopy(const std::string& name, const OlderCopy& older, bool place
 
 // The file into SAFE_DIR: renamed, or copied (the source deleted unless kept).
 bool PlaceInSafe(const std::string& name, std::string_view what, bool rename) {
-  if (rename) return RenameForPass(name, what, ctx.settings.SAFE_DIR);
+  if (rename) return RenameForPass(name, what, Settings().SAFE_DIR);
   CopyOutcome made;
-  if (!CopyForPass(name, what, ctx.settings.SAFE_DIR, made)) return false;
+  if (!CopyForPass(name, what, Settings().SAFE_DIR, made)) return false;
   return Keeping() || DeleteCopiedSource(name, made);
 }
 
@@ -112,23 +112,24 @@ bool PlaceInSafe(const std::string& name, std::string_view what, bool rename) {
 // unless kept). Returns true when it is there, with its alarm line.
 bool DivertToSafe(const std::string& name, const std::string& record) {
   if (!HasSafeDirectory(name, "Not moved")) return false;
-  bool rename = platform::SameDrive(ctx.settings.SATELITE_IN, ctx.settings.SAFE_DIR) && !Keeping();
+  bool rename = platform::SameDrive(Settings().SATELITE_IN, Settings().SAFE_DIR) && !Keeping();
   std::string what = rename ? "Not moved" : "Not copied";
   if (!rename && !Keeping() && SourceKeptForCopy(name)) return false;
   OlderCopy older;
   if (OlderSafeCopy(name) ? !SetOlderCopyAside(name, what, older) : !ClearSafeCopy(name, what))
     return false;
-  std::string source = ctx.settings.SATELITE_IN + name;
-  std::string destination = InboundFileIn(ctx.settings.SAFE_DIR, name).path;
+  std::string source = Settings().SATELITE_IN + name;
+  std::string destination = InboundFileIn(Settings().SAFE_DIR, name).path;
   NoteRecordAhead(record, source, destination, Route(rename));
-  NoteSafeAlarm(name, source, destination, Keeping());  // a kill keeps its alarm line
+  // A kill keeps its alarm line.
+  NoteSafeAlarm(Settings().INDEX_DIR, name, source, destination, Keeping());
   bool placed = PlaceInSafe(name, what, rename);
   SettleOlderCopy(name, older, placed);
   if (!placed) {
-    EndSafeAlarmNote();
+    EndSafeAlarmNote(Settings().INDEX_DIR);
     return false;
   }
-  WriteSafeAlarm(name);
+  WriteSafeAlarm(Settings().INDEX_DIR, name);
   return true;
 }
 
@@ -138,44 +139,44 @@ void Divert(const InboundFile& file, Diversion kind) {
   std::string replaced = OlderSafeCopy(name) ? " (older copy replaced)" : "";
   if (kind == Diversion::Changed) {
     ++ctx.dup.counts.Changed;
-    SayAndLogMove("? Changed file to " + ctx.settings.SAFE_DIR + name, name, replaced);
+    SayAndLogMove("? Changed file to " + Settings().SAFE_DIR + name, name, replaced);
   } else {
     ++ctx.dup.counts.OverwritesStopped;
-    SayAndLogMove("! Stopped Overwrite of " + ctx.settings.HOLD_DIR + name, name, replaced);
+    SayAndLogMove("! Stopped Overwrite of " + Settings().HOLD_DIR + name, name, replaced);
   }
   std::string record = IndexRecord(file.line, kind == Diversion::Changed ? "  Chg  " : "  Saf  ");
   NoteRecordIdentity(file, record);
   if (!ctx.dup.MovesDisabled && !DivertToSafe(name, record)) return;
-  AppendRecordLine(ctx.settings.IndexFile, record);
+  AppendRecordLine(Settings().IndexFile, record);
 }
 
 // Moves or copies the file into HOLD_DIR. Returns true when it is there.
 bool PassToHold(const std::string& name, bool move) {
-  if (move) return RenameForPass(name, "Not moved", ctx.settings.HOLD_DIR);
+  if (move) return RenameForPass(name, "Not moved", Settings().HOLD_DIR);
   if (!Keeping() && SourceKeptForCopy(name)) return false;
   CopyOutcome made;
-  if (!CopyForPass(name, "Not copied", ctx.settings.HOLD_DIR, made)) return false;
+  if (!CopyForPass(name, "Not copied", Settings().HOLD_DIR, made)) return false;
   return Keeping() || DeleteCopiedSource(name, made);
 }
 
 void HandleNewFile(const InboundFile& file) {
   const std::string& name = file.name;
   ++ctx.dup.counts.New;
-  bool move = platform::SameDrive(ctx.settings.SATELITE_IN, ctx.settings.HOLD_DIR) && !Keeping();
-  if (platform::FileExists(InboundFileIn(ctx.settings.HOLD_DIR, name).path)) {
+  bool move = platform::SameDrive(Settings().SATELITE_IN, Settings().HOLD_DIR) && !Keeping();
+  if (platform::FileExists(InboundFileIn(Settings().HOLD_DIR, name).path)) {
     Divert(file, Diversion::OverwriteStopped);
     return;
   }
-  SayAndLogMove((move ? "+ Moving file to " : "+ Copying file to ") + ctx.settings.HOLD_DIR + name,
+  SayAndLogMove((move ? "+ Moving file to " : "+ Copying file to ") + Settings().HOLD_DIR + name,
                 name);
   std::string record = IndexRecord(file.line, "  New  ");
   NoteRecordIdentity(file, record);
   if (!ctx.dup.MovesDisabled) {
-    NoteRecordAhead(record, ctx.settings.SATELITE_IN + name,
-                    InboundFileIn(ctx.settings.HOLD_DIR, name).path, Route(move));
+    NoteRecordAhead(record, Settings().SATELITE_IN + name,
+                    InboundFileIn(Settings().HOLD_DIR, name).path, Route(move));
     if (!PassToHold(name, move)) return;
   }
-  AppendRecordLine(ctx.settings.IndexFile, record);
+  AppendRecordLine(Settings().IndexFile, record);
 }
 
 // An announced release whose older file still waits in HOLD_DIR stays in the inbound directory,
@@ -183,10 +184,10 @@ void HandleNewFile(const InboundFile& file) {
 // on: diverted, it would part from its TIC file.
 bool ReleaseWaitsForHold(const std::string& name) {
   if (ctx.dup.MovesDisabled) return false;
-  Destination held = InboundFileIn(ctx.settings.HOLD_DIR, name);
+  Destination held = InboundFileIn(Settings().HOLD_DIR, name);
   if (!platform::FileExists(held.path)) return false;
   std::string message =
-      "* Left alone: " + name + " waits for the older one in " + ctx.settings.HOLD_DIR;
+      "* Left alone: " + name + " waits for the older one in " + Settings().HOLD_DIR;
   platform::SetColour(platform::kYellow);
   Say(message);
   platform::SetColour(platform::kGrey);

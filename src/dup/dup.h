@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "config/config.h"
 #include "platform/platform.h"
 #include "services/notes.h"
 #include "services/placement.h"

@@ -15,18 +15,18 @@ namespace {
 using platform::Must;
 
 void ShowOpeningLines() {
-  std::string checking = "Duplicate checking " + ctx.settings.SATELITE_IN + ctx.dup.FileSpec;
+  std::string checking = "Duplicate checking " + Settings().SATELITE_IN + ctx.dup.FileSpec;
   WriteSystemLog(" " + checking);
   platform::PrintLine();
   platform::PrintLine(checking);
-  WriteSystemLog(" Using " + ctx.settings.IndexFile);
-  platform::PrintLine("Using " + ctx.settings.IndexFile);
+  WriteSystemLog(" Using " + Settings().IndexFile);
+  platform::PrintLine("Using " + Settings().IndexFile);
   platform::PrintLine();
 }
 
 std::vector<std::string> ListInbound(long long& leftForLater) {
-  RunListingDir(ctx.settings.SATELITE_IN + ctx.dup.FileSpec);
-  return BuildDirListing(&leftForLater);
+  RunListingDir(Settings().INDEX_DIR, Settings().SATELITE_IN + ctx.dup.FileSpec);
+  return BuildDirListing(Settings().DirLayout, Settings().INDEX_DIR, &leftForLater);
 }
 
 // The screen line (the name, then `message` in yellow) and the log line of a file left alone.
@@ -41,7 +41,7 @@ void SayLeftAlone(std::string_view name, const std::string& message) {
 
 // What DIR cannot list stays in the inbound directory; each run names it, with the reason.
 void ReportFilesLeftAlone() {
-  for (const platform::UnlistedName& entry : NamesLeftAlone(ctx.settings.SATELITE_IN))
+  for (const platform::UnlistedName& entry : NamesLeftAlone(Settings().SATELITE_IN))
     SayLeftAlone("\"" + ShownHostName(entry.hostName) + "\"",
                  "* Left alone: " + CannotBeListedText(entry));
 }
@@ -49,7 +49,7 @@ void ReportFilesLeftAlone() {
 // A file left alone gets its line and no record.
 bool LeftAlone(const std::vector<OwnFile>& own, const std::string& line) {
   std::string name(NameField(line));
-  std::string why = WhyLeftAlone(own, ctx.settings.SATELITE_IN, name, ctx.settings.SETTLE_TIME);
+  std::string why = WhyLeftAlone(own, Settings().SATELITE_IN, name, RunSettling());
   if (why.empty()) return false;
   SayLeftAlone(name, "* Left alone: " + why);
   return true;
@@ -59,7 +59,7 @@ bool LeftAlone(const std::vector<OwnFile>& own, const std::string& line) {
 
 std::string ChooseFileSpec() {
   std::string pattern = "*.*";
-  if (HasSwitch(ctx.command, 'F')) pattern = SwitchValue(ctx.command, 'F');
+  if (Switches().fileSpec) pattern = *Switches().fileSpec;
   if (pattern != "TIC") return pattern;
   platform::Beep();
   platform::PrintLine();
@@ -71,9 +71,9 @@ std::string ChooseFileSpec() {
 }
 
 bool MovesAreDisabled() {
-  return (ctx.settings.HOLD_DIR == "\\" && ctx.settings.TOSS_DIR.empty()) ||
-         ctx.settings.SATELITE_IN == ctx.settings.HOLD_DIR ||
-         ctx.settings.SATELITE_IN == ctx.settings.TOSS_DIR;
+  return (Settings().HOLD_DIR == "\\" && Settings().TOSS_DIR.empty()) ||
+         Settings().SATELITE_IN == Settings().HOLD_DIR ||
+         Settings().SATELITE_IN == Settings().TOSS_DIR;
 }
 
 void RunDupPass() {
@@ -90,7 +90,7 @@ void RunDupPass() {
   ctx.dup.ticNames.clear();
   for (const std::string& line : lines)
     if (NameField(line).ends_with(".TIC")) ctx.dup.ticNames.emplace_back(NameField(line));
-  std::vector<OwnFile> own = FindOwnFiles(ctx.settings.SATELITE_IN);
+  std::vector<OwnFile> own = FindOwnFiles(Places(), Settings().SATELITE_IN);
   for (const std::string& line : lines) {
     if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
     if (!LeftAlone(own, line)) CheckFile(line);

@@ -41,7 +41,7 @@ void LogCounts() {
 }
 
 void RemoveListing() {
-  const std::string path = ListingPath();
+  const std::string path = ListingPath(Settings().INDEX_DIR);
   platform::Must(platform::DeleteFile(path));
 }
 

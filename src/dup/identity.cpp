@@ -20,7 +20,7 @@ constexpr size_t kNameColumns = 12;
 bool LooksLikeAlias(std::string_view name) { return name.find('~') != std::string_view::npos; }
 
 std::string InboundPath(std::string_view name) {
-  return ctx.settings.SATELITE_IN + std::string(name);
+  return Settings().SATELITE_IN + std::string(name);
 }
 
 // The host-name file's entries that the pass may ask about: those of the listed names and of
@@ -28,7 +28,7 @@ std::string InboundPath(std::string_view name) {
 void LoadEntries(const std::unordered_set<std::string>& names,
                  const std::unordered_set<std::string>& hostNames) {
   RecordHosts& hosts = ctx.dup.hosts;
-  const std::string path = HostNameFilePath(ctx.settings.IndexFile);
+  const std::string path = HostNameFilePath(Settings().IndexFile);
   platform::TextFile in;
   std::optional<platform::Failure> opened = platform::OpenForReading(in, path);
   if (platform::CodeOf(opened) == platform::kFileNotFound) return;
@@ -148,7 +148,7 @@ void NoteRecordIdentity(const InboundFile& file, std::string_view record) {
     if (ctx.dup.hosts.heldKnown) ctx.dup.hosts.heldAliases.insert(file.name);
   }
   if (!file.hostName.empty())
-    AppendHostNameEntry(ctx.settings.IndexFile, record, file.hostName);
+    AppendHostNameEntry(Settings().IndexFile, record, file.hostName);
 }
 
 }  // namespace skav

@@ -31,7 +31,7 @@ std::string IndexRecord(std::string_view listingLine, std::string_view kind) {
 }
 
 void AppendIndexRecord(std::string_view listingLine, std::string_view kind) {
-  AppendRecordLine(ctx.settings.IndexFile, IndexRecord(listingLine, kind));
+  AppendRecordLine(Settings().IndexFile, IndexRecord(listingLine, kind));
 }
 
 // Two-digit years from 90 on are the 1900s, the others the 2000s. (A year of exactly 90 would

@@ -16,8 +16,8 @@ namespace {
 
 using platform::Must;
 
-std::string NotePath() { return ctx.settings.INDEX_DIR + "BACKUP.OWN"; }
-std::string NoteScratchPath() { return ctx.settings.INDEX_DIR + "XBACKUP.TMP"; }
+std::string NotePath() { return Settings().INDEX_DIR + "BACKUP.OWN"; }
+std::string NoteScratchPath() { return Settings().INDEX_DIR + "XBACKUP.TMP"; }
 
 // The directory part of a path ("C:\BBS\IDX\", "D:"), "" for a bare name.
 std::string DirectoryPart(std::string_view path) {
@@ -72,7 +72,7 @@ void AppendLinesOf(const std::string& from, platform::TextFile& to, bool clean) 
   Must(platform::FinishLineCopy(in, to, copy));
 }
 
-std::string BackupIndexPath() { return ctx.settings.INDEX_DIR + "BACKUP.IDX"; }
+std::string BackupIndexPath() { return Settings().INDEX_DIR + "BACKUP.IDX"; }
 
 BackupNote ReadBackupNote() {
   BackupNote note;
@@ -133,9 +133,9 @@ void CommitMerge(const std::string& index, const KeptRecords& kept) {
 }
 
 void MergeKeptRecords() {
-  platform::PrintLine("Processing " + ctx.settings.IndexFile);
-  CommitMerge(ctx.settings.IndexFile, ctx.kept);
-  PurgeHostNames(ctx.settings.IndexFile, ctx.dup.PurgeAge, ctx.today.JulianDay - ctx.dup.PurgeAge);
+  platform::PrintLine("Processing " + Settings().IndexFile);
+  CommitMerge(Settings().IndexFile, ctx.kept);
+  PurgeHostNames(Settings().IndexFile, ctx.dup.PurgeAge, ctx.today.JulianDay - ctx.dup.PurgeAge);
 }
 
 void RecoverKeptRecords() {

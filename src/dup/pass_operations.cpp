@@ -22,11 +22,11 @@ void ReportPassFailure(std::string_view name, std::string_view what, std::string
 }
 
 Destination InboundFileIn(const std::string& directory, std::string_view name) {
-  return DestinationOf(directory, ctx.settings.SATELITE_IN + std::string(name), name);
+  return DestinationOf(directory, Settings().SATELITE_IN + std::string(name), name);
 }
 
 bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory) {
-  std::string from = ctx.settings.SATELITE_IN + std::string(name);
+  std::string from = Settings().SATELITE_IN + std::string(name);
   Destination to = InboundFileIn(directory, name);
   std::optional<platform::Failure> failed = platform::RenameFile(from, to.path);
   if (!failed) return true;
@@ -56,7 +56,7 @@ bool DeleteForPass(std::string_view name, std::string_view what, const std::stri
 bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory,
                  CopyOutcome& made) {
   Destination to = InboundFileIn(directory, name);
-  made = CopyChecked(ctx.settings.SATELITE_IN + std::string(name), to.path);
+  made = CopyChecked(Settings().SATELITE_IN + std::string(name), to.path);
   std::string failure = CopyFailure(made);
   if (failure.empty()) return true;
   ReportPassFailure(name, what, failure,
@@ -65,7 +65,7 @@ bool CopyForPass(std::string_view name, std::string_view what, const std::string
 }
 
 bool SourceKeptForCopy(std::string_view name) {
-  std::string source = ctx.settings.SATELITE_IN + std::string(name);
+  std::string source = Settings().SATELITE_IN + std::string(name);
   std::optional<platform::Failure> refused = SourceDeleteRefused(source);
   if (!refused) return false;
   ReportPassFailure(name, "Not deleted", platform::ErrorText(refused->code),
@@ -74,7 +74,7 @@ bool SourceKeptForCopy(std::string_view name) {
 }
 
 bool DeleteCopiedSource(std::string_view name, const CopyOutcome& made) {
-  std::string source = ctx.settings.SATELITE_IN + std::string(name);
+  std::string source = Settings().SATELITE_IN + std::string(name);
   std::optional<platform::Failure> failed = platform::DeleteFile(source);
   if (!failed) return true;
   ReportPassFailure(name, "Not deleted", platform::ErrorText(failed->code),
@@ -83,7 +83,7 @@ bool DeleteCopiedSource(std::string_view name, const CopyOutcome& made) {
 }
 
 bool ClearSafeCopy(std::string_view name, std::string_view what) {
-  Destination older = InboundFileIn(ctx.settings.SAFE_DIR, name);
+  Destination older = InboundFileIn(Settings().SAFE_DIR, name);
   if (!platform::GetFileInfo(older.path).exists) return true;
   // Another file under the same DOS name stays: the move then refuses to go over it.
   if (HoldsAnotherFile(older)) return true;
@@ -91,14 +91,14 @@ bool ClearSafeCopy(std::string_view name, std::string_view what) {
 }
 
 bool HasSafeDirectory(std::string_view name, std::string_view what) {
-  if (ctx.settings.SAFE_DIR.empty()) {
+  if (Settings().SAFE_DIR.empty()) {
     ReportPassFailure(name, what, "no SAFE_DIR= line", "in the configuration");
     return false;
   }
-  platform::HostPath safe = platform::ResolvePath(InboundFileIn(ctx.settings.SAFE_DIR, name).path);
-  platform::HostPath inbound = platform::ResolvePath(ctx.settings.SATELITE_IN + std::string(name));
-  if (ctx.settings.SAFE_DIR == ctx.settings.SATELITE_IN || safe.host == inbound.host) {
-    ReportPassFailure(name, what, "SAFE_DIR is the inbound directory", ctx.settings.SAFE_DIR);
+  platform::HostPath safe = platform::ResolvePath(InboundFileIn(Settings().SAFE_DIR, name).path);
+  platform::HostPath inbound = platform::ResolvePath(Settings().SATELITE_IN + std::string(name));
+  if (Settings().SAFE_DIR == Settings().SATELITE_IN || safe.host == inbound.host) {
+    ReportPassFailure(name, what, "SAFE_DIR is the inbound directory", Settings().SAFE_DIR);
     return false;
   }
   return true;

@@ -19,7 +19,7 @@ namespace {
 
 using platform::Must;
 
-void CreateIndexIfMissing() { MakeSureExists(ctx.settings.IndexFile); }
+void CreateIndexIfMissing() { MakeSureExists(Settings().IndexFile); }
 
 void DeleteOldBackup() {
   std::optional<platform::Failure> deleted = platform::DeleteFile(BackupIndexPath());
@@ -27,7 +27,7 @@ void DeleteOldBackup() {
 }
 
 void ShowPurgeLine(long long purgeAge) {
-  std::string line = "Deleting " + ctx.settings.IndexFile + " entries over" +
+  std::string line = "Deleting " + Settings().IndexFile + " entries over" +
                      NumberText(static_cast<double>(purgeAge)) + " days old.";
   WriteSystemLog(" " + line);
   platform::Locate(5, 1);
@@ -102,7 +102,7 @@ bool PurgeIndex(const std::string& indexPath, const std::string& backupPath, lon
 
 long long ReadPurgeAge(const CommandLine& command) {
   long long age = command.number == 0 ? 5 : command.number;
-  if (Contains(command.text, "DUP0") || Contains(command.text, "DUP 0")) age = 0;
+  if (command.zeroAge) age = 0;
   // A negative age would purge every record, today's too: it keeps them all, as 0 does.
   return age < 0 ? 0 : age;
 }
@@ -110,26 +110,26 @@ long long ReadPurgeAge(const CommandLine& command) {
 void PrepareIndex() {
   ShowScreenHeader();
   CompleteNotedRecord();  // into this run's records, before the kept ones are put back after them
-  CompleteNotedAlarm();
+  CompleteNotedAlarm(Places());
   RecoverKeptRecords();
   CreateIndexIfMissing();
   DeleteOldBackup();
-  ctx.dup.PurgeAge = ReadPurgeAge(ctx.command);
+  ctx.dup.PurgeAge = ReadPurgeAge(Switches());
   ShowPurgeLine(ctx.dup.PurgeAge);
-  bool indexIsBackup = PurgeIndex(ctx.settings.IndexFile, BackupIndexPath(), ctx.dup.PurgeAge,
+  bool indexIsBackup = PurgeIndex(Settings().IndexFile, BackupIndexPath(), ctx.dup.PurgeAge,
                                   ctx.today.JulianDay - ctx.dup.PurgeAge);
   ctx.kept = KeptRecords{};
   ctx.kept.path = BackupIndexPath();
   ctx.kept.pathIsClean = true;  // checked as it is, or written so
   // Renamed, the index itself becomes the kept records' file.
-  WriteBackupNote(ctx.settings.IndexFile, "PURGED",
-                  indexIsBackup ? ctx.settings.IndexFile : BackupIndexPath());
+  WriteBackupNote(Settings().IndexFile, "PURGED",
+                  indexIsBackup ? Settings().IndexFile : BackupIndexPath());
   if (indexIsBackup) {
-    Must(platform::RenameFile(ctx.settings.IndexFile, BackupIndexPath()));
+    Must(platform::RenameFile(Settings().IndexFile, BackupIndexPath()));
   } else {
-    Must(platform::DeleteFile(ctx.settings.IndexFile));
+    Must(platform::DeleteFile(Settings().IndexFile));
   }
-  WriteBackupNote(ctx.settings.IndexFile, "CHECKING", BackupIndexPath());
+  WriteBackupNote(Settings().IndexFile, "CHECKING", BackupIndexPath());
 }
 
 }  // namespace skav

@@ -10,6 +10,7 @@
 // of the source as it was just before (IdentityLine). The record is written only for that very
 // file at the destination, or for a whole copy of it; a note without the identity (left by an
 // older version) is not followed, since its record could make a file a duplicate that is not.
+#include "config/config.h"
 #include "dup/dup.h"
 #include "services/notes.h"
 #include "services/system_log.h"
@@ -41,7 +42,7 @@ bool IndexHolds(const std::string& index, const std::string& record) {
 bool FileArrived(const FileIdentity& noted, const std::string& source,
                  const std::string& destination) {
   if (HoldsNotedFile(noted, source, destination)) return true;
-  const RunSettings& s = ctx.settings;
+  const RunSettings& s = Settings();
   std::string directory = DirectoryOf(destination);
   if (s.TOSS_DIR.empty() || !SameDirectory(directory, s.HOLD_DIR)) return false;
   return HoldsNotedFile(noted, source, s.TOSS_DIR + destination.substr(directory.size()));
@@ -68,10 +69,10 @@ std::string NoteFault(const std::vector<std::string>& note) {
   const std::string& index = note[0];
   if (note[1].size() != kRecordWidth) return "its record is no index record";
   if (note[4] != "MOVE" && note[4] != "COPY" && note[4] != "KEEP") return "its route is unknown";
-  if (index != ctx.settings.IndexFile && !InDirectories(index, {ctx.settings.INDEX_DIR}))
+  if (index != Settings().IndexFile && !InDirectories(index, {Settings().INDEX_DIR}))
     return index + " is neither the index nor in INDEX_DIR";
-  std::vector<std::string> places = NoteDirectories();
-  places.push_back(ctx.settings.SATELITE_IN);
+  std::vector<std::string> places = NoteDirectories(Places());
+  places.push_back(Settings().SATELITE_IN);
   for (const std::string& path : {note[2], note[3]})
     if (!InDirectories(path, places))
       return path + " is outside SATELITE_IN, HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
@@ -82,14 +83,13 @@ std::string NoteFault(const std::vector<std::string>& note) {
 
 }  // namespace
 
-std::string RecordNotePath() { return ctx.settings.INDEX_DIR + "SKAVDUP.NOT"; }
+std::string RecordNotePath() { return Settings().INDEX_DIR + "SKAVDUP.NOT"; }
 
 void NoteRecordAhead(const std::string& record, const std::string& source,
                      const std::string& destination, std::string_view route) {
   FileIdentity identity = IdentityOf(platform::GetFileInfo(source));
-  platform::Must(WriteNextNote(RecordNotePath(), {ctx.settings.IndexFile, record, source,
-                                                  destination, std::string(route),
-                                                  IdentityLine(identity)}));
+  platform::Must(WriteNextNote(RecordNotePath(), {Settings().IndexFile, record, source, destination,
+                                                  std::string(route), IdentityLine(identity)}));
 }
 
 void AppendRecordLine(const std::string& index, std::string_view record) {

@@ -16,7 +16,7 @@ std::string_view Columns(std::string_view text, size_t first, size_t width) {
 }
 
 bool StartSettingsUsed() {
-  return ctx.settings.REC_ALL || !ctx.settings.START_BBS.empty() || ctx.settings.BBS_RUN != 0;
+  return Settings().REC_ALL || !Settings().START_BBS.empty() || Settings().BBS_RUN != 0;
 }
 
 }  // namespace
@@ -26,9 +26,9 @@ double MinutesOf(std::string_view timeText) {
 }
 
 bool InsideStartWindow() {
-  if (ctx.settings.START_BBS.empty() || !(ctx.settings.BBS_RUN > 0)) return false;
-  double start = MinutesOf(ctx.settings.START_BBS);
-  double end = start + 60 * ctx.settings.BBS_RUN;
+  if (Settings().START_BBS.empty() || !(Settings().BBS_RUN > 0)) return false;
+  double start = MinutesOf(Settings().START_BBS);
+  double end = start + 60 * Settings().BBS_RUN;
   double now = MinutesOf(platform::TimeText());
   return start <= now && now <= end;
 }
@@ -40,9 +40,9 @@ bool AllMailReceived() {
 
 void SignalBbsStart() {
   if (!StartSettingsUsed()) return;
-  const std::string semaphore = ctx.settings.SEM_DIR + "RUNBBS.NOW";
+  const std::string semaphore = Settings().SEM_DIR + "RUNBBS.NOW";
   DeleteMaybeMissing(semaphore);
-  if ((ctx.settings.REC_ALL && AllMailReceived()) || InsideStartWindow())
+  if ((Settings().REC_ALL && AllMailReceived()) || InsideStartWindow())
     MakeSureExists(semaphore);  // an empty file
 }
 

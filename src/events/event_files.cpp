@@ -31,9 +31,9 @@ void ReplaceWithLines(std::string_view path, const std::vector<std::string>& lin
   Must(platform::CommitFile(scratch, path));
 }
 
-std::string ReceivedNotPath() { return ctx.settings.INDEX_DIR + "RECEIVED.NOT"; }
+std::string ReceivedNotPath() { return Settings().INDEX_DIR + "RECEIVED.NOT"; }
 
-std::string FreqThemNowPath() { return ctx.settings.INDEX_DIR + "FREQTHEM.NOW"; }
+std::string FreqThemNowPath() { return Settings().INDEX_DIR + "FREQTHEM.NOW"; }
 
 std::vector<std::string> ReadAwaitedNames() {
   const std::string path = ReceivedNotPath();

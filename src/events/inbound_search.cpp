@@ -22,7 +22,7 @@ const std::string kMarker = "THISISIT";
 // The configuration file is only read here: it is created (empty) only when it is missing, so
 // that a read-only configuration file does no harm.
 void MakeSureConfigurationExists() {
-  if (!platform::FileExists(ctx.settings.ConfigPath)) MakeSureExists(ctx.settings.ConfigPath);
+  if (!platform::FileExists(Settings().ConfigPath)) MakeSureExists(Settings().ConfigPath);
 }
 
 // The file names of a listing, one after another in the print zones, wrapping at the screen's
@@ -46,8 +46,8 @@ std::vector<std::string> ListSearchDirectory(const std::string& searchLine) {
   platform::PrintLine();
   platform::PrintLine(searchLine);
   platform::PrintLine();
-  RunListingDir(SearchDirectory(searchLine) + "\\*.*");
-  return BuildDirListing();
+  RunListingDir(Settings().INDEX_DIR, SearchDirectory(searchLine) + "\\*.*");
+  return BuildDirListing(Settings().DirLayout, Settings().INDEX_DIR);
 }
 
 }  // namespace
@@ -67,12 +67,12 @@ std::vector<std::string> ReadSearchLines() {
   MakeSureConfigurationExists();
   std::vector<std::string> searchLines;
   platform::TextFile config;
-  Must(platform::OpenForReading(config, ctx.settings.ConfigPath));
+  Must(platform::OpenForReading(config, Settings().ConfigPath));
   std::string line;
   while (platform::ReadLine(config, line))
     if (std::string searchLine = SearchLineOf(line); !searchLine.empty())
       searchLines.push_back(std::move(searchLine));
-  Must(config.error, "reading", ctx.settings.ConfigPath);
+  Must(config.error, "reading", Settings().ConfigPath);
   platform::Close(config);
   return searchLines;
 }
@@ -96,7 +96,7 @@ void SearchInbound() {
   platform::PrintLine("Processing " + ReceivedNotPath());
   platform::PrintLine("Searching all known inbound directories");
   if (ReadAwaitedNames().empty()) return;
-  const std::string scratchListing = ListingPath();
+  const std::string scratchListing = ListingPath(Settings().INDEX_DIR);
   for (const std::string& searchLine : searchLines) {
     if (platform::PendingSignal() != 0) return;  // a stop: RECEIVED.NOT is whole as written
     std::vector<std::string> listing = ListSearchDirectory(searchLine);

@@ -41,8 +41,8 @@ void RequestOutstandingAgain() {
 void AwaitNewList() { ReplaceWithLines(ReceivedNotPath(), ReadTextLines(UploadCopyPath())); }
 
 void AnnounceReprocess() {
-  platform::PrintLine("Reprocess requested on " + ctx.settings.UNK_DIR);
-  platform::PrintLine("Moving matching files back to " + ctx.settings.SATELITE_IN);
+  platform::PrintLine("Reprocess requested on " + Settings().UNK_DIR);
+  platform::PrintLine("Moving matching files back to " + Settings().SATELITE_IN);
   platform::Beep();
   platform::PrintLine("NOT IMPLIMENTED IN THIS VERSION");
   platform::Pause(5);
@@ -82,7 +82,7 @@ void RotateReceiptLists() {
   platform::PrintLine();
   AwaitNewList();
   DeleteNote(RotationNotePath());
-  if (HasSwitch(ctx.command, 'R')) AnnounceReprocess();
+  if (Switches().reprocess) AnnounceReprocess();
   ClearWorkArea();
 }
 

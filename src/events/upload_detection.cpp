@@ -23,7 +23,7 @@ constexpr size_t kLongestFirstLine = 13;
 // The trial opening: any failure (no file, an empty or bad path, no drive) means no list.
 bool UploadListOpens() {
   platform::TextFile file;
-  if (platform::OpenForReading(file, ctx.settings.UPLD_FILE)) return false;
+  if (platform::OpenForReading(file, Settings().UPLD_FILE)) return false;
   platform::Close(file);
   return true;
 }
@@ -45,7 +45,7 @@ void RefuseUploadList() {
 // A new list was found: logged, announced, copied, and then recorded or refused.
 bool TakeNewList(const std::string& entry) {
   ctx.upload.newListFound = true;
-  WriteSystemLog(" Found new " + ctx.settings.UPLD_FILE);
+  WriteSystemLog(" Found new " + Settings().UPLD_FILE);
   WriteSystemLog(" " + entry);
   platform::PrintLine("  NEW");
   CopyUploadList();
@@ -79,10 +79,10 @@ std::string RotationNoteFault(const Note& note) {
 
 }  // namespace
 
-std::string UploadCopyPath() { return ctx.settings.INDEX_DIR + "S-UPLD.TMP"; }
+std::string UploadCopyPath() { return Settings().INDEX_DIR + "S-UPLD.TMP"; }
 
 std::string RememberedUploadEntry() {
-  const std::string& path = ctx.settings.UploadLogPath;
+  const std::string& path = Settings().UploadLogPath;
   MakeSureExists(path);
   platform::TextFile log;
   Must(platform::OpenForReading(log, path));
@@ -97,16 +97,17 @@ std::string RememberedUploadEntry() {
 }
 
 std::string CurrentUploadEntry() {
-  RunListingDir(ctx.settings.UPLD_FILE);
-  const std::vector<std::string> lines = BuildDirListing();
+  RunListingDir(Settings().INDEX_DIR, Settings().UPLD_FILE);
+  const std::vector<std::string> lines =
+      BuildDirListing(Settings().DirLayout, Settings().INDEX_DIR);
   std::string entry = lines.empty() ? std::string() : lines.back();
-  const std::string listing = ListingPath();
+  const std::string listing = ListingPath(Settings().INDEX_DIR);
   Must(platform::DeleteFile(listing));
   return entry;
 }
 
 void CopyUploadList() {
-  platform::RunCommand("COPY " + ctx.settings.UPLD_FILE + " " + UploadCopyPath() + " > NUL");
+  platform::RunCommand("COPY " + Settings().UPLD_FILE + " " + UploadCopyPath() + " > NUL");
 }
 
 bool UploadListAcceptable() {
@@ -121,7 +122,7 @@ bool UploadListAcceptable() {
 }
 
 void AppendUploadRecord(const std::string& entry, bool mayBeBegun) {
-  const std::string& path = ctx.settings.UploadLogPath;
+  const std::string& path = Settings().UploadLogPath;
   std::vector<std::string> record = {" ", entry, kUploadSeparator};
   for (std::string& line : ReadTextLines(UploadCopyPath())) record.push_back(std::move(line));
   size_t written = 0;
@@ -136,7 +137,7 @@ void AppendUploadRecord(const std::string& entry, bool mayBeBegun) {
   Must(platform::Close(log));
 }
 
-std::string RotationNotePath() { return ctx.settings.INDEX_DIR + "SKAVUPL.NOT"; }
+std::string RotationNotePath() { return Settings().INDEX_DIR + "SKAVUPL.NOT"; }
 
 void NoteRotation(const std::string& entry, std::string_view phase) {
   // The list's copy is what the record and RECEIVED.NOT are made of: the note names it.
@@ -145,7 +146,7 @@ void NoteRotation(const std::string& entry, std::string_view phase) {
 }
 
 bool DetectUpload() {
-  platform::Print("Searching for " + ctx.settings.UPLD_FILE);
+  platform::Print("Searching for " + Settings().UPLD_FILE);
   const std::string remembered = RememberedUploadEntry();
   if (!UploadListOpens()) {
     platform::EndTextLine();  // the screen line stays open; what follows is another line

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/config.h"
 #include "platform/platform.h"
 #include "services/run_context.h"
 

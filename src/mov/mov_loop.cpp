@@ -24,8 +24,7 @@ void ShowLeftAlone(const std::string& why) {
 // A file left alone gets a line that says why, which is returned (empty when it is not left
 // alone); `seen` receives what the look at it found.
 std::string WhyLeftAloneShown(const std::string& name, ArrivalCheck* seen = nullptr) {
-  std::string why = WhyLeftAlone(ctx.mov.ownFiles, ctx.settings.HOLD_DIR, name,
-                                 ctx.settings.SETTLE_TIME, seen);
+  std::string why = WhyLeftAlone(ctx.mov.ownFiles, Settings().HOLD_DIR, name, RunSettling(), seen);
   if (!why.empty()) ShowLeftAlone(why);
   return why;
 }
@@ -68,7 +67,7 @@ void MoveTicPair(const std::string& ticName, const std::string& listingLine,
     return SayPairWaits(ticName, listingLine, why);
   if (std::string taken = MoveNotedPair(ticName, tic, listingLine, ticFile, data.file);
       !taken.empty())
-    SayPairWaits(ticName, listingLine, ctx.settings.TOSS_DIR + " still holds " + taken);
+    SayPairWaits(ticName, listingLine, Settings().TOSS_DIR + " still holds " + taken);
 }
 
 // Past the limit a line has no effect; the listing is still read to its end.
@@ -82,15 +81,15 @@ void MoveListedFile(const std::string& line) {
   // The look just taken tells whether the name is an alias.
   const std::string* alias = seen.file.exists ? &seen.aliasedHostName : nullptr;
   if (FileWasPlaced(
-          TransferFile(ctx.settings.HOLD_DIR, ctx.settings.TOSS_DIR, name, listingLine, alias)))
+          TransferFile(Settings().HOLD_DIR, Settings().TOSS_DIR, name, listingLine, alias)))
     ++ctx.mov.processed;
 }
 
 }  // namespace
 
 void MoveListedFiles(const std::vector<std::string>& listing) {
-  Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath));
-  ctx.mov.ownFiles = FindOwnFiles(ctx.settings.HOLD_DIR);
+  Must(platform::OpenForAppending(ctx.movLog, Settings().MovLogPath));
+  ctx.mov.ownFiles = FindOwnFiles(Places(), Settings().HOLD_DIR);
   if (ctx.mov.ticMode)  // for the arrival of TIC files that wait
     for (const std::string& line : listing) ctx.mov.listedLines.push_back(UpperCase(line));
   for (const std::string& line : listing) {

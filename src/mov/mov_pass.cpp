@@ -22,7 +22,7 @@ std::string TryingText() {
 }
 
 std::string FromToText() {
-  return "From: " + ctx.settings.HOLD_DIR + "  To: " + ctx.settings.TOSS_DIR;
+  return "From: " + Settings().HOLD_DIR + "  To: " + Settings().TOSS_DIR;
 }
 
 void LogPassStart() {
@@ -43,16 +43,16 @@ void ShowPassStart() {
 // everything after starts on its row.
 std::vector<std::string> ListOrigination(long long& leftForLater) {
   platform::Locate(kWorkingRow, 1);
-  RunListingDir(ctx.settings.HOLD_DIR + ctx.mov.fileSpec);
+  RunListingDir(Settings().INDEX_DIR, Settings().HOLD_DIR + ctx.mov.fileSpec);
   platform::Locate(kWorkingRow, 1);
   platform::Print("Working..." + std::string(38, ' '));
   platform::Locate(kWorkingRow, 1);
-  return BuildDirListing(&leftForLater);
+  return BuildDirListing(Settings().DirLayout, Settings().INDEX_DIR, &leftForLater);
 }
 
 // What DIR cannot list never moves; each run names it, with the reason.
 void ReportFilesLeftAlone() {
-  for (const platform::UnlistedName& entry : NamesLeftAlone(ctx.settings.HOLD_DIR)) {
+  for (const platform::UnlistedName& entry : NamesLeftAlone(Settings().HOLD_DIR)) {
     std::string text = CannotBeListedText(entry);
     platform::SetColour(platform::kYellow);
     platform::PrintLine("* Left alone: " + text);
@@ -81,8 +81,8 @@ std::string CountText(long long countLimit) {
 void ChooseFileSpecification() {
   ctx.mov.fileSpec = "0000FFFF.*";
   ctx.mov.ticMode = false;
-  if (!HasSwitch(ctx.command, 'F')) return;
-  ctx.mov.fileSpec = SwitchValue(ctx.command, 'F');
+  if (!Switches().fileSpec) return;
+  ctx.mov.fileSpec = *Switches().fileSpec;
   if (ctx.mov.fileSpec == "TIC") {
     ctx.mov.fileSpec = "*.TIC";
     ctx.mov.ticMode = true;
@@ -98,10 +98,10 @@ std::string MatchFileText(std::string_view dataFile, std::string_view ticFile) {
 void RunMovPass() {
   ctx.mov = MovPassState{};
   ShowScreenHeader();
-  ctx.mov.countLimit = CountLimit(ctx.command);
+  ctx.mov.countLimit = CountLimit(Switches());
   ctx.mov.countText = CountText(ctx.mov.countLimit);
   ChooseFileSpecification();
-  CompleteNotedAlarm();
+  CompleteNotedAlarm(Places());
   if (ctx.mov.ticMode) ResumeTicWork();
   LogPassStart();
   ShowPassStart();

@@ -26,7 +26,7 @@ std::string Printable(std::string_view text) {
 
 }  // namespace
 
-std::string PostingMessagePath() { return ctx.settings.INDEX_DIR + "STIC.MSG"; }
+std::string PostingMessagePath() { return Settings().INDEX_DIR + "STIC.MSG"; }
 
 // A new message takes the place of the earlier one only once its header is whole.
 std::optional<platform::Failure> WritePostingLines(bool anew,
@@ -43,7 +43,7 @@ std::optional<platform::Failure> WritePostingLines(bool anew,
 
 std::vector<std::string> PostingHeaderLines() {
   std::vector<std::string> lines;
-  const std::string& name = ctx.settings.BBS_NAME;
+  const std::string& name = Settings().BBS_NAME;
   if (!name.empty())
     lines.push_back(std::string((kMessageWidth - std::min(name.size(), kMessageWidth)) / 2, ' ') +
                     name);

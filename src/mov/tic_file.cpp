@@ -72,14 +72,14 @@ std::string TrimValue(std::string_view text) {
 // names to TransferFile: its DOS name, an alias for a long name or a case twin (a move through
 // the alias keeps the host's own name at the destination). Empty when it has none.
 std::string HoldListingName(const std::string& hostName) {
-  return platform::DosName(ctx.settings.HOLD_DIR + hostName);
+  return platform::DosName(Settings().HOLD_DIR + hostName);
 }
 
 // True when the data file has arrived in HOLD_DIR as a regular file. A link, FIFO, socket or
 // device of that name never becomes one: the TIC file stays, with a line that says so (a
 // directory of that name counts as no file at all). `missing` tells the two apart.
 bool DataFileArrived(const std::string& name, std::string_view ticName, bool& missing) {
-  platform::FileKind kind = platform::GetFileInfo(ctx.settings.HOLD_DIR + name).kind;
+  platform::FileKind kind = platform::GetFileInfo(Settings().HOLD_DIR + name).kind;
   missing = false;
   if (kind == platform::FileKind::Regular) return true;
   if (kind == platform::FileKind::Link || kind == platform::FileKind::Other) {
@@ -143,7 +143,7 @@ void TakeTicLine(TicLines& tic, std::string_view line, std::string_view original
 template <typename Take>
 bool ReadTicLines(std::string_view ticName, Take take, uint64_t* largeSize = nullptr) {
   platform::TextFile file;
-  if (platform::OpenForReading(file, ctx.settings.HOLD_DIR + std::string(ticName))) return false;
+  if (platform::OpenForReading(file, Settings().HOLD_DIR + std::string(ticName))) return false;
   uint64_t size = platform::OpenFileInfo(file).size;
   if (size > kLargestTicFile) {
     if (largeSize) *largeSize = size;
@@ -177,7 +177,7 @@ bool HasLongName(std::string_view ticName) {
 // mismatch leaves the pair for a later run, with one log line.
 bool DataFileIntact(const TicLines& tic, const std::string& hostName, const std::string& name,
                     std::string_view ticName) {
-  const std::string path = ctx.settings.HOLD_DIR + hostName;
+  const std::string path = Settings().HOLD_DIR + hostName;
   uint64_t size = 0;
   uint32_t crc = 0;
   bool checkSize = tic.size && ParseTicSize(*tic.size, size);
@@ -237,7 +237,7 @@ std::vector<RenamedFit> RenamedFits(const std::string& hostName, std::optional<u
                                     uint32_t crc) {
   std::vector<RenamedFit> fits;
   for (const std::string& renamed : MailerRenames(hostName)) {
-    const std::string path = ctx.settings.HOLD_DIR + renamed;
+    const std::string path = Settings().HOLD_DIR + renamed;
     platform::FileInfo info = platform::GetFileInfo(path);
     if (info.kind != platform::FileKind::Regular || (size && info.size != *size)) continue;
     uint32_t found = 0;
@@ -277,7 +277,7 @@ bool TakeRenamedDataFile(TicLines& tic, const std::string& hostName, std::string
   std::string line = Stamp() + " Op=Pair " + std::string(ticName) + ": " + Shown(hostName) +
                      " found as " + taken + (aliased ? AliasNote(fits[0].hostName) : "");
   for (size_t i = 1; i < fits.size(); ++i)
-    line += (i == 1 ? "; also fitting, left in " + ctx.settings.HOLD_DIR + ": " : ", ") +
+    line += (i == 1 ? "; also fitting, left in " + Settings().HOLD_DIR + ": " : ", ") +
             HoldListingName(fits[i].hostName);
   WriteSystemLog(line);
   tic.info.dataFile = taken;

@@ -19,10 +19,10 @@ using platform::Must;
 
 constexpr size_t kPairNoteLines = 5;
 
-std::string PairNotePath() { return ctx.settings.INDEX_DIR + "SKAVTIC.NOT"; }
-std::string MessageNotePath() { return ctx.settings.INDEX_DIR + "SKAVMSG.NOT"; }
+std::string PairNotePath() { return Settings().INDEX_DIR + "SKAVTIC.NOT"; }
+std::string MessageNotePath() { return Settings().INDEX_DIR + "SKAVMSG.NOT"; }
 
-bool Posting() { return HasSwitch(ctx.command, 'P'); }
+bool Posting() { return Switches().post; }
 
 std::string Stamp() {
   return " " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText());
@@ -33,7 +33,7 @@ void StopPosting(const platform::Failure& failure) {
   ctx.mov.postingStopped = true;
   std::string text =
       "Posting stopped: " + platform::FailureText(failure) + "; TIC files stay in " +
-      ctx.settings.HOLD_DIR;
+      Settings().HOLD_DIR;
   platform::Beep();
   platform::SetColour(platform::kYellow);
   platform::PrintLine(text);
@@ -43,7 +43,7 @@ void StopPosting(const platform::Failure& failure) {
 
 void PairStays(const std::string& ticName, const platform::Failure& failure) {
   std::string text =
-      ticName + " stays in " + ctx.settings.HOLD_DIR + ": " + platform::FailureText(failure);
+      ticName + " stays in " + Settings().HOLD_DIR + ": " + platform::FailureText(failure);
   platform::SetColour(platform::kYellow);
   platform::PrintLine(text);
   platform::SetColour(platform::kGrey);
@@ -215,7 +215,7 @@ std::string ReadPairNote(const std::vector<std::string>& lines, PairNote& pair) 
     return "\"" + pair.arrivalName + "\" is no plain file name";
   for (const std::string& directory : {pair.origination, pair.destination})
     for (const std::string& name : {pair.ticName, pair.dataName})
-      if (!InDirectories(directory + name, NoteDirectories()))
+      if (!InDirectories(directory + name, NoteDirectories(Places())))
         return directory + name + " is outside HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
   if (SameDirectory(pair.origination, pair.destination))
     return "its origination and destination are one directory";
@@ -241,12 +241,12 @@ bool CarryOn(const PairNote& pair, const std::string& name, const FileIdentity& 
   std::string copy = arrivalName ? pair.destination + *arrivalName
                                  : DestinationOf(pair.destination, source, name).path;
   // A name the destination held sent the file to SAFE_DIR instead, where its copy may be whole.
-  const std::string& safe = ctx.settings.SAFE_DIR;
+  const std::string& safe = Settings().SAFE_DIR;
   bool copied = wasFree ? CopyArrived(noted, source, copy)
                         : !safe.empty() &&
                               CopyArrived(noted, source, DestinationOf(safe, source, name).path);
   if (copied) {
-    if (HasSwitch(ctx.command, 'K')) return true;
+    if (Switches().keep) return true;
     std::optional<platform::Failure> failed = platform::DeleteFile(source);
     if (!failed) return true;
     PairStays(name, *failed);
@@ -299,7 +299,7 @@ void CompleteNotedPair() {
   WriteSystemLog(" " + line);
   // Announced before it moves: a message that cannot take the rest of its entry keeps the pair.
   if (!pair.entry.empty() && MessageUnfinished() && !AppendMissingEntryLines(pair.entry)) return;
-  Must(platform::OpenForAppending(ctx.movLog, ctx.settings.MovLogPath));
+  Must(platform::OpenForAppending(ctx.movLog, Settings().MovLogPath));
   if (CarryOn(pair, pair.ticName, pair.ticIdentity, pair.ticWasFree, pair.ticName))
     CarryOn(pair, pair.dataName, pair.dataIdentity, pair.dataWasFree,
             MatchFileText(pair.dataName, pair.ticName), ArrivalOf(pair.arrivalName));
@@ -324,7 +324,7 @@ std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
                           const platform::FileInfo& dataFile) {
   bool posting = Posting();
   if (posting && ctx.mov.postingStopped) return {};
-  const RunSettings& s = ctx.settings;
+  const RunSettings& s = Settings();
   bool ticFree = NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName);
   bool dataFree = NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile, tic.arrivalName);
   // A pair goes whole: while the destination holds either name, it waits (for the same

@@ -73,7 +73,7 @@ void ReadArrivalRecords() {
     if (oldest == 0 || day < oldest) oldest = day;
   }
   platform::TextFile file;
-  if (platform::OpenForReading(file, ctx.settings.IndexFile)) return;
+  if (platform::OpenForReading(file, Settings().IndexFile)) return;
   std::string line;
   while (!wanted.empty() && platform::ReadLine(file, line)) {
     if (IsRecord(line) && DayOf(line, kRecordDateColumn) < oldest) break;
@@ -85,7 +85,7 @@ void ReadArrivalRecords() {
 // The newest index record of one name, read on its own (a data file's, seldom wanted).
 std::string NewestRecord(const std::string& name) {
   platform::TextFile file;
-  if (platform::OpenForReading(file, ctx.settings.IndexFile)) return {};
+  if (platform::OpenForReading(file, Settings().IndexFile)) return {};
   std::string line, found;
   while (found.empty() && platform::ReadLine(file, line))
     if (NameOf(line) == name) found = line;
@@ -108,7 +108,7 @@ Moment ArrivalOf(const std::string& ticName, const std::string& listingLine) {
 // The date of the last alarm line that placed `name` in the safe directory, or empty.
 std::string LastAlarmDate(const std::string& name) {
   platform::TextFile file;
-  if (platform::OpenForReading(file, ctx.settings.INDEX_DIR + "S-ALARM.MSG"))
+  if (platform::OpenForReading(file, Settings().INDEX_DIR + "S-ALARM.MSG"))
     return {};
   const std::string placed = " " + name + " was placed in the Safe Directory";
   std::string line, date;
@@ -125,7 +125,7 @@ std::string LastAlarmDate(const std::string& name) {
 bool AlarmedBefore(const std::string& ticName, const Moment& since) {
   constexpr size_t kStampLength = 20;  // "On 02-14-94 at 21:06"
   platform::TextFile file;
-  if (platform::OpenForReading(file, ctx.settings.INDEX_DIR + "S-ALARM.MSG"))
+  if (platform::OpenForReading(file, Settings().INDEX_DIR + "S-ALARM.MSG"))
     return false;
   const std::string waited = " " + ticName + " has waited more than ";
   std::string line;
@@ -141,7 +141,7 @@ bool AlarmedBefore(const std::string& ticName, const Moment& since) {
 }  // namespace
 
 std::string DivertedText(const std::string& waitsFor) {
-  const std::string& safe = ctx.settings.SAFE_DIR;
+  const std::string& safe = Settings().SAFE_DIR;
   if (safe.empty() || waitsFor.empty()) return {};
   if (platform::GetFileInfo(safe + waitsFor).kind != platform::FileKind::Regular) return {};
   std::string name = platform::DosName(safe + waitsFor);
@@ -163,13 +163,14 @@ void SayPairWaits(const std::string& ticName, const std::string& listingLine,
   std::string why = reason.empty() ? "it cannot go on yet" : reason;
   // The screen has 80 columns: the directory, the same for every TIC file, goes unsaid there.
   platform::PrintLine(ticName + " waits since " + since.text + ": " + why);
-  WriteSystemLog(Stamp() + " Op=Skip " + ticName + " stays in " + ctx.settings.HOLD_DIR + ": " +
+  WriteSystemLog(Stamp() + " Op=Skip " + ticName + " stays in " + Settings().HOLD_DIR + ": " +
                  why + "; waiting since " + since.text);
   long long waited = Now().minutes - since.minutes;
-  if (ctx.settings.TIC_WAIT <= 0 || waited <= ctx.settings.TIC_WAIT * 60) return;
+  if (Settings().TIC_WAIT <= 0 || waited <= Settings().TIC_WAIT * 60) return;
   if (AlarmedBefore(ticName, since)) return;
-  WriteAlarm(ticName + " has waited more than " + std::to_string(ctx.settings.TIC_WAIT) +
-             " hours in " + ctx.settings.HOLD_DIR + " (since " + since.text + "): " + why);
+  WriteAlarm(Settings().INDEX_DIR,
+             ticName + " has waited more than " + std::to_string(Settings().TIC_WAIT) +
+                 " hours in " + Settings().HOLD_DIR + " (since " + since.text + "): " + why);
 }
 
 }  // namespace skav

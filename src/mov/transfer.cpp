@@ -25,7 +25,7 @@ std::string D5() { return MonthDay(platform::DateText()); }
 std::string T5() { return HourMinute(platform::TimeText()); }
 
 // -K copies instead of renaming and keeps the source after every copy.
-bool KeepSource() { return HasSwitch(ctx.command, 'K'); }
+bool KeepSource() { return Switches().keep; }
 
 void WriteMovLog(const std::string& line) {
   if (platform::IsOpen(ctx.movLog))
@@ -161,13 +161,13 @@ TransferResult SafeMoveInto(const Carried& file, const std::string& safe, const 
   platform::PrintLine("File exits moving file to " + safe + file.name);
   WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
                  Replaced(olderCopy));
-  NoteSafeAlarm(file.name, file.source(), to.path, KeepSource());
+  NoteSafeAlarm(Settings().INDEX_DIR, file.name, file.source(), to.path, KeepSource());
   if (Why why = Rename(file.source(), to, olderCopy)) {
-    EndSafeAlarmNote();
+    EndSafeAlarmNote(Settings().INDEX_DIR);
     return Failed(file.origination, file.name, *why);
   }
   WriteMovLog(D5() + " " + T5() + " Safe " + safe + std::string(file.logText));
-  WriteSafeAlarm(file.name);
+  WriteSafeAlarm(Settings().INDEX_DIR, file.name);
   return TransferResult::SafeMoved;
 }
 
@@ -178,18 +178,18 @@ TransferResult SafeCopyInto(const Carried& file, const std::string& safe, const 
   WriteSystemLog(D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
                  Replaced(olderCopy));
   // The clearing has removed whatever was there but an older copy, which the copy replaces.
-  NoteSafeAlarm(file.name, file.source(), to.path, KeepSource());
+  NoteSafeAlarm(Settings().INDEX_DIR, file.name, file.source(), to.path, KeepSource());
   if (Why why = CopyAndDelete(file.source(), to, false, olderCopy)) {
-    EndSafeAlarmNote();
+    EndSafeAlarmNote(Settings().INDEX_DIR);
     return Failed(file.origination, file.name, *why);
   }
   WriteMovLog(D5() + " " + T5() + " Safe to " + safe + std::string(file.logText));
-  WriteSafeAlarm(file.name);
+  WriteSafeAlarm(Settings().INDEX_DIR, file.name);
   return TransferResult::SafeCopied;
 }
 
 TransferResult DivertToSafeDirectory(const Carried& file) {
-  const std::string& safe = ctx.settings.SAFE_DIR;
+  const std::string& safe = Settings().SAFE_DIR;
   if (file.origination == safe) {
     ShowSameDirectories(file.origination, safe, file.name);
     return TransferResult::SafeIsOrigin;
@@ -247,7 +247,7 @@ TransferResult TransferFile(std::string_view originationText, std::string_view d
     platform::PrintLine();
     return TransferResult::SameDirectory;
   }
-  bool copy = HasSwitch(ctx.command, 'K') || !platform::SameDrive(origination, destination);
+  bool copy = Switches().keep || !platform::SameDrive(origination, destination);
   Destination to = DestinationOf(destination, origination + name, name, aliasedHostName);
   Carried file{origination, name, logText, AliasNote(to.aliased ? to.hostName : "")};
   if (arrivalName) ArriveAs(to, file, destination, *arrivalName);

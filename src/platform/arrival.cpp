@@ -17,6 +17,7 @@
 #include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
+#include "platform/state.h"
 #include "platform/testing.h"
 
 namespace skav::platform {
@@ -41,7 +42,7 @@ enum class LeaseAnswer { NoWriter, Writer, Refused };
 // is held sends it. Nothing of the program uses SIGIO, so it is ignored once, for the whole run,
 // before the first lease.
 void IgnoreLeaseBreaks() {
-  static bool ignored = false;
+  bool& ignored = OwnState<bool>(StatePart::Arrival);
   if (ignored) return;
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

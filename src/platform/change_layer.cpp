@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <set>
 #include <unordered_map>
@@ -13,6 +14,8 @@
 #include "platform/files_internal.h"
 #include "platform/host_layers.h"
 #include "platform/paths_internal.h"
+#include "platform/state.h"
+#include "platform/testing.h"
 #include "platform/terminal.h"
 
 namespace skav::platform {
@@ -22,16 +25,18 @@ namespace {
 using C = const HostCalls&;
 
 // What the layer keeps: the host path of every descriptor open for writing, so that a write is
-// a change to its file; the code of the last refused change; and what the run changed and has
-// not synced since: the files written (by their latest names) and the directories whose names
-// changed.
+// a change to its file; the fault rule of the tests and the code of the last change it refused;
+// and what the run changed and has not synced since: the files written (by their latest names)
+// and the directories whose names changed.
 struct ChangeState {
   std::unordered_map<int, std::string> writing;
+  std::optional<FaultRule> fault;  // cleared once it has refused its change
   FileErrorCode injected = kOk;
   std::set<std::string> unsyncedFiles;
   std::set<std::string> unsyncedDirectories;
 };
-ChangeState state;
+
+ChangeState& Changes() { return OwnState<ChangeState>(StatePart::Changes); }
 
 // A host path as an absolute path without a trailing "/", so that a relative and an absolute
 // path to the same file compare equal.
@@ -61,16 +66,19 @@ bool RuleNames(const FaultRule& rule, std::string_view hostPath) {
 
 // False (errno set) when the fault rule refuses this change.
 bool Allowed(Change change, std::string_view hostPath) {
-  if (!host.fault || host.fault->change != change || !RuleNames(*host.fault, hostPath)) return true;
-  if (--host.fault->nth > 0) return true;
-  state.injected = host.fault->code;
-  host.fault.reset();
+  ChangeState& state = Changes();
+  std::optional<FaultRule>& fault = state.fault;
+  if (!fault || fault->change != change || !RuleNames(*fault, hostPath)) return true;
+  if (--fault->nth > 0) return true;
+  state.injected = fault->code;
+  fault.reset();
   errno = kInjectedErrno;
   return false;
 }
 
 bool AllowedWrite(int fd) {
-  if (!host.fault) return true;
+  ChangeState& state = Changes();
+  if (!state.fault) return true;
   auto it = state.writing.find(fd);
   return it == state.writing.end() || Allowed(Change::Write, it->second);
 }
@@ -123,14 +131,18 @@ int NoSync(C, int) { return 0; }
 
 bool ForWriting(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
 
-void NameChanged(const std::string& path) { state.unsyncedDirectories.insert(HostDirectory(path)); }
+void NameChanged(const std::string& path) {
+  Changes().unsyncedDirectories.insert(HostDirectory(path));
+}
 
 void Written(int fd) {
+  ChangeState& state = Changes();
   auto it = state.writing.find(fd);
   if (it != state.writing.end()) state.unsyncedFiles.insert(it->second);
 }
 
 int Openat(C c, int dirfd, const char* path, int flags, mode_t mode) {
+  ChangeState& state = Changes();
   bool creates = (flags & O_CREAT) != 0;
   if (creates && !Allowed(Change::Create, path)) return -1;
   int fd = c.below->openat(*c.below, dirfd, path, flags, mode);
@@ -143,11 +155,12 @@ int Openat(C c, int dirfd, const char* path, int flags, mode_t mode) {
 }
 
 int Close(C c, int fd) {
+  ChangeState& state = Changes();
   if (!state.writing.empty()) state.writing.erase(fd);
   return c.below->close(*c.below, fd);
 }
 
-bool Tracked(int fd) { return state.writing.count(fd) > 0; }
+bool Tracked(int fd) { return Changes().writing.count(fd) > 0; }
 
 ssize_t Write(C c, int fd, const void* data, size_t size) {
   if (!Tracked(fd)) return c.below->write(*c.below, fd, data, size);
@@ -174,7 +187,7 @@ int Unlink(C c, const char* path) {
   int done = c.below->unlink(*c.below, path);
   if (done == 0) {
     NameChanged(path);
-    state.unsyncedFiles.erase(path);
+    Changes().unsyncedFiles.erase(path);
   }
   return Counted(done);
 }
@@ -183,6 +196,7 @@ int Unlink(C c, const char* path) {
 void Moved(const char* from, const char* to) {
   NameChanged(from);
   NameChanged(to);
+  ChangeState& state = Changes();
   if (state.unsyncedFiles.erase(from) > 0) state.unsyncedFiles.insert(to);
 }
 
@@ -210,7 +224,11 @@ int Link(C c, const char* from, const char* to) {
 }  // namespace
 
 HostCalls ChangeLayer(const HostCalls& below) {
+  // A new stack starts the tracking afresh; a fault rule set before it still waits.
+  ChangeState& state = Changes();
+  std::optional<FaultRule> fault = std::move(state.fault);
   state = ChangeState{};
+  state.fault = std::move(fault);
   HostCalls layer = PassingOn(below, &state);
   layer.openat = Openat;
   layer.close = Close;
@@ -230,9 +248,14 @@ HostCalls ChangeLayer(const HostCalls& below) {
   return layer;
 }
 
-FileErrorCode InjectedCode() { return state.injected; }
+FileErrorCode InjectedCode() { return Changes().injected; }
+
+void SetFaultRule(const FaultRule& rule) { Changes().fault = rule; }
+void ClearFaultRule() { Changes().fault.reset(); }
+bool FaultRuleWaiting() { return Changes().fault.has_value(); }
 
 std::optional<Failure> SyncChanges() {
+  ChangeState& state = Changes();
   std::set<std::string> places = std::move(state.unsyncedDirectories);
   for (const std::string& file : state.unsyncedFiles) places.insert(HostDirectory(file));
   state.unsyncedFiles.clear();
@@ -251,8 +274,9 @@ std::optional<Failure> SyncChanges() {
 }
 
 bool WriteEachChange() {
-  return host.settings.crashAt > 0 || host.settings.powerCutAt > 0 ||
-         (host.fault && host.fault->change == Change::Write);
+  // A dry run shows each line as it is written, in its place among the screen's lines.
+  return host.settings.crashAt > 0 || host.settings.powerCutAt > 0 || host.settings.dryRun ||
+         (Changes().fault && Changes().fault->change == Change::Write);
 }
 
 }  // namespace skav::platform

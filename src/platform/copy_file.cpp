@@ -14,6 +14,7 @@
 #include "platform/files_internal.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
+#include "platform/state.h"
 
 namespace skav::platform {
 
@@ -23,7 +24,7 @@ namespace {
 // their count to `copied`. On a failure the caller removes the partial copy.
 FileErrorCode CopyContents(int in, int out, uint64_t size, uint64_t& copied) {
   bool kernel = true;
-  static std::vector<char> buffer;
+  std::vector<char>& buffer = OwnState<std::vector<char>>(StatePart::Copy);
   for (;;) {
     ssize_t n = -1;
     if (kernel) {

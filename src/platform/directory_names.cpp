@@ -18,6 +18,7 @@
 #include "platform/commands.h"
 #include "platform/host_layers.h"
 #include "platform/paths_internal.h"
+#include "platform/state.h"
 
 namespace skav::platform {
 
@@ -95,7 +96,8 @@ bool ChangedSinceRead(const DirectoryNames& names, const std::string& name) {
 struct DirectoryNamesCache {
   std::unordered_map<std::string, DirectoryNames> byDirectory;
 };
-DirectoryNamesCache cache;
+
+DirectoryNamesCache& Cache() { return OwnState<DirectoryNamesCache>(StatePart::Names); }
 
 std::string DirectoryKey(const std::string& dir) { return dir.empty() ? std::string(".") : dir; }
 
@@ -217,20 +219,20 @@ bool ReadNames(const std::string& key, const struct stat& st, const DirectoryNam
 
 DirectoryNames* Reread(const std::string& key, const struct stat& st,
                        std::vector<const std::string*>& aliasOf) {
-  auto it = cache.byDirectory.find(key);
-  const DirectoryNames* previous = it == cache.byDirectory.end() ? nullptr : &it->second;
+  auto it = Cache().byDirectory.find(key);
+  const DirectoryNames* previous = it == Cache().byDirectory.end() ? nullptr : &it->second;
   if (previous && (previous->device != st.st_dev || previous->inode != st.st_ino))
     previous = nullptr;  // another directory now: its names start afresh
   DirectoryNames names;
   if (!ReadNames(key, st, previous, names, aliasOf)) return nullptr;
   names.restampAtOnce = previous && (previous->restampAtOnce || previous->ownChangePending);
-  return &(cache.byDirectory[key] = std::move(names));
+  return &(Cache().byDirectory[key] = std::move(names));
 }
 
 bool StatDirectory(const std::string& key, struct stat& st) {
   // A directory is followed through a link, as every directory is.
   if (sys::fstatat(AT_FDCWD, key.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode)) return true;
-  cache.byDirectory.erase(key);
+  Cache().byDirectory.erase(key);
   return false;
 }
 
@@ -238,8 +240,8 @@ const DirectoryNames* NamesOf(const std::string& dir) {
   std::string key = DirectoryKey(dir);
   struct stat st;
   if (!StatDirectory(key, st)) return nullptr;
-  auto it = cache.byDirectory.find(key);
-  if (it != cache.byDirectory.end() && StillCurrent(it->second, st)) return &it->second;
+  auto it = Cache().byDirectory.find(key);
+  if (it != Cache().byDirectory.end() && StillCurrent(it->second, st)) return &it->second;
   std::vector<const std::string*> aliasOf;
   return Reread(key, st, aliasOf);
 }
@@ -301,8 +303,8 @@ void RemoveName(DirectoryNames& names, const std::string& name) {
 // directory is stamped anew when it is next looked at, or at once (restampAtOnce).
 void NoteName(const std::string& hostPath, bool added, bool restamp) {
   std::string key = DirectoryKey(HostDirectory(hostPath));
-  auto it = cache.byDirectory.find(key);
-  if (it == cache.byDirectory.end()) return;
+  auto it = Cache().byDirectory.find(key);
+  if (it == Cache().byDirectory.end()) return;
   if (added)
     AddName(it->second, key, HostName(hostPath));
   else
@@ -315,7 +317,7 @@ void NoteName(const std::string& hostPath, bool added, bool restamp) {
   }
   struct stat st;
   if (sys::fstatat(AT_FDCWD, it->first.c_str(), &st, 0) != 0 || st.st_ino != it->second.inode)
-    cache.byDirectory.erase(it);
+    Cache().byDirectory.erase(it);
   else
     Stamp(it->second, st);
 }
@@ -364,8 +366,8 @@ int Link(C c, const char* from, const char* to) {
 }  // namespace
 
 HostCalls NamesLayer(const HostCalls& below) {
-  cache = DirectoryNamesCache{};
-  HostCalls layer = PassingOn(below, &cache);
+  Cache() = DirectoryNamesCache{};
+  HostCalls layer = PassingOn(below, &Cache());
   layer.openat = Openat;
   layer.unlink = Unlink;
   layer.rename = Rename;
@@ -420,8 +422,8 @@ bool ReadDosEntries(const std::string& dir, const std::string& compiledPattern,
   struct stat st;
   if (!StatDirectory(key, st)) return false;
   entries.clear();
-  auto known = cache.byDirectory.find(key);
-  if (known != cache.byDirectory.end() && StillCurrent(known->second, st)) {
+  auto known = Cache().byDirectory.find(key);
+  if (known != Cache().byDirectory.end() && StillCurrent(known->second, st)) {
     // Unchanged since it was read, but for the program's own changes: no second read.
     const DirectoryNames& names = known->second;
     for (size_t i = 0; i < names.entries.size(); ++i)
@@ -446,9 +448,9 @@ bool ReadTypedEntries(const std::string& dir, std::vector<TypedEntry>& entries) 
   struct stat st;
   if (!StatDirectory(key, st)) return false;
   entries.clear();
-  auto known = cache.byDirectory.find(key);
+  auto known = Cache().byDirectory.find(key);
   const DirectoryNames* names = nullptr;
-  if (known != cache.byDirectory.end() && StillCurrent(known->second, st)) {
+  if (known != Cache().byDirectory.end() && StillCurrent(known->second, st)) {
     names = &known->second;
   } else {
     std::vector<const std::string*> aliasOf;
@@ -480,8 +482,8 @@ void WatchDirectory(std::string_view dosDirectory) {
 
 bool DirectoryReadTime(const std::string& hostDir, struct timespec& modified) {
   std::string key = DirectoryKey(hostDir);
-  auto it = cache.byDirectory.find(key);
-  if (it != cache.byDirectory.end()) {
+  auto it = Cache().byDirectory.find(key);
+  if (it != Cache().byDirectory.end()) {
     modified = it->second.readModified;
     return true;
   }
@@ -500,8 +502,8 @@ namespace {
 AliasTable* AliasTableOf(std::string_view dosPath, std::string& name) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk || p.alias.empty()) return nullptr;
-  auto it = cache.byDirectory.find(DirectoryKey(HostDirectory(p.host)));
-  if (it == cache.byDirectory.end()) return nullptr;
+  auto it = Cache().byDirectory.find(DirectoryKey(HostDirectory(p.host)));
+  if (it == Cache().byDirectory.end()) return nullptr;
   name = HostName(p.host);
   return &it->second.aliases;
 }

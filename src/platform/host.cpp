@@ -100,7 +100,7 @@ bool ParseClockSetting(std::string_view v, std::string& date, std::string& time)
   return true;
 }
 
-void InitHost(const std::vector<std::string>& environment, bool useTerminal) {
+void InitHost(const std::vector<std::string>& environment, bool useTerminal, bool dryRun) {
   const HostCalls* base = host.base;
   host = HostState{};
   for (const std::string& entry : environment) {
@@ -109,14 +109,14 @@ void InitHost(const std::vector<std::string>& environment, bool useTerminal) {
     ApplySetting(host.settings, std::string_view(entry).substr(0, eq),
                  std::string_view(entry).substr(eq + 1));
   }
-  if (host.settings.powerCutAt > 0)
-    host.powerCut = PowerCutRules{.namesAtOnce = host.settings.powerCutNamesAtOnce};
+  host.settings.dryRun = dryRun;
   StackHostCalls(base ? *base : PosixCalls());
   ResetScreen();
   ForgetResolvedDirectories();
   KeepMemoryReserve();
   if (useTerminal) {
-    host.stdoutTerminal = sys::isatty(STDOUT_FILENO) == 1;
+    // A dry run's output is a report of marked lines, on a terminal too: no screen is drawn.
+    host.stdoutTerminal = !dryRun && sys::isatty(STDOUT_FILENO) == 1;
     host.stdinTerminal = sys::isatty(STDIN_FILENO) == 1;
     StartTerminal();
   } else {
@@ -176,7 +176,7 @@ void ShowFailure(const Failure& failure) {
 }
 
 int FinishRun(int status) {
-  if (!host.settings.screenFile.empty()) {
+  if (!host.settings.screenFile.empty() && !host.settings.dryRun) {
     std::string dump = ScreenDump();
     // The dump goes where the invoking user's SKAV_SCREEN says, through a link too (/dev/stderr);
     // a FIFO that nobody reads is refused at once (O_NONBLOCK) instead of holding the run's end.

@@ -3,7 +3,12 @@
 // layer starts from before it puts its own entries in.
 #include "platform/host_calls.h"
 
+#include <optional>
+
+#include "platform/dry_run.h"
 #include "platform/host_layers.h"
+#include "platform/state.h"
+#include "platform/testing.h"
 
 namespace skav::platform {
 
@@ -80,14 +85,48 @@ int Tcsetattr(C c, int fd, int when, const struct termios* settings) {
 int Sigaction(C c, int signal, const struct sigaction* action, struct sigaction* old) {
   return c.below->sigaction(*c.below, signal, action, old);
 }
+int Sigprocmask(C c, int how, const sigset_t* set, sigset_t* old) {
+  return c.below->sigprocmask(*c.below, how, set, old);
+}
+int Pselect(C c, int count, fd_set* readable, const struct timespec* timeout,
+            const sigset_t* mask) {
+  return c.below->pselect(*c.below, count, readable, timeout, mask);
+}
+int Getpwuid(C c, uid_t uid, struct passwd* entry, char* buffer, size_t size,
+             struct passwd** found) {
+  return c.below->getpwuid(*c.below, uid, entry, buffer, size, found);
+}
+int Setgroups(C c, size_t count, const gid_t* groups) {
+  return c.below->setgroups(*c.below, count, groups);
+}
+int Setgid(C c, gid_t gid) { return c.below->setgid(*c.below, gid); }
+int Setuid(C c, uid_t uid) { return c.below->setuid(*c.below, uid); }
+int Capget(C c, cap_user_header_t header, cap_user_data_t data) {
+  return c.below->capget(*c.below, header, data);
+}
+int Capset(C c, cap_user_header_t header, const cap_user_data_t data) {
+  return c.below->capset(*c.below, header, data);
+}
+int KeepCapabilities(C c, bool keep) { return c.below->keepCapabilities(*c.below, keep); }
 
-// The layers of the run, each pointing at the one below it.
+// The layers of the run, each pointing at the one below it, and the power cut the tests watch
+// for.
 struct Stack {
   HostCalls cut;
+  HostCalls dryRun;
   HostCalls names;
   HostCalls changes;
+  std::optional<PowerCutRules> watched;
 };
-Stack stack;
+
+Stack& Layers() { return OwnState<Stack>(StatePart::Stack); }
+
+// SKAV_POWER_CUT_AT, or the tests' watch.
+std::optional<PowerCutRules> PowerCut() {
+  if (host.settings.powerCutAt > 0)
+    return PowerCutRules{.namesAtOnce = host.settings.powerCutNamesAtOnce};
+  return Layers().watched;
+}
 
 }  // namespace
 
@@ -136,19 +175,43 @@ HostCalls PassingOn(const HostCalls& below, void* context) {
       .tcgetattr = Tcgetattr,
       .tcsetattr = Tcsetattr,
       .sigaction = Sigaction,
+      .sigprocmask = Sigprocmask,
+      .pselect = Pselect,
+      .getpwuid = Getpwuid,
+      .setgroups = Setgroups,
+      .setgid = Setgid,
+      .setuid = Setuid,
+      .capget = Capget,
+      .capset = Capset,
+      .keepCapabilities = KeepCapabilities,
   };
 }
 
 void StackHostCalls(const HostCalls& base) {
+  Stack& stack = Layers();
   host.base = &base;
   const HostCalls* below = &base;
-  if (host.powerCut) {
-    stack.cut = PowerCutLayer(base, *host.powerCut);
+  if (std::optional<PowerCutRules> rules = PowerCut()) {
+    stack.cut = PowerCutLayer(base, *rules);
     below = &stack.cut;
+  }
+  if (host.settings.dryRun) {
+    stack.dryRun = DryRunLayer(*below);
+    below = &stack.dryRun;
   }
   stack.names = NamesLayer(*below);
   stack.changes = ChangeLayer(stack.names);
   host.calls = &stack.changes;
+}
+
+void WatchForPowerCut(PowerCutRules rules) {
+  Layers().watched = rules;
+  StackHostCalls(host.base ? *host.base : PosixCalls());
+}
+
+void StopWatchingForPowerCut() {
+  Layers().watched.reset();
+  StackHostCalls(host.base ? *host.base : PosixCalls());
 }
 
 }  // namespace skav::platform

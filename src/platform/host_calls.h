@@ -16,7 +16,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/types.h>
@@ -88,6 +91,19 @@ struct HostCalls {
   int (*tcsetattr)(const HostCalls&, int fd, int when, const struct termios* settings);
   int (*sigaction)(const HostCalls&, int signal, const struct sigaction* action,
                    struct sigaction* old);
+  int (*sigprocmask)(const HostCalls&, int how, const sigset_t* set, sigset_t* old);
+  int (*pselect)(const HostCalls&, int count, fd_set* readable, const struct timespec* timeout,
+                 const sigset_t* mask);
+
+  // The user the process runs as, and its capabilities.
+  int (*getpwuid)(const HostCalls&, uid_t uid, struct passwd* entry, char* buffer, size_t size,
+                  struct passwd** found);
+  int (*setgroups)(const HostCalls&, size_t count, const gid_t* groups);
+  int (*setgid)(const HostCalls&, gid_t gid);
+  int (*setuid)(const HostCalls&, uid_t uid);
+  int (*capget)(const HostCalls&, cap_user_header_t header, cap_user_data_t data);
+  int (*capset)(const HostCalls&, cap_user_header_t header, const cap_user_data_t data);
+  int (*keepCapabilities)(const HostCalls&, bool keep);  // PR_SET_KEEPCAPS across setuid
 };
 
 // The host itself.
@@ -171,6 +187,29 @@ inline int tcsetattr(int fd, int when, const struct termios* settings) {
 inline int sigaction(int signal, const struct sigaction* action, struct sigaction* old) {
   return Calls().sigaction(Calls(), signal, action, old);
 }
+inline int sigprocmask(int how, const sigset_t* set, sigset_t* old) {
+  return Calls().sigprocmask(Calls(), how, set, old);
+}
+inline int pselect(int count, fd_set* readable, const struct timespec* timeout,
+                   const sigset_t* mask) {
+  return Calls().pselect(Calls(), count, readable, timeout, mask);
+}
+inline int getpwuid(uid_t uid, struct passwd* entry, char* buffer, size_t size,
+                    struct passwd** found) {
+  return Calls().getpwuid(Calls(), uid, entry, buffer, size, found);
+}
+inline int setgroups(size_t count, const gid_t* groups) {
+  return Calls().setgroups(Calls(), count, groups);
+}
+inline int setgid(gid_t gid) { return Calls().setgid(Calls(), gid); }
+inline int setuid(uid_t uid) { return Calls().setuid(Calls(), uid); }
+inline int capget(cap_user_header_t header, cap_user_data_t data) {
+  return Calls().capget(Calls(), header, data);
+}
+inline int capset(cap_user_header_t header, const cap_user_data_t data) {
+  return Calls().capset(Calls(), header, data);
+}
+inline int keepCapabilities(bool keep) { return Calls().keepCapabilities(Calls(), keep); }
 
 }  // namespace sys
 

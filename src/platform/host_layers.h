@@ -5,6 +5,7 @@
 
 #include "platform/host_calls.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 
 namespace skav::platform {
 

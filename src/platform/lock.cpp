@@ -27,13 +27,7 @@ bool LocksRefused(int err) {
 bool HeldElsewhere(int err) { return err == EWOULDBLOCK || err == EAGAIN; }
 
 // An exclusive lock without waiting; -1 with errno set when it is not granted.
-int LockAtOnce(int fd) {
-  if (host.refuseLocks) {
-    errno = ENOLCK;
-    return -1;
-  }
-  return sys::flock(fd, LOCK_EX | LOCK_NB);
-}
+int LockAtOnce(int fd) { return sys::flock(fd, LOCK_EX | LOCK_NB); }
 
 void Hold(int fd, std::string_view dosPath) {
   host.lockFd = fd;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/platform.h"
+#include "platform/state.h"
 
 namespace skav::platform {
 
@@ -12,11 +13,21 @@ namespace {
 
 constexpr size_t kReserveSize = 256 * 1024;
 
-void* reserve = nullptr;
+// Given back when the state goes (a new run, a new test).
+struct Reserve {
+  void* block = nullptr;
+  Reserve() = default;
+  Reserve(const Reserve&) = delete;
+  Reserve& operator=(const Reserve&) = delete;
+  ~Reserve() { std::free(block); }
+};
+
+Reserve& TheReserve() { return OwnState<Reserve>(StatePart::Memory); }
 
 void OnOutOfMemory() {
-  std::free(reserve);
-  reserve = nullptr;
+  Reserve& reserve = TheReserve();
+  std::free(reserve.block);
+  reserve.block = nullptr;
   std::set_new_handler(nullptr);  // from now on, operator new throws at once
   throw std::bad_alloc();
 }
@@ -24,7 +35,8 @@ void OnOutOfMemory() {
 }  // namespace
 
 void KeepMemoryReserve() {
-  if (!reserve) reserve = std::malloc(kReserveSize);
+  Reserve& reserve = TheReserve();
+  if (!reserve.block) reserve.block = std::malloc(kReserveSize);
   std::set_new_handler(OnOutOfMemory);
 }
 

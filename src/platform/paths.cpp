@@ -20,6 +20,7 @@
 #include "platform/host_calls.h"
 #include "platform/commands.h"
 #include "platform/paths_internal.h"
+#include "platform/state.h"
 #include "platform/platform.h"
 
 namespace skav::platform {
@@ -108,11 +109,11 @@ struct ResolvedDirectories {
   std::unordered_map<std::string, std::string> byParts;
   std::unordered_map<std::string, std::string> byText;
 };
-ResolvedDirectories resolved;
+ResolvedDirectories& Resolved() { return OwnState<ResolvedDirectories>(StatePart::Paths); }
 
 }  // namespace
 
-void ForgetResolvedDirectories() { resolved = ResolvedDirectories{}; }
+void ForgetResolvedDirectories() { Resolved() = ResolvedDirectories{}; }
 
 std::string LookUpComponent(const std::string& dir, std::string_view name, bool& exists,
                             bool& viaAlias, LastComponent* last) {
@@ -177,7 +178,7 @@ std::string HostPathShown(std::string_view dos) {
 
 namespace {
 
-// The directory part of `dos` as a key of resolved.byText, empty when the path has none that
+// The directory part of `dos` as a key of Resolved().byText, empty when the path has none that
 // can be one: it must start at a drive's root and end in a plain file name.
 std::string_view DirectoryText(std::string_view dos) {
   if (dos.size() < 4 || dos[1] != ':' || !IsSeparator(dos[2])) return {};
@@ -191,8 +192,8 @@ std::string_view DirectoryText(std::string_view dos) {
 bool ResolveInKnownDirectory(std::string_view dos, LastComponent& last, HostPath& result) {
   std::string_view text = DirectoryText(dos);
   if (text.empty()) return false;
-  auto known = resolved.byText.find(std::string(text));
-  if (known == resolved.byText.end()) return false;
+  auto known = Resolved().byText.find(std::string(text));
+  if (known == Resolved().byText.end()) return false;
   std::string_view name = dos.substr(text.size());
   bool exists = false, viaAlias = false;
   const std::string& dir = known->second;
@@ -264,8 +265,8 @@ HostPath ResolvePath(std::string_view dos, LastComponent& last) {
   if (parts.size() > 1) {
     key = base;
     for (size_t i = 0; i + 1 < parts.size(); ++i) key += '\x01' + parts[i];
-    auto known = resolved.byParts.find(key);
-    if (known != resolved.byParts.end()) {
+    auto known = Resolved().byParts.find(key);
+    if (known != Resolved().byParts.end()) {
       path = known->second;
       first = parts.size() - 1;
     }
@@ -277,10 +278,10 @@ HostPath ResolvePath(std::string_view dos, LastComponent& last) {
       return result;
     }
     if (i + 1 == parts.size() && i > 0 && lookUp && first == 0 && !key.empty())
-      resolved.byParts.emplace(key, path);
+      Resolved().byParts.emplace(key, path);
     if (i + 1 == parts.size() && lookUp && fromRoot && !path.empty())
       if (std::string_view text = DirectoryText(dos); !text.empty())
-        resolved.byText.emplace(std::string(text), path);
+        Resolved().byText.emplace(std::string(text), path);
     if (part == "." || part == ".." || !lookUp) {
       path = Join(path, part);
       continue;

@@ -12,8 +12,10 @@
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,34 +97,12 @@ struct HostSettings {
   long powerCutAt = 0;
   bool powerCutNamesAtOnce = false;
   bool syncsOff = false;  // SKAV_SYNC=0: nothing is synced (a disk whose cache survives a cut)
+  // --dry-run: every change kept in memory, the lines of the run's files shown instead, each
+  // line of standard output marked (dry_run.cpp).
+  bool dryRun = false;
 };
 
-// The kinds of change to the file system, as the test hook names them.
-enum class Change { Create, Write, Rename, Delete };
-
-// Test hook: the `nth` change of kind `change` to `path` is refused with `code` instead of being
-// made. `path` is a DOS path; one that ends in "\" names every file in that directory, an empty
-// one every file. The changes are those of the host calls: a create is an open that may create
-// the file (a file opened for writing is created or emptied), a rename (or link) a change to its
-// destination, a write one line of a text file (while the rule waits for a write, each line goes
-// to the host on its own) or one chunk of a copy. A copy creates a scratch file in the
-// destination's directory (a new file of that directory), writes it (chunks of the scratch
-// file) and renames it into its place; so does every file the program puts in place whole.
-struct FaultRule {
-  Change change = Change::Write;
-  std::string path;
-  int nth = 1;
-  FileErrorCode code = kDeviceIoError;
-};
-
-// Test hook: the power-cut layer (host_layers.h) under the platform's layers. A file's bytes
-// reach the disk by a sync of the file; its names at once (as a journaling file system commits
-// them first) or, without `namesAtOnce`, by a sync of each directory they touched; a sync does
-// nothing without `syncsWork`.
-struct PowerCutRules {
-  bool namesAtOnce = true;
-  bool syncsWork = true;
-};
+struct PlatformState;  // the state of the platform's modules (platform/state.h)
 
 struct HostState {
   HostSettings settings;
@@ -132,21 +112,18 @@ struct HostState {
   long cutPoints = 0;    // changes and syncs, for SKAV_POWER_CUT_AT
   long pauses = 0;       // pauses begun in this run
   int keysWaiting = 0;   // keys pressed (by SKAV_KEYS) and not yet taken
-  std::optional<FaultRule> fault;  // the test hook; cleared once it has refused its change
   bool writeOutput = true;  // false: nothing goes to standard output (unit tests)
-  // Test hook: what would go to standard output is collected in `capturedOutput` instead.
-  bool captureOutput = false;
-  std::string capturedOutput;
+  // The first stop signal received (0: none); the handler writes it, so it never moves.
+  volatile std::sig_atomic_t pendingSignal = 0;
   // The locked file of this run (CreateLockedFile, TakeOverStaleLock): its DOS path, and the
   // descriptor that holds its lock (-1 when none is held).
   std::string lockFile;
   int lockFd = -1;
-  // Test hook: every lock is refused as on a file system without locks (ENOLCK).
-  bool refuseLocks = false;
-  std::optional<PowerCutRules> powerCut;  // the test hook (SKAV_POWER_CUT_AT sets it too)
   // The table of host calls in use (the top of its layers), and the host under them.
   const HostCalls* calls = nullptr;
   const HostCalls* base = nullptr;
+  // Everything else the platform keeps between calls, made anew with the state.
+  std::shared_ptr<PlatformState> own;
 };
 
 extern HostState host;
@@ -155,7 +132,9 @@ extern HostState host;
 // resets every counter. With `useTerminal`, a terminal on standard input or output is detected
 // and taken over (raw keyboard, ANSI screen) and the stop signals are caught (CatchStopSignals);
 // tests pass false and get the plain screen model with no output at all.
-void InitHost(const std::vector<std::string>& environment, bool useTerminal = true);
+// With `dryRun`, the run changes nothing on disk (HostSettings::dryRun).
+void InitHost(const std::vector<std::string>& environment, bool useTerminal = true,
+              bool dryRun = false);
 void InitHost();  // from the process environment, with the terminal
 
 // Parses a SKAV_CLOCK value "mm-dd-yyyy hh:mm:ss"; false when malformed.

@@ -2,11 +2,16 @@
 // The bottom of the table of host calls: the host itself. Each entry is the system call of its
 // name and nothing more; everything the program adds lies in the layers above.
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/random.h>
+#include <sys/select.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -89,6 +94,24 @@ int Tcsetattr(C, int fd, int when, const struct termios* settings) {
 int Sigaction(C, int signal, const struct sigaction* action, struct sigaction* old) {
   return ::sigaction(signal, action, old);
 }
+int Sigprocmask(C, int how, const sigset_t* set, sigset_t* old) { return ::sigprocmask(how, set, old); }
+int Pselect(C, int count, fd_set* readable, const struct timespec* timeout, const sigset_t* mask) {
+  return ::pselect(count, readable, nullptr, nullptr, timeout, mask);
+}
+int Getpwuid(C, uid_t uid, struct passwd* entry, char* buffer, size_t size, struct passwd** found) {
+  return ::getpwuid_r(uid, entry, buffer, size, found);
+}
+int Setgroups(C, size_t count, const gid_t* groups) { return ::setgroups(count, groups); }
+int Setgid(C, gid_t gid) { return ::setgid(gid); }
+int Setuid(C, uid_t uid) { return ::setuid(uid); }
+// glibc offers no wrapper for these two.
+int Capget(C, cap_user_header_t header, cap_user_data_t data) {
+  return static_cast<int>(::syscall(SYS_capget, header, data));
+}
+int Capset(C, cap_user_header_t header, const cap_user_data_t data) {
+  return static_cast<int>(::syscall(SYS_capset, header, data));
+}
+int KeepCapabilities(C, bool keep) { return ::prctl(PR_SET_KEEPCAPS, keep ? 1 : 0, 0, 0, 0); }
 
 const HostCalls kPosix = {
     .below = nullptr,
@@ -134,6 +157,15 @@ const HostCalls kPosix = {
     .tcgetattr = Tcgetattr,
     .tcsetattr = Tcsetattr,
     .sigaction = Sigaction,
+    .sigprocmask = Sigprocmask,
+    .pselect = Pselect,
+    .getpwuid = Getpwuid,
+    .setgroups = Setgroups,
+    .setgid = Setgid,
+    .setuid = Setuid,
+    .capget = Capget,
+    .capset = Capset,
+    .keepCapabilities = KeepCapabilities,
 };
 
 }  // namespace

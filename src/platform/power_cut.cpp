@@ -22,6 +22,7 @@
 
 #include "platform/host_calls.h"
 #include "platform/host_layers.h"
+#include "platform/state.h"
 
 namespace skav::platform {
 
@@ -53,10 +54,12 @@ struct CutState {
   // on the disk at all, created since), with the path it last had.
   std::map<Inode, std::pair<std::optional<DurableFile>, std::string>> unsynced;
   std::vector<NameChange> names;
+  std::map<int, std::string> openPaths;  // the path of each open descriptor, as it was opened
 };
-CutState cut;
 
-const HostCalls& Below() { return *cut.below; }
+CutState& Cut() { return OwnState<CutState>(StatePart::PowerCut); }
+
+const HostCalls& Below() { return *Cut().below; }
 
 std::optional<Inode> InodeAt(const std::string& path) {
   struct stat st;
@@ -94,34 +97,31 @@ std::optional<DurableFile> DurableAt(const std::string& path) {
   if (Below().fstatat(Below(), AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       !S_ISREG(st.st_mode))
     return std::nullopt;
-  auto it = cut.unsynced.find(Inode{st.st_dev, st.st_ino});
-  if (it != cut.unsynced.end()) return it->second.first;
+  auto it = Cut().unsynced.find(Inode{st.st_dev, st.st_ino});
+  if (it != Cut().unsynced.end()) return it->second.first;
   return DurableFile{ReadWhole(path), st.st_mode & 07777, {st.st_atim, st.st_mtim}};
 }
 
 // Before a file's bytes change: its durable bytes are kept, once per sync.
 void BeforeWrite(int fd, const std::string& path) {
   std::optional<Inode> inode = fd >= 0 ? InodeOf(fd) : InodeAt(path);
-  if (!inode || cut.unsynced.count(*inode)) return;
-  cut.unsynced[*inode] = {DurableAt(path), path};
+  if (!inode || Cut().unsynced.count(*inode)) return;
+  Cut().unsynced[*inode] = {DurableAt(path), path};
 }
 
 void Note(NameChange change, const std::vector<std::string>& paths) {
-  if (cut.rules.namesAtOnce) return;
+  if (Cut().rules.namesAtOnce) return;
   for (const std::string& path : paths)
     if (std::optional<Inode> dir = InodeAt(DirectoryOf(path))) change.directories.insert(*dir);
-  cut.names.push_back(std::move(change));
+  Cut().names.push_back(std::move(change));
 }
 
 // The file `inode` now has the name `to`.
 void MovedTo(const std::optional<Inode>& inode, const std::string& to) {
   if (!inode) return;
-  auto it = cut.unsynced.find(*inode);
-  if (it != cut.unsynced.end()) it->second.second = to;
+  auto it = Cut().unsynced.find(*inode);
+  if (it != Cut().unsynced.end()) it->second.second = to;
 }
-
-// The path of an open descriptor, as the layer saw it opened.
-std::map<int, std::string> openPaths;
 
 int Openat(C, int dirfd, const char* path, int flags, mode_t mode) {
   bool existed = InodeAt(path).has_value();
@@ -129,25 +129,25 @@ int Openat(C, int dirfd, const char* path, int flags, mode_t mode) {
   if (existed && (flags & O_TRUNC)) before = DurableAt(path);
   int fd = Below().openat(Below(), dirfd, path, flags, mode);
   if (fd < 0 || dirfd != AT_FDCWD) return fd;
-  openPaths[fd] = path;
+  Cut().openPaths[fd] = path;
   if ((flags & O_CREAT) && !existed) {
-    if (std::optional<Inode> inode = InodeOf(fd)) cut.unsynced[*inode] = {std::nullopt, path};
+    if (std::optional<Inode> inode = InodeOf(fd)) Cut().unsynced[*inode] = {std::nullopt, path};
     Note({NameChange::Created, path, {}, {}, {}}, {path});
   } else if (flags & O_TRUNC) {
-    if (std::optional<Inode> inode = InodeOf(fd); inode && !cut.unsynced.count(*inode))
-      cut.unsynced[*inode] = {before, path};
+    if (std::optional<Inode> inode = InodeOf(fd); inode && !Cut().unsynced.count(*inode))
+      Cut().unsynced[*inode] = {before, path};
   }
   return fd;
 }
 
 int Close(C, int fd) {
-  openPaths.erase(fd);
+  Cut().openPaths.erase(fd);
   return Below().close(Below(), fd);
 }
 
 std::string PathOf(int fd) {
-  auto it = openPaths.find(fd);
-  return it == openPaths.end() ? std::string() : it->second;
+  auto it = Cut().openPaths.find(fd);
+  return it == Cut().openPaths.end() ? std::string() : it->second;
 }
 
 bool IsRegular(int fd) {
@@ -171,23 +171,23 @@ ssize_t CopyFileRange(C, int in, off_t* inOffset, int out, size_t size) {
 }
 
 int Sync(int fd) {
-  if (!cut.rules.syncsWork) return 0;
+  if (!Cut().rules.syncsWork) return 0;
   struct stat st;
   if (Below().fstat(Below(), fd, &st) != 0) return -1;
   Inode inode{st.st_dev, st.st_ino};
   if (S_ISDIR(st.st_mode)) {
-    for (NameChange& change : cut.names) change.directories.erase(inode);
-    std::erase_if(cut.names, [](const NameChange& c) { return c.directories.empty(); });
+    for (NameChange& change : Cut().names) change.directories.erase(inode);
+    std::erase_if(Cut().names, [](const NameChange& c) { return c.directories.empty(); });
   } else {
-    cut.unsynced.erase(inode);
+    Cut().unsynced.erase(inode);
   }
   return 0;
 }
 int Fsync(C, int fd) { return Sync(fd); }
 int Syncfs(C, int) {
-  if (cut.rules.syncsWork) {
-    cut.unsynced.clear();
-    cut.names.clear();
+  if (Cut().rules.syncsWork) {
+    Cut().unsynced.clear();
+    Cut().names.clear();
   }
   return 0;
 }
@@ -258,11 +258,10 @@ void Undo(const NameChange& change) {
 }  // namespace
 
 HostCalls PowerCutLayer(const HostCalls& below, PowerCutRules rules) {
-  cut = CutState{};
-  cut.rules = rules;
-  cut.below = &below;
-  openPaths.clear();
-  HostCalls layer = PassingOn(below, &cut);
+  Cut() = CutState{};
+  Cut().rules = rules;
+  Cut().below = &below;
+  HostCalls layer = PassingOn(below, &Cut());
   layer.openat = Openat;
   layer.close = Close;
   layer.write = Write;
@@ -279,18 +278,18 @@ HostCalls PowerCutLayer(const HostCalls& below, PowerCutRules rules) {
 }
 
 void CutPower() {
-  if (!cut.below) return;
+  if (!Cut().below) return;
   // The bytes first, each file rewritten where it is now (so that no inode is made anew while
   // the files are still known by theirs); then the names, newest first.
-  for (auto& [inode, entry] : cut.unsynced) {
+  for (auto& [inode, entry] : Cut().unsynced) {
     const auto& [durable, path] = entry;
     if (InodeAt(path) != inode) continue;  // not on the disk under any name
     // A file created since its last sync keeps its name, if that reached the disk, but no bytes.
     PutBack(path, durable ? *durable : DurableFile{"", 0600}, true);
   }
-  cut.unsynced.clear();
-  for (auto it = cut.names.rbegin(); it != cut.names.rend(); ++it) Undo(*it);
-  cut.names.clear();
+  Cut().unsynced.clear();
+  for (auto it = Cut().names.rbegin(); it != Cut().names.rend(); ++it) Undo(*it);
+  Cut().names.clear();
 }
 
 }  // namespace skav::platform

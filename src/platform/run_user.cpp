@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The user a run runs as: a run started as root on a tree that another user owns takes that
 // user's identity before it writes anything, so that every file it leaves is that user's.
-#include <grp.h>
 #include <linux/capability.h>
 #include <pwd.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -24,7 +20,7 @@ std::string UserName(uid_t uid) {
   struct passwd entry {};
   struct passwd* found = nullptr;
   char buffer[4096];
-  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
+  if (sys::getpwuid(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
     return found->pw_name;
   return "#" + std::to_string(uid);
 }
@@ -32,7 +28,7 @@ std::string UserName(uid_t uid) {
 bool HasLeaseCapability() {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[2] = {};
-  return syscall(SYS_capget, &header, data) == 0 && (data[0].effective & (1u << CAP_LEASE)) != 0;
+  return sys::capget(&header, data) == 0 && (data[0].effective & (1u << CAP_LEASE)) != 0;
 }
 
 // CAP_LEASE alone, kept across the change of user: the read lease still shows a writer of
@@ -41,7 +37,7 @@ void KeepOnlyLeaseCapability() {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[2] = {};
   data[0].permitted = data[0].effective = 1u << CAP_LEASE;
-  syscall(SYS_capset, &header, data);
+  sys::capset(&header, data);
 }
 
 }  // namespace
@@ -61,12 +57,12 @@ FileErrorCode BecomeOwnerOfCode(std::string_view dosDir, OwnerChange& change) {
   // The supplementary groups go first, then the group, then the user (after which nothing
   // else could be changed).
   bool lease = HasLeaseCapability();
-  if (lease) prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0);
-  if (setgroups(0, nullptr) != 0 || setgid(st.st_gid) != 0 || setuid(st.st_uid) != 0)
+  if (lease) sys::keepCapabilities(true);
+  if (sys::setgroups(0, nullptr) != 0 || sys::setgid(st.st_gid) != 0 || sys::setuid(st.st_uid) != 0)
     return CodeForOpenFile(errno);
   if (lease) {
     KeepOnlyLeaseCapability();
-    prctl(PR_SET_KEEPCAPS, 0, 0, 0, 0);
+    sys::keepCapabilities(false);
   }
   change.changed = true;
   return kOk;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/state.h"
 #include "platform/terminal.h"
 
 namespace skav::platform {
@@ -31,7 +32,7 @@ struct Screen {
   int column = 0;
   int colour = kGrey;
   int beeps = 0;
-} screen;
+};
 
 // The plain-text line being written (no terminal only).
 struct PlainLine {
@@ -41,14 +42,23 @@ struct PlainLine {
   size_t sent = 0;       // characters of `text` already handed to the output (at a flush)
   int row = 0;           // where the next character continues the line
   int column = 0;
-} plain;
+};
 
 // Without a terminal: the texts of PrintLineOnce written so far in this run, and whether the
 // characters being put are a repeat of one (on the screen only).
 struct OnceLines {
   std::vector<std::string> sent;
   bool repeating = false;
-} once;
+};
+
+// The screen, the plain line and the lines written once, as the run's state keeps them.
+struct ScreenModel {
+  Screen screen;
+  PlainLine plain;
+  OnceLines once;
+};
+
+ScreenModel& Model() { return OwnState<ScreenModel>(StatePart::Screen); }
 
 // Code page 437 as UTF-8; control codes show their glyphs, so no byte of a file name or a
 // configuration line can ever reach the terminal as a control character.
@@ -84,16 +94,21 @@ bool PlainOutput() { return !host.stdoutTerminal; }
 bool IsBlank(unsigned char c) { return c == ' ' || c == 0; }
 
 void SendPlainText(size_t end) {
+  PlainLine& plain = Model().plain;
   std::string utf8;
   for (size_t i = plain.sent; i < end; ++i) utf8 += kGlyphs[static_cast<unsigned char>(plain.text[i])];
   EmitText(utf8);
   plain.sent = end;
 }
 
-bool AtLineContinuation() { return screen.row == plain.row && screen.column == plain.column; }
+bool AtLineContinuation() {
+  const ScreenModel& model = Model();
+  return model.screen.row == model.plain.row && model.screen.column == model.plain.column;
+}
 
 // One character of plain text, written over `previous` at the cursor.
 void TakePlainCharacter(unsigned char c, unsigned char previous) {
+  PlainLine& plain = Model().plain;
   if (plain.open && !AtLineContinuation()) EndPlainLine();
   plain.open = true;
   plain.text += static_cast<char>(c);
@@ -101,6 +116,7 @@ void TakePlainCharacter(unsigned char c, unsigned char previous) {
 }
 
 void ScrollUp() {
+  Screen& screen = Model().screen;
   std::memmove(&screen.cells[0], &screen.cells[1], sizeof(Cell) * kScreenColumns * (kScreenRows - 1));
   for (Cell& c : screen.cells[kScreenRows - 1]) c = Cell{};
 }
@@ -108,6 +124,7 @@ void ScrollUp() {
 // Moves the cursor to column 1 of the next row, scrolling past row 25. On a terminal the scroll
 // region holds rows 1-25, so CR LF does the same there.
 void NextRow() {
+  Screen& screen = Model().screen;
   screen.column = 0;
   if (++screen.row == kScreenRows) {
     ScrollUp();
@@ -117,6 +134,10 @@ void NextRow() {
 }
 
 void PutCharacter(unsigned char c) {
+  ScreenModel& model = Model();
+  Screen& screen = model.screen;
+  PlainLine& plain = model.plain;
+  OnceLines& once = model.once;
   Cell& cell = screen.cells[screen.row][screen.column];
   if (PlainOutput()) {
     if (!once.repeating) TakePlainCharacter(c, cell.character);
@@ -132,6 +153,7 @@ void PutCharacter(unsigned char c) {
 // The line end of PrintLine in plain text: it ends the line it continues; anywhere else it is an
 // empty line of its own.
 void EndPlainLineHere() {
+  PlainLine& plain = Model().plain;
   if (plain.open && AtLineContinuation()) {
     EndPlainLine();
     return;
@@ -143,13 +165,12 @@ void EndPlainLineHere() {
 }  // namespace
 
 void ResetScreen() {
-  screen = Screen{};
-  plain = PlainLine{};
-  once = OnceLines{};
+  Model() = ScreenModel{};
   DiscardOutput();
 }
 
 void EndPlainLine() {
+  PlainLine& plain = Model().plain;
   if (plain.open && plain.fresh) {
     SendPlainText(plain.text.size());
     EmitText("\n");
@@ -158,10 +179,12 @@ void EndPlainLine() {
 }
 
 void SendOpenPlainLine() {
+  PlainLine& plain = Model().plain;
   if (plain.open && plain.fresh) SendPlainText(plain.text.size());
 }
 
 void ClearScreen() {
+  Screen& screen = Model().screen;
   EndPlainLine();
   for (auto& row : screen.cells)
     for (Cell& c : row) c = Cell{};
@@ -175,6 +198,7 @@ void EndTextLine() {
 }
 
 void SetColour(int colour) {
+  Screen& screen = Model().screen;
   screen.colour = colour == kYellow || colour == kBrightWhite ? colour : kGrey;
   EmitControl(SgrOf(screen.colour));
 }
@@ -190,6 +214,7 @@ void PrintLine(std::string_view text) {
 }
 
 void PrintLineOnce(std::string_view text) {
+  OnceLines& once = Model().once;
   bool repeat = PlainOutput() &&
                 std::find(once.sent.begin(), once.sent.end(), text) != once.sent.end();
   if (!repeat) {
@@ -205,6 +230,7 @@ void PrintLineOnce(std::string_view text) {
 }
 
 void PrintAtNextZone(std::string_view text) {
+  Screen& screen = Model().screen;
   int target = screen.column + 14 - screen.column % 14;
   if (target + static_cast<int>(text.size()) > kScreenColumns) {
     // The item no longer fits on this line: it goes to the start of the next one.
@@ -216,6 +242,7 @@ void PrintAtNextZone(std::string_view text) {
 }
 
 void Locate(int row, int column) {
+  Screen& screen = Model().screen;
   if (row < 1) row = 1;
   if (row > kScreenRows) row = kScreenRows;
   if (column < 1) column = 1;
@@ -228,20 +255,23 @@ void Locate(int row, int column) {
 }
 
 void Beep() {
+  Screen& screen = Model().screen;
   ++screen.beeps;
   EmitControl("\a");
 }
 
-int CursorRow() { return screen.row + 1; }
-int CursorColumn() { return screen.column + 1; }
-int ScreenBeeps() { return screen.beeps; }
+int CursorRow() { return Model().screen.row + 1; }
+int CursorColumn() { return Model().screen.column + 1; }
+int ScreenBeeps() { return Model().screen.beeps; }
 
 int ScreenColour(int row, int column) {
+  Screen& screen = Model().screen;
   if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) return kGrey;
   return screen.cells[row - 1][column - 1].colour;
 }
 
 std::string ScreenRow(int row) {
+  Screen& screen = Model().screen;
   if (row < 1 || row > kScreenRows) return {};
   const Cell* cells = screen.cells[row - 1];
   int end = kScreenColumns;

@@ -8,18 +8,24 @@
 
 #include "platform/host_calls.h"
 #include "platform/platform.h"
+#include "platform/state.h"
 #include "platform/terminal.h"
 
 namespace skav::platform {
 
 namespace {
 
-volatile sig_atomic_t pendingSignal = 0;
-bool stopThrown = false;
-bool finishing = false;
+// Where the run is in its ending: the stop thrown once, or the shutdown begun. (The signal
+// itself is recorded in `host`, whose place never changes, since the handler writes it.)
+struct Ending {
+  bool stopThrown = false;
+  bool finishing = false;
+};
+
+Ending& TheEnding() { return OwnState<Ending>(StatePart::Signals); }
 
 extern "C" void RecordStopSignal(int sig) {
-  if (pendingSignal == 0) pendingSignal = sig;  // a later one: the run is already ending
+  if (host.pendingSignal == 0) host.pendingSignal = sig;  // a later one: the run is already ending
 }
 
 }  // namespace
@@ -34,9 +40,8 @@ sigset_t StopSignals() {
 }
 
 void CatchStopSignals() {
-  pendingSignal = 0;
-  stopThrown = false;
-  finishing = false;
+  host.pendingSignal = 0;
+  TheEnding() = Ending{};
   struct sigaction action {};
   action.sa_handler = RecordStopSignal;
   action.sa_mask = StopSignals();
@@ -49,17 +54,18 @@ void CatchStopSignals() {
   sys::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-int PendingSignal() { return pendingSignal; }
+int PendingSignal() { return host.pendingSignal; }
 
 void StopIfSignalled() {
-  if (finishing || stopThrown) return;
-  if (int sig = pendingSignal) {
-    stopThrown = true;
+  Ending& ending = TheEnding();
+  if (ending.finishing || ending.stopThrown) return;
+  if (int sig = host.pendingSignal) {
+    ending.stopThrown = true;
     throw RunSignalled{sig};
   }
 }
 
-void LetRunFinish() { finishing = true; }
+void LetRunFinish() { TheEnding().finishing = true; }
 
 int SignalStatus(int signal) { return 128 + signal; }
 

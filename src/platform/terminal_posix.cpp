@@ -10,18 +10,27 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/dry_run.h"
 #include "platform/host_calls.h"
 #include "platform/platform.h"
+#include "platform/state.h"
 #include "platform/terminal.h"
 
 namespace skav::platform {
 
 namespace {
 
-std::string pending;
-bool keyboardRaw = false;
-bool screenTaken = false;
-struct termios savedTermios;
+// Output not yet written, the terminal as the run found it and what the run did to it, and a
+// key read from it and not yet taken.
+struct Terminal {
+  std::string pending;
+  bool keyboardRaw = false;
+  bool screenTaken = false;
+  struct termios savedTermios {};
+  int bufferedKey = -1;
+};
+
+Terminal& TheTerminal() { return OwnState<Terminal>(StatePart::Terminal); }
 
 void WriteAll(const char* data, size_t size, int fd = STDOUT_FILENO) {
   while (size > 0) {
@@ -34,23 +43,22 @@ void WriteAll(const char* data, size_t size, int fd = STDOUT_FILENO) {
 }
 
 void PutTerminalBack() {
-  if (keyboardRaw) {
-    sys::tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
-    keyboardRaw = false;
+  Terminal& t = TheTerminal();
+  if (t.keyboardRaw) {
+    sys::tcsetattr(STDIN_FILENO, TCSANOW, &t.savedTermios);
+    t.keyboardRaw = false;
   }
-  if (screenTaken) {
+  if (t.screenTaken) {
     static const char reset[] = "\x1b[r\x1b[0m\x1b[25;1H\r\n";
     WriteAll(reset, sizeof reset - 1);
-    screenTaken = false;
+    t.screenTaken = false;
   }
 }
 
 void WritePending() {
+  std::string& pending = TheTerminal().pending;
   if (pending.empty()) return;
-  if (host.captureOutput)
-    host.capturedOutput += pending;
-  else
-    WriteAll(pending.data(), pending.size());
+  WriteAll(pending.data(), pending.size());
   pending.clear();
 }
 
@@ -84,11 +92,15 @@ void FlushOutput() {
   WritePending();
 }
 
-void DiscardOutput() { pending.clear(); }
+void DiscardOutput() { TheTerminal().pending.clear(); }
 
 void EmitText(std::string_view utf8) {
   if (!host.writeOutput) return;
-  pending.append(utf8);
+  std::string& pending = TheTerminal().pending;
+  if (host.settings.dryRun)
+    pending.append(DryRunMarked(utf8));
+  else
+    pending.append(utf8);
   if (pending.size() > 4096) WritePending();
 }
 
@@ -98,15 +110,16 @@ void EmitControl(std::string_view sequence) {
 
 void StartTerminal() {
   CatchStopSignals();
-  if (host.stdinTerminal && !keyboardRaw && sys::tcgetattr(STDIN_FILENO, &savedTermios) == 0) {
-    struct termios raw = savedTermios;
+  Terminal& t = TheTerminal();
+  if (host.stdinTerminal && !t.keyboardRaw && sys::tcgetattr(STDIN_FILENO, &t.savedTermios) == 0) {
+    struct termios raw = t.savedTermios;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // ISIG stays: Ctrl-C still works
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    if (sys::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) keyboardRaw = true;
+    if (sys::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) t.keyboardRaw = true;
   }
   if (host.stdoutTerminal && host.writeOutput) {
-    screenTaken = true;
+    t.screenTaken = true;
     EmitControl("\x1b[1;25r\x1b[2J\x1b[H");
   }
 }
@@ -120,8 +133,9 @@ void StopTerminal() {
 void RestoreTerminal() { PutTerminalBack(); }
 
 bool KeyFromTerminal(bool take) {
-  if (!keyboardRaw) return false;
-  static int buffered = -1;
+  Terminal& t = TheTerminal();
+  if (!t.keyboardRaw) return false;
+  int& buffered = t.bufferedKey;
   if (buffered < 0) {
     unsigned char c;
     if (sys::read(STDIN_FILENO, &c, 1) == 1) buffered = c;
@@ -131,7 +145,7 @@ bool KeyFromTerminal(bool take) {
   return true;
 }
 
-bool KeyboardWatched() { return keyboardRaw; }
+bool KeyboardWatched() { return TheTerminal().keyboardRaw; }
 
 bool WaitForKeyOrSignal(int seconds, bool watchKeyboard) {
   struct timespec deadline;
@@ -140,7 +154,7 @@ bool WaitForKeyOrSignal(int seconds, bool watchKeyboard) {
   // The stop signals stay blocked except inside pselect, so that one arriving just before the
   // wait still ends it at once.
   sigset_t stops = StopSignals(), saved;
-  sigprocmask(SIG_BLOCK, &stops, &saved);
+  sys::sigprocmask(SIG_BLOCK, &stops, &saved);
   bool key = false;
   struct timespec left;
   while (!key && PendingSignal() == 0 && TimeLeft(deadline, left)) {
@@ -151,8 +165,7 @@ bool WaitForKeyOrSignal(int seconds, bool watchKeyboard) {
     fd_set input;
     FD_ZERO(&input);
     if (watchKeyboard) FD_SET(STDIN_FILENO, &input);
-    int ready = pselect(watchKeyboard ? STDIN_FILENO + 1 : 0, &input, nullptr, nullptr, &left,
-                        &saved);
+    int ready = sys::pselect(watchKeyboard ? STDIN_FILENO + 1 : 0, &input, &left, &saved);
     if (ready < 0 && errno != EINTR) break;
     if (ready > 0) {
       key = KeyFromTerminal(false);
@@ -160,7 +173,7 @@ bool WaitForKeyOrSignal(int seconds, bool watchKeyboard) {
       if (!key) watchKeyboard = false;
     }
   }
-  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  sys::sigprocmask(SIG_SETMASK, &saved, nullptr);
   return key;
 }
 

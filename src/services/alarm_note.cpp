@@ -12,7 +12,6 @@
 #include "services/file_idioms.h"
 #include "services/notes.h"
 #include "services/placement.h"
-#include "services/run_context.h"
 
 namespace skav {
 
@@ -21,19 +20,21 @@ namespace {
 constexpr size_t kAlarmNoteLines = 5;
 constexpr std::string_view kAlarmEnd = " was placed in the Safe Directory";
 
-std::string AlarmNotePath() { return ctx.settings.INDEX_DIR + "SKAVALM.NOT"; }
+std::string AlarmNotePath(std::string_view indexDir) {
+  return std::string(indexDir) + "SKAVALM.NOT";
+}
 
 // Why the note is not followed; empty when it may be.
-std::string AlarmNoteFault(const std::vector<std::string>& note) {
+std::string AlarmNoteFault(const std::vector<std::string>& note, const RunPlaces& run) {
   if (note.size() < kAlarmNoteLines) return "it is incomplete";
   if (!note[0].starts_with("On ") || !note[0].ends_with(kAlarmEnd))
     return "its alarm line is no alarm line";
-  if (ctx.settings.SAFE_DIR.empty() || !InDirectories(note[1], {ctx.settings.SAFE_DIR}))
+  if (run.safe.empty() || !InDirectories(note[1], {run.safe}))
     return note[1] + " is outside SAFE_DIR";
   if (!ReadIdentityLine(note[2]).known) return "its file identity is unreadable";
   if (note[4] != "KEEP" && note[4] != "MOVE") return "its route is unknown";
-  std::vector<std::string> places = NoteDirectories();
-  places.push_back(ctx.settings.SATELITE_IN);
+  std::vector<std::string> places = NoteDirectories(run);
+  places.push_back(run.inbound);
   if (!InDirectories(note[3], places))
     return note[3] + " is outside SATELITE_IN, HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
   if (SameDirectory(DirectoryOf(note[3]), DirectoryOf(note[1])))
@@ -49,8 +50,8 @@ void FinishDiversion(const FileIdentity& noted, const std::string& source,
     ReportAlarmFailure(*failed);
 }
 
-bool AlarmAlreadyLast(const std::string& line) {
-  const std::string path = SafeAlarmPath();
+bool AlarmAlreadyLast(std::string_view indexDir, const std::string& line) {
+  const std::string path = SafeAlarmPath(indexDir);
   if (platform::GetFileInfo(path).kind != platform::FileKind::Regular) return false;
   std::vector<std::string> lines = ReadTextLines(path);
   return !lines.empty() && lines.back() == line;
@@ -58,17 +59,17 @@ bool AlarmAlreadyLast(const std::string& line) {
 
 }  // namespace
 
-void NoteSafeAlarm(std::string_view fileName, const std::string& source,
+void NoteSafeAlarm(std::string_view indexDir, std::string_view fileName, const std::string& source,
                    const std::string& destination, bool keepSource) {
   std::optional<platform::Failure> failed = WriteNote(
-      AlarmNotePath(), {SafeAlarmLine(fileName), destination,
+      AlarmNotePath(indexDir), {SafeAlarmLine(fileName), destination,
                         IdentityLine(IdentityOf(platform::GetFileInfo(source))), source,
                         keepSource ? "KEEP" : "MOVE"});
   if (failed) ReportAlarmFailure(*failed);
 }
 
-void EndSafeAlarmNote() {
-  const std::string path = AlarmNotePath();
+void EndSafeAlarmNote(std::string_view indexDir) {
+  const std::string path = AlarmNotePath(indexDir);
   std::optional<platform::Failure> failed = platform::DeleteFile(path);
   // Where the note could not be written, there is none to remove.
   platform::FileErrorCode code = platform::CodeOf(failed);
@@ -76,11 +77,11 @@ void EndSafeAlarmNote() {
     ReportAlarmFailure(*failed);
 }
 
-void CompleteNotedAlarm() {
-  const std::string path = AlarmNotePath();
+void CompleteNotedAlarm(const RunPlaces& places) {
+  const std::string path = AlarmNotePath(places.index);
   Note note = ReadNote(path);
   if (note.state != Note::State::Read) return;
-  if (std::string fault = AlarmNoteFault(note.lines); !fault.empty()) {
+  if (std::string fault = AlarmNoteFault(note.lines, places); !fault.empty()) {
     ReportIgnoredNote(path, fault);
     return;
   }
@@ -90,7 +91,7 @@ void CompleteNotedAlarm() {
   const std::string& source = note.lines[3];
   if (HoldsNotedFile(noted, source, destination)) {
     if (note.lines[4] == "MOVE") FinishDiversion(noted, source, destination);
-    if (!AlarmAlreadyLast(line)) WriteSafeAlarmLine(line);
+    if (!AlarmAlreadyLast(places.index, line)) WriteSafeAlarmLine(places.index, line);
   }
   DeleteNote(path);
 }

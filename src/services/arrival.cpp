@@ -2,7 +2,6 @@
 #include "services/arrival.h"
 
 #include "platform/platform.h"
-#include "services/run_context.h"
 #include "services/text.h"
 
 namespace skav {
@@ -34,8 +33,7 @@ bool IsPartialReceive(std::string_view directory, std::string_view name) {
   return false;
 }
 
-ArrivalCheck CheckArrival(std::string_view directory, std::string_view name,
-                          long long settleSeconds) {
+ArrivalCheck CheckArrival(std::string_view directory, std::string_view name, Settling settling) {
   ArrivalCheck check;
   if (IsPartialReceive(directory, name)) {
     check.state = Arrival::PartialReceive;
@@ -48,7 +46,7 @@ ArrivalCheck CheckArrival(std::string_view directory, std::string_view name,
   double seconds = facts.secondsSinceModified;
   // After a session, the mailer's own files that no one holds open are whole: the lease saw
   // every writer of them. Other users' files still settle.
-  if (ctx.settings.SessionEnded && facts.ownedByRun) settleSeconds = 0;
+  long long settleSeconds = settling.sessionEnded && facts.ownedByRun ? 0 : settling.seconds;
   if (facts.openForWriting) {
     check.state = Arrival::OpenForWriting;
   } else if (facts.file.exists && settleSeconds > 0 && seconds < static_cast<double>(settleSeconds) &&
@@ -79,10 +77,10 @@ std::string LeftAloneText(std::string_view name, const ArrivalCheck& check) {
 }
 
 std::string WhyLeftAlone(const std::vector<OwnFile>& own, const std::string& directory,
-                         const std::string& name, long long settleSeconds, ArrivalCheck* seen) {
+                         const std::string& name, Settling settling, ArrivalCheck* seen) {
   // One look serves both tests; the own-file reason comes first (the program's own log is open
   // for writing, by the program itself).
-  ArrivalCheck check = CheckArrival(directory, name, settleSeconds);
+  ArrivalCheck check = CheckArrival(directory, name, settling);
   if (seen) *seen = check;
   std::string what = OwnFileWhat(own, directory, name, check.file);
   if (!what.empty()) return OwnFileText(name, what);

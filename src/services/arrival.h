@@ -22,6 +22,14 @@ namespace skav {
 
 enum class Arrival { Arrived, PartialReceive, OpenForWriting, RecentlyChanged };
 
+// How long a file must stand unchanged before a pass takes it: `seconds` (0: no wait); after the
+// mailer's session (`sessionEnded`) the run's own user's files that no process holds open are
+// whole at once.
+struct Settling {
+  long long seconds = 0;
+  bool sessionEnded = false;
+};
+
 struct ArrivalCheck {
   Arrival state = Arrival::Arrived;
   long long secondsAgo = 0;  // RecentlyChanged: whole seconds since the change (0 when ahead)
@@ -35,11 +43,9 @@ struct ArrivalCheck {
 bool IsPartialReceive(std::string_view directory, std::string_view name);
 
 // Whether the file is still arriving, by the first rule that holds: a partial receive, open for
-// writing in another process, or changed (SecondsSinceModified) less than `settleSeconds` ago on
-// the host's real clock
-// (or as far ahead of it, a clock a little off); 0 switches that last rule off.
-ArrivalCheck CheckArrival(std::string_view directory, std::string_view name,
-                          long long settleSeconds);
+// writing in another process, or changed (SecondsSinceModified) less than the settling's seconds
+// ago on the host's real clock (or as far ahead of it, a clock a little off).
+ArrivalCheck CheckArrival(std::string_view directory, std::string_view name, Settling settling);
 
 // The reason in brackets: "(partial receive)", "(open for writing)", "(changed 3 seconds ago)".
 std::string ArrivalReason(const ArrivalCheck& check);
@@ -53,7 +59,7 @@ std::string LeftAloneText(std::string_view name, const ArrivalCheck& check);
 // arriving (open for writing)"), which the next run looks at again.
 // `seen`, when given, receives what the look found (file.exists false when it looked at none).
 std::string WhyLeftAlone(const std::vector<OwnFile>& own, const std::string& directory,
-                         const std::string& name, long long settleSeconds,
+                         const std::string& name, Settling settling,
                          ArrivalCheck* seen = nullptr);
 
 }  // namespace skav

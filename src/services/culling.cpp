@@ -7,7 +7,6 @@
 
 #include "platform/platform.h"
 #include "services/file_idioms.h"
-#include "services/run_context.h"
 #include "services/text.h"
 
 namespace skav {
@@ -16,11 +15,7 @@ namespace {
 
 using platform::Must;
 
-bool CullingOn() { return ctx.settings.LOG_SIZE > 0; }
-
-bool OverSize(const platform::LineScan& scan) {
-  return scan.lines > static_cast<unsigned long long>(ctx.settings.LOG_SIZE);
-}
+bool OverSize(const platform::LineScan& scan, uint64_t size) { return scan.lines > size; }
 
 // Creates a missing log empty, then counts its lines.
 void ScanLog(std::string_view logPath, platform::LineScan& scan) {
@@ -28,10 +23,10 @@ void ScanLog(std::string_view logPath, platform::LineScan& scan) {
   Must(platform::ScanLines(logPath, scan));
 }
 
-// Writes the newest LOG_SIZE lines to the backup and puts the backup in the log's place.
-void TrimLog(std::string_view logPath, platform::LineScan& scan) {
+// Writes the newest `size` lines to the backup and puts the backup in the log's place.
+void TrimLog(std::string_view logPath, platform::LineScan& scan, uint64_t size) {
   std::string backup = BackupPath(logPath);
-  uint64_t drop = scan.lines - static_cast<uint64_t>(ctx.settings.LOG_SIZE);
+  uint64_t drop = scan.lines - size;
   Must(platform::WriteLinesFrom(scan, drop, backup));
   Must(platform::CommitFile(backup, logPath));
 }
@@ -41,10 +36,9 @@ constexpr std::string_view kRunHeader = "SKAV was fired up on ";
 constexpr uint64_t kRunHeaderLines = 5;
 
 // The parts of the system log that its culling keeps, in whole runs: from the first run header
-// among its newest LOG_SIZE lines on. When the newest run alone is longer than that, its header
+// among its newest `size` lines on. When the newest run alone is longer than that, its header
 // and its newest lines; a log without any header keeps its newest lines.
-std::vector<platform::LineRange> KeptRuns(const platform::LineScan& scan) {
-  uint64_t size = static_cast<uint64_t>(ctx.settings.LOG_SIZE);
+std::vector<platform::LineRange> KeptRuns(const platform::LineScan& scan, uint64_t size) {
   uint64_t drop = scan.lines - size;
   std::vector<uint64_t> headers;
   Must(platform::FindLinesStarting(scan, drop, scan.lines, kRunHeader, headers, 1));
@@ -57,9 +51,9 @@ std::vector<platform::LineRange> KeptRuns(const platform::LineScan& scan) {
   return {{header, header + head}, {tail, scan.lines}};
 }
 
-void TrimSystemLog(std::string_view logPath, platform::LineScan& scan) {
+void TrimSystemLog(std::string_view logPath, platform::LineScan& scan, uint64_t size) {
   std::string backup = BackupPath(logPath);
-  Must(platform::WriteLineParts(scan, KeptRuns(scan), backup));
+  Must(platform::WriteLineParts(scan, KeptRuns(scan, size), backup));
   Must(platform::CommitFile(backup, logPath));
 }
 
@@ -69,12 +63,12 @@ void ShowCulling(std::string_view logPath) {
 }
 
 // The system log is announced only when it is trimmed: after the count, before the trimming.
-void CullSystemLog() {
+void CullSystemLog(std::string_view logPath, uint64_t size) {
   platform::LineScan scan;
-  ScanLog(ctx.settings.SystemLogPath, scan);
-  if (!OverSize(scan)) return;
-  ShowCulling(ctx.settings.SystemLogPath);
-  TrimSystemLog(ctx.settings.SystemLogPath, scan);
+  ScanLog(logPath, scan);
+  if (!OverSize(scan, size)) return;
+  ShowCulling(logPath);
+  TrimSystemLog(logPath, scan, size);
 }
 
 }  // namespace
@@ -89,24 +83,24 @@ std::string BackupPath(std::string_view logPath) {
   return base + (UpperCase(extension) == "BAK" ? ".$$$" : ".BAK");
 }
 
-void CullLog(std::string_view logPath) {
-  if (!CullingOn()) return;
+void CullLog(std::string_view logPath, long long size) {
+  if (size <= 0) return;
   platform::LineScan scan;
   ScanLog(logPath, scan);
-  if (OverSize(scan)) TrimLog(logPath, scan);
+  uint64_t most = static_cast<uint64_t>(size);
+  if (OverSize(scan, most)) TrimLog(logPath, scan, most);
 }
 
-void CullLogs(bool movProcessedFiles, bool newUploadListFound) {
-  if (!CullingOn()) return;
-  CullSystemLog();
-  const std::string& command = ctx.command.word;
-  if (command == "MOV" && movProcessedFiles) {
-    ShowCulling(ctx.settings.MovLogPath);
-    CullLog(ctx.settings.MovLogPath);
+void CullLogs(const LogCulling& logs) {
+  if (logs.size <= 0) return;
+  CullSystemLog(logs.systemLog, static_cast<uint64_t>(logs.size));
+  if (logs.movRun && logs.movProcessedFiles) {
+    ShowCulling(logs.movLog);
+    CullLog(logs.movLog, logs.size);
   }
-  if (command == "DUP" && newUploadListFound) {
-    ShowCulling(ctx.settings.UploadLogPath);
-    CullLog(ctx.settings.UploadLogPath);
+  if (!logs.movRun && logs.newUploadListFound) {
+    ShowCulling(logs.uploadLog);
+    CullLog(logs.uploadLog, logs.size);
   }
 }
 

@@ -15,15 +15,27 @@
 
 namespace skav {
 
+// The logs of a run, the size they are culled to, and what the run did that makes them due.
+struct LogCulling {
+  long long size = 0;  // LOG_SIZE: the most lines a log keeps; 0 or below: no culling
+  std::string systemLog;
+  std::string movLog;
+  std::string uploadLog;
+  bool movRun = false;              // a MOV run; else a DUP run
+  bool movProcessedFiles = false;   // the MOV pass processed a file
+  bool newUploadListFound = false;  // upload detection found a new list, accepted or refused
+};
+
 // Culls the logs that are due in this run: the system log always; the MOV log after a MOV run
-// that processed a file; the upload master log after a DUP run that found a new upload list
-// (accepted or refused). Each shows an empty line and "Culling " + its path: the system log only
-// when it is trimmed, the other two before they are counted.
-void CullLogs(bool movProcessedFiles, bool newUploadListFound);
+// that processed a file; the upload master log after a DUP run that found a new upload list.
+// Each shows an empty line and "Culling " + its path: the system log only when it is trimmed,
+// the other two before they are counted.
+void CullLogs(const LogCulling& logs);
 
 // Makes sure the log exists (empty when it was missing), counts its lines and, when there are
-// more than LOG_SIZE, trims it to its newest LOG_SIZE lines. Failures end the run.
-void CullLog(std::string_view logPath);
+// more than `size`, trims it to its newest `size` lines; a size of 0 or below culls nothing.
+// Failures end the run.
+void CullLog(std::string_view logPath, long long size);
 
 // The backup file of a log: the file name's extension (from its last ".") replaced by "BAK", or
 // ".BAK" added to a name without one. C:\LOG.DIR\SKAV.LOG gives C:\LOG.DIR\SKAV.BAK. A log that

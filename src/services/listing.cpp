@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "platform/platform.h"
-#include "services/run_context.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -22,13 +21,13 @@ void DeleteIfPresent(const std::string& path) {
 
 // Every DIR line that is a file line of the layout in force, as its listing line, upper-cased
 // (empty ones left out).
-std::vector<std::string> ConvertDirOutput(const std::string& from) {
+std::vector<std::string> ConvertDirOutput(const std::string& from, std::string_view layout) {
   std::vector<std::string> lines;
   platform::TextFile in;
   Must(platform::OpenForReading(in, from));
   std::string line;
   while (platform::ReadLine(in, line)) {
-    std::optional<std::string> listingLine = ListingLineFor(line, ctx.settings.DirLayout);
+    std::optional<std::string> listingLine = ListingLineFor(line, layout);
     if (!listingLine || listingLine->empty()) continue;
     UpperCaseInPlace(*listingLine);
     lines.push_back(std::move(*listingLine));
@@ -49,10 +48,12 @@ void WriteListing(const std::vector<std::string>& listing, const std::string& pa
 
 }  // namespace
 
-std::string ListingPath() { return ctx.settings.INDEX_DIR + "ASKAVDIR.TMP"; }
+std::string ListingPath(std::string_view indexDir) {
+  return std::string(indexDir) + "ASKAVDIR.TMP";
+}
 
-void RunListingDir(std::string_view what) {
-  platform::RunCommand("DIR " + std::string(what) + " > " + ListingPath());
+void RunListingDir(std::string_view indexDir, std::string_view what) {
+  platform::RunCommand("DIR " + std::string(what) + " > " + ListingPath(indexDir));
 }
 
 void ReportLeftForLater(long long count) {
@@ -63,12 +64,13 @@ void ReportLeftForLater(long long count) {
   WriteSystemLog(" " + text);
 }
 
-std::vector<std::string> BuildDirListing(long long* leftForLater) {
-  const std::string listing = ListingPath();
-  const std::string scratch = ctx.settings.INDEX_DIR + "XSKAVDIR.TMP";
+std::vector<std::string> BuildDirListing(std::string_view layout, std::string_view indexDir,
+                                         long long* leftForLater) {
+  const std::string listing = ListingPath(indexDir);
+  const std::string scratch = std::string(indexDir) + "XSKAVDIR.TMP";
   DeleteIfPresent(scratch);
   Must(platform::RenameFile(listing, scratch));
-  std::vector<std::string> lines = ConvertDirOutput(scratch);
+  std::vector<std::string> lines = ConvertDirOutput(scratch, layout);
   Must(platform::DeleteFile(scratch));
   ShellSortListing(lines);
   long long left = std::max(0LL, static_cast<long long>(lines.size()) - kListingSlots);

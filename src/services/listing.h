@@ -19,17 +19,20 @@ namespace skav {
 
 constexpr int kListingSlots = 500;  // the most lines one listing holds
 
-// INDEX_DIR + "ASKAVDIR.TMP": the listing file, which a DIR fills and BuildDirListing rewrites.
-std::string ListingPath();
+// The listing file of the index directory `indexDir` (INDEX_DIR): `indexDir` + "ASKAVDIR.TMP",
+// which a DIR fills and BuildDirListing rewrites.
+std::string ListingPath(std::string_view indexDir);
 
 // Runs "DIR `what` > " the listing file (`what` is the directory and file specification).
-void RunListingDir(std::string_view what);
+void RunListingDir(std::string_view indexDir, std::string_view what);
 
-// Turns the raw DIR output in the listing file into the sorted listing, returned and left in
-// that file (through the scratch file INDEX_DIR "XSKAVDIR.TMP"). Of more than 500 file lines, the
-// 500 that sort first make the listing; the others are left for a later run, and their number
-// goes to `leftForLater` when given. Failures of the file operations end the run.
-std::vector<std::string> BuildDirListing(long long* leftForLater = nullptr);
+// Turns the raw DIR output in the listing file into the sorted listing of the DirLayout `layout`,
+// returned and left in that file (through the scratch file `indexDir` "XSKAVDIR.TMP"). Of more
+// than 500 file lines, the 500 that sort first make the listing; the others are left for a later
+// run, and their number goes to `leftForLater` when given. Failures of the file operations end
+// the run.
+std::vector<std::string> BuildDirListing(std::string_view layout, std::string_view indexDir,
+                                         long long* leftForLater = nullptr);
 
 // "700 File(s) left for the next run (500 at most per run)" on the screen and in the system
 // log; nothing for 0.

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "services/run_context.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -219,9 +218,8 @@ bool SameDirectory(std::string_view a, std::string_view b) {
   return a == b || HostDirectory(a) == HostDirectory(b);
 }
 
-std::vector<std::string> NoteDirectories() {
-  const RunSettings& s = ctx.settings;
-  return {s.HOLD_DIR, s.TOSS_DIR, s.SAFE_DIR, s.INDEX_DIR};
+std::vector<std::string> NoteDirectories(const RunPlaces& places) {
+  return {places.hold, places.toss, places.safe, places.index};
 }
 
 std::string DirectoryOf(std::string_view path) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "services/run_places.h"
 
 namespace skav {
 
@@ -90,7 +91,7 @@ void DeleteNote(const std::string& path);
 void ReportIgnoredNote(std::string_view path, std::string_view reason);
 
 // The directories a note may name files in: HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR.
-std::vector<std::string> NoteDirectories();
+std::vector<std::string> NoteDirectories(const RunPlaces& places);
 
 // True when `path` is a plain file name directly in one of `directories` (DOS directories
 // ending in a separator, compared as the host resolves them).

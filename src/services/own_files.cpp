@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/platform.h"
-#include "services/run_context.h"
 #include "services/text.h"
 
 namespace skav {
@@ -32,25 +31,24 @@ bool SameFile(const platform::FileInfo& a, const platform::FileInfo& b) {
   return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
 }
 
-std::vector<std::pair<std::string, std::string>> OwnPaths() {
-  const RunSettings& s = ctx.settings;
-  const std::string& index = s.INDEX_DIR;
+std::vector<std::pair<std::string, std::string>> OwnPaths(const RunPlaces& s) {
+  const std::string& index = s.index;
   return {
-      {s.ConfigPath, "configuration file"},
-      {s.IndexFile, "duplicate index"},
-      {DirectoryOf(s.IndexFile) + "XSKAVIDX.TMP", "working copy of the index"},
-      {HostNameFilePath(s.IndexFile), "host-name file of the index"},
+      {s.configPath, "configuration file"},
+      {s.indexFile, "duplicate index"},
+      {DirectoryOf(s.indexFile) + "XSKAVIDX.TMP", "working copy of the index"},
+      {HostNameFilePath(s.indexFile), "host-name file of the index"},
       {index + "BACKUP.IDX", "backup index"},
       {index + "BACKUP.OWN", "note on the backup index"},
       {index + "XBACKUP.TMP", "working copy of a note"},
-      {s.SystemLogPath, "system log"},
-      {s.MovLogPath, "MOV log"},
-      {s.UploadLogPath, "upload master log"},
-      {s.SEM_DIR + "SKAV.BSY", "busy semaphore"},
-      {s.SEM_DIR + "RUNBBS.NOW", "BBS start semaphore"},
+      {s.systemLog, "system log"},
+      {s.movLog, "MOV log"},
+      {s.uploadLog, "upload master log"},
+      {s.sem + "SKAV.BSY", "busy semaphore"},
+      {s.sem + "RUNBBS.NOW", "BBS start semaphore"},
       {index + "ASKAVDIR.TMP", "directory listing"},
       {index + "XSKAVDIR.TMP", "working copy of the listing"},
-      {s.UPLD_FILE, "upload list"},
+      {s.uploadList, "upload list"},
       {index + "S-UPLD.TMP", "copy of the upload list"},
       {index + "RECEIVED.NOT", "list of files awaited"},
       {index + "FREQTHEM.NOW", "list of files requested"},
@@ -73,10 +71,10 @@ std::string HostNameFilePath(const std::string& index) {
   return index.substr(0, dot) + ".LFN";
 }
 
-std::vector<OwnFile> FindOwnFiles(std::string_view directory) {
+std::vector<OwnFile> FindOwnFiles(const RunPlaces& places, std::string_view directory) {
   platform::FileInfo listed = DirectoryInfo(directory);
   std::vector<OwnFile> own;
-  for (const auto& [path, what] : OwnPaths()) {
+  for (const auto& [path, what] : OwnPaths(places)) {
     if (path.empty() || LastComponent(path).empty()) continue;
     OwnFile file;
     file.what = what;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "services/run_places.h"
 
 namespace skav {
 
@@ -29,7 +30,7 @@ std::string HostNameFilePath(const std::string& index);
 
 // The own files as they are now, for a pass over the DOS directory `directory` (ending in a
 // separator; empty for the current directory). Found once, after the pass's listing.
-std::vector<OwnFile> FindOwnFiles(std::string_view directory);
+std::vector<OwnFile> FindOwnFiles(const RunPlaces& places, std::string_view directory);
 
 // What own file `name` (as DIR lists it) in `directory` is: by name in that directory, or as the
 // same file on disk (another spelling of the path, a hard link). Empty when it is none.

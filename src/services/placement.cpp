@@ -5,7 +5,6 @@
 #include "services/placement.h"
 
 #include "platform/platform.h"
-#include "services/run_context.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -88,7 +87,9 @@ std::optional<platform::Failure> SourceDeleteRefused(const std::string& source) 
   return {};
 }
 
-std::string SafeAlarmPath() { return ctx.settings.INDEX_DIR + "S-ALARM.MSG"; }
+std::string SafeAlarmPath(std::string_view indexDir) {
+  return std::string(indexDir) + "S-ALARM.MSG";
+}
 
 std::string SafeAlarmLine(std::string_view fileName) {
   return "On " + ShortDate(platform::DateText()) + " at " + HourMinute(platform::TimeText()) +
@@ -101,18 +102,18 @@ void ReportAlarmFailure(const platform::Failure& failed) {
   WriteSystemLog("  " + platform::FailureLine(failed));
 }
 
-void WriteSafeAlarmLine(const std::string& line) {
-  if (std::optional<platform::Failure> failed = AppendAlarmLine(SafeAlarmPath(), line))
+void WriteSafeAlarmLine(std::string_view indexDir, const std::string& line) {
+  if (std::optional<platform::Failure> failed = AppendAlarmLine(SafeAlarmPath(indexDir), line))
     ReportAlarmFailure(*failed);
 }
 
-void WriteSafeAlarm(std::string_view fileName) {
-  WriteSafeAlarmLine(SafeAlarmLine(fileName));
-  EndSafeAlarmNote();
+void WriteSafeAlarm(std::string_view indexDir, std::string_view fileName) {
+  WriteSafeAlarmLine(indexDir, SafeAlarmLine(fileName));
+  EndSafeAlarmNote(indexDir);
 }
 
-void WriteAlarm(std::string_view text) {
-  WriteSafeAlarmLine("On " + ShortDate(platform::DateText()) + " at " +
+void WriteAlarm(std::string_view indexDir, std::string_view text) {
+  WriteSafeAlarmLine(indexDir, "On " + ShortDate(platform::DateText()) + " at " +
                      HourMinute(platform::TimeText()) + " " + std::string(text));
 }
 

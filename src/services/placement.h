@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "services/run_places.h"
 
 namespace skav {
 
@@ -68,31 +69,32 @@ std::string TakeBackCopy(const CopyOutcome& outcome);
 // anything is copied: 75 for a read-only file, which is never deleted; else none.
 std::optional<platform::Failure> SourceDeleteRefused(const std::string& source);
 
-// Appends one line for a file placed in the safe directory to INDEX_DIR + "S-ALARM.MSG", opened
-// and closed around the line so that it is on disk when the call returns. A failure to write it
-// is shown and logged, and the run goes on. The alarm's note (NoteSafeAlarm) goes with it.
-void WriteSafeAlarm(std::string_view fileName);
+// Appends one line for a file placed in the safe directory to `indexDir` (INDEX_DIR) +
+// "S-ALARM.MSG", opened and closed around the line so that it is on disk when the call returns.
+// A failure to write it is shown and logged, and the run goes on. The alarm's note
+// (NoteSafeAlarm) goes with it.
+void WriteSafeAlarm(std::string_view indexDir, std::string_view fileName);
 
-// INDEX_DIR + "S-ALARM.MSG", and the line WriteSafeAlarm writes for `fileName` now.
-std::string SafeAlarmPath();
+// `indexDir` + "S-ALARM.MSG", and the line WriteSafeAlarm writes for `fileName` now.
+std::string SafeAlarmPath(std::string_view indexDir);
 std::string SafeAlarmLine(std::string_view fileName);
-void WriteSafeAlarmLine(const std::string& line);
+void WriteSafeAlarmLine(std::string_view indexDir, const std::string& line);
 // A failure to write the alarm or its note: shown and logged; the run goes on.
 void ReportAlarmFailure(const platform::Failure& failed);
 
 // Notes the alarm of `source` before it is diverted to `destination` in SAFE_DIR (SKAVALM.NOT),
 // so that a run killed before the alarm line leaves it to the next run, and whether a copy keeps
 // its source; a note that cannot be written is reported as a failed alarm is.
-void NoteSafeAlarm(std::string_view fileName, const std::string& source,
+void NoteSafeAlarm(std::string_view indexDir, std::string_view fileName, const std::string& source,
                    const std::string& destination, bool keepSource);
 // Removes the note: the diversion failed, or its line is written.
-void EndSafeAlarmNote();
+void EndSafeAlarmNote(std::string_view indexDir);
 // Writes the alarm line of a diversion that a killed run noted and made, unless S-ALARM.MSG
 // already ends with it, and deletes a source that the killed run would have deleted after its
 // whole copy; a note that another user may have written is never followed.
-void CompleteNotedAlarm();
+void CompleteNotedAlarm(const RunPlaces& places);
 
 // Appends "On mm-dd-yy at hh:mm " and `text` to S-ALARM.MSG in the same way.
-void WriteAlarm(std::string_view text);
+void WriteAlarm(std::string_view indexDir, std::string_view text);
 
 }  // namespace skav

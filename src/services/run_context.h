@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The run context: one record of everything a run knows, from the settings that start-up fills
-// (read-only afterwards) to what each pass keeps while it works and what it leaves for the
-// shutdown. Every part of the program reads and writes the run through `ctx`; tests start each
-// case from a fresh `RunContext{}` and fill in the settings they need.
+// The run context: what a run learns while it works (today's values, the open system log, the
+// checks' outcome, what upload detection found) and what each pass keeps while it works and
+// leaves for the shutdown. The settings are not here: config holds them, read-only after
+// start-up. Tests start each case from a fresh `RunContext{}` (test::FreshRun).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,76 +17,6 @@
 #include "services/own_files.h"
 
 namespace skav {
-
-// The command line, parsed once at start-up.
-//
-// A switch is a blank, a hyphen and a letter anywhere in the text, such as " -K"; a value follows
-// the letter directly and ends at the next blank. Only the first occurrence of each letter
-// counts; a switch written as the first word is never seen.
-struct Switch {
-  bool given = false;
-  std::string value;
-};
-
-struct CommandLine {
-  std::string text;      // the command tail, leading blanks removed, a-z upper-cased
-  std::string word;      // its first three characters: "DUP", "MOV" for a run
-  long long number = 0;  // the whole number read after the word ("DUP7" gives 7), 0 for none
-  std::array<Switch, 26> switches;       // " -A" to " -Z"
-  std::optional<std::string> dosLayout;  // the three characters after the first " -DOS"
-};
-
-// The settings that come from the configuration file's keys (and the switches that replace
-// them), named after their keys, plus those derived from them. Directory settings that come from
-// a key end in "\"; an absent key leaves its setting empty, which names the current directory.
-struct KeySettings {
-  std::string BBS_NAME;
-  std::string SATELITE_IN;
-  std::string HOLD_DIR;
-  std::string TOSS_DIR;
-  std::string SAFE_DIR;
-  std::string INDEX_DIR;
-  std::string LOG_DIR;
-  std::string SEM_DIR;
-  std::string UNK_DIR;
-  std::string UPLD_FILE;
-  long long LOG_SIZE = 0;
-  std::string START_BBS;
-  double BBS_RUN = 0;
-  bool REC_ALL = false;
-  // Seconds a listed file must have stood unchanged before a pass takes it; 0: no wait.
-  long long SETTLE_TIME = 10;
-  // Hours a TIC file may wait in HOLD_DIR before S-ALARM.MSG says so, once; 0: never.
-  long long TIC_WAIT = 48;
-
-  // Derived from the keys.
-  std::string IndexFile;
-  std::string SystemLogPath;
-  std::string MovLogPath;
-  std::string UploadLogPath;
-};
-
-// A line of the configuration file that sets nothing: its number (from 1), its text without
-// its outer blanks, and the key it misspells ("SATELITE_IN="; "" when it resembles none).
-struct IdleLine {
-  long number = 0;
-  std::string text;
-  std::string misspelt;
-};
-
-// The key settings and those that start-up works out before the configuration file is read.
-// The keys are a part of their own, so that a reading of the file can start from none.
-struct RunSettings : KeySettings {
-  std::string ConfigPath;       // the configuration file in force ("SKAV.CFG" in the current dir)
-  std::string TriedConfigPath;  // tried before the fallback to the current directory
-  bool ConfigFromSwitch = false;  // -c named the file: no fallback to the current directory
-  std::string SavedDirCmd;      // DIRCMD found at start, upper-cased
-  std::string DirLayout;        // "M30", "M50", "M62" or "450"
-  std::vector<IdleLine> IdleLines;  // the configuration lines that set nothing
-  // -w: the mailer's session has ended (binkd's exec, whose temp-inbound keeps partial files
-  // elsewhere), so a file of the run's own user that no process holds open is whole at once.
-  bool SessionEnded = false;
-};
 
 // Today's values, worked out once at the start of the run header (ComputeToday).
 struct TodayValues {
@@ -183,8 +111,6 @@ struct MovPassState {
 };
 
 struct RunContext {
-  CommandLine command;
-  RunSettings settings;
   TodayValues today;
   platform::TextFile systemLog;  // open for appending from the run header to the shutdown
   CheckState checks;

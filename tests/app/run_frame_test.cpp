@@ -7,9 +7,11 @@
 #include <cstdlib>
 
 #include "config/config.h"
+#include "platform/testing.h"
 #include "services/calendar.h"
 #include "services/system_log.h"
 #include "support/fresh_run.h"
+#include "support/host_doubles.h"
 #include "support/run_state.h"
 
 namespace skav {
@@ -36,10 +38,10 @@ class RunFrameTest : public test::RunStateTest {
     for (const char* dir : {"IDX", "LOGS", "SEM"}) MakeDirs(Path(dir));
     test::WriteFile(Path("LOGS/SKAV.LOG"), "");  // as its check leaves it
     ReadCommandLine("MOV");
-    ctx.settings.ConfigPath = "SKAV.CFG";
-    ctx.settings.INDEX_DIR = "IDX\\";
-    ctx.settings.SEM_DIR = "SEM\\";
-    ctx.settings.SystemLogPath = "LOGS\\SKAV.LOG";
+    test::Settings().ConfigPath = "SKAV.CFG";
+    test::Settings().INDEX_DIR = "IDX\\";
+    test::Settings().SEM_DIR = "SEM\\";
+    test::Settings().SystemLogPath = "LOGS\\SKAV.LOG";
   }
   template <typename Part>
   int StatusOf(Part part) {
@@ -48,7 +50,7 @@ class RunFrameTest : public test::RunStateTest {
   // The shutdown of a run whose header ran.
   int ShutdownStatus() {
     ComputeToday();
-    EXPECT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, ctx.settings.SystemLogPath)), platform::kOk);
+    EXPECT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, Settings().SystemLogPath)), platform::kOk);
     platform::ClearScreen();
     return StatusOf([] { platform::EndRun(Shutdown()); });
   }
@@ -56,7 +58,7 @@ class RunFrameTest : public test::RunStateTest {
 };
 
 TEST_F(RunFrameTest, SemaphoreIsTakenBeforeTheHeader) {
-  ctx.settings.SystemLogPath = "NODIR\\SKAV.LOG";  // the header fails at once
+  test::Settings().SystemLogPath = "NODIR\\SKAV.LOG";  // the header fails at once
   EXPECT_EQ(StatusOf(FromTheSemaphore), 1);
   EXPECT_EQ(lastFailure, "SKAV: Path not found (76) opening NODIR\\SKAV.LOG");
   EXPECT_TRUE(Exists(Path("SEM/SKAV.BSY")));  // left held, as after any unguarded failure
@@ -127,7 +129,7 @@ TEST_F(RunFrameTest, WithoutLocksAKeyDeclaresTheFileStale) {
   for (const auto& c : cases) {
     Prepare();
     InitWith({"SKAV_CLOCK=02-12-1994 21:05:09", c.keys});
-    platform::host.refuseLocks = true;
+    test::RefuseLocks();
     test::WriteFile(Path("SEM/SKAV.BSY"), "");
     EXPECT_EQ(StatusOf(FromTheSemaphore), c.status) << c.keys;
     EXPECT_EQ(platform::host.pauses, c.pauses) << c.keys;
@@ -148,7 +150,7 @@ TEST_F(RunFrameTest, StaleSemaphoreThatCannotBeDeletedIsAFailure) {
 }
 
 TEST_F(RunFrameTest, ShutdownInOrder) {
-  ctx.settings.SavedDirCmd = "/O/P";
+  test::Settings().SavedDirCmd = "/O/P";
   unsetenv("DIRCMD");
   test::WriteFile(Path("SEM/SKAV.BSY"), "");
   EXPECT_EQ(ShutdownStatus(), 0);
@@ -175,8 +177,8 @@ TEST_F(RunFrameTest, ShutdownInOrder) {
 
 TEST_F(RunFrameTest, FailedStepsAreShownAndTheOthersRun) {
   test::WriteFile(Path("SEM/SKAV.BSY"), "");
-  platform::host.fault =
-      platform::FaultRule{platform::Change::Create, "IDX\\ASKAVDIR.TMP", 1, platform::kDiskFull};
+  platform::SetFaultRule(
+      platform::FaultRule{platform::Change::Create, "IDX\\ASKAVDIR.TMP", 1, platform::kDiskFull});
   EXPECT_EQ(ShutdownStatus(), 1);
   EXPECT_EQ(ScreenRow(1), "SKAV: Disk full (61) opening IDX\\ASKAVDIR.TMP");
   EXPECT_EQ(ScreenRow(3), "SKAV down at 21:05...");
@@ -195,13 +197,13 @@ TEST_F(RunFrameTest, FailedStepsAreShownAndTheOthersRun) {
 }
 
 TEST_F(RunFrameTest, ResetEmptiesTheRunState) {
-  ctx.settings.HOLD_DIR = "X\\";
+  test::Settings().HOLD_DIR = "X\\";
   ctx.checks.CheckFailures = 3;
   ComputeToday();
   ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "LOGS\\SKAV.LOG")), platform::kOk);
   test::FreshRun();
-  EXPECT_EQ(ctx.settings.HOLD_DIR, "");
-  EXPECT_EQ(ctx.command.text, "");
+  EXPECT_EQ(test::Settings().HOLD_DIR, "");
+  EXPECT_EQ(test::Switches().text, "");
   EXPECT_EQ(ctx.checks.CheckFailures, 0);
   EXPECT_EQ(ctx.today.JulianDay, 0);
   EXPECT_EQ(ctx.today.DayName, "");

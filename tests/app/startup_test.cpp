@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "config/config.h"
+#include "platform/testing.h"
 #include "support/fresh_run.h"
 #include "support/run_state.h"
 
@@ -32,7 +33,7 @@ TEST_F(StartUpTest, EnvironmentScan) {
   for (const auto& c : cases) {
     test::FreshRun();
     EXPECT_EQ(ScanEnvironment(c.entries), c.directory);
-    EXPECT_EQ(ctx.settings.SavedDirCmd, c.dirCmd);
+    EXPECT_EQ(test::Settings().SavedDirCmd, c.dirCmd);
   }
 }
 
@@ -86,7 +87,7 @@ TEST_F(StartUpTest, DirLayoutFromVerAndTheSwitch) {
     ReadCommandLine(c.tail);
     DetectDirLayout();
     ApplyDosSwitch();
-    EXPECT_EQ(ctx.settings.DirLayout, c.layout) << c.version << " " << c.tail;
+    EXPECT_EQ(test::Settings().DirLayout, c.layout) << c.version << " " << c.tail;
     EXPECT_FALSE(Exists(Path("SKAV.TMP")));
   }
 }
@@ -109,7 +110,7 @@ TEST_F(StartUpTest, VerOutputIsTheRunsOwn) {
     std::filesystem::remove_all(Path("SKAV.TMP"));
     c.plant();
     DetectDirLayout();
-    EXPECT_EQ(ctx.settings.DirLayout, "M50") << c.what;
+    EXPECT_EQ(test::Settings().DirLayout, "M50") << c.what;
     EXPECT_EQ(test::ListDir(scratch.root), (std::vector<std::string>{"OTHER", "SKAV.TMP"}))
         << c.what;
   }
@@ -118,8 +119,8 @@ TEST_F(StartUpTest, VerOutputIsTheRunsOwn) {
 
 TEST_F(StartUpTest, ScratchFileThatCannotBeDeletedIsAFailure) {
   // VER writes three lines into a scratch file of the current directory; then it is deleted.
-  platform::host.fault =
-      platform::FaultRule{platform::Change::Delete, "", 1, platform::kDeviceIoError};
+  platform::SetFaultRule(
+      platform::FaultRule{platform::Change::Delete, "", 1, platform::kDeviceIoError});
   try {
     DetectDirLayout();
     ADD_FAILURE() << "no failure";
@@ -130,9 +131,9 @@ TEST_F(StartUpTest, ScratchFileThatCannotBeDeletedIsAFailure) {
 
 TEST_F(StartUpTest, DirCmdSetAsideAndPutBack) {
   setenv("DIRCMD", "/o/p", 1);
-  ctx.settings.SavedDirCmd = "/o/p";
+  test::Settings().SavedDirCmd = "/o/p";
   SetAsideDirCmd();
-  EXPECT_EQ(ctx.settings.SavedDirCmd, "/O/P");
+  EXPECT_EQ(test::Settings().SavedDirCmd, "/O/P");
   std::string value;
   EXPECT_FALSE(platform::ChildVariable("DIRCMD", value));
   unsetenv("DIRCMD");

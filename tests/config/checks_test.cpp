@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "config/config.h"
+#include "platform/testing.h"
 #include "support/run_state.h"
 
 namespace skav {
@@ -16,14 +17,14 @@ class CheckTest : public test::RunStateTest {
   // Settings that pass every check, in the scratch directory.
   void PassingSettings() {
     for (const char* dir : {"IN", "HOLD", "IDX", "LOGS", "SEM"}) MakeDirs(Path(dir));
-    ctx.settings.SATELITE_IN = "IN\\";
-    ctx.settings.HOLD_DIR = "HOLD\\";
-    ctx.settings.INDEX_DIR = "IDX\\";
-    ctx.settings.IndexFile = "IDX\\SKAV.IDX";
-    ctx.settings.SystemLogPath = "LOGS\\SKAV.LOG";
-    ctx.settings.MovLogPath = "LOGS\\SMOV.LOG";
-    ctx.settings.UploadLogPath = "LOGS\\UPLDMSTR.LOG";
-    ctx.settings.SEM_DIR = "SEM\\";
+    test::Settings().SATELITE_IN = "IN\\";
+    test::Settings().HOLD_DIR = "HOLD\\";
+    test::Settings().INDEX_DIR = "IDX\\";
+    test::Settings().IndexFile = "IDX\\SKAV.IDX";
+    test::Settings().SystemLogPath = "LOGS\\SKAV.LOG";
+    test::Settings().MovLogPath = "LOGS\\SMOV.LOG";
+    test::Settings().UploadLogPath = "LOGS\\UPLDMSTR.LOG";
+    test::Settings().SEM_DIR = "SEM\\";
   }
   // Runs CheckSettings: the status it ended the run with, -1 when it returned.
   int CheckStatus(const std::vector<IdleLine>& idle = {}) {
@@ -106,8 +107,8 @@ TEST_F(CheckTest, TestFileIsTheRunsOwn) {
 
 TEST_F(CheckTest, TestFileThatCannotBeDeletedFailsTheCheck) {
   MakeDirs(Path("DIR"));
-  platform::host.fault =
-      platform::FaultRule{platform::Change::Delete, "DIR\\", 1, platform::kDeviceIoError};
+  platform::SetFaultRule(
+      platform::FaultRule{platform::Change::Delete, "DIR\\", 1, platform::kDeviceIoError});
   WriteCheck("HOLD_DIR=", "DIR\\", "SKAV.TMP");
   EXPECT_EQ(ScreenRow(1), "HOLD_DIR=DIR\\ ...Device I\\O error");
   EXPECT_EQ(ctx.checks.CheckFailures, 1);
@@ -129,7 +130,8 @@ TEST_F(CheckTest, AllPassBlanksRowsThreeToTwentyOne) {
 
 TEST_F(CheckTest, FailuresEndTheRunAfterTenBeeps) {
   PassingSettings();
-  ctx.settings.SystemLogPath = ctx.settings.MovLogPath = ctx.settings.UploadLogPath = "";
+  RunSettings& s = test::Settings();
+  s.SystemLogPath = s.MovLogPath = s.UploadLogPath = "";
   EXPECT_EQ(CheckStatus(), kExitConfiguration);
   EXPECT_EQ(ctx.checks.CheckFailures, 3);
   EXPECT_EQ(platform::ScreenBeeps(), 3 + 10);
@@ -160,7 +162,7 @@ TEST_F(CheckTest, UploadListDirectory) {
   for (const auto& c : cases) {
     platform::ClearScreen();
     ctx.checks = {};
-    ctx.settings.UPLD_FILE = c.uploadFile;
+    test::Settings().UPLD_FILE = c.uploadFile;
     EXPECT_EQ(CheckStatus(), c.status) << c.uploadFile;
     EXPECT_EQ(ScreenRow(13), c.line);
     EXPECT_EQ(ScreenRow(14), c.next);
@@ -171,10 +173,10 @@ TEST_F(CheckTest, UploadListDirectory) {
 TEST_F(CheckTest, PlansAndVerification) {
   PassingSettings();
   ReadCommandLine("DUP -v");
-  ctx.settings.START_BBS = "22:00";
-  ctx.settings.BBS_RUN = 0.5;
-  ctx.settings.REC_ALL = true;
-  ctx.settings.LOG_SIZE = 500;
+  test::Settings().START_BBS = "22:00";
+  test::Settings().BBS_RUN = 0.5;
+  test::Settings().REC_ALL = true;
+  test::Settings().LOG_SIZE = 500;
   EXPECT_EQ(CheckStatus(), kExitDone);
   EXPECT_EQ(ScreenRow(1), "Configuration Verification Requested.");
   EXPECT_EQ(platform::ScreenColour(1, 1), platform::kBrightWhite);
@@ -202,7 +204,7 @@ TEST_F(CheckTest, TicWaitShownUnlessTheDefault) {
     platform::ClearScreen();
     PassingSettings();
     ReadCommandLine("MOV -v");
-    ctx.settings.TIC_WAIT = hours;
+    test::Settings().TIC_WAIT = hours;
     EXPECT_EQ(CheckStatus(), kExitDone);
     EXPECT_EQ(ScreenRow(14), line);
   }
@@ -212,7 +214,7 @@ TEST_F(CheckTest, VerificationNamesLinesThatSetNothing) {
   PassingSettings();
   // No SATELITE_IN= line: DUP would check the current directory (here the root of drive C,
   // which DUP refuses; MOV does not look there).
-  ctx.settings.SATELITE_IN = "";
+  test::Settings().SATELITE_IN = "";
   const std::vector<IdleLine> idle = {{7, "SATELLITE_IN=C:\\FIDO\\IN", ""},
                                       {9, std::string(100, 'x'), ""}};
   ReadCommandLine("MOV -v");
@@ -229,7 +231,7 @@ TEST_F(CheckTest, VerificationNamesLinesThatSetNothing) {
   platform::ClearScreen();
   ctx.checks = {};
   ReadCommandLine("DUP");
-  ctx.settings.SystemLogPath = "";
+  test::Settings().SystemLogPath = "";
   EXPECT_EQ(CheckStatus(idle), kExitConfiguration);
   EXPECT_EQ(ScreenRow(11), "UPLD_FILE= ...OK");
   EXPECT_EQ(ScreenRow(12), "");
@@ -243,7 +245,7 @@ namespace {
 
 TEST(IgnoredInput, SwitchesThenIdleLinesControlCharactersShownAsQuestionMarks) {
   test::FreshRun();
-  ctx.command = ParseCommandLine("MOV -q -r -p");
+  test::Switches() = ParseCommandLine("MOV -q -r -p");
   const std::vector<IdleLine> idle = {{3, "FOO=\x1b[2J\r", ""},
                                       {9, "SATELLITE_IN=C:\\IN", "SATELITE_IN="}};
   EXPECT_EQ(IgnoredInputLines(idle),

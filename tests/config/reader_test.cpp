@@ -21,7 +21,7 @@ class ReaderTest : public test::RunStateTest {
   void Read(const std::string& tail, const std::string& content) {
     test::FreshRun();
     ReadCommandLine(tail);
-    ctx.settings.DirLayout = "M62";
+    test::Settings().DirLayout = "M62";
     WriteFile(Path("T.CFG"), content);
     platform::TextFile file;
     ASSERT_EQ(platform::CodeOf(platform::OpenForReading(file, "T.CFG")), platform::kOk);
@@ -149,7 +149,7 @@ TEST_F(ReaderTest, LinesAndSwitches) {
   };
   for (const auto& c : cases) {
     Read(c.tail, Joined(c.lines));
-    std::map<std::string, std::string> actual = Described(ctx.settings);
+    std::map<std::string, std::string> actual = Described(test::Settings());
     for (const auto& [name, value] : c.expected)
       EXPECT_EQ(actual[name], value) << name << " after " << c.tail << " / "
                                      << (c.lines.empty() ? "" : c.lines[0]);
@@ -159,7 +159,7 @@ TEST_F(ReaderTest, LinesAndSwitches) {
 TEST_F(ReaderTest, LinesWithoutEffect) {
   const std::vector<std::string> base = {"HOLD_DIR=C:\\H", "LOG_DIR=C:\\L", "LOG_SIZE=10"};
   Read("DUP", Joined(base));
-  std::map<std::string, std::string> plain = Described(ctx.settings);
+  std::map<std::string, std::string> plain = Described(test::Settings());
   const std::vector<std::string> extra[] = {
       {"", "   ", "; LOG_SIZE=99", "UNKNOWN=1", "just words", "DOS=M30", "VERIFY"},
       {"SEARCH_IN=C:\\X", "=", "==", "\x01\x02\xff\xfe"},
@@ -168,7 +168,7 @@ TEST_F(ReaderTest, LinesWithoutEffect) {
     std::vector<std::string> all = base;
     all.insert(all.end(), lines.begin(), lines.end());
     Read("DUP", Joined(all));
-    EXPECT_EQ(Described(ctx.settings), plain);
+    EXPECT_EQ(Described(test::Settings()), plain);
   }
 }
 
@@ -208,7 +208,7 @@ TEST_F(ReaderTest, LinesThatSetNothing) {
   EXPECT_EQ(idle[0].text, "SATELLITE_IN=C:\\IN");
   EXPECT_EQ(idle[1].number, 5);
   EXPECT_EQ(idle[1].text, "REC ALL");
-  EXPECT_EQ(ctx.settings.HOLD_DIR, "C:\\H\\");
+  EXPECT_EQ(test::Settings().HOLD_DIR, "C:\\H\\");
 }
 
 TEST_F(ReaderTest, FilesOfAnyShape) {
@@ -229,20 +229,20 @@ TEST_F(ReaderTest, FilesOfAnyShape) {
   for (const auto& c : cases) {
     Read("DUP", c.content);
     if (c.hold)
-      EXPECT_EQ(ctx.settings.HOLD_DIR, c.hold);
+      EXPECT_EQ(test::Settings().HOLD_DIR, c.hold);
     else
-      EXPECT_EQ(ctx.settings.HOLD_DIR, std::string(100000, 'A') + "\\");
+      EXPECT_EQ(test::Settings().HOLD_DIR, std::string(100000, 'A') + "\\");
   }
 }
 
 TEST_F(ReaderTest, ReadingStartsAfresh) {
   Read("DUP", "HOLD_DIR=C:\\FIRST\r\nREC_ALL\r\nLOG_SIZE=9\r\n");
   Read("DUP", "TOSS_DIR=C:\\T\r\n");
-  EXPECT_EQ(ctx.settings.HOLD_DIR, "C:\\T\\");
-  EXPECT_FALSE(ctx.settings.REC_ALL);
-  EXPECT_EQ(ctx.settings.LOG_SIZE, 0);
-  EXPECT_EQ(ctx.command.text, "DUP");
-  EXPECT_EQ(ctx.settings.DirLayout, "M62");
+  EXPECT_EQ(test::Settings().HOLD_DIR, "C:\\T\\");
+  EXPECT_FALSE(test::Settings().REC_ALL);
+  EXPECT_EQ(test::Settings().LOG_SIZE, 0);
+  EXPECT_EQ(test::Switches().text, "DUP");
+  EXPECT_EQ(test::Settings().DirLayout, "M62");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "dup/dup_fixture.h"
+#include "platform/testing.h"
 
 namespace skav {
 namespace {
@@ -87,8 +88,8 @@ TEST_F(CheckFileTest, AFailedOperationLeavesTheFileAndWritesNoRecord) {
   test::MakeDirs(Path("D/HOLD/BLOCKED.ZIP"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ctx.settings.HOLD_DIR = c.holdDir;
-    ctx.settings.SAFE_DIR = c.safeDir;
+    test::Settings().HOLD_DIR = c.holdDir;
+    test::Settings().SAFE_DIR = c.safeDir;
     ctx.kept = KeptRecords{};
     if (c.known) Keep({RecordOn(ListingLine(c.name, "999"), "02-10-94")});
     if (c.name != "GONE.ZIP") test::WriteFile(Path("IN/" + c.name), "incoming");
@@ -140,7 +141,7 @@ TEST_F(CheckFileTest, AListedFileThatIsNoLongerARegularFileStays) {
       SCOPED_TRACE(std::string(kind.what) + " " + route.holdDir);
       std::filesystem::remove_all(Path("IN/NODELIST.A45"));
       kind.plant(Path("IN/NODELIST.A45"));
-      ctx.settings.HOLD_DIR = route.holdDir;
+      test::Settings().HOLD_DIR = route.holdDir;
       size_t logged = LogLines().size();
       Check(ListingLine("NODELIST.A45", "8"));
       EXPECT_EQ(platform::ScreenRow(2), route.line);
@@ -157,7 +158,7 @@ TEST_F(CheckFileTest, AListedFileThatIsNoLongerARegularFileStays) {
 
 // A copy that fails names its cause, as the failure line does, and keeps its source.
 TEST_F(CheckFileTest, ACopyThatDidNotArriveKeepsItsSourceAndNamesTheCause) {
-  ctx.settings.HOLD_DIR = "D:\\HOLD\\";
+  test::Settings().HOLD_DIR = "D:\\HOLD\\";
   using platform::Change;
   const struct {
     const char* what;
@@ -179,8 +180,12 @@ TEST_F(CheckFileTest, ACopyThatDidNotArriveKeepsItsSourceAndNamesTheCause) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     platform::ClearScreen();
-    if (c.fault) test::WriteFile(Path("IN/NODELIST.A45"), "nodelist");
-    platform::host.fault = c.fault;
+    if (c.fault) {
+      test::WriteFile(Path("IN/NODELIST.A45"), "nodelist");
+      platform::SetFaultRule(*c.fault);
+    } else {
+      platform::ClearFaultRule();
+    }
     size_t logged = LogLines().size();
     Check(ListingLine("NODELIST.A45", "8"));
     EXPECT_EQ(platform::ScreenRow(2), std::string("NODELIST.A45  * Not copied: ") + c.reason);
@@ -203,8 +208,8 @@ TEST_F(CheckFileTest, ACopyThatDidNotArriveKeepsItsSourceAndNamesTheCause) {
 // delete fails otherwise has its copy deleted again. The older copy in the safe directory is
 // replaced only by a whole copy, so a refused source leaves it as it was.
 TEST_F(CheckFileTest, ASourceThatCannotBeDeletedAfterItsCopyLeavesNoCopy) {
-  ctx.settings.HOLD_DIR = "D:\\HOLD\\";
-  ctx.settings.SAFE_DIR = "D:\\SAFE\\";
+  test::Settings().HOLD_DIR = "D:\\HOLD\\";
+  test::Settings().SAFE_DIR = "D:\\SAFE\\";
   test::MakeDirs(Path("D/SAFE"));
   std::string changed = ListingLine("FILES.ZIP", "5");
   const struct {
@@ -229,8 +234,8 @@ TEST_F(CheckFileTest, ASourceThatCannotBeDeletedAfterItsCopyLeavesNoCopy) {
     if (c.readOnly) test::MakeReadOnly(Path("IN/FILES.ZIP"));
     for (int run = 1; run <= 3; ++run) {
       if (!c.readOnly)
-        platform::host.fault = platform::FaultRule{platform::Change::Delete, "C:\\IN\\", 1,
-                                                   platform::kPermissionDenied};
+        platform::SetFaultRule(platform::FaultRule{platform::Change::Delete, "C:\\IN\\", 1,
+                                                   platform::kPermissionDenied});
       Check(changed);
       EXPECT_EQ(Rows(1, 2), (std::vector<std::string>{
                                 c.copyLine, std::string("FILES.ZIP     * Not deleted: ") + c.reason}));
@@ -282,11 +287,11 @@ TEST_F(CheckFileTest, TheOlderSafeCopyGoesOnlyForAWholeCopy) {
   Keep({RecordOn(ListingLine("INFO.TXT", "3"), "02-11-94")});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ctx.settings.SAFE_DIR = c.safe;
+    test::Settings().SAFE_DIR = c.safe;
     std::string safe = c.safe[0] == 'D' ? "D/SAFE" : "SAFE";
     test::WriteFile(Path(safe + "/INFO.TXT"), "older");
     test::WriteFile(Path("IN/INFO.TXT"), "newer");
-    platform::host.fault = c.fault;
+    platform::SetFaultRule(c.fault);
     Check(ListingLine("INFO.TXT", "5"));
     EXPECT_EQ(platform::ScreenRow(2), std::string("INFO.TXT      * ") + c.failure);
     EXPECT_EQ(LogLines().back(), std::string("  * ") + c.failure + " " + c.detail);
@@ -304,13 +309,13 @@ TEST_F(CheckFileTest, TheOlderSafeCopyGoesOnlyForAWholeCopy) {
   EXPECT_EQ(test::ReadFile(Path("SAFE/INFO.TXT")), "newer");
   EXPECT_FALSE(test::Exists(Path("IN/INFO.TXT")));
   EXPECT_EQ(IndexLines().size(), 1u);
-  ctx.settings.SAFE_DIR = "D:\\SAFE\\";
+  test::Settings().SAFE_DIR = "D:\\SAFE\\";
 
   // A source that changes while it is copied (a procfs file: size 0, text when read), kept by
   // -k: no copy is put in place.
   InitWith({"SKAV_CLOCK=02-12-1994 14:05:09", "SKAV_DRIVE_D=" + Path("D"), "SKAV_DRIVE_P=/proc/self"});
-  ctx.command = ParseCommandLine("DUP -K");
-  ctx.settings.SATELITE_IN = "P:\\";
+  test::Switches() = ParseCommandLine("DUP -K");
+  test::Settings().SATELITE_IN = "P:\\";
   test::WriteFile(Path("D/SAFE/STATUS"), "older");
   Keep({RecordOn(ListingLine("STATUS", "3"), "02-11-94")});
   Check(ListingLine("STATUS", "0"));
@@ -325,7 +330,7 @@ TEST_F(CheckFileTest, TheOlderSafeCopyGoesOnlyForAWholeCopy) {
 // its host name, GAMES.ZIP there while it is alone, and counts as copied; GAMES.ZIP then meets
 // that name and is diverted. Each file ends in one place, with its record.
 TEST_F(CheckFileTest, CaseTwinsCopiedToAnotherDrive) {
-  ctx.settings.HOLD_DIR = "D:\\HOLD\\";
+  test::Settings().HOLD_DIR = "D:\\HOLD\\";
   test::WriteFile(Path("IN/GAMES.ZIP"), "the capitals' file");
   test::WriteFile(Path("IN/games.zip"), "twin");
   Check(ListingLine("GAME~464.ZIP", "4"));
@@ -360,15 +365,15 @@ TEST_F(CheckFileTest, ADuplicateThatCannotBeDeletedIsShownAndLogged) {
 
 TEST_F(CheckFileTest, OnlyTheSwitchKeepsSources) {
   // "-K" inside another argument is no -k: the copied source is deleted.
-  ctx.command = ParseCommandLine("DUP -OC:\\IN-KEEP\\");
-  ctx.settings.HOLD_DIR = "D:\\HOLD\\";
+  test::Switches() = ParseCommandLine("DUP -OC:\\IN-KEEP\\");
+  test::Settings().HOLD_DIR = "D:\\HOLD\\";
   test::WriteFile(Path("IN/NEW.ZIP"), "new");
   Check(ListingLine("NEW.ZIP", "3"));
   EXPECT_EQ(test::ReadFile(Path("D/HOLD/NEW.ZIP")), "new");
   EXPECT_FALSE(test::Exists(Path("IN/NEW.ZIP")));
   EXPECT_EQ(IndexLines().size(), 1u);
 
-  ctx.command = ParseCommandLine("DUP -K");
+  test::Switches() = ParseCommandLine("DUP -K");
   test::WriteFile(Path("IN/KEPT.ZIP"), "kept");
   Check(ListingLine("KEPT.ZIP", "4"));
   EXPECT_EQ(test::ReadFile(Path("D/HOLD/KEPT.ZIP")), "kept");
@@ -384,7 +389,7 @@ TEST_F(DupPassTest, FileSpecAndTheRefusedTic) {
       {"DUP -FTIC", "*.*"}, {"DUP -F", ""},
   };
   for (const auto& [commandLine, pattern] : cases) {
-    ctx.command = ParseCommandLine(commandLine);
+    test::Switches() = ParseCommandLine(commandLine);
     platform::ClearScreen();
     int beeps = platform::ScreenBeeps();
     long pauses = platform::host.pauses;
@@ -415,9 +420,9 @@ TEST_F(DupPassTest, MovesDisabledByAnyOfThreeConditions) {
       {"C:\\IN\\", "c:\\in\\", "", false},
   };
   for (const Case& c : cases) {
-    ctx.settings.SATELITE_IN = c.in;
-    ctx.settings.HOLD_DIR = c.hold;
-    ctx.settings.TOSS_DIR = c.toss;
+    test::Settings().SATELITE_IN = c.in;
+    test::Settings().HOLD_DIR = c.hold;
+    test::Settings().TOSS_DIR = c.toss;
     EXPECT_EQ(MovesAreDisabled(), c.disabled) << c.hold << " " << c.toss;
   }
 }

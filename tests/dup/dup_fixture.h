@@ -21,14 +21,14 @@ class DupTest : public RunStateTest {
     RunStateTest::SetUp();
     StartDay("02-12-1994 14:05:09");
     for (const char* dir : {"IN", "HOLD", "SAFE", "IDX"}) MakeDirs(Path(dir));
-    ctx.command = ParseCommandLine("DUP");
-    ctx.settings.DirLayout = "M62";
-    ctx.settings.SATELITE_IN = "C:\\IN\\";
-    ctx.settings.HOLD_DIR = "C:\\HOLD\\";
-    ctx.settings.TOSS_DIR = "C:\\HOLD\\";
-    ctx.settings.SAFE_DIR = "C:\\SAFE\\";
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
-    ctx.settings.IndexFile = "C:\\IDX\\SKAV.IDX";
+    test::Switches() = ParseCommandLine("DUP");
+    test::Settings().DirLayout = "M62";
+    test::Settings().SATELITE_IN = "C:\\IN\\";
+    test::Settings().HOLD_DIR = "C:\\HOLD\\";
+    test::Settings().TOSS_DIR = "C:\\HOLD\\";
+    test::Settings().SAFE_DIR = "C:\\SAFE\\";
+    test::Settings().INDEX_DIR = "C:\\IDX\\";
+    test::Settings().IndexFile = "C:\\IDX\\SKAV.IDX";
     ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
   }
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "dup/dup_fixture.h"
+#include "platform/testing.h"
 #include "support/power_cut.h"
 
 namespace skav {
@@ -186,14 +187,14 @@ TEST_F(KeptMergeTest, AFailedMergeStopsTheRunAndLeavesTheRecordsForTheNext) {
   PrepareIndex();
   WriteLines("IDX/SKAV.IDX", {fresh1});
   // A line of the merged index.
-  platform::host.fault =
-      platform::FaultRule{platform::Change::Write, "C:\\IDX\\XSKAVIDX.TMP", 1, platform::kDiskFull};
+  platform::SetFaultRule(
+      platform::FaultRule{platform::Change::Write, "C:\\IDX\\XSKAVIDX.TMP", 1, platform::kDiskFull});
   std::string failure;
   EXPECT_EQ(test::EndStatus([] { MergeKeptRecords(); }, &failure), 1);
   EXPECT_EQ(failure, "SKAV: Disk full (61) writing C:\\IDX\\XSKAVIDX.TMP (host path " +
                          Path("IDX/XSKAVIDX.TMP") + ")");
   EXPECT_EQ(FileLines("IDX/SKAV.IDX"), (std::vector<std::string>{fresh1}));
-  platform::host.fault.reset();
+  platform::ClearFaultRule();
   RecoverKeptRecords();
   EXPECT_EQ(FileLines("IDX/SKAV.IDX"), Join({fresh1}, kept));
 }
@@ -260,7 +261,7 @@ TEST_F(KeptMergeTest, AnIndexOfAnyLineEndsGivesTheSameLookUpsAndMergedIndex) {
     std::remove(Path("IDX/BACKUP.OWN").c_str());
     ctx.dup = DupState{};
     ctx.kept = KeptRecords{};
-    ctx.command = ParseCommandLine(c.commandLine);
+    test::Switches() = ParseCommandLine(c.commandLine);
     test::WriteFile(Path("IDX/SKAV.IDX"), c.index);
     PrepareIndex();
     WriteLines("IDX/SKAV.IDX", {fresh1});  // as the pass appends it

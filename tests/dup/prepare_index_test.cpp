@@ -16,7 +16,7 @@ class PrepareIndexTest : public test::DupTest {
     std::remove(Path("IDX/BACKUP.OWN").c_str());
     ctx.dup = DupState{};
     ctx.kept = KeptRecords{};
-    ctx.command = ParseCommandLine(commandLine);
+    test::Switches() = ParseCommandLine(commandLine);
     WriteLines("IDX/SKAV.IDX", lines);
     PrepareIndex();
     return FileLines("IDX/BACKUP.IDX");
@@ -97,7 +97,7 @@ TEST_F(PrepareIndexTest, LinesOfAnyShape) {
   ctx.dup = DupState{};
   ctx.kept = KeptRecords{};
   std::remove(Path("IDX/BACKUP.OWN").c_str());
-  ctx.command = ParseCommandLine("DUP0");
+  test::Switches() = ParseCommandLine("DUP0");
   test::WriteFile(Path("IDX/SKAV.IDX"), text);
   PrepareIndex();
   EXPECT_TRUE(test::ReadFile(Path("IDX/BACKUP.IDX")) ==
@@ -120,7 +120,7 @@ TEST_F(PrepareIndexTest, NothingPurgedGivesTheSameLinesWhateverTheLineEnds) {
     std::remove(Path("IDX/BACKUP.OWN").c_str());
     ctx.dup = DupState{};
     ctx.kept = KeptRecords{};
-    ctx.command = ParseCommandLine("DUP0");
+    test::Switches() = ParseCommandLine("DUP0");
     test::WriteFile(Path("IDX/SKAV.IDX"), index);
     PrepareIndex();
     EXPECT_EQ(test::ReadFile(Path("IDX/BACKUP.IDX")), backup);

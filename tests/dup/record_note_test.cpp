@@ -46,7 +46,7 @@ TEST_F(RecordNoteTest, RecordOfTheNotedFileThatArrivedIsWrittenOnce) {
   };
   test::MakeDirs(Path("TOSS"));
   test::MakeDirs(Path("ASIDE"));
-  ctx.settings.TOSS_DIR = "C:\\TOSS\\";
+  test::Settings().TOSS_DIR = "C:\\TOSS\\";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     for (const char* path : {"IN/NEW.ZIP", "HOLD/NEW.ZIP", "TOSS/NEW.ZIP", "ASIDE/NEW.ZIP",

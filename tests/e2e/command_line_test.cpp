@@ -27,8 +27,8 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 
 TEST(CommandWords, RefusedWordsAndHostOptions) {
   const std::string kUsage =
-      "usage: skav DUP[days] [switches] | skav MOV[count] [switches] | skav --help | "
-      "skav --version";
+      "usage: skav [--dry-run] DUP[days] [switches] | skav [--dry-run] MOV[count] [switches] | "
+      "skav --help | skav --version";
   const std::string kBanner = "SKAV  v1.99h beta                         02-12-94";
   const struct {
     std::vector<std::string> arguments;
@@ -40,7 +40,7 @@ TEST(CommandWords, RefusedWordsAndHostOptions) {
       {{"DUP7", "--version"}, 0, "SKAV v1.99h beta (02-12-94)", ""},
       {{"--help"}, 0, kBanner, ""},
       {{"--version", "--help"}, 0, kBanner, ""},
-      {{"DUP7", "--dry-run"}, 64, "", "skav: unknown option --dry-run"},
+      {{"--dry-run", "--dryrun"}, 64, "", "skav: unknown option --dryrun"},
       {{"--help", "--dryrun"}, 64, "", "skav: unknown option --dryrun"},
       {{"--verison"}, 64, "", "skav: unknown option --verison"},
       {{"MOV", "--HELP"}, 64, "", "skav: unknown option --HELP"},

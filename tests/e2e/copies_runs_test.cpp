@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "e2e/other_disk.h"
 #include "support/bbs.h"
 
 namespace skav {
@@ -19,23 +20,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A directory on another file system than the scratch tree: one of its own in /dev/shm.
-struct OtherDisk {
-  std::string root;
-  OtherDisk() {
-    char pattern[] = "/dev/shm/skav-test-XXXXXX";
-    if (mkdtemp(pattern)) root = pattern;
-  }
-  ~OtherDisk() {
-    if (!root.empty()) std::filesystem::remove_all(root);
-  }
-  // True when it lies on another file system than `path`.
-  bool ApartFrom(const std::string& path) const {
-    struct stat a, b;
-    return !root.empty() && stat(root.c_str(), &a) == 0 && stat(path.c_str(), &b) == 0 &&
-           a.st_dev != b.st_dev;
-  }
-};
+using test::OtherDisk;
 
 Lines HiddenNames(const std::string& dir) {
   Lines hidden;

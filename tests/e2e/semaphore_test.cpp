@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "config/config.h"
 #include "e2e/live_runs.h"
+#include "platform/testing.h"
 #include "support/fresh_run.h"
 
 namespace skav {
@@ -113,9 +114,9 @@ TEST(BusySemaphore, RunAfterADiskFullFailureResetsIt) {
   platform::InitHost({"SKAV_DRIVE_C=" + bbs.scratch.root, "SKAV_PAUSE=0",
                       "SKAV_CLOCK=02-12-1994 21:05:09"},
                      false);
-  platform::host.fault =
+  platform::SetFaultRule(
       platform::FaultRule{platform::Change::Write, "C:\\BBS\\IDX\\SKAV.IDX", 1,
-                          platform::kDiskFull};
+                          platform::kDiskFull});
   int status = RunCommandTail("DUP");
   platform::ReleaseLock();  // as the end of its process does
   test::FreshRun();

@@ -28,8 +28,8 @@ class BbsStartTest : public test::RunStateTest {
     RunStateTest::SetUp();
     test::MakeDirs(Path("IDX"));
     test::MakeDirs(Path("SEM"));
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
-    ctx.settings.SEM_DIR = "C:\\SEM\\";
+    test::Settings().INDEX_DIR = "C:\\IDX\\";
+    test::Settings().SEM_DIR = "C:\\SEM\\";
   }
 
   void At(const std::string& time) { InitWith({"SKAV_CLOCK=02-12-1994 " + time}); }
@@ -44,7 +44,7 @@ TEST_F(BbsStartTest, UnusedSettingsLeaveEverythingAlone) {
 }
 
 TEST_F(BbsStartTest, AllMailReceivedStartsTheBbsAtAnyHour) {
-  ctx.settings.REC_ALL = true;
+  test::Settings().REC_ALL = true;
   const char* const states[] = {nullptr, "", "\r\n  \r\n"};  // nullptr: missing
   for (const char* received : states) {
     SCOPED_TRACE(received ? received : "missing");
@@ -59,14 +59,14 @@ TEST_F(BbsStartTest, AllMailReceivedStartsTheBbsAtAnyHour) {
 }
 
 TEST_F(BbsStartTest, MailStillAwaitedLeavesTheDecisionToTheWindow) {
-  ctx.settings.REC_ALL = true;
+  test::Settings().REC_ALL = true;
   test::WriteFile(Path("IDX/RECEIVED.NOT"), "\r\nA.ZIP\r\n");
   test::WriteFile(Path("SEM/RUNBBS.NOW"), "");
   At("08:30:00");
   SignalBbsStart();
   EXPECT_FALSE(Signalled());
-  ctx.settings.START_BBS = "08:00";
-  ctx.settings.BBS_RUN = 1;
+  test::Settings().START_BBS = "08:00";
+  test::Settings().BBS_RUN = 1;
   SignalBbsStart();
   EXPECT_TRUE(Signalled());
   EXPECT_EQ(test::ReadFile(Path("SEM/RUNBBS.NOW")), "");
@@ -94,8 +94,8 @@ TEST_F(BbsStartTest, TimeWindowIncludesBothEndsAndStopsAtMidnight) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start + " for " + std::to_string(c.hours) + " hours at " + c.now);
     test::WriteFile(Path("SEM/RUNBBS.NOW"), "");  // left by an earlier run
-    ctx.settings.START_BBS = c.start;
-    ctx.settings.BBS_RUN = c.hours;
+    test::Settings().START_BBS = c.start;
+    test::Settings().BBS_RUN = c.hours;
     At(c.now);
     SignalBbsStart();
     EXPECT_EQ(Signalled(), c.signalled);
@@ -118,15 +118,15 @@ TEST_F(BbsStartTest, DirectoryThatCannotBeWrittenIsAFailure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.blocked);
     test::MakeDirs(Path(c.blocked));
-    ctx.settings.REC_ALL = c.recAll;
-    ctx.settings.START_BBS = "00:00";
-    ctx.settings.BBS_RUN = 24;
+    test::Settings().REC_ALL = c.recAll;
+    test::Settings().START_BBS = "00:00";
+    test::Settings().BBS_RUN = 24;
     std::string failure;
     EXPECT_EQ(test::EndStatus([] { SignalBbsStart(); }, &failure), 1);
     EXPECT_EQ(failure, c.failure + " (host path " + Path(c.blocked) + ")");
     std::remove(Path(c.blocked).c_str());
   }
-  ctx.settings.SEM_DIR = "C:\\NOSUCH\\";
+  test::Settings().SEM_DIR = "C:\\NOSUCH\\";
   std::string failure;
   EXPECT_EQ(test::EndStatus([] { SignalBbsStart(); }, &failure), 1);
   EXPECT_EQ(failure, "SKAV: Path not found (76) opening C:\\NOSUCH\\RUNBBS.NOW (host path " +

@@ -18,10 +18,10 @@ TEST(EventsInMemory, OutstandingNamesAreRequestedAgainAndEachListIsCommitted) {
   platform::InitHost({"SKAV_DRIVE_C=/c", "SKAV_PAUSE=0"}, false);
   test::FreshRun();
   test::MemoryDirectory("/c/IDX");
-  ctx.settings.INDEX_DIR = "C:\\IDX\\";
-  ctx.settings.UNK_DIR = "C:\\UNK\\";
-  ctx.settings.SATELITE_IN = "C:\\IN\\";
-  ctx.command = ParseCommandLine("DUP");
+  test::Settings().INDEX_DIR = "C:\\IDX\\";
+  test::Settings().UNK_DIR = "C:\\UNK\\";
+  test::Settings().SATELITE_IN = "C:\\IN\\";
+  test::Switches() = ParseCommandLine("DUP");
   test::MemoryFile("/c/IDX/RECEIVED.NOT", "A.ZIP\r\n\r\nb.zip\r\n");
   test::MemoryFile("/c/IDX/S-UPLD.TMP", "NEW.ZIP\r\n");
   test::ForgetMemoryCalls();

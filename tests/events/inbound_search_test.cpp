@@ -62,9 +62,9 @@ class SearchTest : public test::RunStateTest {
   void SetUp() override {
     RunStateTest::SetUp();
     test::MakeDirs(Path("IDX"));
-    ctx.settings.DirLayout = "M62";
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
-    ctx.settings.ConfigPath = "C:\\SKAV.CFG";
+    test::Settings().DirLayout = "M62";
+    test::Settings().INDEX_DIR = "C:\\IDX\\";
+    test::Settings().ConfigPath = "C:\\SKAV.CFG";
   }
 
   void WriteConfig(const std::string& text) { test::WriteFile(Path("SKAV.CFG"), text); }

@@ -12,10 +12,10 @@ class ReceiptTest : public test::RunStateTest {
   void SetUp() override {
     RunStateTest::SetUp();
     test::MakeDirs(Path("IDX"));
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
-    ctx.settings.UNK_DIR = "C:\\UNK\\";
-    ctx.settings.SATELITE_IN = "C:\\IN\\";
-    ctx.command = ParseCommandLine("DUP");
+    test::Settings().INDEX_DIR = "C:\\IDX\\";
+    test::Settings().UNK_DIR = "C:\\UNK\\";
+    test::Settings().SATELITE_IN = "C:\\IN\\";
+    test::Switches() = ParseCommandLine("DUP");
   }
 
   void WriteCopy(const std::string& content) { test::WriteFile(Path("IDX/S-UPLD.TMP"), content); }
@@ -125,7 +125,7 @@ TEST_F(ReceiptTest, MessagesAboveTheWorkingArea) {
 }
 
 TEST_F(ReceiptTest, ReprocessRequestIsOnlyAnnounced) {
-  ctx.command = ParseCommandLine("DUP5 -R");
+  test::Switches() = ParseCommandLine("DUP5 -R");
   test::MakeDirs(Path("UNK"));
   test::WriteFile(Path("UNK/LOST.ZIP"), "x");
   WriteCopy("A.ZIP\r\n");

@@ -20,8 +20,8 @@ class RotationNoteTest : public test::RunStateTest {
   void SetUp() override {
     RunStateTest::SetUp();
     test::MakeDirs(Path("IDX"));
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
-    ctx.settings.UploadLogPath = "C:\\IDX\\UPLDMSTR.LOG";
+    test::Settings().INDEX_DIR = "C:\\IDX\\";
+    test::Settings().UploadLogPath = "C:\\IDX\\UPLDMSTR.LOG";
     ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
   }
   void Write(const std::string& name, const Lines& lines) {

@@ -24,10 +24,10 @@ class UploadTest : public test::RunStateTest {
     InitWith({"SKAV_CLOCK=02-12-1994 21:05:09"});
     test::MakeDirs(Path("IDX"));
     test::MakeDirs(Path("LOGS"));
-    ctx.settings.DirLayout = "M62";
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
-    ctx.settings.UploadLogPath = "C:\\LOGS\\UPLDMSTR.LOG";
-    ctx.settings.UPLD_FILE = "C:\\UPLOADS.LST";
+    test::Settings().DirLayout = "M62";
+    test::Settings().INDEX_DIR = "C:\\IDX\\";
+    test::Settings().UploadLogPath = "C:\\LOGS\\UPLDMSTR.LOG";
+    test::Settings().UPLD_FILE = "C:\\UPLOADS.LST";
     ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\LOGS\\SKAV.LOG")), platform::kOk);
   }
 
@@ -151,7 +151,7 @@ TEST_F(UploadTest, ListThatCannotBeOpenedEndsTheSearchQuietly) {
        {std::string(), std::string("C:\\MISSING.LST"), std::string("C:\\NODIR\\UPLOADS.LST"),
         std::string("C:\\LIST.DIR"), std::string("C:\\*.LST")}) {
     SCOPED_TRACE(path);
-    ctx.settings.UPLD_FILE = path;
+    test::Settings().UPLD_FILE = path;
     test::WriteFile(Path("UPLOADS.LST"), kThreeNames);
     std::remove(Path("LOGS/UPLDMSTR.LOG").c_str());
     NextRun();

@@ -40,12 +40,12 @@ TEST(MovPass, FileSpecificationAndTicMode) {
       {"MOV -F -P", "", false},          {"MOV-FTIC", "0000FFFF.*", false},
   };
   for (const auto& c : cases) {
-    ctx.command = ParseCommandLine(c.commandLine);
+    test::Switches() = ParseCommandLine(c.commandLine);
     ChooseFileSpecification();
     EXPECT_EQ(ctx.mov.fileSpec, c.fileSpec) << c.commandLine;
     EXPECT_EQ(ctx.mov.ticMode, c.ticMode) << c.commandLine;
   }
-  ctx.command = CommandLine{};
+  test::Switches() = CommandLine{};
 }
 
 TEST(MovPass, MatchFileText) {
@@ -62,9 +62,9 @@ class MovCallsTest : public test::MovTest {
   // The host calls of one MOV pass over `files` files in the hold directory, by name.
   std::vector<std::string> PassCalls(int files) {
     Fresh();
-    ctx.settings.DirLayout = "M62";
-    ctx.settings.SETTLE_TIME = 0;  // the files are written just before the run
-    ctx.command = ParseCommandLine("MOV -F*.ZIP");
+    test::Settings().DirLayout = "M62";
+    test::Settings().SETTLE_TIME = 0;  // the files are written just before the run
+    test::Switches() = ParseCommandLine("MOV -F*.ZIP");
     for (int i = 0; i < files; ++i) test::WriteFile(Path("HOLD/F" + std::to_string(i) + ".ZIP"), "x");
     test::LogHostCalls();
     EXPECT_EQ(test::EndStatus([] { RunMovPass(); }), -1);
@@ -119,14 +119,14 @@ class MovInMemoryTest : public ::testing::Test {
     for (const char* dir : {"/c/HOLD", "/c/TOSS", "/c/SAFE", "/c/IDX"}) test::MemoryDirectory(dir);
     test::MemoryDevice("/d");
     test::MemoryDirectory("/d/TOSS");
-    ctx.settings.DirLayout = "M62";
-    ctx.settings.SETTLE_TIME = 0;
-    ctx.settings.HOLD_DIR = "C:\\HOLD\\";
-    ctx.settings.TOSS_DIR = toss;
-    ctx.settings.SAFE_DIR = "C:\\SAFE\\";
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
-    ctx.settings.MovLogPath = "C:\\SMOV.LOG";
-    ctx.command = ParseCommandLine("MOV -F*.ZIP");
+    test::Settings().DirLayout = "M62";
+    test::Settings().SETTLE_TIME = 0;
+    test::Settings().HOLD_DIR = "C:\\HOLD\\";
+    test::Settings().TOSS_DIR = toss;
+    test::Settings().SAFE_DIR = "C:\\SAFE\\";
+    test::Settings().INDEX_DIR = "C:\\IDX\\";
+    test::Settings().MovLogPath = "C:\\SMOV.LOG";
+    test::Switches() = ParseCommandLine("MOV -F*.ZIP");
     EXPECT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
     EXPECT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.movLog, "C:\\SMOV.LOG")), platform::kOk);
     for (int i = 0; i < files; ++i)

@@ -21,12 +21,12 @@ class MovTest : public RunStateTest {
     RunStateTest::SetUp();
     for (const char* dir : {"HOLD", "TOSS", "SAFE", "IDX", "D/TOSS", "D/SAFE"}) MakeDirs(Path(dir));
     InitWith({"SKAV_CLOCK=02-12-1994 14:05:00", "SKAV_DRIVE_D=" + Path("D")});
-    ctx.command = ParseCommandLine("MOV");
-    ctx.settings.HOLD_DIR = "C:\\HOLD\\";
-    ctx.settings.TOSS_DIR = "C:\\TOSS\\";
-    ctx.settings.SAFE_DIR = "C:\\SAFE\\";
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
-    ctx.settings.MovLogPath = "C:\\SMOV.LOG";
+    test::Switches() = ParseCommandLine("MOV");
+    test::Settings().HOLD_DIR = "C:\\HOLD\\";
+    test::Settings().TOSS_DIR = "C:\\TOSS\\";
+    test::Settings().SAFE_DIR = "C:\\SAFE\\";
+    test::Settings().INDEX_DIR = "C:\\IDX\\";
+    test::Settings().MovLogPath = "C:\\SMOV.LOG";
     ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
     ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.movLog, "C:\\SMOV.LOG")), platform::kOk);
   }

@@ -19,7 +19,7 @@ class PostingMessageTest : public test::MovTest {
 };
 
 TEST_F(PostingMessageTest, TwoEntriesAsWrittenByHand) {
-  ctx.settings.BBS_NAME = "The Test BBS";
+  test::Settings().BBS_NAME = "The Test BBS";
   BeginPostingMessage();
   Entry("NODELIST.A45", "NODELIST", {"Desc: WEEKLY NODELIST"});
   Entry("A.ZIP", "FILES", {"Desc: FIRST PART OF IT", "      AND THE REST"});
@@ -80,7 +80,7 @@ TEST_F(PostingMessageTest, NameCentredOnSeventyColumns) {
   } cases[] = {{"0123456789", 30}, {std::string(69, 'N'), 0}, {std::string(70, 'N'), 0},
                {"odd", 33}, {" Old Mill", 30}};
   for (const auto& c : cases) {
-    ctx.settings.BBS_NAME = c.name;
+    test::Settings().BBS_NAME = c.name;
     BeginPostingMessage();
     Lines lines = test::Lines(Message());
     ASSERT_EQ(lines.size(), 3u);
@@ -89,7 +89,7 @@ TEST_F(PostingMessageTest, NameCentredOnSeventyColumns) {
 }
 
 TEST_F(PostingMessageTest, NoNameNoTitleLine) {
-  ctx.settings.BBS_NAME = "";
+  test::Settings().BBS_NAME = "";
   BeginPostingMessage();
   EXPECT_EQ(Message(),
             "            The following files were received on 02-12-1994\r\n" +

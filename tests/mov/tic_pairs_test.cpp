@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "mov_test_support.h"
+#include "platform/testing.h"
 #include "services/notes.h"
 #include "support/bbs.h"
 
@@ -20,8 +21,8 @@ class TicPairsTest : public test::MovTest {
  protected:
   void SetUp() override {
     MovTest::SetUp();
-    ctx.settings.DirLayout = "M62";
-    ctx.settings.SETTLE_TIME = 0;  // the files are written just before the run
+    test::Settings().DirLayout = "M62";
+    test::Settings().SETTLE_TIME = 0;  // the files are written just before the run
     platform::Close(ctx.movLog);
   }
   void Pair(const std::string& pair, int day) {
@@ -33,7 +34,7 @@ class TicPairsTest : public test::MovTest {
   }
   // One MOV run of the pass with `commandLine`, from a fresh pass state.
   void Pass(const std::string& commandLine) {
-    ctx.command = ParseCommandLine(commandLine);
+    test::Switches() = ParseCommandLine(commandLine);
     platform::ClearScreen();
     EXPECT_EQ(test::EndStatus([] { RunMovPass(); }), -1);
   }
@@ -70,8 +71,8 @@ TEST_F(TicPairsTest, PairsNotYetAnnouncedStayWhenTheMessageCannotBeWritten) {
     Pair("A", 1);
     Pair("B", 2);
     Pair("C", 3);
-    platform::host.fault = platform::FaultRule{platform::Change::Write, "C:\\IDX\\STIC.MSG", c.nth,
-                                               platform::kDiskFull};
+    platform::SetFaultRule(platform::FaultRule{platform::Change::Write, "C:\\IDX\\STIC.MSG", c.nth,
+                                               platform::kDiskFull});
     Pass("MOV -FTIC -P");
     EXPECT_EQ(FileLines("IDX/STIC.MSG"), c.message);
     EXPECT_EQ(Where("TOSS"), c.moved);
@@ -164,7 +165,7 @@ TEST_F(TicPairsTest, NotesOfAnOlderRunWhoseFilesAreGone) {
 
 TEST_F(TicPairsTest, CopyThatArrivedLosesOnlyItsSource) {
   // Killed after the TIC file's copy took its name in D:\TOSS\ and before its source went.
-  ctx.settings.TOSS_DIR = "D:\\TOSS\\";
+  test::Settings().TOSS_DIR = "D:\\TOSS\\";
   Pair("A", 1);
   test::WriteFile(Path("D/TOSS/A.TIC"), "Area TESTS\r\nFile A.ZIP\r\nDesc File A\r\n");
   test::WriteFile(Path("IDX/SKAVTIC.NOT"),
@@ -267,7 +268,7 @@ TEST_F(TicPairsTest, DataFileStaysWithATicFileThatCannotGo) {
   for (const std::string& safe : {std::string(), std::string("C:\\HOLD\\")}) {
     SCOPED_TRACE(safe);
     Fresh();
-    ctx.settings.SAFE_DIR = safe;
+    test::Settings().SAFE_DIR = safe;
     Pair("A", 1);
     test::WriteFile(Path("TOSS/A.TIC"), "an older TIC file");
     Pass("MOV -FTIC");

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "mov_test_support.h"
+#include "platform/testing.h"
 
 namespace skav {
 namespace {
@@ -128,8 +129,8 @@ TEST_F(TransferTest, EveryResultWithItsLines) {
   for (const ResultCase& c : cases) {
     SCOPED_TRACE(c.title);
     Fresh();
-    ctx.command = ParseCommandLine(c.commandLine);
-    ctx.settings.SAFE_DIR = c.safe;
+    test::Switches() = ParseCommandLine(c.commandLine);
+    test::Settings().SAFE_DIR = c.safe;
     c.setUp();
     EXPECT_EQ(TransferFile("C:\\HOLD\\", c.destination, "NODELIST.A45", kListing), c.result);
     EXPECT_EQ(ScreenRows(), c.screen);
@@ -150,7 +151,7 @@ TEST_F(TransferTest, SameDirectoriesEndWithAnEmptyLine) {
 
 TEST_F(TransferTest, OnlyTheSwitchMakesACopyOrKeepsTheSource) {
   // "-K" inside a path is no switch: the file is renamed and not kept.
-  ctx.command = ParseCommandLine("MOV -OC:\\HOLD-K\\");
+  test::Switches() = ParseCommandLine("MOV -OC:\\HOLD-K\\");
   Incoming();
   EXPECT_EQ(TransferFile("C:\\HOLD\\", "C:\\TOSS\\", "NODELIST.A45", kListing),
             TransferResult::Moved);
@@ -197,8 +198,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
       {"rename refused by the disk", "MOV", "C:\\TOSS\\", "C:\\SAFE\\",
        [this] {
          Incoming();
-         platform::host.fault =
-             platform::FaultRule{platform::Change::Rename, "C:\\TOSS\\NODELIST.A45"};
+         platform::SetFaultRule(
+             platform::FaultRule{platform::Change::Rename, "C:\\TOSS\\NODELIST.A45"});
        },
        "Moving file to C:\\TOSS\\NODELIST.A45",
        " 02-12-94 14:05 Op=Move NODELIST.A45 to C:\\TOSS\\",
@@ -253,8 +254,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
       {"disk full during the copy", "MOV", "D:\\TOSS\\", "C:\\SAFE\\",
        [this] {
          Incoming();
-         platform::host.fault =
-             platform::FaultRule{platform::Change::Write, "D:\\TOSS\\", 1, platform::kDiskFull};
+         platform::SetFaultRule(
+             platform::FaultRule{platform::Change::Write, "D:\\TOSS\\", 1, platform::kDiskFull});
        },
        "Copying file to D:\\TOSS\\NODELIST.A45",
        " 02-12-94 14:05 Op=Copy NODELIST.A45 to D:\\TOSS\\",
@@ -286,8 +287,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
        [this, collision] {
          collision();
          test::WriteFile(Path("D/SAFE/NODELIST.A45"), "an older arrival");
-         platform::host.fault =
-             platform::FaultRule{platform::Change::Write, "D:\\SAFE\\", 1, platform::kDiskFull};
+         platform::SetFaultRule(
+             platform::FaultRule{platform::Change::Write, "D:\\SAFE\\", 1, platform::kDiskFull});
        },
        "File exits copying file to D:\\SAFE\\NODELIST.A45",
        "02-12-94 14:05 Op=Safe NODELIST.A45 to D:\\SAFE\\ (older copy replaced)",
@@ -309,7 +310,7 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
        [this, collision] {
          collision();
          test::WriteFile(Path("SAFE/NODELIST.A45"), "an older arrival");
-         platform::host.fault = platform::FaultRule{platform::Change::Rename, "C:\\SAFE\\"};
+         platform::SetFaultRule(platform::FaultRule{platform::Change::Rename, "C:\\SAFE\\"});
        },
        "File exits moving file to C:\\SAFE\\NODELIST.A45",
        " 02-12-94 14:05 Op=Safe NODELIST.A45 to C:\\SAFE\\ (older copy replaced)",
@@ -319,7 +320,7 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
        [collision] {
          collision();
          // Clearing the safe directory goes through; the rename into it does not.
-         platform::host.fault = platform::FaultRule{platform::Change::Rename, "C:\\SAFE\\"};
+         platform::SetFaultRule(platform::FaultRule{platform::Change::Rename, "C:\\SAFE\\"});
        },
        "File exits moving file to C:\\SAFE\\NODELIST.A45",
        " 02-12-94 14:05 Op=Safe NODELIST.A45 to C:\\SAFE\\",
@@ -329,8 +330,8 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.title);
     Fresh();
-    ctx.command = ParseCommandLine(c.commandLine);
-    ctx.settings.SAFE_DIR = c.safe;
+    test::Switches() = ParseCommandLine(c.commandLine);
+    test::Settings().SAFE_DIR = c.safe;
     c.setUp();
     EXPECT_EQ(TransferFile("C:\\HOLD\\", c.destination, "NODELIST.A45", kListing),
               TransferResult::Failed);
@@ -388,7 +389,7 @@ TEST_F(TransferTest, ADiversionNeverClearsAFileThatOnlySharesTheName) {
   for (const auto& route : routes) {
     SCOPED_TRACE(route.commandLine);
     Fresh();
-    ctx.command = ParseCommandLine(route.commandLine);
+    test::Switches() = ParseCommandLine(route.commandLine);
     test::WriteFile(Path("HOLD/FSXN~476.ZIP"), "incoming");
     test::WriteFile(Path("TOSS/FSXN~476.ZIP"), "already there");
     test::WriteFile(Path("SAFE/fsxnet_weekly_nodelist.zip"), "another file");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/support.h"
 
 namespace skav::platform {
@@ -142,7 +143,7 @@ TEST_F(BulkLinesTest, Failures) {
   WriteFile(Path("IN.TXT"), "A\r\nB\r\n");
   ASSERT_EQ(CodeOf(ScanLines("IN.TXT", scan)), kOk);
   EXPECT_EQ(CodeOf(WriteLinesFrom(scan, 1, "C:\\NODIR\\OUT.TXT")), kPathNotFound);
-  host.fault = FaultRule{Change::Write, "OUT.TXT", 1, kDiskFull};  // the copy after the creation
+  SetFaultRule(FaultRule{Change::Write, "OUT.TXT", 1, kDiskFull});  // the copy after the creation
   EXPECT_EQ(CodeOf(WriteLinesFrom(scan, 1, "OUT.TXT")), kDiskFull);
   ASSERT_EQ(CodeOf(ScanLines("IN.TXT", scan, 0)), kOk);
   ASSERT_EQ(truncate(Path("IN.TXT").c_str(), 3), 0);  // shorter than scanned

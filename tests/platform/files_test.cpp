@@ -124,7 +124,7 @@ TEST_F(FileTest, CreateNewFileOnlyWhenAbsent) {
   EXPECT_EQ(CreateNewFile(""), kBadFileName);
   EXPECT_EQ(CreateNewFile("C:\\NODIR\\X.BSY"), kPathNotFound);
   EXPECT_EQ(host.changes, before + 1);
-  host.fault = FaultRule{Change::Create, "OTHER.BSY", 1, kDiskFull};
+  SetFaultRule(FaultRule{Change::Create, "OTHER.BSY", 1, kDiskFull});
   EXPECT_EQ(CreateNewFile("OTHER.BSY"), kDiskFull);
   EXPECT_FALSE(test::Exists(Path("OTHER.BSY")));
 }
@@ -390,7 +390,7 @@ TEST_F(FileTest, FailureLineNamesErrorCodeOperationAndPath) {
 
 TEST_F(FileTest, InjectedFailureRefusesOneChange) {
   WriteFile(Path("A.TXT"), "a");
-  host.fault = FaultRule{Change::Rename, "B.TXT", 1, kDiskFull};
+  SetFaultRule(FaultRule{Change::Rename, "B.TXT", 1, kDiskFull});
   EXPECT_EQ(CodeOf(RenameFile("A.TXT", "B.TXT")), kDiskFull);
   EXPECT_TRUE(test::Exists(Path("A.TXT")));
   EXPECT_EQ(CodeOf(RenameFile("A.TXT", "B.TXT")), kOk);

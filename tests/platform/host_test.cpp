@@ -8,7 +8,10 @@
 #include <limits>
 #include <new>
 
+#include "platform/host_calls.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
+#include "support/host_doubles.h"
 #include "support/support.h"
 
 namespace skav::platform {
@@ -53,12 +56,37 @@ TEST_F(HostTest, FaultRuleRefusesTheChangeItNames) {
       std::remove(Path(std::string("SAFE/") + name).c_str());
       test::WriteFile(Path(name), name);
     }
-    host.fault = c.rule;
+    SetFaultRule(c.rule);
     EXPECT_EQ(CodeOf(RenameFile("A.TXT", "SAFE\\A.TXT")), c.refusedFirst ? kDiskFull : kOk);
     EXPECT_EQ(CodeOf(RenameFile("B.TXT", "SAFE\\B.TXT")), c.refusedSecond ? kDiskFull : kOk);
-    EXPECT_EQ(host.fault.has_value(), !c.refusedFirst && !c.refusedSecond);
-    host.fault.reset();
+    EXPECT_EQ(FaultRuleWaiting(), !c.refusedFirst && !c.refusedSecond);
+    ClearFaultRule();
   }
+}
+
+TEST_F(HostTest, EachSetUpStartsFromAFreshState) {
+  // What one run (or test) leaves behind: a rule still waiting, a power cut watched for, a
+  // finished run with a signal pending, a written screen, a line shown once.
+  SetFaultRule(FaultRule{Change::Create, "", 5, kDiskFull});
+  WatchForPowerCut({});
+  LetRunFinish();
+  host.pendingSignal = SIGTERM;
+  PrintLine("first run");
+  Beep();
+  PrintLineOnce("SKAV banner");
+  InitWith({});
+  EXPECT_FALSE(FaultRuleWaiting());
+  EXPECT_EQ(host.calls->below->below, host.base);  // the change and names layers, no power cut
+  EXPECT_EQ(PendingSignal(), 0);
+  host.pendingSignal = SIGTERM;
+  EXPECT_THROW(StopIfSignalled(), RunSignalled);
+  EXPECT_EQ(ScreenRow(1), "");
+  EXPECT_EQ(ScreenBeeps(), 0);
+  host.writeOutput = true;
+  test::CaptureStandardOutput();
+  PrintLineOnce("SKAV banner");
+  FinishRun(0);
+  EXPECT_EQ(test::CapturedOutput(), "SKAV banner\n");
 }
 
 TEST_F(HostTest, FixedClock) {

@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "platform/testing.h"
+#include "support/host_doubles.h"
 #include "support/support.h"
 
 namespace skav::platform {
@@ -181,7 +182,7 @@ TEST_F(LockTest, AFileThatCannotBeOpenedIsUnreadable) {
 }
 
 TEST_F(LockTest, WithoutLocksOnlyPresenceCounts) {
-  host.refuseLocks = true;
+  test::RefuseLocks();
   EXPECT_EQ(CodeOf(CreateLockedFile(kSemaphore)), kOk);
   EXPECT_FALSE(HoldsLock());
   EXPECT_TRUE(test::Exists(Path("SEM/SKAV.BSY")));
@@ -194,7 +195,7 @@ TEST_F(LockTest, WithoutLocksOnlyPresenceCounts) {
 
 TEST_F(LockTest, TheCreationIsAChangeOfTheFileSystem) {
   // The file gets its name by a rename of the locked scratch file: the test hook refuses that.
-  host.fault = FaultRule{Change::Rename, kSemaphore, 1, kDiskFull};
+  SetFaultRule(FaultRule{Change::Rename, kSemaphore, 1, kDiskFull});
   EXPECT_EQ(CodeOf(CreateLockedFile(kSemaphore)), kDiskFull);
   EXPECT_FALSE(test::Exists(Path("SEM/SKAV.BSY")));
   EXPECT_EQ(test::ListDir(Path("SEM")), std::vector<std::string>{});  // nor its scratch file

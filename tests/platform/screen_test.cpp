@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "platform/platform.h"
+#include "support/host_doubles.h"
 #include "support/support.h"
 
 namespace skav::platform {
@@ -12,13 +13,13 @@ class ScreenTest : public test::PlatformTest {
   // Standard output collected instead of written, as a terminal (ANSI) or not (plain text).
   void Capture(bool terminal) {
     host.writeOutput = true;
-    host.captureOutput = true;
+    test::CaptureStandardOutput();
     host.stdoutTerminal = terminal;
   }
   // What the run wrote once it has ended.
   std::string Ended() {
     FinishRun(0);
-    return host.capturedOutput;
+    return test::CapturedOutput();
   }
 };
 
@@ -199,14 +200,14 @@ TEST_F(ScreenTest, PlainOutputSoFarGoesOutAtEachPause) {
   Capture(false);
   Print("Hit any Key to reset and run ");
   Pause(1);
-  EXPECT_EQ(host.capturedOutput, "Hit any Key to reset and run ");
+  EXPECT_EQ(test::CapturedOutput(), "Hit any Key to reset and run ");
   Print(".");
   Pause(1);
-  EXPECT_EQ(host.capturedOutput, "Hit any Key to reset and run .");
+  EXPECT_EQ(test::CapturedOutput(), "Hit any Key to reset and run .");
   Locate(5, 1);
   Print(k78Blanks);
   Pause(1);  // the dots' line was ended by the next text; a blank one shows nothing
-  EXPECT_EQ(host.capturedOutput, "Hit any Key to reset and run .\n");
+  EXPECT_EQ(test::CapturedOutput(), "Hit any Key to reset and run .\n");
   EXPECT_EQ(Ended(), "Hit any Key to reset and run .\n");
 }
 

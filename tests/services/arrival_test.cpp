@@ -79,17 +79,17 @@ TEST_F(ArrivalTest, TheFirstRuleThatHoldsGivesTheReason) {
       {"MISSING.ZIP", 3600, Arrival::Arrived},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(CheckArrival("C:\\IN\\", c.name, c.settle).state, c.state)
+    EXPECT_EQ(CheckArrival("C:\\IN\\", c.name, {c.settle}).state, c.state)
         << c.name << " " << c.settle;
   close(writer);
-  EXPECT_EQ(CheckArrival("C:\\IN\\", "OPEN.ZIP", 3600).state, Arrival::Arrived);
+  EXPECT_EQ(CheckArrival("C:\\IN\\", "OPEN.ZIP", {3600}).state, Arrival::Arrived);
 
   // The seconds are the real clock's, whatever SKAV_CLOCK says; a loaded machine adds some.
   InitWith({"SKAV_CLOCK=02-12-1994 21:05:09"});
-  ArrivalCheck fresh = CheckArrival("C:\\IN\\", "NEW.ZIP", 3600);
+  ArrivalCheck fresh = CheckArrival("C:\\IN\\", "NEW.ZIP", {3600});
   EXPECT_GE(fresh.secondsAgo, 60);
   EXPECT_LT(fresh.secondsAgo, 600);
-  EXPECT_EQ(CheckArrival("C:\\IN\\", "AHEAD.ZIP", 3600).secondsAgo, 0);
+  EXPECT_EQ(CheckArrival("C:\\IN\\", "AHEAD.ZIP", {3600}).secondsAgo, 0);
 }
 
 // -w: after the mailer's session, the run's own user's files that no process holds open are
@@ -104,15 +104,14 @@ TEST_F(ArrivalTest, AfterTheSessionOnlyTheRunsOwnFilesSkipTheWait) {
   bool otherUser = geteuid() == 0 && chown(Path("IN/THEIRS.ZIP").c_str(), 64000, 64000) == 0;
   int writer = open(Path("IN/OPEN.ZIP").c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(writer, 0);
-  ctx.settings.SessionEnded = true;
-  EXPECT_EQ(CheckArrival("C:\\IN\\", "MINE.ZIP", 3600).state, Arrival::Arrived);
+  const Settling ended = {3600, true};
+  EXPECT_EQ(CheckArrival("C:\\IN\\", "MINE.ZIP", ended).state, Arrival::Arrived);
   if (otherUser) {
-    EXPECT_EQ(CheckArrival("C:\\IN\\", "THEIRS.ZIP", 3600).state, Arrival::RecentlyChanged);
+    EXPECT_EQ(CheckArrival("C:\\IN\\", "THEIRS.ZIP", ended).state, Arrival::RecentlyChanged);
   }
-  EXPECT_EQ(CheckArrival("C:\\IN\\", "OPEN.ZIP", 3600).state, Arrival::OpenForWriting);
-  EXPECT_EQ(CheckArrival("C:\\IN\\", "12345678.DT", 3600).state, Arrival::PartialReceive);
-  ctx.settings.SessionEnded = false;
-  EXPECT_EQ(CheckArrival("C:\\IN\\", "MINE.ZIP", 3600).state, Arrival::RecentlyChanged);
+  EXPECT_EQ(CheckArrival("C:\\IN\\", "OPEN.ZIP", ended).state, Arrival::OpenForWriting);
+  EXPECT_EQ(CheckArrival("C:\\IN\\", "12345678.DT", ended).state, Arrival::PartialReceive);
+  EXPECT_EQ(CheckArrival("C:\\IN\\", "MINE.ZIP", {3600}).state, Arrival::RecentlyChanged);
   close(writer);
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstdlib>
 
-#include "config/config.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "services/culling.h"
 #include "support/support.h"
 
@@ -25,11 +25,19 @@ class CullingTest : public test::PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     test::MakeDirs(Path("LOGS"));
-    ctx.settings = RunSettings{};
-    ctx.settings.LOG_SIZE = 1000;
-    ctx.settings.SystemLogPath = "C:\\LOGS\\SKAV.LOG";
-    ctx.settings.MovLogPath = "C:\\LOGS\\SMOV.LOG";
-    ctx.settings.UploadLogPath = "C:\\LOGS\\UPLDMSTR.LOG";
+  }
+
+  // The logs of a run, culled to 1000 lines unless a test says otherwise.
+  LogCulling logs = {1000, "C:\\LOGS\\SKAV.LOG", "C:\\LOGS\\SMOV.LOG",
+                     "C:\\LOGS\\UPLDMSTR.LOG"};
+
+  // What a run did: a MOV or a DUP run, and whether it makes the other logs due.
+  LogCulling Run(bool mov, bool movProcessed, bool newUploadList) const {
+    LogCulling run = logs;
+    run.movRun = mov;
+    run.movProcessedFiles = movProcessed;
+    run.newUploadListFound = newUploadList;
+    return run;
   }
 
   std::string Log(const std::string& name) const { return ReadFile(Path("LOGS/" + name)); }
@@ -73,7 +81,7 @@ TEST_F(CullingTest, KeepsTheNewestLines) {
   } cases[] = {{1050, 51}, {1001, 2}, {1000, 1}, {999, 1}};
   for (const auto& c : cases) {
     WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, c.lines));
-    CullLog("C:\\LOGS\\SKAV.LOG");
+    CullLog("C:\\LOGS\\SKAV.LOG", logs.size);
     EXPECT_EQ(Log("SKAV.LOG"), NumberedLines(c.firstKept, c.lines)) << c.lines;
     EXPECT_FALSE(Exists(Path("LOGS/SKAV.BAK")));
   }
@@ -82,13 +90,13 @@ TEST_F(CullingTest, KeepsTheNewestLines) {
 TEST_F(CullingTest, LogWithinSizeIsLeftAsItWas) {
   const std::string text = "a\nb\r\nc";  // not rewritten, so not even the line ends change
   WriteFile(Path("LOGS/SKAV.LOG"), text);
-  ctx.settings.LOG_SIZE = 3;
-  CullLog("C:\\LOGS\\SKAV.LOG");
+  logs.size = 3;
+  CullLog("C:\\LOGS\\SKAV.LOG", logs.size);
   EXPECT_EQ(Log("SKAV.LOG"), text);
 }
 
 TEST_F(CullingTest, MissingLogIsCreatedEmpty) {
-  CullLog("C:\\LOGS\\SKAV.LOG");
+  CullLog("C:\\LOGS\\SKAV.LOG", logs.size);
   EXPECT_TRUE(Exists(Path("LOGS/SKAV.LOG")));
   EXPECT_EQ(Log("SKAV.LOG"), "");
 }
@@ -107,10 +115,10 @@ TEST_F(CullingTest, LineRulesOfTheTrimmedLog) {
        longLine + "x\r\n" + longLine + "y\r\n"},
       {"empty lines", "\r\n\r\n\r\n", "\r\n\r\n"},
   };
-  ctx.settings.LOG_SIZE = 2;
+  logs.size = 2;
   for (const auto& c : cases) {
     WriteFile(Path("LOGS/SKAV.LOG"), c.log);
-    CullLog("C:\\LOGS\\SKAV.LOG");
+    CullLog("C:\\LOGS\\SKAV.LOG", logs.size);
     EXPECT_EQ(Log("SKAV.LOG"), c.culled) << c.what;
   }
 }
@@ -118,25 +126,24 @@ TEST_F(CullingTest, LineRulesOfTheTrimmedLog) {
 TEST_F(CullingTest, StaleBackupIsReplaced) {
   WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1002));
   WriteFile(Path("LOGS/SKAV.BAK"), "from an interrupted run\r\n");
-  CullLog("C:\\LOGS\\SKAV.LOG");
+  CullLog("C:\\LOGS\\SKAV.LOG", logs.size);
   EXPECT_EQ(Log("SKAV.LOG"), NumberedLines(3, 1002));
   EXPECT_FALSE(Exists(Path("LOGS/SKAV.BAK")));
 }
 
 TEST_F(CullingTest, LogNamedLikeABackup) {
   WriteFile(Path("LOGS/OLD.BAK"), NumberedLines(1, 1001));
-  CullLog("C:\\LOGS\\OLD.BAK");
+  CullLog("C:\\LOGS\\OLD.BAK", logs.size);
   EXPECT_EQ(Log("OLD.BAK"), NumberedLines(2, 1001));
   EXPECT_EQ(test::ListDir(Path("LOGS")), (std::vector<std::string>{"OLD.BAK"}));
 }
 
 TEST_F(CullingTest, SizeZeroOrBelowCullsNothing) {
   for (long long size : {0LL, -5LL}) {
-    ctx.settings.LOG_SIZE = size;
+    logs.size = size;
     WriteFile(Path("LOGS/SMOV.LOG"), NumberedLines(1, 10));
-    ctx.command = ParseCommandLine("MOV");
-    CullLogs(true, true);
-    CullLog("C:\\LOGS\\SMOV.LOG");
+    CullLogs(Run(true, true, true));
+    CullLog("C:\\LOGS\\SMOV.LOG", logs.size);
     EXPECT_FALSE(Exists(Path("LOGS/SKAV.LOG"))) << size;  // not even opened
     EXPECT_EQ(Log("SMOV.LOG"), NumberedLines(1, 10)) << size;
     EXPECT_TRUE(Screen().empty()) << size;
@@ -165,7 +172,7 @@ TEST_F(CullingTest, StoppedAtAnyChangeLosesNoLine) {
 }
 
 void CullingTest::StoppedAtAnyChange(std::vector<std::string> settings, int points) {
-  ctx.settings.LOG_SIZE = 3;
+  logs.size = 3;
   const std::string old = NumberedLines(1, 6);
   const std::string culled = NumberedLines(4, 6);
   bool finished = false;
@@ -177,7 +184,7 @@ void CullingTest::StoppedAtAnyChange(std::vector<std::string> settings, int poin
     EXPECT_EXIT(
         {
           InitWith(environment);
-          CullLog("C:\\LOGS\\SKAV.LOG");
+          CullLog("C:\\LOGS\\SKAV.LOG", logs.size);
           std::exit(0);
         },
         ::testing::ExitedWithCode(137), "")
@@ -188,7 +195,7 @@ void CullingTest::StoppedAtAnyChange(std::vector<std::string> settings, int poin
     if (finished) {
       EXPECT_FALSE(Exists(Path("LOGS/SKAV.BAK"))) << n;
     }
-    CullLog("C:\\LOGS\\SKAV.LOG");
+    CullLog("C:\\LOGS\\SKAV.LOG", logs.size);
     EXPECT_EQ(Log("SKAV.LOG"), culled) << n;
     EXPECT_FALSE(Exists(Path("LOGS/SKAV.BAK"))) << n;
   }
@@ -199,9 +206,9 @@ void CullingTest::StoppedAtAnyChange(std::vector<std::string> settings, int poin
 TEST_F(CullingTest, FailedReplaceLeavesTheLog) {
   WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1001));
   // The backup is complete; putting it in the place of the log is refused.
-  platform::host.fault = platform::FaultRule{platform::Change::Rename, "C:\\LOGS\\SKAV.LOG"};
+  platform::SetFaultRule(platform::FaultRule{platform::Change::Rename, "C:\\LOGS\\SKAV.LOG"});
   try {
-    CullLog("C:\\LOGS\\SKAV.LOG");
+    CullLog("C:\\LOGS\\SKAV.LOG", logs.size);
     ADD_FAILURE() << "no failure";
   } catch (const platform::Failure& failure) {
     EXPECT_EQ(failure.operation, "renaming");
@@ -212,7 +219,7 @@ TEST_F(CullingTest, FailedReplaceLeavesTheLog) {
 
 TEST_F(CullingTest, LogThatCannotBeOpenedEndsTheRun) {
   try {
-    CullLog("C:\\NODIR\\SKAV.LOG");
+    CullLog("C:\\NODIR\\SKAV.LOG", logs.size);
     ADD_FAILURE() << "no failure";
   } catch (const platform::Failure& failure) {
     EXPECT_EQ(failure.code, platform::kPathNotFound);
@@ -222,13 +229,12 @@ TEST_F(CullingTest, LogThatCannotBeOpenedEndsTheRun) {
 }
 
 TEST_F(CullingTest, SystemLogShowsCullingOnlyWhenTrimmed) {
-  ctx.command = ParseCommandLine("DUP7");
   WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1000));
-  CullLogs(false, false);
+  CullLogs(Run(false, false, false));
   EXPECT_TRUE(Screen().empty());
   EXPECT_EQ(Log("SKAV.LOG"), NumberedLines(1, 1000));
   WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1001));
-  CullLogs(false, false);
+  CullLogs(Run(false, false, false));
   EXPECT_EQ(Screen(), (std::vector<std::string>{"", "Culling C:\\LOGS\\SKAV.LOG"}));
   EXPECT_EQ(Log("SKAV.LOG"), NumberedLines(2, 1001));
 }
@@ -247,7 +253,6 @@ std::string RunInLog(int run, int body) {
 
 // The system log keeps whole runs: it begins at a run's header, never inside a run.
 TEST_F(CullingTest, SystemLogKeepsWholeRuns) {
-  ctx.command = ParseCommandLine("DUP7");
   // Runs of 10, 12 and 8 lines: 30 in all.
   const std::string log = RunInLog(1, 3) + RunInLog(2, 5) + RunInLog(3, 1);
   const struct {
@@ -262,9 +267,9 @@ TEST_F(CullingTest, SystemLogKeepsWholeRuns) {
   };
   for (const auto& c : cases) {
     InitWith({});
-    ctx.settings.LOG_SIZE = c.size;
+    logs.size = c.size;
     WriteFile(Path("LOGS/SKAV.LOG"), log);
-    CullLogs(false, false);
+    CullLogs(Run(false, false, false));
     EXPECT_EQ(Log("SKAV.LOG"), c.kept) << "LOG_SIZE=" << c.size;
     EXPECT_FALSE(Exists(Path("LOGS/SKAV.BAK"))) << c.size;
   }
@@ -273,7 +278,6 @@ TEST_F(CullingTest, SystemLogKeepsWholeRuns) {
 // A newest run longer than LOG_SIZE keeps its five header lines and its newest lines; with
 // room for fewer than ten lines, half of it (rounded down) for the header.
 TEST_F(CullingTest, RunLongerThanLogSizeKeepsItsHeaderAndItsEnd) {
-  ctx.command = ParseCommandLine("DUP7");
   const std::string header =
       "SKAV was fired up on Saturday 02-12-1994 at 21:02:00\r\n \r\n"
       " Using configuration file C:\\BBS\\SKAV.CFG\r\n Command line = SKAV DUP7\r\n \r\n";
@@ -290,17 +294,16 @@ TEST_F(CullingTest, RunLongerThanLogSizeKeepsItsHeaderAndItsEnd) {
   };
   for (const auto& c : cases) {
     InitWith({});
-    ctx.settings.LOG_SIZE = c.size;
+    logs.size = c.size;
     WriteFile(Path("LOGS/SKAV.LOG"), RunInLog(1, 2) + RunInLog(2, 20));
-    CullLogs(false, false);
+    CullLogs(Run(false, false, false));
     EXPECT_EQ(Log("SKAV.LOG"), c.kept) << "LOG_SIZE=" << c.size;
   }
 }
 
 // Stopped right after any change, the culling of whole runs leaves the old log or the new one.
 TEST_F(CullingTest, WholeRunCullingStoppedAtAnyChangeLosesNoLine) {
-  ctx.command = ParseCommandLine("DUP7");
-  ctx.settings.LOG_SIZE = 12;
+  logs.size = 12;
   const std::string old = RunInLog(1, 3) + RunInLog(2, 20);
   const std::string culled = RunInLog(2, 20).substr(0, RunInLog(2, 20).find("run 2")) +
                              "run 2 line 16\r\nrun 2 line 17\r\nrun 2 line 18\r\n"
@@ -313,7 +316,7 @@ TEST_F(CullingTest, WholeRunCullingStoppedAtAnyChangeLosesNoLine) {
     EXPECT_EXIT(
         {
           InitWith({"SKAV_CRASH_AT=" + std::to_string(n)});
-          CullLogs(false, false);
+          CullLogs(Run(false, false, false));
           std::exit(0);
         },
         ::testing::ExitedWithCode(137), "")
@@ -321,7 +324,7 @@ TEST_F(CullingTest, WholeRunCullingStoppedAtAnyChangeLosesNoLine) {
     std::string log = Log("SKAV.LOG");
     EXPECT_TRUE(log == old || log == culled) << "stopped at change " << n << ":\n" << log;
     finished = log == culled;
-    CullLogs(false, false);
+    CullLogs(Run(false, false, false));
     EXPECT_EQ(Log("SKAV.LOG"), culled) << n;
     EXPECT_FALSE(Exists(Path("LOGS/SKAV.BAK"))) << n;
   }
@@ -342,11 +345,11 @@ TEST_F(CullingTest, WhichLogsEachRunCulls) {
   };
   for (const auto& c : cases) {
     InitWith({});
-    ctx.command = ParseCommandLine(c.command);
     WriteFile(Path("LOGS/SKAV.LOG"), NumberedLines(1, 1001));
     WriteFile(Path("LOGS/SMOV.LOG"), NumberedLines(1, 1002));
     WriteFile(Path("LOGS/UPLDMSTR.LOG"), NumberedLines(1, 1003));
-    CullLogs(c.movProcessed, c.newUploadList);
+    bool mov = std::string_view(c.command).starts_with("MOV");
+    CullLogs(Run(mov, c.movProcessed, c.newUploadList));
     std::string what = std::string(c.command) + (c.movProcessed ? " processed" : "") +
                        (c.newUploadList ? " new list" : "");
     EXPECT_EQ(Log("SKAV.LOG"), NumberedLines(2, 1001)) << what;
@@ -361,23 +364,19 @@ TEST_F(CullingTest, WhichLogsEachRunCulls) {
 
 // The MOV log and the upload master log are announced before they are counted.
 TEST_F(CullingTest, OtherLogsAreShownEvenWithinSize) {
-  ctx.command = ParseCommandLine("MOV");
-  CullLogs(true, false);
+  CullLogs(Run(true, true, false));
   EXPECT_EQ(Screen(), (std::vector<std::string>{"", "Culling C:\\LOGS\\SMOV.LOG"}));
   EXPECT_EQ(Log("SMOV.LOG"), "");  // a missing log is created
   InitWith({});
-  ctx.command = ParseCommandLine("DUP");
   WriteFile(Path("LOGS/UPLDMSTR.LOG"), NumberedLines(1, 5));
-  CullLogs(false, true);
+  CullLogs(Run(false, false, true));
   EXPECT_EQ(Screen(), (std::vector<std::string>{"", "Culling C:\\LOGS\\UPLDMSTR.LOG"}));
   EXPECT_EQ(Log("UPLDMSTR.LOG"), NumberedLines(1, 5));
 }
 
 TEST_F(CullingTest, LogsNotDueAreNotTouched) {
-  ctx.command = ParseCommandLine("MOV");
-  CullLogs(false, true);
-  ctx.command = ParseCommandLine("DUP");
-  CullLogs(true, false);
+  CullLogs(Run(true, false, true));
+  CullLogs(Run(false, true, false));
   EXPECT_EQ(test::ListDir(Path("LOGS")), (std::vector<std::string>{"SKAV.LOG"}));
 }
 

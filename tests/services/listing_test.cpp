@@ -23,9 +23,11 @@ class ListingTest : public test::PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     test::MakeDirs(Path("IDX"));
-    ctx.settings = RunSettings{};
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
-    ctx.settings.DirLayout = "M62";
+  }
+
+  // The listing of the index directory C:\IDX\ in `layout`.
+  static std::vector<std::string> Build(std::string_view layout = "M62") {
+    return BuildDirListing(layout, "C:\\IDX\\");
   }
 
   std::string Listing() const { return ReadFile(Path("IDX/ASKAVDIR.TMP")); }
@@ -54,7 +56,7 @@ TEST_F(ListingTest, DirOutputBecomesTheSortedListing) {
             "        4 file(s)         48,091 bytes\r\n"
             "                 12,345,678 bytes free\r\n");
   WriteFile(Path("IDX/XSKAVDIR.TMP"), "left over\r\n");
-  std::vector<std::string> listing = BuildDirListing();
+  std::vector<std::string> listing = Build();
   std::vector<std::string> expected = {
       "EMPTY.TXT   " "             0" " 01-02-94  00:05 ",
       "NODELIST.A45" "        47,845" " 02-12-94  12:05 ",
@@ -69,13 +71,13 @@ TEST_F(ListingTest, NothingMatched) {
   WriteFile(Path("IDX/ASKAVDIR.TMP"),
             "\r\n Volume in drive C has no label\r\n Directory of C:\\BBS\\IN\r\n\r\n"
             "File not found\r\n");
-  EXPECT_TRUE(BuildDirListing().empty());
+  EXPECT_TRUE(Build().empty());
   EXPECT_EQ(Listing(), "");
 }
 
 TEST_F(ListingTest, MissingDirOutputEndsTheRun) {
   try {
-    BuildDirListing();
+    Build();
     FAIL() << "no failure";
   } catch (const platform::Failure& failure) {
     EXPECT_EQ(failure.code, platform::kFileNotFound);
@@ -104,7 +106,7 @@ TEST_F(ListingTest, AtMost500Lines) {
     std::vector<std::string> dir;
     for (int i = n - 1; i >= 0; --i) dir.push_back(DirLine(i));  // newest first
     WriteFile(Path("IDX/ASKAVDIR.TMP"), Joined(dir));
-    std::vector<std::string> listing = BuildDirListing();
+    std::vector<std::string> listing = Build();
     std::vector<std::string> expected;
     for (int i = 0; i < 500; ++i) expected.push_back(ListingLine(i));
     EXPECT_EQ(listing, expected) << n;
@@ -146,9 +148,8 @@ TEST_F(ListingTest, RoundTripThroughDir) {
   };
   for (const auto& v : versions) {
     InitWith({std::string("SKAV_DOSVER=") + v.dosVersion});
-    ctx.settings.DirLayout = v.layout;
-    RunListingDir("C:\\FIX\\*.*");
-    EXPECT_EQ(BuildDirListing(), expected) << v.layout;
+    RunListingDir("C:\\IDX\\", "C:\\FIX\\*.*");
+    EXPECT_EQ(Build(v.layout), expected) << v.layout;
     EXPECT_EQ(Lines(Listing()), expected) << v.layout;
   }
 }
@@ -181,9 +182,8 @@ TEST_F(ListingTest, SizesThatFillTheirColumn) {
   };
   for (const auto& v : versions) {
     InitWith({std::string("SKAV_DOSVER=") + v.dosVersion});
-    ctx.settings.DirLayout = v.layout;
-    RunListingDir("C:\\BIG\\*.*");
-    EXPECT_EQ(BuildDirListing(), v.expected) << v.layout;
+    RunListingDir("C:\\IDX\\", "C:\\BIG\\*.*");
+    EXPECT_EQ(Build(v.layout), v.expected) << v.layout;
   }
 }
 
@@ -203,7 +203,7 @@ TEST_F(ListingTest, BadDirOutput) {
       "NOEND.TXT   "
       "             3"
       " 01-02-94  00:05 "};
-  EXPECT_EQ(BuildDirListing(), expected);
+  EXPECT_EQ(Build(), expected);
   EXPECT_EQ(Lines(Listing()), expected);
 }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "platform/testing.h"
 #include "services/notes.h"
 
 #include <sys/stat.h>
@@ -19,10 +20,10 @@ class NotesTest : public test::RunStateTest {
   void SetUp() override {
     RunStateTest::SetUp();
     for (const char* dir : {"HOLD", "TOSS", "SAFE", "IDX", "ETC"}) test::MakeDirs(Path(dir));
-    ctx.settings.HOLD_DIR = "C:\\HOLD\\";
-    ctx.settings.TOSS_DIR = "C:\\TOSS\\";
-    ctx.settings.SAFE_DIR = "C:\\SAFE\\";
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
+    test::Settings().HOLD_DIR = "C:\\HOLD\\";
+    test::Settings().TOSS_DIR = "C:\\TOSS\\";
+    test::Settings().SAFE_DIR = "C:\\SAFE\\";
+    test::Settings().INDEX_DIR = "C:\\IDX\\";
     ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
   }
   std::string SystemLog() {
@@ -47,8 +48,8 @@ TEST_F(NotesTest, WrittenWholeInOneStepReadBackAndRemoved) {
 
 TEST_F(NotesTest, NoteThatCannotBeWrittenLeavesTheOlderOne) {
   test::WriteFile(Path("IDX/X.NOT"), "older note\r\n");
-  platform::host.fault =
-      platform::FaultRule{platform::Change::Write, "C:\\IDX\\", 2, platform::kDiskFull};
+  platform::SetFaultRule(
+      platform::FaultRule{platform::Change::Write, "C:\\IDX\\", 2, platform::kDiskFull});
   std::optional<platform::Failure> failed = WriteNote("C:\\IDX\\X.NOT", {"one", "two"});
   ASSERT_TRUE(failed);
   EXPECT_EQ(platform::FailureLine(*failed),
@@ -80,7 +81,7 @@ TEST_F(NotesTest, OnlyPlainNamesInTheConfiguredDirectoriesAreFollowed) {
       {"A.TIC", false},           {"C:\\HOLD\\SUB\\A.TIC", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(InDirectories(c.path, NoteDirectories()), c.inside) << c.path;
+    EXPECT_EQ(InDirectories(c.path, NoteDirectories(Places())), c.inside) << c.path;
 }
 
 TEST_F(NotesTest, NoteAnotherUserCouldHaveWrittenIsNotFollowed) {

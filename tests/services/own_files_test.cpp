@@ -16,11 +16,11 @@ class OwnFilesTest : public test::RunStateTest {
     RunStateTest::SetUp();
     for (const char* dir : {"IN", "IDX", "LOGS"}) test::MakeDirs(Path(dir));
     // The settings spell their directories in several ways, as a configuration may.
-    ctx.settings.ConfigPath = "SKAV.CFG";  // the current directory, the root of drive C
-    ctx.settings.IndexFile = "c:\\idx\\skav.idx";
-    ctx.settings.INDEX_DIR = "C:\\IDX\\";
-    ctx.settings.SystemLogPath = "\\LOGS\\SKAV.LOG";
-    ctx.settings.SEM_DIR = "";
+    test::Settings().ConfigPath = "SKAV.CFG";  // the current directory, the root of drive C
+    test::Settings().IndexFile = "c:\\idx\\skav.idx";
+    test::Settings().INDEX_DIR = "C:\\IDX\\";
+    test::Settings().SystemLogPath = "\\LOGS\\SKAV.LOG";
+    test::Settings().SEM_DIR = "";
     test::WriteFile(Path("SKAV.CFG"), "configuration");
     test::WriteFile(Path("IDX/SKAV.IDX"), "");
     test::WriteFile(Path("IDX/S-ALARM.MSG"), "");
@@ -52,10 +52,10 @@ TEST_F(OwnFilesTest, ByNameInTheirDirectoryOrAsTheSameFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.directory + c.name);
-    std::vector<OwnFile> own = FindOwnFiles(c.directory);
+    std::vector<OwnFile> own = FindOwnFiles(Places(), c.directory);
     EXPECT_EQ(OwnFileWhat(own, c.directory, c.name), c.what);
     // The pass's test looks at the file once, for this and for its arrival.
-    std::string why = WhyLeftAlone(own, c.directory, c.name, 0);
+    std::string why = WhyLeftAlone(own, c.directory, c.name, {0});
     EXPECT_EQ(why, *c.what ? OwnFileText(c.name, c.what) : "");
   }
 }
@@ -65,11 +65,11 @@ TEST_F(OwnFilesTest, ByNameInTheirDirectoryOrAsTheSameFile) {
 TEST_F(OwnFilesTest, AnOpenLogOfTheRunIsItsOwnFile) {
   platform::TextFile log;
   ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(log, "C:\\LOGS\\SKAV.LOG")), platform::kOk);
-  std::vector<OwnFile> own = FindOwnFiles("C:\\LOGS\\");
-  EXPECT_EQ(WhyLeftAlone(own, "C:\\LOGS\\", "SKAV.LOG", 10),
+  std::vector<OwnFile> own = FindOwnFiles(Places(), "C:\\LOGS\\");
+  EXPECT_EQ(WhyLeftAlone(own, "C:\\LOGS\\", "SKAV.LOG", {10}),
             "SKAV.LOG is SKAV's own system log");
   test::WriteFile(Path("LOGS/NEW.ZIP"), "just written");
-  std::string fresh = WhyLeftAlone(own, "C:\\LOGS\\", "NEW.ZIP", 3600);
+  std::string fresh = WhyLeftAlone(own, "C:\\LOGS\\", "NEW.ZIP", {3600});
   EXPECT_EQ(fresh.rfind("NEW.ZIP still arriving (changed ", 0), 0u) << fresh;
   platform::Close(log);
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "platform/testing.h"
 #include "services/system_log.h"
 
 #include "support/run_state.h"
@@ -11,8 +12,8 @@ class SystemLogTest : public test::RunStateTest {};
 TEST_F(SystemLogTest, AppendsLinesAndFailsTheRunOnAWriteError) {
   test::WriteFile(Path("SKAV.LOG"), "old\r\n");
   // The third line written is refused.
-  platform::host.fault =
-      platform::FaultRule{platform::Change::Write, "SKAV.LOG", 3, platform::kDiskFull};
+  platform::SetFaultRule(
+      platform::FaultRule{platform::Change::Write, "SKAV.LOG", 3, platform::kDiskFull});
   ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "SKAV.LOG")), platform::kOk);
   WriteSystemLog("one");
   WriteSystemLog(" ");

@@ -89,5 +89,25 @@ TEST(Layering, EveryIncludeGoesDownTheLayersAndOnlyThePlatformReachesTheHost) {
   }
 }
 
+// The settings and the command line are filled by start-up alone: config's reader and switches,
+// and the start-up steps of app. Every other file reads them as const.
+TEST(Layering, OnlyStartUpFillsTheSettings) {
+  const std::set<std::string> fillers = {"config/reader.cpp", "config/switches.cpp",
+                                         "app/startup.cpp", "app/dir_layout.cpp"};
+  const fs::path src = fs::path(SKAV_SOURCE_DIR) / "src";
+  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
+    std::string file = fs::relative(entry.path(), src).string();
+    std::ifstream in(entry.path());
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+      bool fills = text.find("SettingsForStartUp()") != std::string::npos ||
+                   text.find("SwitchesForStartUp()") != std::string::npos;
+      EXPECT_TRUE(!fills || fillers.count(file))
+          << "src/" << file << ":" << number << " fills the settings outside start-up";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace skav

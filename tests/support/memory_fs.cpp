@@ -575,6 +575,29 @@ int Tcsetattr(C, int, int, const struct termios*) {
 int Sigaction(C, int signal, const struct sigaction* action, struct sigaction* old) {
   return ::sigaction(signal, action, old);
 }
+int Sigprocmask(C, int how, const sigset_t* set, sigset_t* old) { return ::sigprocmask(how, set, old); }
+int Pselect(C, int count, fd_set* readable, const struct timespec* timeout, const sigset_t* mask) {
+  return ::pselect(count, readable, nullptr, nullptr, timeout, mask);
+}
+
+// The files belong to the user the tests run as; the process never becomes another one.
+int Getpwuid(C, uid_t, struct passwd*, char*, size_t, struct passwd** found) {
+  *found = nullptr;
+  return 0;
+}
+int Refused() {
+  errno = EPERM;
+  return -1;
+}
+int Setgroups(C, size_t, const gid_t*) { return Refused(); }
+int Setgid(C, gid_t) { return Refused(); }
+int Setuid(C, uid_t) { return Refused(); }
+int Capget(C, cap_user_header_t, cap_user_data_t data) {
+  data[0] = data[1] = {};
+  return 0;
+}
+int Capset(C, cap_user_header_t, const cap_user_data_t) { return Refused(); }
+int KeepCapabilities(C, bool) { return 0; }
 
 Node& MakeDirectoryAt(const std::string& path, dev_t device) {
   Node* dir = &Root();
@@ -651,6 +674,15 @@ void UseMemoryFs() {
       .tcgetattr = Tcgetattr,
       .tcsetattr = Tcsetattr,
       .sigaction = Sigaction,
+      .sigprocmask = Sigprocmask,
+      .pselect = Pselect,
+      .getpwuid = Getpwuid,
+      .setgroups = Setgroups,
+      .setgid = Setgid,
+      .setuid = Setuid,
+      .capget = Capget,
+      .capset = Capset,
+      .keepCapabilities = KeepCapabilities,
   };
   platform::StackHostCalls(fs.table);
 }

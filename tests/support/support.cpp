@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/host_calls.h"
 #include "platform/platform.h"
 
 namespace skav::test {
@@ -161,6 +162,7 @@ void PlatformTest::SetUp() {
 }
 
 void PlatformTest::TearDown() {
+  platform::StackHostCalls(platform::PosixCalls());  // whatever base the test put under it
   platform::InitHost({}, false);
   if (chdir(savedDirectory.c_str()) != 0) std::abort();
 }
