@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SettingsForStartUp().DirLayout = std::string(layout);
     std::vector<std::string> accepted = AcceptedLines(run, input, layout);
     run.WriteFile("IDX/ASKAVDIR.TMP", input);
-    CheckListing(BuildDirListing(), std::move(accepted));
+    CheckListing(BuildDirListing(layout, "C:\\IDX\\"), std::move(accepted));
     CheckOnlyListingLeft();
   }
   return 0;

@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     "a DOS name reaches its own file");
       expected.push_back(ExpectedLine(dosName, made[i].second, times[i]));
     }
-    std::vector<std::string> table = BuildDirListing();
+    std::vector<std::string> table = BuildDirListing(Settings().DirLayout, Settings().INDEX_DIR);
     std::vector<std::string> listed = table;
     std::sort(listed.begin(), listed.end());
     std::sort(expected.begin(), expected.end());

@@ -251,17 +251,8 @@ std::optional<Failure> ScanLines(std::string_view dosPath, LineScan& scan, uint6
   return FailureOf(code, "reading", dosPath);
 }
 
-namespace {
-
-FileErrorCode WriteLinesFromCode(LineScan& scan, uint64_t first, std::string_view to) {
-  return CodeOf(WriteLineParts(scan, {{first, scan.lines}}, to));
-}
-
-}  // namespace
-
 std::optional<Failure> WriteLinesFrom(LineScan& scan, uint64_t first, std::string_view to) {
-  FileErrorCode code = WriteLinesFromCode(scan, first, to);
-  return FailureOf(code, "writing", to);
+  return WriteLineParts(scan, {{first, scan.lines}}, to);
 }
 
 namespace {

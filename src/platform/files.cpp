@@ -135,8 +135,6 @@ bool Fill(TextFile& file) {
 
 }  // namespace
 
-TextFile::~TextFile() { Close(*this); }
-
 bool IsOpen(const TextFile& file) { return file.mode != TextFile::Mode::Closed; }
 
 namespace {
@@ -159,30 +157,12 @@ std::optional<Failure> OpenForReading(TextFile& file, std::string_view dosPath) 
   return FailureOf(code, "opening", dosPath);
 }
 
-namespace {
-
-FileErrorCode OpenForWritingCode(TextFile& file, std::string_view dosPath) {
-  return OpenOutput(file, dosPath, false);
-}
-
-}  // namespace
-
 std::optional<Failure> OpenForWriting(TextFile& file, std::string_view dosPath) {
-  FileErrorCode code = OpenForWritingCode(file, dosPath);
-  return FailureOf(code, "opening", dosPath);
+  return FailureOf(OpenOutput(file, dosPath, false), "opening", dosPath);
 }
-
-namespace {
-
-FileErrorCode OpenForAppendingCode(TextFile& file, std::string_view dosPath) {
-  return OpenOutput(file, dosPath, true);
-}
-
-}  // namespace
 
 std::optional<Failure> OpenForAppending(TextFile& file, std::string_view dosPath) {
-  FileErrorCode code = OpenForAppendingCode(file, dosPath);
-  return FailureOf(code, "opening", dosPath);
+  return FailureOf(OpenOutput(file, dosPath, true), "opening", dosPath);
 }
 
 bool ReadLine(TextFile& file, std::string& line) {
@@ -251,6 +231,10 @@ std::optional<Failure> Close(TextFile& file) {
   FileErrorCode code = CloseCode(file);
   return FailureOf(code, "closing", file.path);
 }
+
+// Nothing is allocated for a failure here: the destructor may run while the stack unwinds from
+// an allocation that failed.
+TextFile::~TextFile() { CloseCode(*this); }
 
 FileErrorCode CreateNewFile(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
