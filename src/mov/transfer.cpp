@@ -33,7 +33,7 @@ void WriteMovLog(const std::string& line) {
 }
 
 std::string Reason(FileErrorCode code, std::string_view operation, std::string_view path) {
-  return platform::ErrorText(code) + " " + std::string(operation) + " " + std::string(path);
+  return platform::FailureText({code, std::string(operation), std::string(path)});
 }
 
 // Result 8: the screen and the system log say which file stays where, and why.
