@@ -14,7 +14,6 @@
 #include <fstream>
 #include <string>
 
-#include "app/app.h"
 #include "bench_support.h"
 #include "config/config.h"
 #include "dup/dup.h"

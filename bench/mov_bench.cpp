@@ -15,7 +15,6 @@ extern char** environ;
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "bench_support.h"
 #include "config/config.h"
 #include "mov/mov.h"

@@ -2,7 +2,6 @@
 // The configuration reader over any configuration file. The input's first line is the command
 // tail (its switches replace the values of keys), the rest is the file "SKAV.CFG".
 // ReadConfiguration reads it and runs the write checks on every directory and log it names.
-#include "app/app.h"
 #include "config/config.h"
 #include "fuzz_support.h"
 
@@ -38,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::InputRun run({"BBS/IN", "BBS/HOLD", "BBS/LOGS"});
   run.WriteFile("SKAV.CFG", file);
-  ReadCommandLine(tail);
+  SwitchesForStartUp() = ParseCommandLine(tail);
   SettingsForStartUp().DirLayout = "M62";
   SettingsForStartUp().ConfigPath = "SKAV.CFG";
   platform::TextFile config;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "config/config.h"
 #include "fuzz_support.h"
 #include "services/listing.h"
 
@@ -86,8 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input = fuzz::InputText(data, size);
   for (std::string_view layout : {"M62", "M50", "M30", "450"}) {
     fuzz::InputRun run({"IDX"});
-    SettingsForStartUp().INDEX_DIR = "C:\\IDX\\";
-    SettingsForStartUp().DirLayout = std::string(layout);
     std::vector<std::string> accepted = AcceptedLines(run, input, layout);
     run.WriteFile("IDX/ASKAVDIR.TMP", input);
     CheckListing(BuildDirListing(layout, "C:\\IDX\\"), std::move(accepted));

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "config/config.h"
 #include "fuzz_support.h"
 #include "services/listing.h"
 
@@ -93,8 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider files(data, size);
     fuzz::InputRun run({"IN/SUB", "IDX"});
     platform::host.settings.dosVersion = std::string(version);
-    SettingsForStartUp().INDEX_DIR = "C:\\IDX\\";
-    SettingsForStartUp().DirLayout = platform::DirPrintLayout();
     std::set<std::string> names;
     expected.clear();
     std::vector<std::pair<std::string, uint64_t>> made;  // host name, size
@@ -126,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     "a DOS name reaches its own file");
       expected.push_back(ExpectedLine(dosName, made[i].second, times[i]));
     }
-    std::vector<std::string> table = BuildDirListing(Settings().DirLayout, Settings().INDEX_DIR);
+    std::vector<std::string> table = BuildDirListing(platform::DirPrintLayout(), "C:\\IDX\\");
     std::vector<std::string> listed = table;
     std::sort(listed.begin(), listed.end());
     std::sort(expected.begin(), expected.end());

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "config/config.h"
 #include "services/run_context.h"
 
@@ -79,6 +78,7 @@ InputRun::InputRun(std::initializer_list<std::string_view> dirs) {
   std::construct_at(&ctx);
   SettingsForStartUp() = RunSettings{};
   SwitchesForStartUp() = CommandLine{};
+  ChecksForStartUp() = CheckState{};
 }
 
 InputRun::~InputRun() {

@@ -6,7 +6,6 @@
 // gives an index of exactly the kept lines, each ended by CR LF.
 #include <unistd.h>
 
-#include "app/app.h"
 #include "config/config.h"
 #include "dup/dup.h"
 #include "fuzz_support.h"

@@ -5,8 +5,9 @@
 // file that nobody holds was left by a run that is gone: it is reset at once. A file held by a
 // live run is never reset, by a key neither. Where the file system refuses locks only presence
 // counts, and the operator may declare the file stale with a key within about twenty seconds.
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
+#include "services/own_files.h"
 #include "services/screen_header.h"
 #include "services/system_log.h"
 
@@ -14,7 +15,7 @@ namespace skav {
 
 namespace {
 
-std::string SemaphorePath() { return Settings().SEM_DIR + "SKAV.BSY"; }
+std::string SemaphorePath() { return Settings().SEM_DIR + kBusySemaphoreName; }
 
 // Creates and locks the semaphore when no file holds its name; false when one does. The creation
 // is one step, so of two runs that start together only one can win.

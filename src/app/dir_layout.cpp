@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Which DOS is running, and so which column layout DIR output has: the lines that VER writes,
 // each looked up in the VER line table.
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "services/text.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The three help screens. Every screen follows the banner of a freshly cleared screen and ends
 // the run.
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "services/screen_header.h"
 
@@ -54,8 +54,8 @@ void ShowMovHelp() {
 void AnswerHelpRequest() {
   switch (Switches().help) {
     case HelpScreen::General: ShowGeneralHelp();
-    case HelpScreen::Dup: ShowCommandHelp("DUP");
-    case HelpScreen::Mov: ShowCommandHelp("MOV");
+    case HelpScreen::Dup: ShowCommandHelp(Command::Dup);
+    case HelpScreen::Mov: ShowCommandHelp(Command::Mov);
     case HelpScreen::NoCommand: ShowGeneralHelp(kExitUsage);
     case HelpScreen::None: return;
   }
@@ -77,8 +77,8 @@ void ShowGeneralHelp(int status) {
   platform::EndRun(status);
 }
 
-void ShowCommandHelp(std::string_view commandWord) {
-  if (commandWord == "DUP")
+void ShowCommandHelp(Command command) {
+  if (command == Command::Dup)
     ShowDupHelp();
   else
     ShowMovHelp();

@@ -2,7 +2,7 @@
 // The host-style options: words that begin with "--" are a POSIX caller's, never part of the
 // DOS command tail. They are settled before the host is set up, so that a refused one ends the
 // run before anything is read or touched.
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "services/screen_header.h"
 

@@ -3,7 +3,7 @@
 // here, after the screen is dumped and the terminal put back.
 #include <new>
 
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "platform/platform.h"
 #include "services/run_context.h"

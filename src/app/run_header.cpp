@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The run header: today's values, the system log opened and headed, the screen header; and the
 // work of the command.
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "services/run_context.h"
 #include "dup/dup.h"
@@ -40,10 +40,10 @@ void LogFailedChecks() {
   try {
     ComputeToday();
     WriteLogHeader();
-    for (const std::string& line : ctx.checks.Lines) WriteSystemLog(" " + line);
+    for (const std::string& line : Checks().Lines) WriteSystemLog(" " + line);
     for (const std::string& line : IgnoredInputLines(Settings().IdleLines))
       WriteSystemLog(" " + line);
-    WriteSystemLog(NumberText(ctx.checks.CheckFailures) +
+    WriteSystemLog(NumberText(Checks().CheckFailures) +
                    " check(s) failed: the run ends before any file is touched.");
     WriteLogFooter();
   } catch (const platform::Failure& failure) {

@@ -3,7 +3,7 @@
 // those of runs that are gone from every directory it works in, each with its line.
 #include <algorithm>
 
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "platform/platform.h"
 #include "services/notes.h"
@@ -21,7 +21,7 @@ std::vector<std::string> ScratchDirectories() {
   std::vector<std::string> directories = {
       "",          s.SATELITE_IN, s.HOLD_DIR, s.TOSS_DIR,
       s.SAFE_DIR,  s.INDEX_DIR,   s.SEM_DIR,  s.UNK_DIR,
-      DirectoryOf(s.UPLD_FILE), DirectoryOf(s.IndexFile)};
+      platform::DosDirectoryPart(s.UPLD_FILE), platform::DosDirectoryPart(s.IndexFile)};
   std::vector<std::string> distinct;
   for (std::string& directory : directories)
     if (std::find(distinct.begin(), distinct.end(), directory) == distinct.end())

@@ -3,7 +3,7 @@
 // the screen (and logged while the log is open) and the later steps still run, so that the busy
 // semaphore goes whenever it can; the run then ends with status 1. A stop signal no longer stops
 // anything once the shutdown has begun: the run ends with the signal's status.
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "services/run_context.h"
 #include "events/events.h"
@@ -11,6 +11,7 @@
 #include "services/culling.h"
 #include "services/file_idioms.h"
 #include "services/listing.h"
+#include "services/own_files.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -51,13 +52,10 @@ void RestoreDirCmd() {
     platform::SetChildVariable("DIRCMD", Settings().SavedDirCmd);
 }
 
-// Deleted while its lock is still held, so that no run takes it for stale meanwhile; the lock
-// goes either way (a file that stays is then stale for the next run).
+// The semaphore this run holds the lock of: deleted while still held, so that no run takes it for
+// stale meanwhile; the lock goes either way (a file that stays is then stale for the next run).
 void RemoveBusySemaphore() {
-  std::string path = Settings().SEM_DIR + "SKAV.BSY";
-  std::optional<platform::Failure> failed = platform::DeleteFile(path);
-  platform::ReleaseLock();
-  platform::Must(failed);
+  platform::Must(platform::RemoveLockedFile());
 }
 
 // Everything the run changed is on the disk before the semaphore says it is over.

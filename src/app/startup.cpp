@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up: everything between the program being started and the busy semaphore. A stop signal
 // ends it at its next step: nothing is held or changed yet that would need undoing.
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
-#include "services/run_context.h"
 #include "services/screen_header.h"
 #include "services/text.h"
 
@@ -115,7 +114,7 @@ void StartUp(std::string_view commandTail) {
     ReadConfigurationFile(path);
   } catch (const platform::RunEnded&) {
     // Verification mode writes no log; a run that failed its checks says why in it.
-    if (ctx.checks.CheckFailures != 0 && !Switches().verify) LogFailedChecks();
+    if (Checks().CheckFailures != 0 && !Switches().verify) LogFailedChecks();
     throw;
   }
   platform::StopIfSignalled();

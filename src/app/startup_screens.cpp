@@ -3,7 +3,7 @@
 // another copy of the program, and no configuration file at all. Each ends with the status of a
 // configuration that cannot be used: on this host no other copy can hold the file, so code 70
 // means one that this user may not read. A stop signal ends their pauses and the run at once.
-#include "app/app.h"
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "services/screen_header.h"
 

@@ -2,7 +2,7 @@
 // The setting checks: every configured directory and log must take a file before the run
 // touches anything. With -v the run ends after them (verification mode).
 #include "config/config.h"
-#include "services/run_context.h"
+#include "services/own_files.h"
 #include "services/screen_header.h"
 #include "services/text.h"
 
@@ -11,13 +11,6 @@ namespace skav {
 namespace {
 
 constexpr std::string_view kTestFile = "SKAV.TMP";
-
-// The directory part of a path: up to and including its last separator; "" when it has none,
-// which names the current directory.
-std::string DirectoryPart(std::string_view path) {
-  size_t last = path.find_last_of("\\/");
-  return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
-}
 
 void RunEveryCheck() {
   // The directory a pass takes every file of: a drive's root would hand it the whole drive (an
@@ -35,16 +28,16 @@ void RunEveryCheck() {
   WriteCheck("UPLDMSTR.LOG=", Settings().UploadLogPath, "");
   WriteCheck("SEM_DIR=", Settings().SEM_DIR, kTestFile);
   WriteCheck("UNK_DIR=", Settings().UNK_DIR, kTestFile);
-  WriteCheck("UPLD_FILE=", DirectoryPart(Settings().UPLD_FILE), kTestFile);
+  WriteCheck("UPLD_FILE=", platform::DosDirectoryPart(Settings().UPLD_FILE), kTestFile);
 }
 
 // What the BBS start decision and log culling will do with these settings.
 void ShowPlans() {
   if (!Settings().START_BBS.empty())
-    platform::PrintLine("RUNBBS.NOW will be created from " + Settings().START_BBS + " for" +
-                        NumberText(Settings().BBS_RUN) + " hours.");
+    platform::PrintLine(std::string(kBbsStartName) + " will be created from " +
+                        Settings().START_BBS + " for" + NumberText(Settings().BBS_RUN) + " hours.");
   if (Settings().REC_ALL)
-    platform::PrintLine("RUNBBS.NOW will be created if all mail is received");
+    platform::PrintLine(std::string(kBbsStartName) + " will be created if all mail is received");
   if (Settings().LOG_SIZE != 0)
     platform::PrintLine("Log culling at" + NumberText(static_cast<double>(Settings().LOG_SIZE)) +
                         " lines");
@@ -65,8 +58,8 @@ void RefuseMisspellings(const std::vector<IdleLine>& idle) {
     platform::PrintLine(FitToScreen(text));
     platform::SetColour(platform::kGrey);
     platform::Beep();
-    ctx.checks.Lines.push_back(text);
-    ++ctx.checks.CheckFailures;
+    ChecksForStartUp().Lines.push_back(text);
+    ++ChecksForStartUp().CheckFailures;
   }
 }
 
@@ -121,9 +114,9 @@ std::optional<platform::Failure> CheckLogFile(std::string_view place) {
 // A failed check: its line completed with the reason and kept for the log, and counted.
 void FailCheck(const std::string& text, std::string_view reason, std::string_view hostPath) {
   ReportCheckFailure(reason, hostPath);
-  ctx.checks.Lines.push_back(text + " ..." + std::string(reason) +
-                             platform::HostPathNote(hostPath));
-  ++ctx.checks.CheckFailures;
+  CheckState& checks = ChecksForStartUp();
+  checks.Lines.push_back(text + " ..." + std::string(reason) + platform::HostPathNote(hostPath));
+  ++checks.CheckFailures;
 }
 
 }  // namespace
@@ -150,7 +143,7 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
                      platform::HostPathShown(std::string(place) +
                                              (directory ? "" : std::string(testFile))));
   platform::PrintLine(" ...OK");
-  ctx.checks.Lines.push_back(text + " ...OK");
+  ChecksForStartUp().Lines.push_back(text + " ...OK");
 }
 
 void CheckSettings(const std::vector<IdleLine>& idle) {
@@ -167,7 +160,7 @@ void CheckSettings(const std::vector<IdleLine>& idle) {
     ShowInboundIfCurrentDirectory();
     ShowDirectoriesOthersWrite();
   }
-  if (ctx.checks.CheckFailures != 0) {
+  if (ChecksForStartUp().CheckFailures != 0) {
     for (int i = 0; i < 10; ++i) {
       platform::Beep();
       platform::Pause(1);

@@ -129,15 +129,23 @@ struct RunSettings : KeySettings {
   std::vector<IdleLine> IdleLines;  // the configuration lines that set nothing
 };
 
-// The run's command line and settings, read-only: start-up fills them before the busy
+// What the setting checks found.
+struct CheckState {
+  int CheckFailures = 0;    // failed checks in this run
+  std::vector<std::string> Lines;  // each check's line as shown, for the log of a failed check
+};
+
+// The run's command line, settings and checks, read-only: start-up fills them before the busy
 // semaphore, and nothing changes them afterwards.
 const CommandLine& Switches();
 const RunSettings& Settings();
+const CheckState& Checks();
 
 // The same, to be filled: for start-up (src/config and the start-up of src/app) alone, which a
 // source test holds to.
 CommandLine& SwitchesForStartUp();
 RunSettings& SettingsForStartUp();
+CheckState& ChecksForStartUp();
 
 // How long a listed file must stand unchanged: SETTLE_TIME, and -w.
 Settling RunSettling();

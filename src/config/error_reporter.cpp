@@ -3,7 +3,6 @@
 // the check's screen line.
 #include "config/config.h"
 #include "platform/platform.h"
-#include "services/run_context.h"
 #include "services/text.h"
 
 namespace skav {

@@ -12,6 +12,7 @@ namespace {
 
 CommandLine commandLine;
 RunSettings runSettings;
+CheckState checkState;
 
 struct Switch {
   bool given = false;
@@ -124,6 +125,8 @@ const CommandLine& Switches() { return commandLine; }
 const RunSettings& Settings() { return runSettings; }
 CommandLine& SwitchesForStartUp() { return commandLine; }
 RunSettings& SettingsForStartUp() { return runSettings; }
+const CheckState& Checks() { return checkState; }
+CheckState& ChecksForStartUp() { return checkState; }
 
 Settling RunSettling() { return {Settings().SETTLE_TIME, Switches().sessionEnded}; }
 

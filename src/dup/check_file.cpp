@@ -7,6 +7,7 @@
 #include "config/config.h"
 #include "dup/dup.h"
 #include "services/host_names.h"
+#include "services/placement.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -56,17 +57,13 @@ void HandleDuplicate(const std::string& name) {
   DeleteForPass(name, "Not deleted", Settings().SATELITE_IN + name);
 }
 
-// An older file of that name in SAFE_DIR, which the diversion replaces: a writable regular
-// file of the incoming file's own host name, and not the incoming file itself. Anything else
-// there is for ClearSafeCopy, which refuses a read-only file and reports that refusal instead.
+// An older copy of the file in SAFE_DIR (IsOlderSafeCopy), which the diversion replaces.
+// Anything else there is for ClearSafeCopy, which refuses a read-only file and reports that
+// refusal instead.
 bool OlderSafeCopy(const std::string& name) {
   if (ctx.dup.MovesDisabled || Settings().SAFE_DIR.empty()) return false;
-  Destination safe = InboundFileIn(Settings().SAFE_DIR, name);
-  platform::FileInfo older = platform::GetFileInfo(safe.path);
-  platform::FileInfo incoming = platform::GetFileInfo(Settings().SATELITE_IN + name);
-  return older.kind == platform::FileKind::Regular && !older.readOnly &&
-         !(older.device == incoming.device && older.inode == incoming.inode) &&
-         !HoldsAnotherFile(safe);
+  return IsOlderSafeCopy(InboundFileIn(Settings().SAFE_DIR, name),
+                         platform::GetFileInfo(Settings().SATELITE_IN + name));
 }
 
 // The older copy goes only once the new file is there whole. Until then it lies aside under a
@@ -90,9 +87,8 @@ bool SetOlderCopyAside(const std::string& name, std::string_view what, OlderCopy
 // Deletes the older copy set aside once the new file is `placed`, else puts it back.
 void SettleOlderCopy(const std::string& name, const OlderCopy& older, bool placed) {
   if (older.aside.empty()) return;
-  std::string back = older.hostName.find_first_of("\\\r\n\x1A") == std::string::npos
-                         ? Settings().SAFE_DIR + older.hostName
-                         : InboundFileIn(Settings().SAFE_DIR, name).path;
+  std::string back = PathCanCarry(older.hostName) ? Settings().SAFE_DIR + older.hostName
+                                                  : InboundFileIn(Settings().SAFE_DIR, name).path;
   std::optional<platform::Failure> failed =
       placed ? platform::DeleteFile(older.aside) : platform::RenameFile(older.aside, back);
   if (!failed) return;
@@ -103,9 +99,7 @@ void SettleOlderCopy(const std::string& name, const OlderCopy& older, bool place
 // The file into SAFE_DIR: renamed, or copied (the source deleted unless kept).
 bool PlaceInSafe(const std::string& name, std::string_view what, bool rename) {
   if (rename) return RenameForPass(name, what, Settings().SAFE_DIR);
-  CopyOutcome made;
-  if (!CopyForPass(name, what, Settings().SAFE_DIR, made)) return false;
-  return Keeping() || DeleteCopiedSource(name, made);
+  return CopyAndDeleteForPass(name, what, Settings().SAFE_DIR, Keeping());
 }
 
 // Diverts the file to SAFE_DIR: renamed on the same drive, else copied (the source deleted
@@ -136,7 +130,7 @@ bool DivertToSafe(const std::string& name, const std::string& record) {
 // The system log line of a diversion also says when an older copy goes; the screen does not.
 void Divert(const InboundFile& file, Diversion kind) {
   const std::string& name = file.name;
-  std::string replaced = OlderSafeCopy(name) ? " (older copy replaced)" : "";
+  std::string replaced = OlderCopyNote(OlderSafeCopy(name));
   if (kind == Diversion::Changed) {
     ++ctx.dup.counts.Changed;
     SayAndLogMove("? Changed file to " + Settings().SAFE_DIR + name, name, replaced);
@@ -154,9 +148,7 @@ void Divert(const InboundFile& file, Diversion kind) {
 bool PassToHold(const std::string& name, bool move) {
   if (move) return RenameForPass(name, "Not moved", Settings().HOLD_DIR);
   if (!Keeping() && SourceKeptForCopy(name)) return false;
-  CopyOutcome made;
-  if (!CopyForPass(name, "Not copied", Settings().HOLD_DIR, made)) return false;
-  return Keeping() || DeleteCopiedSource(name, made);
+  return CopyAndDeleteForPass(name, "Not copied", Settings().HOLD_DIR, Keeping());
 }
 
 void HandleNewFile(const InboundFile& file) {

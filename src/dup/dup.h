@@ -223,14 +223,11 @@ Destination InboundFileIn(const std::string& directory, std::string_view name);
 bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory);
 bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path);
 // A copy of SATELITE_IN + name into `directory` (never over a file there), done when it has
-// arrived with the source's size; a failure names its cause, and a copy that did not arrive
-// whole is taken back. `made` receives the copy.
-bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory,
-                 CopyOutcome& made);
-// Deletes the source of the copy `made`; when it cannot, the copy is taken back, so that the
-// file is in one place. A read-only source is refused before anything is copied
+// arrived with the source's size, and the source deleted unless `keep` (CopyIntoPlace); a
+// failure names its cause. A read-only source is refused before anything is copied
 // (SourceKeptForCopy), so that no copy is made and no older copy touched for it.
-bool DeleteCopiedSource(std::string_view name, const CopyOutcome& made);
+bool CopyAndDeleteForPass(std::string_view name, std::string_view what,
+                          const std::string& directory, bool keep);
 bool SourceKeptForCopy(std::string_view name);
 // Deletes an older file of that name in SAFE_DIR, as a diversion replaces it; a file that only
 // shares the DOS name stays.

@@ -8,6 +8,7 @@
 #include "config/config.h"
 #include "dup/dup.h"
 #include "services/notes.h"
+#include "services/own_files.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -16,16 +17,8 @@ namespace {
 
 using platform::Must;
 
-std::string NotePath() { return Settings().INDEX_DIR + "BACKUP.OWN"; }
-std::string NoteScratchPath() { return Settings().INDEX_DIR + "XBACKUP.TMP"; }
-
-// The directory part of a path ("C:\BBS\IDX\", "D:"), "" for a bare name.
-std::string DirectoryPart(std::string_view path) {
-  size_t last = path.find_last_of("\\/");
-  if (last != std::string_view::npos) return std::string(path.substr(0, last + 1));
-  if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2));
-  return {};
-}
+std::string NotePath() { return Settings().INDEX_DIR + kBackupNoteName; }
+std::string NoteScratchPath() { return Settings().INDEX_DIR + kNoteScratchName; }
 
 // Copies the lines of `from`, when it exists, to the end of `to`.
 void CopyLinesIfPresent(const std::string& from, platform::TextFile& to) {
@@ -72,7 +65,7 @@ void AppendLinesOf(const std::string& from, platform::TextFile& to, bool clean) 
   Must(platform::FinishLineCopy(in, to, copy));
 }
 
-std::string BackupIndexPath() { return Settings().INDEX_DIR + "BACKUP.IDX"; }
+std::string BackupIndexPath() { return Settings().INDEX_DIR + kBackupIndexName; }
 
 BackupNote ReadBackupNote() {
   BackupNote note;
@@ -116,7 +109,7 @@ void CommitMerge(const std::string& index, const KeptRecords& kept) {
   // CommitFile syncs the moves of the pass with their records before the index that holds those
   // records becomes the one that counts: a power cut never leaves a record whose file went back
   // to the inbound directory, where the next run would take it for a duplicate.
-  const std::string scratch = DirectoryPart(index) + "XSKAVIDX.TMP";
+  const std::string scratch = platform::DosDirectoryPart(index) + kIndexScratchName;
   platform::TextFile out;
   Must(platform::OpenForWriting(out, scratch));
   CopyLinesIfPresent(index, out);

@@ -36,31 +36,26 @@ bool RenameForPass(std::string_view name, std::string_view what, const std::stri
   return false;
 }
 
-namespace {
-
-bool DeleteShown(std::string_view name, std::string_view what, const std::string& path,
-                 const std::string& shown) {
+bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path) {
   std::optional<platform::Failure> failed = platform::DeleteFile(path);
   if (!failed) return true;
   ReportPassFailure(name, what, platform::ErrorText(failed->code),
-                    "deleting " + platform::PathWithHost(shown));
+                    "deleting " + platform::PathWithHost(path));
   return false;
 }
 
-}  // namespace
-
-bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path) {
-  return DeleteShown(name, what, path, path);
-}
-
-bool CopyForPass(std::string_view name, std::string_view what, const std::string& directory,
-                 CopyOutcome& made) {
+bool CopyAndDeleteForPass(std::string_view name, std::string_view what,
+                          const std::string& directory, bool keep) {
+  std::string source = Settings().SATELITE_IN + std::string(name);
   Destination to = InboundFileIn(directory, name);
-  made = CopyChecked(Settings().SATELITE_IN + std::string(name), to.path);
-  std::string failure = CopyFailure(made);
-  if (failure.empty()) return true;
-  ReportPassFailure(name, what, failure,
-                    "at " + platform::PathWithHost(to.shown) + TakeBackCopy(made));
+  std::optional<PlacingFailure> failed = CopyIntoPlace(source, to.path, keep);
+  if (!failed) return true;
+  if (failed->copying)
+    ReportPassFailure(name, what, failed->reason,
+                      "at " + platform::PathWithHost(to.shown) + failed->takeBack);
+  else
+    ReportPassFailure(name, "Not deleted", failed->reason,
+                      "deleting " + platform::PathWithHost(source) + failed->takeBack);
   return false;
 }
 
@@ -73,21 +68,13 @@ bool SourceKeptForCopy(std::string_view name) {
   return true;
 }
 
-bool DeleteCopiedSource(std::string_view name, const CopyOutcome& made) {
-  std::string source = Settings().SATELITE_IN + std::string(name);
-  std::optional<platform::Failure> failed = platform::DeleteFile(source);
-  if (!failed) return true;
-  ReportPassFailure(name, "Not deleted", platform::ErrorText(failed->code),
-                    "deleting " + platform::PathWithHost(source) + TakeBackCopy(made));
-  return false;
-}
-
 bool ClearSafeCopy(std::string_view name, std::string_view what) {
-  Destination older = InboundFileIn(Settings().SAFE_DIR, name);
-  if (!platform::GetFileInfo(older.path).exists) return true;
-  // Another file under the same DOS name stays: the move then refuses to go over it.
-  if (HoldsAnotherFile(older)) return true;
-  return DeleteShown(name, what, older.path, older.shown);
+  std::optional<platform::Failure> failed =
+      ClearSafeName(InboundFileIn(Settings().SAFE_DIR, name), false, false);
+  if (!failed) return true;
+  ReportPassFailure(name, what, platform::ErrorText(failed->code),
+                    failed->operation + " " + platform::PathWithHost(failed->path));
+  return false;
 }
 
 bool HasSafeDirectory(std::string_view name, std::string_view what) {

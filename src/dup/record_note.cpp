@@ -13,6 +13,7 @@
 #include "config/config.h"
 #include "dup/dup.h"
 #include "services/notes.h"
+#include "services/own_files.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -43,7 +44,7 @@ bool FileArrived(const FileIdentity& noted, const std::string& source,
                  const std::string& destination) {
   if (HoldsNotedFile(noted, source, destination)) return true;
   const RunSettings& s = Settings();
-  std::string directory = DirectoryOf(destination);
+  std::string directory = platform::DosDirectoryPart(destination);
   if (s.TOSS_DIR.empty() || !SameDirectory(directory, s.HOLD_DIR)) return false;
   return HoldsNotedFile(noted, source, s.TOSS_DIR + destination.substr(directory.size()));
 }
@@ -76,14 +77,14 @@ std::string NoteFault(const std::vector<std::string>& note) {
   for (const std::string& path : {note[2], note[3]})
     if (!InDirectories(path, places))
       return path + " is outside SATELITE_IN, HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
-  if (SameDirectory(DirectoryOf(note[2]), DirectoryOf(note[3])))
+  if (SameDirectory(platform::DosDirectoryPart(note[2]), platform::DosDirectoryPart(note[3])))
     return "its source and destination are one directory";
   return {};
 }
 
 }  // namespace
 
-std::string RecordNotePath() { return Settings().INDEX_DIR + "SKAVDUP.NOT"; }
+std::string RecordNotePath() { return Settings().INDEX_DIR + kRecordNoteName; }
 
 void NoteRecordAhead(const std::string& record, const std::string& source,
                      const std::string& destination, std::string_view route) {

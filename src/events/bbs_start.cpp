@@ -3,7 +3,8 @@
 // start now, because all awaited mail has arrived (REC_ALL) or because the clock is inside the
 // daily window (START_BBS for BBS_RUN hours). Unused, the file is left alone.
 #include "config/config.h"
-#include "events/events.h"
+#include "events/events_internal.h"
+#include "services/own_files.h"
 #include "services/text.h"
 
 namespace skav {
@@ -40,7 +41,7 @@ bool AllMailReceived() {
 
 void SignalBbsStart() {
   if (!StartSettingsUsed()) return;
-  const std::string semaphore = Settings().SEM_DIR + "RUNBBS.NOW";
+  const std::string semaphore = Settings().SEM_DIR + kBbsStartName;
   DeleteMaybeMissing(semaphore);
   if ((Settings().REC_ALL && AllMailReceived()) || InsideStartWindow())
     MakeSureExists(semaphore);  // an empty file

@@ -2,7 +2,8 @@
 // The file idioms of the mail and upload events: files that may be missing are made sure of
 // before use, and RECEIVED.NOT is rewritten in one step so that no awaited name is ever lost.
 #include "config/config.h"
-#include "events/events.h"
+#include "events/events_internal.h"
+#include "services/own_files.h"
 #include "services/text.h"
 
 namespace skav {
@@ -31,9 +32,9 @@ void ReplaceWithLines(std::string_view path, const std::vector<std::string>& lin
   Must(platform::CommitFile(scratch, path));
 }
 
-std::string ReceivedNotPath() { return Settings().INDEX_DIR + "RECEIVED.NOT"; }
+std::string ReceivedNotPath() { return Settings().INDEX_DIR + kReceivedNotName; }
 
-std::string FreqThemNowPath() { return Settings().INDEX_DIR + "FREQTHEM.NOW"; }
+std::string FreqThemNowPath() { return Settings().INDEX_DIR + kFreqThemNowName; }
 
 std::vector<std::string> ReadAwaitedNames() {
   const std::string path = ReceivedNotPath();

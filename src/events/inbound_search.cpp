@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "config/config.h"
-#include "events/events.h"
+#include "events/events_internal.h"
 #include "services/listing.h"
 #include "services/text.h"
 

@@ -4,7 +4,7 @@
 // RECEIVED.NOT, each step noted in SKAVUPL.NOT (events.h). The reprocess request (-r) is only
 // announced.
 #include "config/config.h"
-#include "events/events.h"
+#include "events/events_internal.h"
 #include "services/notes.h"
 #include "services/text.h"
 

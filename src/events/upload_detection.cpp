@@ -4,9 +4,11 @@
 // first line looks like a file name is noted in SKAVUPL.NOT, recorded there and handed on as
 // "S-UPLD.TMP"; the note goes once the receipt lists are rotated.
 #include "config/config.h"
-#include "events/events.h"
+#include "events/events_internal.h"
 #include "services/listing.h"
 #include "services/notes.h"
+#include "services/own_files.h"
+#include "services/run_context.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -79,7 +81,7 @@ std::string RotationNoteFault(const Note& note) {
 
 }  // namespace
 
-std::string UploadCopyPath() { return Settings().INDEX_DIR + "S-UPLD.TMP"; }
+std::string UploadCopyPath() { return Settings().INDEX_DIR + kUploadCopyName; }
 
 std::string RememberedUploadEntry() {
   const std::string& path = Settings().UploadLogPath;
@@ -137,7 +139,7 @@ void AppendUploadRecord(const std::string& entry, bool mayBeBegun) {
   Must(platform::Close(log));
 }
 
-std::string RotationNotePath() { return Settings().INDEX_DIR + "SKAVUPL.NOT"; }
+std::string RotationNotePath() { return Settings().INDEX_DIR + kRotationNoteName; }
 
 void NoteRotation(const std::string& entry, std::string_view phase) {
   // The list's copy is what the record and RECEIVED.NOT are made of: the note names it.

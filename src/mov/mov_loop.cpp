@@ -17,8 +17,7 @@ void ShowLeftAlone(const std::string& why) {
   platform::SetColour(platform::kYellow);
   platform::PrintLine("* Left alone: " + why);
   platform::SetColour(platform::kGrey);
-  WriteSystemLog(" " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText()) +
-                 " Op=Left " + why);
+  WriteOpLine("Left", why);
 }
 
 // A file left alone gets a line that says why, which is returned (empty when it is not left

@@ -57,8 +57,7 @@ void ReportFilesLeftAlone() {
     platform::SetColour(platform::kYellow);
     platform::PrintLine("* Left alone: " + text);
     platform::SetColour(platform::kGrey);
-    WriteSystemLog(" " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText()) +
-                   " Op=Left " + text);
+    WriteOpLine("Left", text);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "config/config.h"
 #include "mov/mov.h"
 #include "services/notes.h"
+#include "services/own_files.h"
 #include "services/text.h"
 
 namespace skav {
@@ -26,7 +27,7 @@ std::string Printable(std::string_view text) {
 
 }  // namespace
 
-std::string PostingMessagePath() { return Settings().INDEX_DIR + "STIC.MSG"; }
+std::string PostingMessagePath() { return Settings().INDEX_DIR + kPostingMessageName; }
 
 // A new message takes the place of the earlier one only once its header is whole.
 std::optional<platform::Failure> WritePostingLines(bool anew,

@@ -44,10 +44,6 @@ std::string Shown(std::string_view value) {
   return shown;
 }
 
-std::string Stamp() {
-  return " " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText());
-}
-
 // The TIC file and its data file stay in HOLD_DIR for a later run, for `reason`: the MOV loop
 // says so, once the search for a renamed data file has had its say.
 void LogStays(std::string_view, std::string_view reason) { ctx.mov.stayReason = reason; }
@@ -55,8 +51,8 @@ void LogStays(std::string_view, std::string_view reason) { ctx.mov.stayReason = 
 // A SIZE or CRC line that cannot be understood: the pair moves without that check.
 void LogNotChecked(std::string_view ticName, std::string_view keyword, std::string_view value,
                    std::string_view what) {
-  WriteSystemLog(Stamp() + " Op=Check " + std::string(ticName) + ": " + std::string(keyword) +
-                 " \"" + Shown(value) + "\" is no " + std::string(what) + ", not checked");
+  WriteOpLine("Check", std::string(ticName) + ": " + std::string(keyword) + " \"" + Shown(value) +
+                           "\" is no " + std::string(what) + ", not checked");
 }
 
 // A SIZE or CRC value without the blanks, tabs and CRs around it: a last line without its LF
@@ -274,8 +270,8 @@ bool TakeRenamedDataFile(TicLines& tic, const std::string& hostName, std::string
   std::string taken = HoldListingName(fits[0].hostName);
   if (taken.empty()) return false;
   bool aliased = UpperCase(taken) != UpperCase(fits[0].hostName);
-  std::string line = Stamp() + " Op=Pair " + std::string(ticName) + ": " + Shown(hostName) +
-                     " found as " + taken + (aliased ? AliasNote(fits[0].hostName) : "");
+  std::string line = OpLine("Pair", std::string(ticName) + ": " + Shown(hostName) + " found as " +
+                                        taken + (aliased ? AliasNote(fits[0].hostName) : ""));
   for (size_t i = 1; i < fits.size(); ++i)
     line += (i == 1 ? "; also fitting, left in " + Settings().HOLD_DIR + ": " : ", ") +
             HoldListingName(fits[i].hostName);

@@ -7,6 +7,7 @@
 #include "mov/mov.h"
 #include "services/file_idioms.h"
 #include "services/notes.h"
+#include "services/own_files.h"
 #include "services/placement.h"
 #include "services/system_log.h"
 #include "services/text.h"
@@ -19,14 +20,10 @@ using platform::Must;
 
 constexpr size_t kPairNoteLines = 5;
 
-std::string PairNotePath() { return Settings().INDEX_DIR + "SKAVTIC.NOT"; }
-std::string MessageNotePath() { return Settings().INDEX_DIR + "SKAVMSG.NOT"; }
+std::string PairNotePath() { return Settings().INDEX_DIR + kPairNoteName; }
+std::string MessageNotePath() { return Settings().INDEX_DIR + kMessageNoteName; }
 
 bool Posting() { return Switches().post; }
-
-std::string Stamp() {
-  return " " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText());
-}
 
 // Shown and logged once; the pairs not yet announced stay where they are.
 void StopPosting(const platform::Failure& failure) {
@@ -38,7 +35,7 @@ void StopPosting(const platform::Failure& failure) {
   platform::SetColour(platform::kYellow);
   platform::PrintLine(text);
   platform::SetColour(platform::kGrey);
-  WriteSystemLog(Stamp() + " Op=Stop " + text);
+  WriteOpLine("Stop", text);
 }
 
 void PairStays(const std::string& ticName, const platform::Failure& failure) {
@@ -47,7 +44,7 @@ void PairStays(const std::string& ticName, const platform::Failure& failure) {
   platform::SetColour(platform::kYellow);
   platform::PrintLine(text);
   platform::SetColour(platform::kGrey);
-  WriteSystemLog(Stamp() + " Op=Skip " + text);
+  WriteOpLine("Skip", text);
 }
 
 std::vector<std::string> MessageLines() {
@@ -133,7 +130,7 @@ bool MendMessageEnd() {
   if (code == platform::kOk && ended) return true;
   if (code == platform::kOk) code = platform::CodeOf(platform::CutFile(path, lastStart));
   if (code == platform::kOk) {
-    WriteSystemLog(Stamp() + " Op=Mend the last line of " + path + ", cut short, removed");
+    WriteOpLine("Mend", "the last line of " + path + ", cut short, removed");
     return true;
   }
   StopPosting({code, code == in.file.error ? "reading" : "mending", path});

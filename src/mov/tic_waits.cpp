@@ -23,10 +23,6 @@ constexpr size_t kRecordTimeColumn = 71;
 constexpr size_t kListingDateColumn = 27;
 constexpr size_t kListingTimeColumn = 37;
 
-std::string Stamp() {
-  return " " + ShortDate(platform::DateText()) + " " + HourMinute(platform::TimeText());
-}
-
 std::string NameOf(std::string_view line) {
   std::string_view name = line.substr(0, kNameWidth);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
@@ -108,7 +104,7 @@ Moment ArrivalOf(const std::string& ticName, const std::string& listingLine) {
 // The date of the last alarm line that placed `name` in the safe directory, or empty.
 std::string LastAlarmDate(const std::string& name) {
   platform::TextFile file;
-  if (platform::OpenForReading(file, Settings().INDEX_DIR + "S-ALARM.MSG"))
+  if (platform::OpenForReading(file, SafeAlarmPath(Settings().INDEX_DIR)))
     return {};
   const std::string placed = " " + name + " was placed in the Safe Directory";
   std::string line, date;
@@ -125,7 +121,7 @@ std::string LastAlarmDate(const std::string& name) {
 bool AlarmedBefore(const std::string& ticName, const Moment& since) {
   constexpr size_t kStampLength = 20;  // "On 02-14-94 at 21:06"
   platform::TextFile file;
-  if (platform::OpenForReading(file, Settings().INDEX_DIR + "S-ALARM.MSG"))
+  if (platform::OpenForReading(file, SafeAlarmPath(Settings().INDEX_DIR)))
     return false;
   const std::string waited = " " + ticName + " has waited more than ";
   std::string line;
@@ -163,8 +159,9 @@ void SayPairWaits(const std::string& ticName, const std::string& listingLine,
   std::string why = reason.empty() ? "it cannot go on yet" : reason;
   // The screen has 80 columns: the directory, the same for every TIC file, goes unsaid there.
   platform::PrintLine(ticName + " waits since " + since.text + ": " + why);
-  WriteSystemLog(Stamp() + " Op=Skip " + ticName + " stays in " + Settings().HOLD_DIR + ": " +
-                 why + "; waiting since " + since.text);
+  WriteOpLine("Skip",
+              ticName + " stays in " + Settings().HOLD_DIR + ": " + why + "; waiting since " +
+                  since.text);
   long long waited = Now().minutes - since.minutes;
   if (Settings().TIC_WAIT <= 0 || waited <= Settings().TIC_WAIT * 60) return;
   if (AlarmedBefore(ticName, since)) return;

@@ -20,7 +20,6 @@ namespace {
 using platform::FileErrorCode;
 using Why = std::optional<std::string>;  // why an operation failed; empty when it worked
 
-std::string D8() { return ShortDate(platform::DateText()); }
 std::string D5() { return MonthDay(platform::DateText()); }
 std::string T5() { return HourMinute(platform::TimeText()); }
 
@@ -43,7 +42,7 @@ TransferResult Failed(std::string_view origination, std::string_view name, const
   platform::SetColour(platform::kYellow);
   platform::PrintLine(text);
   platform::SetColour(platform::kGrey);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Fail " + text);
+  WriteOpLine("Fail", text);
   return TransferResult::Failed;
 }
 
@@ -67,57 +66,31 @@ Why Rename(const std::string& from, const Destination& to, bool replace = false)
   return RenameReason(failed->code, from, to);
 }
 
-// A copy never goes over a file of that name, also not one that the existence test took for
-// absence (one that cannot be read, a directory), except the older copy in the safe directory
-// that `replace` names, which goes only once the new copy is whole. One that reported success
-// but is short is taken back, so that the file is in one place.
-Why Copy(const std::string& from, const Destination& to, bool destinationTaken,
-         CopyOutcome& made, bool replace = false) {
-  std::string paths = from + " to " + to.shown;
-  if (destinationTaken) return Reason(platform::kFileExists, "copying", paths);
-  made = CopyChecked(from, to.path, replace);
-  std::string failure = CopyFailure(made);
-  if (failure.empty()) return {};
-  return failure + " copying " + paths + TakeBackCopy(made);
-}
-
-// Deletes the source of a finished copy, unless -K keeps it; a source that cannot be deleted
-// takes its copy back.
-Why DeleteSource(const std::string& source, const CopyOutcome& made) {
-  if (KeepSource()) return {};
-  std::optional<platform::Failure> failed = platform::DeleteFile(source);
-  if (!failed) return {};
-  return platform::FailureText(*failed) + TakeBackCopy(made);
-}
-
 // Copy, then the source deleted unless kept. A read-only source, which is never deleted, is
-// refused before anything is copied or replaced.
+// refused before anything is copied or replaced. A copy never goes over a file of that name,
+// also not one that the existence test took for absence (one that cannot be read, a directory),
+// except the older copy in the safe directory that `replace` names, which goes only once the new
+// copy is whole.
 Why CopyAndDelete(const std::string& from, const Destination& to, bool destinationTaken,
                   bool replace = false) {
   if (!KeepSource() && !destinationTaken)
     if (std::optional<platform::Failure> refused = SourceDeleteRefused(from))
       return platform::FailureText(*refused);
-  CopyOutcome made;
-  if (Why why = Copy(from, to, destinationTaken, made, replace)) return why;
-  return DeleteSource(from, made);
+  std::string paths = from + " to " + to.shown;
+  if (destinationTaken) return Reason(platform::kFileExists, "copying", paths);
+  std::optional<PlacingFailure> failed = CopyIntoPlace(from, to.path, KeepSource(), replace);
+  if (!failed) return {};
+  return failed->reason + (failed->copying ? " copying " + paths : " deleting " + from) +
+         failed->takeBack;
 }
 
 // An older file of that name in the safe directory makes way for the incoming one: an older
-// copy (`olderCopy`) is only shown to be replaceable, for the move or copy to replace it in one
-// step once the new file is whole; anything else of that name is deleted now. One that only
-// shares its DOS name stays: the move then refuses to go over it.
+// copy (`olderCopy`) is only shown to be replaceable (opened for appending), for the move or copy
+// to replace it in one step once the new file is whole.
 Why ClearSafeDirectory(const Destination& older, bool olderCopy) {
-  if (HoldsAnotherFile(older)) return {};
-  platform::TextFile file;
-  // Each failure names the file as lines name it.
-  if (std::optional<platform::Failure> failed = platform::OpenForAppending(file, older.path))
-    return Reason(failed->code, "opening", older.shown);
-  if (std::optional<platform::Failure> failed = platform::Close(file))
-    return Reason(failed->code, "closing", older.shown);
-  if (olderCopy) return {};
-  if (std::optional<platform::Failure> failed = platform::DeleteFile(older.path))
-    return Reason(failed->code, "deleting", older.shown);
-  return {};
+  std::optional<platform::Failure> failed = ClearSafeName(older, olderCopy, true);
+  if (!failed) return {};
+  return Reason(failed->code, failed->operation, failed->path);
 }
 
 // The file being carried: where it is, its DOS name, the line text for the MOV log, and the
@@ -134,8 +107,7 @@ struct Carried {
 TransferResult ReportMove(const Carried& file, const std::string& destination,
                           const Destination& to, const std::optional<platform::Failure>& renamed) {
   platform::PrintLine("Moving file to " + destination + file.name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Move " + file.name + " to " + destination +
-                 file.note);
+  WriteOpLine("Move", file.name + " to " + destination + file.note);
   if (renamed)
     return Failed(file.origination, file.name, RenameReason(renamed->code, file.source(), to));
   WriteMovLog(D5() + " " + T5() + " Move " + destination + std::string(file.logText));
@@ -145,22 +117,17 @@ TransferResult ReportMove(const Carried& file, const std::string& destination,
 TransferResult CopyInto(const Carried& file, const std::string& destination,
                         const Destination& to, bool destinationTaken) {
   platform::PrintLine("Copying file to " + destination + file.name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Copy " + file.name + " to " + destination +
-                 file.note);
+  WriteOpLine("Copy", file.name + " to " + destination + file.note);
   if (Why why = CopyAndDelete(file.source(), to, destinationTaken))
     return Failed(file.origination, file.name, *why);
   WriteMovLog(D5() + " " + T5() + " Copy " + destination + std::string(file.logText));
   return TransferResult::Copied;
 }
 
-// The system log line of a diversion says when an older copy in the safe directory went.
-std::string Replaced(bool olderCopy) { return olderCopy ? " (older copy replaced)" : ""; }
-
 TransferResult SafeMoveInto(const Carried& file, const std::string& safe, const Destination& to,
                             bool olderCopy) {
   platform::PrintLine("File exits moving file to " + safe + file.name);
-  WriteSystemLog(" " + D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
-                 Replaced(olderCopy));
+  WriteOpLine("Safe", file.name + " to " + safe + file.note + OlderCopyNote(olderCopy));
   NoteSafeAlarm(Settings().INDEX_DIR, file.name, file.source(), to.path, KeepSource());
   if (Why why = Rename(file.source(), to, olderCopy)) {
     EndSafeAlarmNote(Settings().INDEX_DIR);
@@ -175,8 +142,8 @@ TransferResult SafeMoveInto(const Carried& file, const std::string& safe, const 
 TransferResult SafeCopyInto(const Carried& file, const std::string& safe, const Destination& to,
                             bool olderCopy) {
   platform::PrintLine("File exits copying file to " + safe + file.name);
-  WriteSystemLog(D8() + " " + T5() + " Op=Safe " + file.name + " to " + safe + file.note +
-                 Replaced(olderCopy));
+  WriteSystemLog(OpLine("Safe", file.name + " to " + safe + file.note + OlderCopyNote(olderCopy))
+                     .substr(1));
   // The clearing has removed whatever was there but an older copy, which the copy replaces.
   NoteSafeAlarm(Settings().INDEX_DIR, file.name, file.source(), to.path, KeepSource());
   if (Why why = CopyAndDelete(file.source(), to, false, olderCopy)) {
@@ -196,8 +163,7 @@ TransferResult DivertToSafeDirectory(const Carried& file) {
   }
   if (safe.empty()) return TransferResult::NoSafeDirectory;
   Destination older = DestinationOf(safe, file.source(), file.name);
-  bool olderCopy = platform::GetFileInfo(older.path).kind == platform::FileKind::Regular &&
-                   !HoldsAnotherFile(older);
+  bool olderCopy = IsOlderSafeCopy(older, platform::GetFileInfo(file.source()));
   if (Why why = ClearSafeDirectory(older, olderCopy))
     return Failed(file.origination, file.name, *why);
   Destination to = DestinationOf(safe, file.source(), file.name);  // as the clearing left it

@@ -78,11 +78,6 @@ bool AllDigits(const char* text) {
   return true;
 }
 
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The access mode of an open descriptor, from the "flags:" line (octal) of its fdinfo.
 bool DescriptorWrites(const std::string& fdinfoPath) {
   int fd = sys::open(fdinfoPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -107,7 +102,7 @@ bool DescriptorWritesFile(const std::string& procDir, const char* fdName, const 
   ssize_t n = sys::readlink(link.c_str(), target, sizeof target - 1);
   if (n <= 0) return false;
   target[n] = '\0';
-  std::string name = BaseName(target);
+  std::string name = HostName(target);
   if (name != baseName && name != baseName + " (deleted)") return false;
   // The descriptor's link is followed on purpose: it leads to the open file itself.
   struct stat st;
@@ -187,7 +182,7 @@ ArrivalFacts LookAtArrival(std::string_view dosPath) {
   facts.file = InfoOf(st);
   facts.ownedByRun = st.st_uid == sys::geteuid();
   if (!p.alias.empty()) facts.aliasedHostName = HostName(p.host);
-  facts.openForWriting = answer == LeaseAnswer::Refused ? ScanForWriters(st, BaseName(p.host))
+  facts.openForWriting = answer == LeaseAnswer::Refused ? ScanForWriters(st, HostName(p.host))
                                                         : answer == LeaseAnswer::Writer;
   struct timespec now {};
   sys::clockGettime(CLOCK_REALTIME, &now);
@@ -206,7 +201,7 @@ bool FoundOpenForWriting(std::string_view dosPath) {
   int fd = OpenRegular(p.host, st);
   if (fd < 0) return false;
   sys::close(fd);
-  return ScanForWriters(st, BaseName(p.host));
+  return ScanForWriters(st, HostName(p.host));
 }
 
 bool SecondsSinceModified(std::string_view dosPath, double& seconds) {

@@ -159,16 +159,6 @@ FileErrorCode OffsetAfterLineEnd(const LineScan& scan, uint64_t count, uint64_t&
   return kAccessError;  // the file changed since it was scanned
 }
 
-FileErrorCode WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = sys::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return CodeForOpenFile(errno);
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return kOk;
-}
-
 // Bytes `from` to `to` of the scanned file, unchanged, to the end of `out`.
 FileErrorCode CopyBytes(const LineScan& scan, uint64_t from, uint64_t to, int out) {
   std::vector<char> buffer;

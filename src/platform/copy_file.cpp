@@ -41,12 +41,8 @@ FileErrorCode CopyContents(int in, int out, uint64_t size, uint64_t& copied) {
       n = sys::read(in, buffer.data(), want);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return CodeForOpenFile(errno);
-      for (ssize_t done = 0; done < n;) {
-        ssize_t w = sys::write(out, buffer.data() + done, static_cast<size_t>(n - done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) return CodeForOpenFile(errno);
-        done += w;
-      }
+      std::string_view got(buffer.data(), static_cast<size_t>(n));
+      if (FileErrorCode code = WriteAll(out, got)) return code;
     }
     if (n == 0) return kOk;
     copied += static_cast<uint64_t>(n);

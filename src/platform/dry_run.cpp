@@ -3,7 +3,8 @@
 // in memory, and later calls see the changes as if they had been made. A file the run creates or
 // writes lives in a memory file (memfd) of its own; a file the run renames or deletes is only
 // named elsewhere or hidden here; the disk is never written. The lines the run writes to its own
-// text files are shown on standard output instead (ShowFileLines).
+// text files are shown on standard output instead. The memory files are this layer's own store,
+// no part of the disk the layers below stand for: it creates and fills them itself.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,6 +28,7 @@
 
 #include "platform/dry_run.h"
 #include "platform/host_layers.h"
+#include "platform/state.h"
 #include "platform/terminal.h"
 
 namespace skav::platform {
@@ -51,6 +53,14 @@ struct Node {
   off_t backingFrom = 0;
   std::string name;      // the host path it has now
   std::string partial;   // bytes written after its last line end, not shown yet
+
+  Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  ~Node() {
+    if (memory >= 0) close(memory);
+    if (backing >= 0) close(backing);
+  }
 };
 
 // What a host path names in the dry run. Host: the file on disk under `hostPath` (its old name,
@@ -81,7 +91,7 @@ struct DryRunState {
   bool atLineStart = true;  // of standard output, for the marks
   bool showingFileLine = false;
 };
-DryRunState state;
+DryRunState& State() { return OwnState<DryRunState>(StatePart::DryRun); }
 
 constexpr char kMark[] = "dry run";
 
@@ -104,20 +114,20 @@ int Fail(int err) {
 }
 
 const std::string& WorkingDirectory(C c) {
-  if (state.workingDirectory.empty()) {
+  if (State().workingDirectory.empty()) {
     char buffer[PATH_MAX];
-    if (c.below->getcwd(*c.below, buffer, sizeof buffer)) state.workingDirectory = buffer;
+    if (c.below->getcwd(*c.below, buffer, sizeof buffer)) State().workingDirectory = buffer;
   }
-  return state.workingDirectory;
+  return State().workingDirectory;
 }
 
 // A directory as realpath names it, so that two spellings of one path meet in one entry.
 const std::string& RealDirectory(C c, const std::string& directory) {
-  auto it = state.resolved.find(directory);
-  if (it != state.resolved.end()) return it->second;
+  auto it = State().resolved.find(directory);
+  if (it != State().resolved.end()) return it->second;
   char buffer[PATH_MAX];
   const char* real = c.below->realpath(*c.below, directory.c_str(), buffer);
-  return state.resolved[directory] = real ? std::string(real) : directory;
+  return State().resolved[directory] = real ? std::string(real) : directory;
 }
 
 // The key of `path` (relative to `dirfd`): its directory's real path and its last name; empty
@@ -127,8 +137,8 @@ std::string Key(C c, int dirfd, const char* path) {
   if (!full.starts_with('/')) {
     std::string base = WorkingDirectory(c);
     if (dirfd != AT_FDCWD) {
-      auto it = state.directories.find(dirfd);
-      if (it == state.directories.end()) return {};
+      auto it = State().directories.find(dirfd);
+      if (it == State().directories.end()) return {};
       base = it->second;
     }
     full = base + "/" + full;
@@ -141,8 +151,8 @@ std::string Key(C c, int dirfd, const char* path) {
 }
 
 Entry* Find(const std::string& key) {
-  auto it = state.entries.find(key);
-  return it == state.entries.end() ? nullptr : &it->second;
+  auto it = State().entries.find(key);
+  return it == State().entries.end() ? nullptr : &it->second;
 }
 
 // The run's own entry for a path; nullptr when the run has not touched it.
@@ -180,9 +190,9 @@ int StatOfNode(C c, const Node& node, struct stat* st) {
 // What the run writes to its text files, shown instead.
 
 void ShowLine(const std::string& where, std::string_view line) {
-  state.showingFileLine = true;
+  State().showingFileLine = true;
   EmitText(std::string(kMark) + " " + where + ": " + std::string(line) + "\n");
-  state.showingFileLine = false;
+  State().showingFileLine = false;
 }
 
 std::vector<std::string> LinesOf(std::string_view bytes) {
@@ -265,10 +275,10 @@ void ShowReplacement(C c, const Node& node, const Entry& replaced) {
       ShowLine(node.name, line);
   }
   if (!old.empty()) {
-    state.showingFileLine = true;
+    State().showingFileLine = true;
     EmitText(std::string(kMark) + " " + node.name + " loses " + std::to_string(old.size()) +
              " line(s)\n");
-    state.showingFileLine = false;
+    State().showingFileLine = false;
   }
 }
 
@@ -288,8 +298,8 @@ int OpenNode(C c, const std::shared_ptr<Node>& node, int flags) {
     c.below->close(*c.below, fd);
     return Fail(err);
   }
-  state.open[fd] = node;
-  if (flags & O_APPEND) state.appending.insert(fd);
+  State().open[fd] = node;
+  if (flags & O_APPEND) State().appending.insert(fd);
   return fd;
 }
 
@@ -313,9 +323,9 @@ std::shared_ptr<Node> Created(C c, const std::string& key, mode_t mode) {
     return nullptr;
   std::shared_ptr<Node> node = NewNode(key);
   if (!node) return nullptr;
-  fchmod(node->memory, mode & ~state.umask & 07777);
+  fchmod(node->memory, mode & ~State().umask & 07777);
   node->device = directory.st_dev;
-  node->inode = state.nextInode++;
+  node->inode = State().nextInode++;
   node->owner = c.below->geteuid(*c.below);
   node->group = getegid();
   return node;
@@ -371,7 +381,7 @@ int OpenDirectory(C c, int dirfd, const char* path, int flags, mode_t mode) {
   if (fd >= 0 && dirfd == AT_FDCWD) {
     std::string full = std::string(path).starts_with('/') ? std::string(path)
                                                            : WorkingDirectory(c) + "/" + path;
-    state.directories[fd] = RealDirectory(c, full);
+    State().directories[fd] = RealDirectory(c, full);
   }
   return fd;
 }
@@ -404,24 +414,24 @@ int Openat(C c, int dirfd, const char* path, int flags, mode_t mode) {
     node = Created(c, key, mode);
   }
   if (!node) return -1;
-  state.entries[key] = Entry{Entry::Kind::Made, {}, node};
+  State().entries[key] = Entry{Entry::Kind::Made, {}, node};
   return OpenNode(c, node, flags & ~O_TRUNC);
 }
 
 int Close(C c, int fd) {
-  auto it = state.open.find(fd);
-  if (it != state.open.end()) {
+  auto it = State().open.find(fd);
+  if (it != State().open.end()) {
     std::shared_ptr<Node> node = it->second;
-    state.open.erase(it);
-    if (state.appending.erase(fd) > 0) ShowRest(*node);
+    State().open.erase(it);
+    if (State().appending.erase(fd) > 0) ShowRest(*node);
   }
-  state.directories.erase(fd);
+  State().directories.erase(fd);
   return c.below->close(*c.below, fd);
 }
 
 Node* NodeOf(int fd) {
-  auto it = state.open.find(fd);
-  return it == state.open.end() ? nullptr : it->second.get();
+  auto it = State().open.find(fd);
+  return it == State().open.end() ? nullptr : it->second.get();
 }
 
 
@@ -477,14 +487,14 @@ ssize_t NoteCopy(C c, int in, int out, Node& node, size_t size) {
 ssize_t CopyFileRange(C c, int in, off_t* inOffset, int out, size_t size) {
   Node* node = NodeOf(out);
   if (!node) return Fail(EBADF);  // every file the run writes lives in memory
-  if (!inOffset && !NodeOf(in) && !state.appending.count(out)) {
+  if (!inOffset && !NodeOf(in) && !State().appending.count(out)) {
     ssize_t noted = NoteCopy(c, in, out, *node, size);
     if (noted >= 0 || errno != 0) return noted;
   }
   if (Materialize(c, *node) != 0) return -1;
   off_t from = c.below->lseek(*c.below, out, 0, SEEK_CUR);
   ssize_t n = c.below->copyFileRange(*c.below, in, inOffset, out, size);
-  if (n > 0 && from >= 0 && state.appending.count(out)) {
+  if (n > 0 && from >= 0 && State().appending.count(out)) {
     std::string bytes(static_cast<size_t>(n), '\0');
     ssize_t got = c.below->pread(*c.below, out, bytes.data(), bytes.size(), from);
     ShowWritten(*node, std::string_view(bytes).substr(0, got > 0 ? static_cast<size_t>(got) : 0));
@@ -495,7 +505,7 @@ ssize_t CopyFileRange(C c, int in, off_t* inOffset, int out, size_t size) {
 ssize_t Write(C c, int fd, const void* data, size_t size) {
   if (Node* node = NodeOf(fd); node && Materialize(c, *node) != 0) return -1;
   ssize_t n = c.below->write(*c.below, fd, data, size);
-  if (Node* node = NodeOf(fd); node && n > 0 && state.appending.count(fd))
+  if (Node* node = NodeOf(fd); node && n > 0 && State().appending.count(fd))
     ShowWritten(*node, std::string_view(static_cast<const char*>(data), static_cast<size_t>(n)));
   return n;
 }
@@ -650,7 +660,7 @@ int Unlink(C c, const char* path) {
     return Fail(EISDIR);
   if (DirectoryWritable(c, DirectoryOf(key)) != 0) return -1;
   Forget(entry);
-  state.entries[key] = Entry{};
+  State().entries[key] = Entry{};
   return 0;
 }
 
@@ -676,8 +686,8 @@ int Name(C c, const char* from, const char* to, bool replace, bool keepOld) {
     if (keepOld) ++node.links;
   }
   if (taken) Forget(target);
-  state.entries[toKey] = source;
-  if (!keepOld) state.entries[fromKey] = Entry{};
+  State().entries[toKey] = source;
+  if (!keepOld) State().entries[fromKey] = Entry{};
   return 0;
 }
 
@@ -712,20 +722,20 @@ DIR* Opendir(C c, const char* path) {
   std::string prefix = RealDirectory(c, full);
   if (prefix != "/") prefix += "/";
   Listing listing;
-  for (auto it = state.entries.lower_bound(prefix);
-       it != state.entries.end() && it->first.starts_with(prefix); ++it) {
+  for (auto it = State().entries.lower_bound(prefix);
+       it != State().entries.end() && it->first.starts_with(prefix); ++it) {
     std::string name = it->first.substr(prefix.size());
     if (name.find('/') != std::string::npos) continue;
     listing.hidden.insert(name);
     if (it->second.kind != Entry::Kind::Gone) listing.added.push_back(EntryNamed(c, name, it->second));
   }
-  state.listings[directory] = std::move(listing);
+  State().listings[directory] = std::move(listing);
   return directory;
 }
 
 struct dirent* Readdir(C c, DIR* directory) {
-  auto it = state.listings.find(directory);
-  if (it == state.listings.end()) return c.below->readdir(*c.below, directory);
+  auto it = State().listings.find(directory);
+  if (it == State().listings.end()) return c.below->readdir(*c.below, directory);
   Listing& listing = it->second;
   while (struct dirent* e = c.below->readdir(*c.below, directory))
     if (!listing.hidden.count(e->d_name)) return e;
@@ -734,13 +744,14 @@ struct dirent* Readdir(C c, DIR* directory) {
 }
 
 int Closedir(C c, DIR* directory) {
-  state.listings.erase(directory);
+  State().listings.erase(directory);
   return c.below->closedir(*c.below, directory);
 }
 
 }  // namespace
 
 HostCalls DryRunLayer(const HostCalls& below) {
+  DryRunState& state = State();
   state = DryRunState{};
   state.umask = umask(0);
   umask(state.umask);
@@ -773,16 +784,16 @@ HostCalls DryRunLayer(const HostCalls& below) {
 }
 
 std::string DryRunMarked(std::string_view text) {
-  if (state.showingFileLine) {
-    std::string line = state.atLineStart ? std::string(text) : "\n" + std::string(text);
-    state.atLineStart = true;
+  if (State().showingFileLine) {
+    std::string line = State().atLineStart ? std::string(text) : "\n" + std::string(text);
+    State().atLineStart = true;
     return line;
   }
   std::string marked;
   for (char ch : text) {
-    if (state.atLineStart) marked += ch == '\n' ? std::string(kMark) + ":" : std::string(kMark) + ": ";
+    if (State().atLineStart) marked += ch == '\n' ? std::string(kMark) + ":" : std::string(kMark) + ": ";
     marked += ch;
-    state.atLineStart = ch == '\n';
+    State().atLineStart = ch == '\n';
   }
   return marked;
 }

@@ -23,19 +23,9 @@ namespace {
 constexpr size_t kChunk = 1 << 16;
 
 FileErrorCode Flush(TextFile& file) {
-  size_t done = 0;
-  while (done < file.buffer.size()) {
-    ssize_t n = sys::write(file.fd, file.buffer.data() + done, file.buffer.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      file.buffer.clear();
-      return CodeForOpenFile(err);
-    }
-    done += static_cast<size_t>(n);
-  }
+  FileErrorCode code = WriteAll(file.fd, file.buffer);
   file.buffer.clear();
-  return kOk;
+  return code;
 }
 
 // DOS refuses to write or delete a read-only file, whoever asks; so does SKAV, even as root.
@@ -59,6 +49,36 @@ int StatOf(const HostPath& p, const LastComponent& last, struct stat& st) {
 }
 
 }  // namespace
+
+FileErrorCode WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = sys::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return CodeForOpenFile(errno);
+    if (n == 0) return CodeForOpenFile(EIO);
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return kOk;
+}
+
+TextRead ReadText(int fd, char* into, size_t room) {
+  TextRead read;
+  ssize_t n;
+  do {
+    n = sys::read(fd, into, room);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    read.ended = true;
+    if (n < 0) read.error = CodeForOpenFile(errno);
+    return read;
+  }
+  read.got = static_cast<size_t>(n);
+  if (const void* eof = std::memchr(into, '\x1A', read.got)) {
+    read.got = static_cast<size_t>(static_cast<const char*>(eof) - into);
+    read.ended = read.ctrlZ = true;
+  }
+  return read;
+}
 
 void StartTextFile(TextFile& file, TextFile::Mode mode, int fd, std::string_view dosPath) {
   file.mode = mode;
@@ -114,23 +134,11 @@ bool Fill(TextFile& file) {
   }
   size_t old = file.buffer.size();
   file.buffer.resize(old + kChunk);
-  ssize_t n;
-  do {
-    n = sys::read(file.fd, file.buffer.data() + old, kChunk);
-  } while (n < 0 && errno == EINTR);
-  if (n <= 0) {
-    file.buffer.resize(old);
-    file.atEnd = true;
-    if (n < 0) file.error = CodeForOpenFile(errno);
-    return false;
-  }
-  size_t got = static_cast<size_t>(n);
-  if (const void* eof = std::memchr(file.buffer.data() + old, '\x1A', got)) {
-    got = static_cast<size_t>(static_cast<const char*>(eof) - (file.buffer.data() + old));
-    file.atEnd = true;
-  }
-  file.buffer.resize(old + got);
-  return true;
+  TextRead read = ReadText(file.fd, file.buffer.data() + old, kChunk);
+  file.buffer.resize(old + read.got);
+  file.atEnd = read.ended;
+  file.error = read.error;
+  return read.got > 0;
 }
 
 }  // namespace
@@ -173,9 +181,7 @@ bool ReadLine(TextFile& file, std::string& line) {
     const void* lf = std::memchr(b.data() + scanFrom, '\n', b.size() - scanFrom);
     if (lf) {
       size_t stop = static_cast<size_t>(static_cast<const char*>(lf) - b.data());
-      size_t length = stop - file.position;
-      if (length > 0 && b[stop - 1] == '\r') --length;
-      line.assign(b, file.position, length);
+      line = LineBeforeEnd(std::string_view(b).substr(file.position, stop - file.position));
       file.position = stop + 1;
       return true;
     }

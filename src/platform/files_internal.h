@@ -32,6 +32,25 @@ FileErrorCode OpenRegular(const std::string& hostPath, int flags, int& fd, struc
 // Makes `file` the open text file of descriptor `fd`, opened with `dosPath`.
 void StartTextFile(TextFile& file, TextFile::Mode mode, int fd, std::string_view dosPath);
 
+// Writes all of `bytes` to descriptor `fd`, going on after an interrupted or partial write: kOk,
+// or the code of the write's error (a write that takes nothing counts as an I/O error).
+FileErrorCode WriteAll(int fd, std::string_view bytes);
+
+// One read of a text file: up to `room` bytes into `into`, of which only those before a Ctrl-Z
+// count, for a Ctrl-Z ends the text.
+struct TextRead {
+  size_t got = 0;          // the text bytes read
+  bool ended = false;      // the end of the file, a Ctrl-Z or an error: nothing more to read
+  bool ctrlZ = false;      // a Ctrl-Z ended it
+  FileErrorCode error = kOk;
+};
+TextRead ReadText(int fd, char* into, size_t room);
+
+// The text of a line from the bytes before its LF: a CR just before the LF is part of the line end.
+inline std::string_view LineBeforeEnd(std::string_view bytes) {
+  return bytes.ends_with('\r') ? bytes.substr(0, bytes.size() - 1) : bytes;
+}
+
 // Closes a descriptor: kOk, or the code of its error (EINTR leaves it closed: no error).
 FileErrorCode CloseDescriptor(int fd);
 
@@ -54,9 +73,6 @@ long ScratchNamePid(std::string_view name);
 
 // Moves host file `from` to `to` in one step, never replacing `to`; -1 with errno set on failure.
 int RenameNoReplace(const std::string& from, const std::string& to);
-
-// The directory part of a DOS path, up to and including its last separator or drive colon.
-std::string DosDirectoryPart(std::string_view dosPath);
 
 // CopyOpenFile's code for a copy that did not get the source whole (it changed meanwhile).
 constexpr FileErrorCode kCopyNotWhole = -1;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files_internal.h"
 #include "platform/host_calls.h"
 #include "platform/platform.h"
 #include "platform/paths_internal.h"
@@ -184,11 +185,7 @@ int FinishRun(int status) {
                     O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0) {
       sys::fcntl(fd, F_SETFL, sys::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      for (size_t done = 0; done < dump.size();) {
-        ssize_t n = sys::write(fd, dump.data() + done, dump.size() - done);
-        if (n <= 0) break;  // the dump is a courtesy to tests and demos: nothing to report
-        done += static_cast<size_t>(n);
-      }
+      (void)WriteAll(fd, dump);  // the dump is a courtesy to tests and demos: nothing to report
       sys::close(fd);
     }
   }

@@ -13,20 +13,7 @@ namespace skav::platform {
 
 namespace {
 
-std::vector<std::string> Words(std::string_view line) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : line) {
-    if (c == ' ' || c == '\t') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
+std::vector<std::string> Words(std::string_view line) { return SplitOn(line, " \t"); }
 
 // Splits "> target" off the words; "" when there is none.
 std::string TakeRedirection(std::vector<std::string>& words, bool& redirected) {

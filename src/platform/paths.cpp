@@ -29,20 +29,7 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-std::vector<std::string> SplitComponents(std::string_view path) {
-  std::vector<std::string> parts;
-  std::string current;
-  for (char c : path) {
-    if (IsSeparator(c)) {
-      if (!current.empty()) parts.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) parts.push_back(current);
-  return parts;
-}
+std::vector<std::string> SplitComponents(std::string_view path) { return SplitOn(path, "\\/"); }
 
 std::string Canonical(const std::string& path) {
   char resolved[PATH_MAX];
@@ -298,6 +285,28 @@ HostPath ResolvePath(std::string_view dos, LastComponent& last) {
 }
 
 bool SameDrive(std::string_view a, std::string_view b) { return a.substr(0, 3) == b.substr(0, 3); }
+
+std::vector<std::string> SplitOn(std::string_view text, std::string_view breaks) {
+  std::vector<std::string> parts;
+  std::string current;
+  for (char c : text) {
+    if (breaks.find(c) != std::string_view::npos) {
+      if (!current.empty()) parts.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) parts.push_back(current);
+  return parts;
+}
+
+std::string DosDirectoryPart(std::string_view dosPath) {
+  size_t last = dosPath.find_last_of("\\/");
+  if (last != std::string_view::npos) return std::string(dosPath.substr(0, last + 1));
+  if (dosPath.size() >= 2 && dosPath[1] == ':') return std::string(dosPath.substr(0, 2));
+  return {};
+}
 
 std::string DosName(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);

@@ -24,6 +24,10 @@ inline std::string UpperText(std::string_view text) {
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
+// The parts of `text` between any of the characters of `breaks`, empty parts left out:
+// the components of a path, the words of a command line.
+std::vector<std::string> SplitOn(std::string_view text, std::string_view breaks);
+
 // A character of the DOS set: letters, digits and !#$%&'()-@^_`{}~.
 bool IsDosCharacter(char c);
 

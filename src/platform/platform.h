@@ -361,6 +361,11 @@ std::string UnlistedReasonText(UnlistedReason reason);
 // True when the two DOS paths lie on the same drive (their first three characters agree).
 bool SameDrive(std::string_view a, std::string_view b);
 
+// The directory part of a DOS path: up to and including its last separator ("C:\BBS\IDX\"),
+// else its drive ("D:" of "D:SKAV.LOG"), else "" (the current directory). A colon anywhere but
+// after a leading drive letter belongs to a host name.
+std::string DosDirectoryPart(std::string_view dosPath);
+
 // The letter of the current drive ('C' when no mapped drive holds the working directory).
 char CurrentDrive();
 
@@ -626,6 +631,11 @@ struct FileInfo {
 };
 
 FileInfo GetFileInfo(std::string_view dosPath);
+
+// True when two looks found one and the same file (nothing found is no file).
+inline bool SameFile(const FileInfo& a, const FileInfo& b) {
+  return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
 
 // Cuts a regular file (never a link) back to its first `size` bytes; a shorter file stays as it
 // is. Needs no free space, so a file left half-written by a full disk can always be mended.

@@ -22,6 +22,7 @@
 
 #include "platform/host_calls.h"
 #include "platform/host_layers.h"
+#include "platform/paths_internal.h"
 #include "platform/state.h"
 
 namespace skav::platform {
@@ -74,12 +75,6 @@ std::optional<Inode> InodeOf(int fd) {
   return Inode{st.st_dev, st.st_ino};
 }
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string ReadWhole(const std::string& path) {
   std::string bytes;
   int fd = Below().openat(Below(), AT_FDCWD, path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
@@ -112,7 +107,7 @@ void BeforeWrite(int fd, const std::string& path) {
 void Note(NameChange change, const std::vector<std::string>& paths) {
   if (Cut().rules.namesAtOnce) return;
   for (const std::string& path : paths)
-    if (std::optional<Inode> dir = InodeAt(DirectoryOf(path))) change.directories.insert(*dir);
+    if (std::optional<Inode> dir = InodeAt(HostDirectory(path))) change.directories.insert(*dir);
   Cut().names.push_back(std::move(change));
 }
 

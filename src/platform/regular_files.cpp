@@ -51,11 +51,6 @@ FileErrorCode CreateScratchBeside(std::string_view besideDosPath, int& fd,
 
 }  // namespace
 
-std::string DosDirectoryPart(std::string_view dosPath) {
-  size_t end = dosPath.find_last_of("\\/:");
-  return std::string(end == std::string_view::npos ? std::string_view() : dosPath.substr(0, end + 1));
-}
-
 FileKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::Regular;
   if (S_ISDIR(mode)) return FileKind::Directory;

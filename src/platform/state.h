@@ -26,6 +26,7 @@ enum class StatePart {
   Names,       // directory_names.cpp
   Changes,     // change_layer.cpp
   PowerCut,    // power_cut.cpp
+  DryRun,      // dry_run.cpp
   Stack,       // host_calls.cpp
   Count
 };

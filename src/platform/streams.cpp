@@ -31,23 +31,12 @@ bool Refill(LineStream& s) {
     s.begin = 0;
   }
   if (s.filled == s.buffer.size()) return true;  // full: the caller moves on through the line
-  ssize_t n;
-  do {
-    n = sys::read(s.file.fd, s.buffer.data() + s.filled, s.buffer.size() - s.filled);
-  } while (n < 0 && errno == EINTR);
-  if (n <= 0) {
-    s.atEnd = true;
-    if (n < 0) s.file.error = CodeForOpenFile(errno);
-    return false;
-  }
-  size_t got = static_cast<size_t>(n);
-  if (const void* eof = std::memchr(s.buffer.data() + s.filled, '\x1A', got)) {
-    got = static_cast<size_t>(static_cast<const char*>(eof) - (s.buffer.data() + s.filled));
-    s.atEnd = true;
-    s.cut = true;
-  }
-  s.filled += got;
-  return true;
+  TextRead read = ReadText(s.file.fd, s.buffer.data() + s.filled, s.buffer.size() - s.filled);
+  s.filled += read.got;
+  s.atEnd = read.ended;
+  s.cut = read.ctrlZ;
+  s.file.error = read.error;
+  return read.got > 0;
 }
 
 // A line longer than the buffer: its head is kept aside while the rest passes through the
@@ -83,21 +72,10 @@ bool NextLongLine(LineStream& s, StreamLine& line) {
   return true;
 }
 
-FileErrorCode WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = sys::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return CodeForOpenFile(errno);
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return kOk;
-}
-
 // Bytes `from` to `to` of the stream's file to the end of `out`, pending output first: by the
 // kernel where it can copy between the two files, else read and written.
 FileErrorCode AppendBytes(const LineStream& in, uint64_t from, uint64_t to, TextFile& out) {
-  if (FileErrorCode code = WriteAll(out.fd, out.buffer.data(), out.buffer.size())) return code;
+  if (FileErrorCode code = WriteAll(out.fd, out.buffer)) return code;
   out.buffer.clear();
   bool kernel = true;
   std::vector<char> buffer;
@@ -119,7 +97,7 @@ FileErrorCode AppendBytes(const LineStream& in, uint64_t from, uint64_t to, Text
       n = sys::pread(in.file.fd, buffer.data(), want, static_cast<off_t>(from));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return CodeForOpenFile(errno);
-      if (FileErrorCode code = WriteAll(out.fd, buffer.data(), static_cast<size_t>(n))) return code;
+      if (FileErrorCode code = WriteAll(out.fd, std::string_view(buffer.data(), static_cast<size_t>(n)))) return code;
     }
     if (n == 0) return kAccessError;  // the file shrank while it was read
     from += static_cast<uint64_t>(n);
@@ -162,9 +140,9 @@ bool NextLine(LineStream& s, StreamLine& line) {
     const char* data = s.buffer.data();
     if (const void* lf = std::memchr(data + scanFrom, '\n', s.filled - scanFrom)) {
       size_t stop = static_cast<size_t>(static_cast<const char*>(lf) - data);
-      line.crLf = stop > s.begin && data[stop - 1] == '\r';
-      size_t length = stop - s.begin - (line.crLf ? 1 : 0);
-      line.text = std::string_view(data + s.begin, length);
+      line.text = LineBeforeEnd(std::string_view(data + s.begin, stop - s.begin));
+      size_t length = line.text.size();
+      line.crLf = length < stop - s.begin;
       line.whole = true;
       line.start = s.offset + s.begin;
       line.end = line.start + length;

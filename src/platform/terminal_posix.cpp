@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dry_run.h"
+#include "platform/files_internal.h"
 #include "platform/host_calls.h"
 #include "platform/platform.h"
 #include "platform/state.h"
@@ -32,15 +33,8 @@ struct Terminal {
 
 Terminal& TheTerminal() { return OwnState<Terminal>(StatePart::Terminal); }
 
-void WriteAll(const char* data, size_t size, int fd = STDOUT_FILENO) {
-  while (size > 0) {
-    ssize_t n = sys::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a closed standard output loses the screen text, nothing else
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
+// A closed standard output loses the screen text, nothing else.
+void WriteOut(std::string_view text, int fd = STDOUT_FILENO) { (void)WriteAll(fd, text); }
 
 void PutTerminalBack() {
   Terminal& t = TheTerminal();
@@ -50,7 +44,7 @@ void PutTerminalBack() {
   }
   if (t.screenTaken) {
     static const char reset[] = "\x1b[r\x1b[0m\x1b[25;1H\r\n";
-    WriteAll(reset, sizeof reset - 1);
+    WriteOut({reset, sizeof reset - 1});
     t.screenTaken = false;
   }
 }
@@ -58,7 +52,7 @@ void PutTerminalBack() {
 void WritePending() {
   std::string& pending = TheTerminal().pending;
   if (pending.empty()) return;
-  WriteAll(pending.data(), pending.size());
+  WriteOut(pending);
   pending.clear();
 }
 
@@ -79,12 +73,12 @@ bool TimeLeft(const struct timespec& deadline, struct timespec& left) {
 
 void WriteStandardOutput(std::string_view line) {
   std::string text = std::string(line) + "\n";
-  WriteAll(text.data(), text.size());
+  WriteOut(text);
 }
 
 void WriteStandardError(std::string_view line) {
   std::string text = std::string(line) + "\n";
-  WriteAll(text.data(), text.size(), STDERR_FILENO);
+  WriteOut(text, STDERR_FILENO);
 }
 
 void FlushOutput() {

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "services/file_idioms.h"
 #include "services/notes.h"
+#include "services/own_files.h"
 #include "services/placement.h"
 
 namespace skav {
@@ -21,7 +22,7 @@ constexpr size_t kAlarmNoteLines = 5;
 constexpr std::string_view kAlarmEnd = " was placed in the Safe Directory";
 
 std::string AlarmNotePath(std::string_view indexDir) {
-  return std::string(indexDir) + "SKAVALM.NOT";
+  return std::string(indexDir) + kAlarmNoteName;
 }
 
 // Why the note is not followed; empty when it may be.
@@ -37,7 +38,7 @@ std::string AlarmNoteFault(const std::vector<std::string>& note, const RunPlaces
   places.push_back(run.inbound);
   if (!InDirectories(note[3], places))
     return note[3] + " is outside SATELITE_IN, HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
-  if (SameDirectory(DirectoryOf(note[3]), DirectoryOf(note[1])))
+  if (SameDirectory(platform::DosDirectoryPart(note[3]), platform::DosDirectoryPart(note[1])))
     return "its source and destination are one directory";
   return {};
 }

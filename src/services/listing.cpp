@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/platform.h"
+#include "services/own_files.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -49,7 +50,7 @@ void WriteListing(const std::vector<std::string>& listing, const std::string& pa
 }  // namespace
 
 std::string ListingPath(std::string_view indexDir) {
-  return std::string(indexDir) + "ASKAVDIR.TMP";
+  return std::string(indexDir) + kListingName;
 }
 
 void RunListingDir(std::string_view indexDir, std::string_view what) {
@@ -67,7 +68,7 @@ void ReportLeftForLater(long long count) {
 std::vector<std::string> BuildDirListing(std::string_view layout, std::string_view indexDir,
                                          long long* leftForLater) {
   const std::string listing = ListingPath(indexDir);
-  const std::string scratch = std::string(indexDir) + "XSKAVDIR.TMP";
+  const std::string scratch = std::string(indexDir) + kListingScratchName;
   DeleteIfPresent(scratch);
   Must(platform::RenameFile(listing, scratch));
   std::vector<std::string> lines = ConvertDirOutput(scratch, layout);

@@ -48,7 +48,7 @@ std::string DistrustOf(const std::string& path, const platform::FileInfo& note) 
     return "it belongs to user " + std::to_string(note.owner) + ", not to this run's user " +
            std::to_string(user);
   if (note.permissions & kWritableByOthers) return "other users can write it";
-  std::string directory = DirectoryOf(path);
+  std::string directory = platform::DosDirectoryPart(path);
   platform::FileInfo place = platform::DirectoryInfo(directory.empty() ? "." : directory);
   // A group that shares the tree (the mailer's and the sysop's) cannot make a file the run's
   // user owns; anyone else could replace the note unless the sticky bit of the run's user stops it.
@@ -222,15 +222,8 @@ std::vector<std::string> NoteDirectories(const RunPlaces& places) {
   return {places.hold, places.toss, places.safe, places.index};
 }
 
-std::string DirectoryOf(std::string_view path) {
-  size_t last = path.find_last_of("\\/");
-  if (last != std::string_view::npos) return std::string(path.substr(0, last + 1));
-  if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2));
-  return {};
-}
-
 bool InDirectories(std::string_view path, const std::vector<std::string>& directories) {
-  std::string directory = DirectoryOf(path);
+  std::string directory = platform::DosDirectoryPart(path);
   std::string_view name = path.substr(directory.size());
   if (name.empty() || name == "." || name == "..") return false;
   std::string host = HostDirectory(directory);

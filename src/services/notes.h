@@ -100,9 +100,6 @@ bool InDirectories(std::string_view path, const std::vector<std::string>& direct
 // True when two DOS directories are one directory as the host resolves them.
 bool SameDirectory(std::string_view a, std::string_view b);
 
-// The directory part of a DOS path, separator included ("C:\BBS\", "D:"); "" for a bare name.
-std::string DirectoryOf(std::string_view path);
-
 // How many of the first lines of `wanted` already stand at the end of `lines`, in order: a step
 // that appends `wanted` and was cut short then appends only the rest.
 size_t LinesAlreadyAtEnd(const std::vector<std::string>& lines,

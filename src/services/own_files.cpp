@@ -11,15 +11,8 @@ namespace skav {
 
 namespace {
 
-// The directory part of a DOS path, up to and including its last separator or drive colon.
-std::string DirectoryOf(std::string_view path) {
-  size_t end = path.find_last_of("\\/:");
-  return end == std::string_view::npos ? std::string() : std::string(path.substr(0, end + 1));
-}
-
 std::string LastComponent(std::string_view path) {
-  size_t end = path.find_last_of("\\/:");
-  return std::string(end == std::string_view::npos ? path : path.substr(end + 1));
+  return std::string(path.substr(platform::DosDirectoryPart(path).size()));
 }
 
 // The directory itself, whatever the spelling of its path ("" is the current directory).
@@ -27,38 +20,34 @@ platform::FileInfo DirectoryInfo(std::string_view directory) {
   return platform::GetFileInfo(directory.empty() ? std::string(".") : std::string(directory) + ".");
 }
 
-bool SameFile(const platform::FileInfo& a, const platform::FileInfo& b) {
-  return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
-}
-
 std::vector<std::pair<std::string, std::string>> OwnPaths(const RunPlaces& s) {
   const std::string& index = s.index;
   return {
       {s.configPath, "configuration file"},
       {s.indexFile, "duplicate index"},
-      {DirectoryOf(s.indexFile) + "XSKAVIDX.TMP", "working copy of the index"},
+      {platform::DosDirectoryPart(s.indexFile) + kIndexScratchName, "working copy of the index"},
       {HostNameFilePath(s.indexFile), "host-name file of the index"},
-      {index + "BACKUP.IDX", "backup index"},
-      {index + "BACKUP.OWN", "note on the backup index"},
-      {index + "XBACKUP.TMP", "working copy of a note"},
+      {index + kBackupIndexName, "backup index"},
+      {index + kBackupNoteName, "note on the backup index"},
+      {index + kNoteScratchName, "working copy of a note"},
       {s.systemLog, "system log"},
       {s.movLog, "MOV log"},
       {s.uploadLog, "upload master log"},
-      {s.sem + "SKAV.BSY", "busy semaphore"},
-      {s.sem + "RUNBBS.NOW", "BBS start semaphore"},
-      {index + "ASKAVDIR.TMP", "directory listing"},
-      {index + "XSKAVDIR.TMP", "working copy of the listing"},
+      {s.sem + kBusySemaphoreName, "busy semaphore"},
+      {s.sem + kBbsStartName, "BBS start semaphore"},
+      {index + kListingName, "directory listing"},
+      {index + kListingScratchName, "working copy of the listing"},
       {s.uploadList, "upload list"},
-      {index + "S-UPLD.TMP", "copy of the upload list"},
-      {index + "RECEIVED.NOT", "list of files awaited"},
-      {index + "FREQTHEM.NOW", "list of files requested"},
-      {index + "S-ALARM.MSG", "safe-directory alarm"},
-      {index + "STIC.MSG", "posting message"},
-      {index + "SKAVDUP.NOT", "note of a record on its way"},
-      {index + "SKAVUPL.NOT", "note of an upload list's rotation"},
-      {index + "SKAVTIC.NOT", "note of a TIC pair on its way"},
-      {index + "SKAVMSG.NOT", "note of an unfinished posting message"},
-      {index + "SKAVALM.NOT", "note of a safe-directory alarm"},
+      {index + kUploadCopyName, "copy of the upload list"},
+      {index + kReceivedNotName, "list of files awaited"},
+      {index + kFreqThemNowName, "list of files requested"},
+      {index + kSafeAlarmName, "safe-directory alarm"},
+      {index + kPostingMessageName, "posting message"},
+      {index + kRecordNoteName, "note of a record on its way"},
+      {index + kRotationNoteName, "note of an upload list's rotation"},
+      {index + kPairNoteName, "note of a TIC pair on its way"},
+      {index + kMessageNoteName, "note of an unfinished posting message"},
+      {index + kAlarmNoteName, "note of a safe-directory alarm"},
   };
 }
 
@@ -67,8 +56,9 @@ std::vector<std::pair<std::string, std::string>> OwnPaths(const RunPlaces& s) {
 std::string HostNameFilePath(const std::string& index) {
   size_t last = index.find_last_of("\\/:");
   size_t dot = index.rfind('.');
-  if (dot == std::string::npos || (last != std::string::npos && dot < last)) return index + ".LFN";
-  return index.substr(0, dot) + ".LFN";
+  if (dot == std::string::npos || (last != std::string::npos && dot < last))
+    return index + kHostNameFileExtension;
+  return index.substr(0, dot) + kHostNameFileExtension;
 }
 
 std::vector<OwnFile> FindOwnFiles(const RunPlaces& places, std::string_view directory) {
@@ -82,7 +72,7 @@ std::vector<OwnFile> FindOwnFiles(const RunPlaces& places, std::string_view dire
     file.exists = info.exists;
     file.device = info.device;
     file.inode = info.inode;
-    if (SameFile(DirectoryInfo(DirectoryOf(path)), listed)) {
+    if (platform::SameFile(DirectoryInfo(platform::DosDirectoryPart(path)), listed)) {
       std::string dosName = info.exists ? platform::DosName(path) : std::string();
       file.dosName = dosName.empty() ? UpperCase(LastComponent(path)) : dosName;
     }

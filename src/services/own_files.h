@@ -16,6 +16,28 @@
 
 namespace skav {
 
+// The names of the own files that lie in the directories of the settings, each spelled here
+// alone: the code that writes a file and the look for own files use the same name.
+inline constexpr char kIndexScratchName[] = "XSKAVIDX.TMP";      // beside the index
+inline constexpr char kHostNameFileExtension[] = ".LFN";         // beside the index
+inline constexpr char kBackupIndexName[] = "BACKUP.IDX";         // INDEX_DIR, like those below
+inline constexpr char kBackupNoteName[] = "BACKUP.OWN";
+inline constexpr char kNoteScratchName[] = "XBACKUP.TMP";
+inline constexpr char kListingName[] = "ASKAVDIR.TMP";
+inline constexpr char kListingScratchName[] = "XSKAVDIR.TMP";
+inline constexpr char kUploadCopyName[] = "S-UPLD.TMP";
+inline constexpr char kReceivedNotName[] = "RECEIVED.NOT";
+inline constexpr char kFreqThemNowName[] = "FREQTHEM.NOW";
+inline constexpr char kSafeAlarmName[] = "S-ALARM.MSG";
+inline constexpr char kPostingMessageName[] = "STIC.MSG";
+inline constexpr char kRecordNoteName[] = "SKAVDUP.NOT";
+inline constexpr char kRotationNoteName[] = "SKAVUPL.NOT";
+inline constexpr char kPairNoteName[] = "SKAVTIC.NOT";
+inline constexpr char kMessageNoteName[] = "SKAVMSG.NOT";
+inline constexpr char kAlarmNoteName[] = "SKAVALM.NOT";
+inline constexpr char kBusySemaphoreName[] = "SKAV.BSY";          // SEM_DIR
+inline constexpr char kBbsStartName[] = "RUNBBS.NOW";             // SEM_DIR
+
 struct OwnFile {
   std::string what;        // "configuration file"
   std::string dosName;     // the name DIR lists it under in the pass's directory; empty: elsewhere

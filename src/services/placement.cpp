@@ -5,6 +5,7 @@
 #include "services/placement.h"
 
 #include "platform/platform.h"
+#include "services/own_files.h"
 #include "services/system_log.h"
 #include "services/text.h"
 
@@ -24,6 +25,10 @@ std::optional<platform::Failure> AppendAlarmLine(const std::string& path, const 
 
 }  // namespace
 
+bool PathCanCarry(std::string_view hostName) {
+  return hostName.find_first_of("\\\r\n\x1A") == std::string_view::npos;
+}
+
 Destination DestinationOf(const std::string& directory, const std::string& sourcePath,
                           std::string_view name, const std::string* aliasedHostName) {
   Destination to;
@@ -35,7 +40,7 @@ Destination DestinationOf(const std::string& directory, const std::string& sourc
     return to;
   }
   to.aliased = true;
-  if (to.hostName.find_first_of("\\\r\n\x1A") != std::string::npos) return to;
+  if (!PathCanCarry(to.hostName)) return to;
   std::string byHostName = directory + to.hostName;
   // An aliased valid DOS name is a case twin of another name of its directory.
   to.exactName = platform::IsDosName(to.hostName);
@@ -74,7 +79,7 @@ std::string TakeBackCopy(const CopyOutcome& outcome) {
   if (outcome.copyPath.empty() || outcome.copy.kind != platform::FileKind::Regular) return "";
   platform::FileInfo there = platform::GetFileInfo(outcome.copyPath);
   // Whatever took its place meanwhile is not the copy.
-  if (there.device != outcome.copy.device || there.inode != outcome.copy.inode) return "";
+  if (!platform::SameFile(there, outcome.copy)) return "";
   std::optional<platform::Failure> failed = platform::DeleteFile(outcome.copyPath);
   if (!failed) return "";
   return "; the copy stays too: " + platform::FailureText(*failed);
@@ -87,13 +92,59 @@ std::optional<platform::Failure> SourceDeleteRefused(const std::string& source) 
   return {};
 }
 
-std::string SafeAlarmPath(std::string_view indexDir) {
-  return std::string(indexDir) + "S-ALARM.MSG";
+std::optional<PlacingFailure> CopyIntoPlace(const std::string& from, const std::string& to,
+                                            bool keep, bool replace) {
+  CopyOutcome made = CopyChecked(from, to, replace);
+  std::string failure = CopyFailure(made);
+  if (!failure.empty()) return PlacingFailure{true, failure, TakeBackCopy(made)};
+  if (keep) return std::nullopt;
+  std::optional<platform::Failure> failed = platform::DeleteFile(from);
+  if (!failed) return std::nullopt;
+  return PlacingFailure{false, platform::ErrorText(failed->code), TakeBackCopy(made)};
 }
 
-std::string SafeAlarmLine(std::string_view fileName) {
+bool IsOlderSafeCopy(const Destination& older, const platform::FileInfo& incoming) {
+  platform::FileInfo there = platform::GetFileInfo(older.path);
+  return there.kind == platform::FileKind::Regular && !there.readOnly &&
+         !platform::SameFile(there, incoming) && !HoldsAnotherFile(older);
+}
+
+std::string OlderCopyNote(bool olderCopy) { return olderCopy ? " (older copy replaced)" : ""; }
+
+std::optional<platform::Failure> ClearSafeName(const Destination& older, bool olderCopy,
+                                               bool openFirst) {
+  if (!openFirst && !platform::GetFileInfo(older.path).exists) return std::nullopt;
+  if (HoldsAnotherFile(older)) return std::nullopt;
+  if (openFirst) {
+    platform::TextFile file;
+    // Each failure names the file as lines name it.
+    if (std::optional<platform::Failure> failed = platform::OpenForAppending(file, older.path))
+      return platform::Failure{failed->code, "opening", older.shown};
+    if (std::optional<platform::Failure> failed = platform::Close(file))
+      return platform::Failure{failed->code, "closing", older.shown};
+  }
+  if (olderCopy) return std::nullopt;
+  if (std::optional<platform::Failure> failed = platform::DeleteFile(older.path))
+    return platform::Failure{failed->code, "deleting", older.shown};
+  return std::nullopt;
+}
+
+std::string SafeAlarmPath(std::string_view indexDir) {
+  return std::string(indexDir) + kSafeAlarmName;
+}
+
+namespace {
+
+// "On mm-dd-yy at hh:mm " and `text`, stamped now.
+std::string AlarmLine(std::string_view text) {
   return "On " + ShortDate(platform::DateText()) + " at " + HourMinute(platform::TimeText()) +
-         " " + std::string(fileName) + " was placed in the Safe Directory";
+         " " + std::string(text);
+}
+
+}  // namespace
+
+std::string SafeAlarmLine(std::string_view fileName) {
+  return AlarmLine(std::string(fileName) + " was placed in the Safe Directory");
 }
 
 void ReportAlarmFailure(const platform::Failure& failed) {
@@ -113,8 +164,7 @@ void WriteSafeAlarm(std::string_view indexDir, std::string_view fileName) {
 }
 
 void WriteAlarm(std::string_view indexDir, std::string_view text) {
-  WriteSafeAlarmLine(indexDir, "On " + ShortDate(platform::DateText()) + " at " +
-                     HourMinute(platform::TimeText()) + " " + std::string(text));
+  WriteSafeAlarmLine(indexDir, AlarmLine(text));
 }
 
 }  // namespace skav

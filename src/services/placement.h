@@ -4,6 +4,7 @@
 // defence, it counts only when its destination then holds a file of the source's size.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ struct Destination {
   bool exactName = false;  // only that very spelling of hostName is the same name
   bool aliased = false;    // the source is reached through an alias
 };
+
+// True when a DOS path and a line of a text file can carry host name `hostName`: it holds no
+// "\", line end or Ctrl-Z.
+bool PathCanCarry(std::string_view hostName);
 
 // `name`, the DOS name of `sourcePath`, in `directory` (ending in a backslash).
 // `aliasedHostName`, when given, is the source's host name behind its alias as a look at it
@@ -68,6 +73,38 @@ std::string TakeBackCopy(const CopyOutcome& outcome);
 // The refusal that deleting `source` after its copy would meet for certain, told before
 // anything is copied: 75 for a read-only file, which is never deleted; else none.
 std::optional<platform::Failure> SourceDeleteRefused(const std::string& source);
+
+// Why a file copied into place is not placed: its copy did not arrive, or its source could not
+// be deleted after it.
+struct PlacingFailure {
+  bool copying = true;   // the copy failed; else the delete of its source
+  std::string reason;    // CopyFailure's text, or the delete's error text: "Disk full (61)"
+  std::string takeBack;  // what TakeBackCopy adds: the copy may stay too
+};
+
+// Copies `from` to the file `to` (replacing the older copy there with `replace`), then deletes
+// `from` unless `keep` (-K): a source that cannot be deleted takes its copy back, so that the
+// file is in one place. Empty when the file is placed.
+std::optional<PlacingFailure> CopyIntoPlace(const std::string& from, const std::string& to,
+                                            bool keep, bool replace = false);
+
+// True when the safe directory's file at `older` is an older copy of the incoming file
+// (`incoming`, as a look at it found it), which its diversion replaces once the new file is
+// whole: a writable regular file of the incoming file's own host name, and not the incoming
+// file itself. Anything else of that name is for ClearSafeName.
+bool IsOlderSafeCopy(const Destination& older, const platform::FileInfo& incoming);
+
+// What the system log line of a diversion adds when it replaces an older copy.
+std::string OlderCopyNote(bool olderCopy);
+
+// Makes way in the safe directory for a file diverted under `older`'s name: what only shares its
+// DOS name with it stays (the move then refuses to go over it), so does an older copy
+// (`olderCopy`), which the placement replaces; anything else of the name is deleted. With
+// `openFirst`, the name is opened for appending and closed first (a missing file is created for
+// it, and goes again), so that a safe directory that cannot take the file refuses before anything
+// moves. The failed step; empty when the way is clear.
+std::optional<platform::Failure> ClearSafeName(const Destination& older, bool olderCopy,
+                                               bool openFirst);
 
 // Appends one line for a file placed in the safe directory to `indexDir` (INDEX_DIR) +
 // "S-ALARM.MSG", opened and closed around the line so that it is on disk when the call returns.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The run context: what a run learns while it works (today's values, the open system log, the
-// checks' outcome, what upload detection found) and what each pass keeps while it works and
+// The run context: what a run learns while it works (today's values, the open system log, what
+// upload detection found) and what each pass keeps while it works and
 // leaves for the shutdown. The settings are not here: config holds them, read-only after
 // start-up. Tests start each case from a fresh `RunContext{}` (test::FreshRun).
 #pragma once
@@ -24,11 +24,6 @@ struct TodayValues {
   std::string DayOfYearText;  // a blank and three digits: " 043"
   std::string DayName;        // "Saturday"
   std::string PaddedDayName;  // the name in exactly nine characters: "Saturday "
-};
-
-struct CheckState {
-  int CheckFailures = 0;    // failed checks in this run
-  std::vector<std::string> Lines;  // each check's line as shown, for the log of a failed check
 };
 
 // What upload detection learned in this run; log culling reads it.
@@ -113,7 +108,6 @@ struct MovPassState {
 struct RunContext {
   TodayValues today;
   platform::TextFile systemLog;  // open for appending from the run header to the shutdown
-  CheckState checks;
   UploadFacts upload;
   DupState dup;
   KeptRecords kept;

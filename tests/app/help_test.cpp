@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/app_internal.h"
 #include "support/run_state.h"
 
 namespace skav {
@@ -24,9 +25,10 @@ TEST_F(HelpTest, TitlesInBrightWhiteTextInGrey) {
   EXPECT_EQ(ScreenColour(14, 11), kGrey);
   EXPECT_EQ(ScreenColour(14, 17), kGrey);
 
-  for (const char* word : {"DUP", "MOV"}) {
+  for (Command command : {Command::Dup, Command::Mov}) {
+    const char* word = command == Command::Dup ? "DUP" : "MOV";
     platform::ClearScreen();
-    EXPECT_EQ(EndStatus([word] { ShowCommandHelp(word); }), 0);
+    EXPECT_EQ(EndStatus([command] { ShowCommandHelp(command); }), 0);
     EXPECT_EQ(ScreenColour(2, 2), kBrightWhite) << word;  // " Usage:"
     EXPECT_EQ(ScreenColour(4, 6), kGrey) << word;
     EXPECT_EQ(ScreenColour(8, 2), kBrightWhite) << word;  // " Switches:"

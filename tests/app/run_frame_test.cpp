@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "platform/testing.h"
 #include "services/calendar.h"
@@ -54,6 +55,8 @@ class RunFrameTest : public test::RunStateTest {
     platform::ClearScreen();
     return StatusOf([] { platform::EndRun(Shutdown()); });
   }
+  // The busy semaphore, taken as the run takes it.
+  void TakeSemaphore() { ASSERT_EQ(TakeBusySemaphore(), SemaphoreTaking::Free); }
   std::string lastFailure;
 };
 
@@ -152,7 +155,7 @@ TEST_F(RunFrameTest, StaleSemaphoreThatCannotBeDeletedIsAFailure) {
 TEST_F(RunFrameTest, ShutdownInOrder) {
   test::Settings().SavedDirCmd = "/O/P";
   unsetenv("DIRCMD");
-  test::WriteFile(Path("SEM/SKAV.BSY"), "");
+  TakeSemaphore();
   EXPECT_EQ(ShutdownStatus(), 0);
   EXPECT_EQ(test::Lines(ReadFile(Path("LOGS/SKAV.LOG"))),
             (std::vector<std::string>{" ", "SKAV down at 21:05:09", std::string(78, '-') + " "}));
@@ -170,13 +173,13 @@ TEST_F(RunFrameTest, ShutdownInOrder) {
 
   // No DIRCMD at the start: none at the end.
   Prepare();
-  test::WriteFile(Path("SEM/SKAV.BSY"), "");
+  TakeSemaphore();
   EXPECT_EQ(ShutdownStatus(), 0);
   EXPECT_FALSE(platform::ChildVariable("DIRCMD", dirCmd));
 }
 
 TEST_F(RunFrameTest, FailedStepsAreShownAndTheOthersRun) {
-  test::WriteFile(Path("SEM/SKAV.BSY"), "");
+  TakeSemaphore();
   platform::SetFaultRule(
       platform::FaultRule{platform::Change::Create, "IDX\\ASKAVDIR.TMP", 1, platform::kDiskFull});
   EXPECT_EQ(ShutdownStatus(), 1);
@@ -190,6 +193,8 @@ TEST_F(RunFrameTest, FailedStepsAreShownAndTheOthersRun) {
 
   // A semaphore that has gone meanwhile: shown, and the run still ends.
   Prepare();
+  TakeSemaphore();
+  ASSERT_EQ(unlink(Path("SEM/SKAV.BSY").c_str()), 0);
   EXPECT_EQ(ShutdownStatus(), 1);
   EXPECT_EQ(ScreenRow(1), "SKAV: File not found (53) deleting SEM\\SKAV.BSY");
   EXPECT_EQ(ScreenRow(3), "SKAV down at 21:05...");
@@ -198,13 +203,13 @@ TEST_F(RunFrameTest, FailedStepsAreShownAndTheOthersRun) {
 
 TEST_F(RunFrameTest, ResetEmptiesTheRunState) {
   test::Settings().HOLD_DIR = "X\\";
-  ctx.checks.CheckFailures = 3;
+  test::Checks().CheckFailures = 3;
   ComputeToday();
   ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "LOGS\\SKAV.LOG")), platform::kOk);
   test::FreshRun();
   EXPECT_EQ(test::Settings().HOLD_DIR, "");
   EXPECT_EQ(test::Switches().text, "");
-  EXPECT_EQ(ctx.checks.CheckFailures, 0);
+  EXPECT_EQ(test::Checks().CheckFailures, 0);
   EXPECT_EQ(ctx.today.JulianDay, 0);
   EXPECT_EQ(ctx.today.DayName, "");
   EXPECT_FALSE(platform::IsOpen(ctx.systemLog));

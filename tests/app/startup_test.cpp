@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/app_internal.h"
 #include "config/config.h"
 #include "platform/testing.h"
 #include "support/fresh_run.h"

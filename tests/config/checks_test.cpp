@@ -78,10 +78,10 @@ TEST_F(CheckTest, OneCheck) {
   };
   for (const auto& c : cases) {
     platform::ClearScreen();
-    ctx.checks.CheckFailures = 0;
+    test::Checks().CheckFailures = 0;
     WriteCheck(c.label, c.place, c.testFile);
     EXPECT_EQ(ScreenRow(1), c.line);
-    EXPECT_EQ(ctx.checks.CheckFailures, c.fails ? 1 : 0) << c.line;
+    EXPECT_EQ(test::Checks().CheckFailures, c.fails ? 1 : 0) << c.line;
   }
   EXPECT_EQ(test::ListDir(Path("DIR")), std::vector<std::string>{"NEW.LOG"});  // no test file
   EXPECT_FALSE(Exists(Path("SKAV.TMP")));
@@ -96,10 +96,10 @@ TEST_F(CheckTest, TestFileIsTheRunsOwn) {
   MakeDirs(Path("SKAV.TMP"));
   for (const char* place : {"DIR\\", ""}) {
     platform::ClearScreen();
-    ctx.checks.CheckFailures = 0;
+    test::Checks().CheckFailures = 0;
     WriteCheck("HOLD_DIR=", place, "SKAV.TMP");
     EXPECT_EQ(ScreenRow(1), std::string("HOLD_DIR=") + place + " ...OK");
-    EXPECT_EQ(ctx.checks.CheckFailures, 0) << place;
+    EXPECT_EQ(test::Checks().CheckFailures, 0) << place;
   }
   EXPECT_EQ(test::ListDir(Path("DIR")), std::vector<std::string>{"SKAV.TMP"});
   EXPECT_TRUE(std::filesystem::is_directory(Path("SKAV.TMP")));
@@ -111,7 +111,7 @@ TEST_F(CheckTest, TestFileThatCannotBeDeletedFailsTheCheck) {
       platform::FaultRule{platform::Change::Delete, "DIR\\", 1, platform::kDeviceIoError});
   WriteCheck("HOLD_DIR=", "DIR\\", "SKAV.TMP");
   EXPECT_EQ(ScreenRow(1), "HOLD_DIR=DIR\\ ...Device I\\O error");
-  EXPECT_EQ(ctx.checks.CheckFailures, 1);
+  EXPECT_EQ(test::Checks().CheckFailures, 1);
 }
 
 TEST_F(CheckTest, AllPassBlanksRowsThreeToTwentyOne) {
@@ -124,7 +124,7 @@ TEST_F(CheckTest, AllPassBlanksRowsThreeToTwentyOne) {
   for (int row = 3; row <= 21; ++row) EXPECT_EQ(ScreenRow(row), "") << row;
   EXPECT_EQ(ScreenRow(22), "row 22");
   EXPECT_EQ(platform::ScreenBeeps(), 0);
-  EXPECT_EQ(ctx.checks.CheckFailures, 0);
+  EXPECT_EQ(test::Checks().CheckFailures, 0);
   EXPECT_TRUE(Exists(Path("LOGS/UPLDMSTR.LOG")));
 }
 
@@ -133,7 +133,7 @@ TEST_F(CheckTest, FailuresEndTheRunAfterTenBeeps) {
   RunSettings& s = test::Settings();
   s.SystemLogPath = s.MovLogPath = s.UploadLogPath = "";
   EXPECT_EQ(CheckStatus(), kExitConfiguration);
-  EXPECT_EQ(ctx.checks.CheckFailures, 3);
+  EXPECT_EQ(test::Checks().CheckFailures, 3);
   EXPECT_EQ(platform::ScreenBeeps(), 3 + 10);
   EXPECT_EQ(platform::host.pauses, 3 + 10);
   EXPECT_EQ(ScreenRow(11), "UPLD_FILE= ...OK");  // the last line written
@@ -141,8 +141,9 @@ TEST_F(CheckTest, FailuresEndTheRunAfterTenBeeps) {
 }
 
 TEST_F(CheckTest, UploadListDirectory) {
+  InitWith({"SKAV_DRIVE_D=" + Path("NODRIVE")});
   PassingSettings();
-  ReadCommandLine("DUP -v");  // the lines stay on the screen
+  test::Switches() = ParseCommandLine("DUP -v");  // the lines stay on the screen
   const struct {
     std::string uploadFile;
     std::string line;
@@ -152,6 +153,9 @@ TEST_F(CheckTest, UploadListDirectory) {
       {"", "UPLD_FILE= ...OK", "", kExitDone},
       {"UPLOADS.LST", "UPLD_FILE= ...OK", "", kExitDone},  // no directory part: the current one
       {"IN\\UPLOADS.LST", "UPLD_FILE=IN\\ ...OK", "", kExitDone},
+      // A drive without a directory: the directory of that drive, not the current one.
+      {"D:UPLOADS.LST", "UPLD_FILE=D: ...Path not found (host path " + Path("NODRIVE") + ")", "",
+       kExitConfiguration},
       {"C:\\NODIR\\UP.LST",
        "UPLD_FILE=C:\\NODIR\\ ...Path not found (host path " + Path("NODIR") + ")", "",
        kExitConfiguration},
@@ -161,7 +165,7 @@ TEST_F(CheckTest, UploadListDirectory) {
   };
   for (const auto& c : cases) {
     platform::ClearScreen();
-    ctx.checks = {};
+    test::Checks() = {};
     test::Settings().UPLD_FILE = c.uploadFile;
     EXPECT_EQ(CheckStatus(), c.status) << c.uploadFile;
     EXPECT_EQ(ScreenRow(13), c.line);
@@ -172,7 +176,7 @@ TEST_F(CheckTest, UploadListDirectory) {
 
 TEST_F(CheckTest, PlansAndVerification) {
   PassingSettings();
-  ReadCommandLine("DUP -v");
+  test::Switches() = ParseCommandLine("DUP -v");
   test::Settings().START_BBS = "22:00";
   test::Settings().BBS_RUN = 0.5;
   test::Settings().REC_ALL = true;
@@ -203,7 +207,7 @@ TEST_F(CheckTest, TicWaitShownUnlessTheDefault) {
     test::FreshRun();
     platform::ClearScreen();
     PassingSettings();
-    ReadCommandLine("MOV -v");
+    test::Switches() = ParseCommandLine("MOV -v");
     test::Settings().TIC_WAIT = hours;
     EXPECT_EQ(CheckStatus(), kExitDone);
     EXPECT_EQ(ScreenRow(14), line);
@@ -217,7 +221,7 @@ TEST_F(CheckTest, VerificationNamesLinesThatSetNothing) {
   test::Settings().SATELITE_IN = "";
   const std::vector<IdleLine> idle = {{7, "SATELLITE_IN=C:\\FIDO\\IN", ""},
                                       {9, std::string(100, 'x'), ""}};
-  ReadCommandLine("MOV -v");
+  test::Switches() = ParseCommandLine("MOV -v");
   EXPECT_EQ(CheckStatus(idle), kExitDone);
   EXPECT_EQ(ScreenRow(3), "SATELITE_DIR= ...OK");
   EXPECT_EQ(ScreenRow(13), "UPLD_FILE= ...OK");
@@ -229,8 +233,8 @@ TEST_F(CheckTest, VerificationNamesLinesThatSetNothing) {
 
   // Without -v a failed check ends the run with nothing more on the screen.
   platform::ClearScreen();
-  ctx.checks = {};
-  ReadCommandLine("DUP");
+  test::Checks() = {};
+  test::Switches() = ParseCommandLine("DUP");
   test::Settings().SystemLogPath = "";
   EXPECT_EQ(CheckStatus(idle), kExitConfiguration);
   EXPECT_EQ(ScreenRow(11), "UPLD_FILE= ...OK");

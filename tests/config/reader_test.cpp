@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <map>
 
-#include "app/app.h"
 #include "config/config.h"
 #include "support/fresh_run.h"
 #include "support/run_state.h"
@@ -20,7 +19,7 @@ class ReaderTest : public test::RunStateTest {
   // Reads `content` as the configuration file, for the command tail `tail`.
   void Read(const std::string& tail, const std::string& content) {
     test::FreshRun();
-    ReadCommandLine(tail);
+    test::Switches() = ParseCommandLine(tail);
     test::Settings().DirLayout = "M62";
     WriteFile(Path("T.CFG"), content);
     platform::TextFile file;

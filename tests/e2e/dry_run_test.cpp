@@ -3,6 +3,7 @@
 // marked, and not one name, byte, mode or time of the tree changed. Each case runs twice, on
 // twin trees: as a dry run, and for real, whose screen and log lines the dry run must show.
 #include <dirent.h>
+#include <pty.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -270,6 +271,38 @@ TEST(DryRun, ResetsAStaleSemaphoreInMemoryOnly) {
             screen.end());
   EXPECT_EQ(TreeOf(bbs.Host("")), before);
   EXPECT_FALSE(test::LockHeld(bbs.Host("BBS/SEM/SKAV.BSY")));
+}
+
+// On a terminal the dry run writes its marked lines as without one: no screen is drawn, so that
+// the files' lines stay in order among the screen's.
+TEST(DryRun, OnATerminalWritesTheMarkedLinesAlone) {
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    char* argv[] = {const_cast<char*>(SKAV_BINARY), const_cast<char*>("--dry-run"), nullptr};
+    char* envp[] = {const_cast<char*>("SKAV_PAUSE=0"), const_cast<char*>("PATH=/usr/bin:/bin"),
+                    nullptr};
+    execve(SKAV_BINARY, argv, envp);
+    _exit(127);
+  }
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+    output.append(buffer, static_cast<size_t>(n));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);  // the general help
+  EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+  EXPECT_TRUE(output.starts_with("dry run: SKAV  v1.99h beta                         02-12-94\r\n"))
+      << output;
+  for (size_t at = 0; at < output.size();) {
+    EXPECT_TRUE(output.compare(at, 7, "dry run") == 0) << output.substr(at, 40);
+    size_t end = output.find("\r\n", at);
+    at = end == std::string::npos ? output.size() : end + 2;
+  }
 }
 
 }  // namespace

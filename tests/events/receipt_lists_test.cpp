@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "config/config.h"
-#include "events/events.h"
+#include "events/events_internal.h"
 #include "platform/platform.h"
 #include "support/run_state.h"
 

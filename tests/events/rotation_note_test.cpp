@@ -2,7 +2,7 @@
 // The rotation of the receipt lists that a killed run began, finished by the next run from the
 // phase its note gives.
 #include "config/config.h"
-#include "events/events.h"
+#include "events/events_internal.h"
 #include "support/run_state.h"
 
 namespace skav {

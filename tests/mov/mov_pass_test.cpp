@@ -165,14 +165,21 @@ TEST_F(MovInMemoryTest, OneDriveCostsTheCallsOfTheDisk) {
                                                                {"renameNoReplace", 1}}));
 }
 
-// A file another process writes, and a FIFO of a name that matches, stay where they are.
-TEST_F(MovInMemoryTest, AFileBeingWrittenAndAFifoStay) {
+// A file another process writes, and a FIFO and links of names that match, stay where they
+// are; what the links name is never touched.
+TEST_F(MovInMemoryTest, AFileBeingWrittenAFifoAndLinksStay) {
   PassCalls(3, "C:\\TOSS\\", [] {
     test::MemoryWriter("/c/HOLD/F1.ZIP", true);
     test::MemoryFifo("/c/HOLD/PIPE.ZIP");
+    test::MemoryFile("/c/SAFE/KEEP.ZIP", "kept");
+    test::MemorySymlink("/c/HOLD/LINK.ZIP", "/c/SAFE/KEEP.ZIP");
+    test::MemorySymlink("/c/HOLD/GONE.ZIP", "../SAFE/NONE.ZIP");
   });
-  EXPECT_EQ(test::MemoryNames("/c/HOLD"), (std::vector<std::string>{"F1.ZIP", "PIPE.ZIP"}));
+  EXPECT_EQ(test::MemoryNames("/c/HOLD"),
+            (std::vector<std::string>{"F1.ZIP", "GONE.ZIP", "LINK.ZIP", "PIPE.ZIP"}));
   EXPECT_EQ(test::MemoryNames("/c/TOSS"), (std::vector<std::string>{"F0.ZIP", "F2.ZIP"}));
+  EXPECT_EQ(test::MemoryNames("/c/SAFE"), std::vector<std::string>{"KEEP.ZIP"});
+  EXPECT_EQ(test::MemoryBytes("/c/SAFE/KEEP.ZIP"), "kept");
 }
 
 TEST_F(MovInMemoryTest, AnotherDeviceIsACopyAndADelete) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "mov_test_support.h"
@@ -89,6 +90,21 @@ TEST_F(TransferTest, EveryResultWithItsLines) {
        {"02-12 14:05 Safe to C:\\SAFE\\" + kListing},
        {kAlarm},
        {{"HOLD/NODELIST.A45", "incoming"},
+        {"TOSS/NODELIST.A45", "already there"},
+        {"SAFE/NODELIST.A45", "incoming"}},
+       0},
+      {"diversion where the safe directory holds the incoming file itself", "MOV",
+       "C:\\TOSS\\", "C:\\SAFE\\",
+       [this, collision] {
+         collision();
+         std::filesystem::create_hard_link(Path("HOLD/NODELIST.A45"), Path("SAFE/NODELIST.A45"));
+       },
+       TransferResult::SafeMoved,
+       {"File exits moving file to C:\\SAFE\\NODELIST.A45"},
+       {" 02-12-94 14:05 Op=Safe NODELIST.A45 to C:\\SAFE\\"},
+       {"02-12 14:05 Safe C:\\SAFE\\" + kListing},
+       {kAlarm},
+       {{"HOLD/NODELIST.A45", kNone},
         {"TOSS/NODELIST.A45", "already there"},
         {"SAFE/NODELIST.A45", "incoming"}},
        0},

@@ -3,7 +3,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "platform/line_streams.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "support/support.h"
@@ -93,8 +96,11 @@ TEST_F(BulkLinesTest, BigFileAcrossBlocks) {
   }
 }
 
-// Whatever the bytes, the result is what reading and writing line by line gives: random text of
-// LFs, CRs and the odd Ctrl-Z, around the 64-byte steps of the fast count and the blocks.
+// The three readers of text (ReadLine, the line stream, the bulk count and copy) keep one set of
+// line rules. Whatever the bytes, the bulk count and copy and the stream give what reading and
+// writing line by line gives: random text of LFs, CRs and the odd Ctrl-Z, around the 64-byte
+// steps of the fast count and the blocks. (The stream differs only for a line longer than its
+// buffer, which it hands over as a head: streams_test.)
 TEST_F(BulkLinesTest, SameAsLineByLineOnRandomText) {
   uint32_t seed = 7;
   auto next = [&seed](uint32_t range) {
@@ -133,6 +139,11 @@ TEST_F(BulkLinesTest, SameAsLineByLineOnRandomText) {
       ASSERT_EQ(CopyFrom(first, count, mapLimit), expected) << "round " << round;
       ASSERT_EQ(count, lines.size()) << "round " << round;
     }
+    ASSERT_EQ(test::StreamedLines("IN.TXT"), lines) << "round " << round;
+    std::string whole;
+    for (const std::string& each : lines) whole += each + "\r\n";
+    test::StreamCopy("IN.TXT", "OUT.TXT");
+    ASSERT_EQ(ReadFile(Path("OUT.TXT")), whole) << "round " << round;
   }
 }
 

@@ -160,6 +160,20 @@ TEST_F(CopyFileTest, TellsTheCopyByTheNameItWasMadeWith) {
   EXPECT_EQ(ReadFile(Path("TWIN/GAMES.ZIP")), "another file");
 }
 
+// A host name with a colon (no DOS name, so listed under an alias) is told by the copy's own
+// directory, the colon being no drive's.
+TEST_F(CopyFileTest, TellsACopyWhoseHostNameHoldsAColon) {
+  MakeDirs(Path("HOLD"));
+  MakeDirs(Path("SAFE"));
+  WriteFile(Path("HOLD/a:b.zip"), "colon");
+  CopyMade made;
+  ASSERT_EQ(CodeOf(CopyFile("C:\\HOLD\\a:b.zip", "C:\\SAFE\\a:b.zip", false, &made)), kOk);
+  EXPECT_EQ(ReadFile(Path("SAFE/a:b.zip")), "colon");
+  EXPECT_EQ(made.dosPath.rfind('\\'), 7u) << made.dosPath;
+  EXPECT_EQ(made.dosPath.substr(0, 8), "C:\\SAFE\\");
+  EXPECT_EQ(GetFileInfo(made.dosPath).inode, made.file.inode);
+}
+
 // A source that changes while it is copied is no whole copy: nothing is put in place, nothing
 // replaced, no scratch file stays. A procfs file shows it: its size is 0, its reading is not.
 TEST_F(CopyFileTest, ACopyNotWholeIsNeverPutInPlace) {

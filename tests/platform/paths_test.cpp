@@ -303,6 +303,26 @@ TEST_F(PathTest, ThousandsOfLongNamesOfOneBasis) {
   }
 }
 
+// A colon past a leading drive letter is part of a host name, never a directory's end.
+TEST_F(PathTest, DosDirectoryPartEndsAtTheLastSeparatorOrTheDrive) {
+  const struct {
+    const char* path;
+    const char* directory;
+  } cases[] = {
+      {"C:\\BBS\\IDX\\SKAV.IDX", "C:\\BBS\\IDX\\"},
+      {"C:\\BBS\\IDX\\", "C:\\BBS\\IDX\\"},
+      {"/srv/bbs/in/a.zip", "/srv/bbs/in/"},
+      {"D:SKAV.LOG", "D:"},
+      {"D:", "D:"},
+      {"SKAV.LOG", ""},
+      {"", ""},
+      {"C:\\IN\\a:b.zip", "C:\\IN\\"},
+      {"in/a:b", "in/"},
+      {"a:b:c", "a:"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DosDirectoryPart(c.path), c.directory) << c.path;
+}
+
 TEST_F(PathTest, SameDriveComparesFirstThreeCharacters) {
   EXPECT_TRUE(SameDrive("C:\\HOLD\\", "C:\\TOSS\\"));
   EXPECT_FALSE(SameDrive("C:\\HOLD\\", "D:\\TOSS\\"));

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/line_streams.h"
 #include "platform/platform.h"
 #include "support/support.h"
 
@@ -38,15 +39,7 @@ class StreamsTest : public test::PlatformTest {
 
   // Every line of IN.TXT copied to OUT.TXT.
   std::string Copied() {
-    LineStream in;
-    TextFile out;
-    EXPECT_EQ(CodeOf(OpenLineStream(in, "IN.TXT")), kOk);
-    EXPECT_EQ(CodeOf(OpenForWriting(out, "OUT.TXT")), kOk);
-    LineCopy copy;
-    StreamLine line;
-    while (NextLine(in, line)) EXPECT_EQ(CodeOf(CopyLine(in, line, out, copy)), kOk);
-    EXPECT_EQ(CodeOf(FinishLineCopy(in, out, copy)), kOk);
-    EXPECT_EQ(CodeOf(Close(out)), kOk);
+    test::StreamCopy("IN.TXT", "OUT.TXT");
     return ReadFile(Path("OUT.TXT"));
   }
 };

@@ -9,7 +9,6 @@
 
 #include <ctime>
 
-#include "services/run_context.h"
 #include "support/support.h"
 
 namespace skav {

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "services/culling.h"
+#include "support/fresh_run.h"
+#include "support/memory_fs.h"
 #include "support/support.h"
 
 namespace skav {
@@ -378,6 +381,36 @@ TEST_F(CullingTest, LogsNotDueAreNotTouched) {
   CullLogs(Run(true, false, true));
   CullLogs(Run(false, true, false));
   EXPECT_EQ(test::ListDir(Path("LOGS")), (std::vector<std::string>{"SKAV.LOG"}));
+}
+
+// In memory, where every call is seen: the kept half of a log is copied in bulk, not line by
+// line, so a log a hundred times longer costs the same writes; and the culled log is committed
+// with one sync before it takes the log's place and one after.
+TEST(CullingInMemory, TheKeptLinesGoInBulkAndAreCommittedOnce) {
+  auto cull = [](int lines) {
+    test::UseMemoryFs();
+    platform::InitHost({"SKAV_DRIVE_C=/", "SKAV_PAUSE=0"}, false);
+    test::FreshRun();
+    test::MemoryDirectory("/LOGS");
+    test::MemoryFile("/LOGS/SKAV.LOG", NumberedLines(1, lines));
+    test::ForgetMemoryCalls();
+    CullLog("C:\\LOGS\\SKAV.LOG", lines / 2);
+    EXPECT_EQ(test::MemoryBytes("/LOGS/SKAV.LOG"), NumberedLines(lines / 2 + 1, lines)) << lines;
+    EXPECT_EQ(test::MemoryNames("/LOGS"), std::vector<std::string>{"SKAV.LOG"}) << lines;
+    return test::MemoryCalls();
+  };
+  auto count = [](const std::vector<std::string>& calls, const char* name) {
+    return std::count(calls.begin(), calls.end(), name);
+  };
+  std::vector<std::string> small = cull(200);
+  std::vector<std::string> big = cull(20000);
+  test::StopUsingMemoryFs();
+  platform::InitHost({}, false);
+  test::FreshRun();
+  EXPECT_EQ(count(small, "sync"), 2);
+  EXPECT_EQ(count(big, "sync"), 2);
+  EXPECT_EQ(count(big, "write") + count(big, "copyFileRange"),
+            count(small, "write") + count(small, "copyFileRange"));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "config/config.h"
 #include "platform/platform.h"
 #include "services/listing.h"
 #include "support/support.h"

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "services/arrival.h"
-#include "services/run_context.h"
 #include "support/run_state.h"
 
 namespace skav {

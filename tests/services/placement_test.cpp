@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "config/config.h"
 #include "platform/platform.h"
@@ -156,6 +157,118 @@ TEST(CopyFailure, TheCauseOrWhatArrived) {
     CopyOutcome outcome{platform::FailureOf(c.code, "copying", "C:\\IN\\A.ZIP"),
                         file(FileKind::Regular, 8), c.copy, ""};
     EXPECT_EQ(CopyFailure(outcome), c.failure);
+  }
+}
+
+constexpr std::filesystem::perms kReadOnly = std::filesystem::perms::owner_read;
+
+// A copy put in place, then its source deleted unless kept: a source that cannot go takes its
+// copy back, so that the file is in one place; a failed copy leaves only the source.
+TEST_F(AlarmTest, CopyIntoPlaceLeavesTheFileInOnePlace) {
+  const struct {
+    const char* what;
+    bool keep, readOnly, older, replace, noDirectory;
+    std::optional<PlacingFailure> failed;
+    bool sourceStays;
+    const char* there;  // the destination's bytes; "" for none
+  } cases[] = {
+      {"moved by copy", false, false, false, false, false, std::nullopt, false, "new"},
+      {"kept (-K)", true, false, false, false, false, std::nullopt, true, "new"},
+      {"a read-only source kept, so no copy", false, true, false, false, false,
+       PlacingFailure{false, "Path/File access error (75)", ""}, true, ""},
+      {"a read-only source copied under -K", true, true, false, false, false, std::nullopt, true,
+       "new"},
+      {"never over a file there", false, false, true, false, false,
+       PlacingFailure{true, "File already exists (58)", ""}, true, "old"},
+      {"over the older copy named to be replaced", false, false, true, true, false, std::nullopt,
+       false, "new"},
+      {"no directory to copy into", false, false, false, false, true,
+       PlacingFailure{true, "Path not found (76)", ""}, true, ""},
+  };
+  test::MakeDirs(Path("HOLD"));
+  test::MakeDirs(Path("SAFE"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* path : {"HOLD/A.ZIP", "SAFE/A.ZIP"}) std::remove(Path(path).c_str());
+    test::WriteFile(Path("HOLD/A.ZIP"), "new");
+    if (c.readOnly) std::filesystem::permissions(Path("HOLD/A.ZIP"), kReadOnly);
+    if (c.older) test::WriteFile(Path("SAFE/A.ZIP"), "old");
+    std::string to = c.noDirectory ? "C:\\NONE\\A.ZIP" : "C:\\SAFE\\A.ZIP";
+    std::optional<PlacingFailure> failed =
+        CopyIntoPlace("C:\\HOLD\\A.ZIP", to, c.keep, c.replace);
+    ASSERT_EQ(failed.has_value(), c.failed.has_value());
+    if (failed) {
+      EXPECT_EQ(failed->copying, c.failed->copying);
+      EXPECT_EQ(failed->reason, c.failed->reason);
+      EXPECT_EQ(failed->takeBack, c.failed->takeBack);
+    }
+    EXPECT_EQ(test::Exists(Path("HOLD/A.ZIP")), c.sourceStays);
+    EXPECT_EQ(test::Exists(Path("SAFE/A.ZIP")) ? test::ReadFile(Path("SAFE/A.ZIP")) : "", c.there);
+  }
+}
+
+// The safe directory's file of the incoming file's name: an older copy of it, which its
+// diversion replaces, or anything else, which makes way for it (unless it is another file that
+// only shares the DOS name).
+TEST_F(AlarmTest, AnOlderSafeCopyStaysForItsReplacementAndAnythingElseMakesWay) {
+  enum class There { Nothing, File, ReadOnly, Directory, TheIncomingFile, AnotherFile };
+  const struct {
+    const char* what;
+    There there;
+    bool olderCopy;         // IsOlderSafeCopy
+    const char* cleared;    // the failed step of ClearSafeName; "" for none
+    const char* opened;     // the same, opened first
+    bool stays;             // the name still holds something after the clearing
+  } cases[] = {
+      {"nothing", There::Nothing, false, "", "", false},
+      {"an older copy", There::File, true, "", "", true},
+      {"a read-only file", There::ReadOnly, false, "Path/File access error (75) deleting",
+       "Path/File access error (75) opening", true},
+      {"a directory", There::Directory, false, "Path/File access error (75) deleting",
+       "Path/File access error (75) opening", true},
+      {"the incoming file itself", There::TheIncomingFile, false, "", "", false},
+      {"another file of the same DOS name", There::AnotherFile, false, "", "", true},
+  };
+  const std::string weekly = "fsxnet_weekly_nodelist.zip";
+  int n = 0;
+  for (const auto& c : cases) {
+    for (bool openFirst : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (openFirst ? ", opened first" : ""));
+      std::string dir = "T" + std::to_string(++n);
+      test::MakeDirs(Path(dir + "/IN"));
+      test::MakeDirs(Path(dir + "/SAFE"));
+      std::string name = c.there == There::AnotherFile ? "FSXN~476.ZIP" : "A.ZIP";
+      std::string incoming = Path(dir + "/IN/" + name);
+      std::string older = Path(dir + "/SAFE/" + name);
+      test::WriteFile(incoming, "new");
+      switch (c.there) {
+        case There::Nothing: break;
+        case There::File: test::WriteFile(older, "old"); break;
+        case There::ReadOnly:
+          test::WriteFile(older, "old");
+          std::filesystem::permissions(older, kReadOnly);
+          break;
+        case There::Directory: test::MakeDirs(older); break;
+        case There::TheIncomingFile: std::filesystem::create_hard_link(incoming, older); break;
+        case There::AnotherFile: test::WriteFile(Path(dir + "/SAFE/" + weekly), "other"); break;
+      }
+      std::string in = "C:\\" + dir + "\\IN\\";
+      Destination to = DestinationOf("C:\\" + dir + "\\SAFE\\", in + name, name);
+      bool olderCopy = IsOlderSafeCopy(to, platform::GetFileInfo(in + name));
+      EXPECT_EQ(olderCopy, c.olderCopy);
+      std::optional<platform::Failure> failed = ClearSafeName(to, olderCopy, openFirst);
+      std::string expected = openFirst ? c.opened : c.cleared;
+      EXPECT_EQ(failed ? platform::ErrorText(failed->code) + " " + failed->operation : "",
+                expected);
+      if (failed) {
+        EXPECT_EQ(failed->path, to.shown);
+      }
+      EXPECT_EQ(platform::GetFileInfo(to.path).exists, c.stays);
+      EXPECT_EQ(test::ReadFile(incoming), "new");
+      if (c.there == There::AnotherFile) {
+        EXPECT_EQ(test::ReadFile(Path(dir + "/SAFE/" + weekly)), "other");
+      }
+    }
   }
 }
 

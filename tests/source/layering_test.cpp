@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The layers of src/: each folder includes only its own headers and those of the folders below
-// it, the three passes never include one another, and only the platform includes the host's
-// system headers. A new include that breaks the order fails here, naming the file and the line.
+// it, the three passes never include one another, only the platform includes the host's system
+// headers, and a folder's internal header (*_internal.h) is included by that folder and its
+// tests alone. A new include that breaks the order fails here, naming the file and the line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +42,7 @@ struct Include {
 
 std::vector<Include> IncludesBelow(const fs::path& src) {
   std::vector<Include> found;
+  if (!fs::exists(src)) return found;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     if (!entry.is_regular_file()) continue;
     std::string ext = entry.path().extension().string();
@@ -89,11 +91,35 @@ TEST(Layering, EveryIncludeGoesDownTheLayersAndOnlyThePlatformReachesTheHost) {
   }
 }
 
-// The settings and the command line are filled by start-up alone: config's reader and switches,
-// and the start-up steps of app. Every other file reads them as const.
+// A folder's internal header declares the steps behind its entry points: the folder itself and
+// its tests (tests/<folder>/) may include it, nothing else (another folder, another folder's
+// tests, the shared test support, benchmarks, fuzz targets).
+TEST(Layering, InternalHeadersStayInTheirFolder) {
+  const fs::path root(SKAV_SOURCE_DIR);
+  size_t internal = 0;
+  for (const char* tree : {"src", "tests", "bench", "fuzz"}) {
+    for (const Include& include : IncludesBelow(root / tree)) {
+      if (include.system || !include.target.ends_with("_internal.h")) continue;
+      ++internal;
+      std::string owner = FolderOf(include.target);
+      std::string from = std::string(tree) == "bench" || std::string(tree) == "fuzz"
+                             ? std::string()
+                             : FolderOf(include.file);
+      EXPECT_EQ(from, owner) << tree << "/" << include.file << ":" << include.line
+                             << " includes " << include.target
+                             << ": an internal header of another folder";
+    }
+  }
+  EXPECT_GT(internal, 10u);  // the scan saw the platform's, app's and events' internal headers
+}
+
+// The settings, the command line and the checks' outcome are filled by start-up alone: config's
+// reader, switches and checks, and the start-up steps of app. Every other file reads them as
+// const.
 TEST(Layering, OnlyStartUpFillsTheSettings) {
-  const std::set<std::string> fillers = {"config/reader.cpp", "config/switches.cpp",
-                                         "app/startup.cpp", "app/dir_layout.cpp"};
+  const std::set<std::string> fillers = {"config/reader.cpp",  "config/switches.cpp",
+                                         "config/checks.cpp",  "config/error_reporter.cpp",
+                                         "app/startup.cpp",    "app/dir_layout.cpp"};
   const fs::path src = fs::path(SKAV_SOURCE_DIR) / "src";
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
@@ -101,8 +127,7 @@ TEST(Layering, OnlyStartUpFillsTheSettings) {
     std::ifstream in(entry.path());
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
-      bool fills = text.find("SettingsForStartUp()") != std::string::npos ||
-                   text.find("SwitchesForStartUp()") != std::string::npos;
+      bool fills = text.find("ForStartUp()") != std::string::npos;
       EXPECT_TRUE(!fills || fillers.count(file))
           << "src/" << file << ":" << number << " fills the settings outside start-up";
     }

@@ -13,12 +13,14 @@ namespace skav::test {
 
 inline RunSettings& Settings() { return SettingsForStartUp(); }
 inline CommandLine& Switches() { return SwitchesForStartUp(); }
+inline CheckState& Checks() { return ChecksForStartUp(); }
 
 inline void FreshRun() {
   std::destroy_at(&ctx);
   std::construct_at(&ctx);
   Settings() = RunSettings{};
   Switches() = CommandLine{};
+  Checks() = CheckState{};
 }
 
 }  // namespace skav::test

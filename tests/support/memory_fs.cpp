@@ -35,6 +35,8 @@ struct Node {
   ino_t parent = 0;                       // of a directory
   struct timespec accessed {}, modified {}, changed {};
   bool otherWriter = false;               // another process holds it open for writing
+  uid_t owner = 0;
+  gid_t group = 0;
 };
 
 struct OpenFile {
@@ -56,6 +58,7 @@ struct MemoryFs {
   int nextFd = 100;
   std::map<DIR*, std::unique_ptr<DirStream>> directories;
   std::vector<std::string> calls;
+  uid_t user = 0;  // the user the process runs as, owner of what it makes
   HostCalls table;
 };
 MemoryFs fs;
@@ -73,6 +76,7 @@ Node& Make(mode_t mode, dev_t device) {
   node.inode = fs.nextInode++;
   node.mode = mode;
   node.device = device;
+  node.owner = fs.user;
   node.accessed = node.modified = node.changed = Now();
   return node;
 }
@@ -91,9 +95,56 @@ std::vector<std::string> Parts(const std::string& path) {
   return parts;
 }
 
+constexpr int kMostLinks = 40;  // as Linux: more on one path is ELOOP
+
+Node* ParentFrom(Node* dir, const std::string& path, std::string& name, int& links);
+
+// The node that `name` names in `dir`, with a symbolic link followed when `follow` is set;
+// nullptr with errno set when there is none.
+Node* Entry(Node* dir, const std::string& name, bool follow, int& links) {
+  if (name == ".") return dir;
+  if (name == "..") return dir->parent ? &fs.nodes[dir->parent] : dir;
+  auto it = dir->entries.find(name);
+  if (it == dir->entries.end()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  Node* node = &fs.nodes[it->second];
+  if (!follow || !S_ISLNK(node->mode)) return node;
+  if (++links > kMostLinks) {
+    errno = ELOOP;
+    return nullptr;
+  }
+  std::string target = node->bytes;
+  std::string last;
+  Node* holder = ParentFrom(dir, target, last, links);
+  return holder ? Entry(holder, last, true, links) : nullptr;
+}
+
 // The directory that holds the last component of `path`, and that component; nullptr with
-// errno set when a directory on the way is missing. Relative paths start at `dirfd`'s directory
-// or the root (the working directory).
+// errno set when a directory on the way is missing. Links on the way are followed; a relative
+// path starts at `dir`.
+Node* ParentFrom(Node* dir, const std::string& path, std::string& name, int& links) {
+  if (path.starts_with('/')) dir = &Root();
+  std::vector<std::string> parts = Parts(path);
+  name = parts.empty() ? "." : parts.back();
+  if (!parts.empty()) parts.pop_back();
+  for (const std::string& part : parts) {
+    if (!S_ISDIR(dir->mode)) {
+      errno = ENOTDIR;
+      return nullptr;
+    }
+    dir = Entry(dir, part, true, links);
+    if (!dir) return nullptr;
+  }
+  if (!S_ISDIR(dir->mode)) {
+    errno = ENOTDIR;
+    return nullptr;
+  }
+  return dir;
+}
+
+// The same for a path relative to `dirfd`'s directory or the root (the working directory).
 Node* Parent(int dirfd, const std::string& path, std::string& name) {
   Node* dir = &Root();
   if (!path.starts_with('/') && dirfd != AT_FDCWD) {
@@ -104,45 +155,16 @@ Node* Parent(int dirfd, const std::string& path, std::string& name) {
     }
     dir = &fs.nodes[open->second.inode];
   }
-  std::vector<std::string> parts = Parts(path);
-  name = parts.empty() ? "." : parts.back();
-  if (!parts.empty()) parts.pop_back();
-  for (const std::string& part : parts) {
-    if (!S_ISDIR(dir->mode)) {
-      errno = ENOTDIR;
-      return nullptr;
-    }
-    if (part == ".") continue;
-    if (part == "..") {
-      if (dir->parent) dir = &fs.nodes[dir->parent];
-      continue;
-    }
-    auto it = dir->entries.find(part);
-    if (it == dir->entries.end()) {
-      errno = ENOENT;
-      return nullptr;
-    }
-    dir = &fs.nodes[it->second];
-  }
-  if (!S_ISDIR(dir->mode)) {
-    errno = ENOTDIR;
-    return nullptr;
-  }
-  return dir;
+  int links = 0;
+  return ParentFrom(dir, path, name, links);
 }
 
-Node* Find(int dirfd, const std::string& path) {
+// What `path` names; a link at its end is followed unless `follow` is false.
+Node* Find(int dirfd, const std::string& path, bool follow = true) {
   std::string name;
   Node* dir = Parent(dirfd, path, name);
-  if (!dir) return nullptr;
-  if (name == ".") return dir;
-  if (name == "..") return dir->parent ? &fs.nodes[dir->parent] : dir;
-  auto it = dir->entries.find(name);
-  if (it == dir->entries.end()) {
-    errno = ENOENT;
-    return nullptr;
-  }
-  return &fs.nodes[it->second];
+  int links = 0;
+  return dir ? Entry(dir, name, follow, links) : nullptr;
 }
 
 void Fill(const Node& node, struct stat* st) {
@@ -151,6 +173,8 @@ void Fill(const Node& node, struct stat* st) {
   st->st_ino = node.inode;
   st->st_mode = node.mode;
   st->st_nlink = node.links;
+  st->st_uid = node.owner;
+  st->st_gid = node.group;
   st->st_size = static_cast<off_t>(node.bytes.size());
   st->st_blksize = 4096;
   st->st_atim = node.accessed;
@@ -189,10 +213,22 @@ int Openat(C, int dirfd, const char* path, int flags, mode_t mode) {
   std::string name;
   Node* dir = Parent(dirfd, path, name);
   if (!dir) return -1;
-  Node* node = Find(dirfd, path);
+  int links = 0;
+  Node* node = Entry(dir, name, false, links);
   if (node && (flags & O_CREAT) && (flags & O_EXCL)) {
-    errno = EEXIST;
+    errno = EEXIST;  // also a link, never followed
     return -1;
+  }
+  // A link at the end is followed, also to a name it would create; O_NOFOLLOW refuses it.
+  while (node && S_ISLNK(node->mode)) {
+    if ((flags & O_NOFOLLOW) || ++links > kMostLinks) {
+      errno = ELOOP;
+      return -1;
+    }
+    std::string target = node->bytes;
+    dir = ParentFrom(dir, target, name, links);
+    if (!dir) return -1;
+    node = Entry(dir, name, false, links);
   }
   if (!node) {
     if (!(flags & O_CREAT)) {
@@ -388,32 +424,60 @@ int Fstat(C, int fd, struct stat* st) {
   return 0;
 }
 
-int Fstatat(C, int dirfd, const char* path, struct stat* st, int) {
+int Fstatat(C, int dirfd, const char* path, struct stat* st, int flags) {
   Log("fstatat");
-  Node* node = Find(dirfd, path);
+  Node* node = Find(dirfd, path, (flags & AT_SYMLINK_NOFOLLOW) == 0);
   if (!node) return -1;
   Fill(*node, st);
   return 0;
 }
 
-ssize_t Readlink(C, const char*, char*, size_t) {
+ssize_t Readlink(C, const char* path, char* target, size_t size) {
   Log("readlink");
-  errno = EINVAL;
-  return -1;
+  Node* node = Find(AT_FDCWD, path, false);
+  if (!node) return -1;
+  if (!S_ISLNK(node->mode)) {
+    errno = EINVAL;
+    return -1;
+  }
+  size_t n = std::min(size, node->bytes.size());
+  std::memcpy(target, node->bytes.data(), n);
+  return static_cast<ssize_t>(n);
 }
 
+// The path spelled from the root, every link on the way replaced by what it names.
 char* Realpath(C, const char* path, char* resolved) {
   Log("realpath");
   if (!Find(AT_FDCWD, path)) return nullptr;
-  std::string result;
-  for (const std::string& part : Parts(path)) {
+  std::vector<std::string> done;
+  std::vector<std::string> left = Parts(path);
+  std::reverse(left.begin(), left.end());
+  int links = 0;
+  while (!left.empty()) {
+    std::string part = left.back();
+    left.pop_back();
     if (part == ".") continue;
     if (part == "..") {
-      result.erase(result.rfind('/') == std::string::npos ? 0 : result.rfind('/'));
+      if (!done.empty()) done.pop_back();
       continue;
     }
-    result += "/" + part;
+    std::string here;
+    for (const std::string& d : done) here += "/" + d;
+    Node* node = Find(AT_FDCWD, here + "/" + part, false);
+    if (node && S_ISLNK(node->mode)) {
+      if (++links > kMostLinks) {
+        errno = ELOOP;
+        return nullptr;
+      }
+      if (node->bytes.starts_with('/')) done.clear();
+      std::vector<std::string> target = Parts(node->bytes);
+      left.insert(left.end(), target.rbegin(), target.rend());
+      continue;
+    }
+    done.push_back(part);
   }
+  std::string result;
+  for (const std::string& d : done) result += "/" + d;
   if (result.empty()) result = "/";
   std::strncpy(resolved, result.c_str(), PATH_MAX - 1);
   resolved[PATH_MAX - 1] = '\0';
@@ -535,7 +599,8 @@ DIR* Opendir(C, const char* path) {
   stream->names = {{".", DT_DIR}, {"..", DT_DIR}};
   for (const auto& [name, inode] : node->entries) {
     mode_t mode = fs.nodes[inode].mode;
-    stream->names.emplace_back(name, S_ISDIR(mode) ? DT_DIR : S_ISREG(mode) ? DT_REG : DT_FIFO);
+    unsigned char type = S_ISDIR(mode) ? DT_DIR : S_ISREG(mode) ? DT_REG : S_ISLNK(mode) ? DT_LNK : DT_FIFO;
+    stream->names.emplace_back(name, type);
   }
   DIR* handle = reinterpret_cast<DIR*>(stream.get());
   fs.directories[handle] = std::move(stream);
@@ -559,7 +624,7 @@ int Closedir(C, DIR* directory) {
 }
 
 pid_t Getpid(C) { return ::getpid(); }
-uid_t Geteuid(C) { return ::geteuid(); }
+uid_t Geteuid(C) { return fs.user; }
 ssize_t Getrandom(C, void* data, size_t size, unsigned flags) { return ::getrandom(data, size, flags); }
 int ClockGettime(C, clockid_t clock, struct timespec* now) { return ::clock_gettime(clock, now); }
 time_t Time(C) { return ::time(nullptr); }
@@ -580,8 +645,9 @@ int Pselect(C, int count, fd_set* readable, const struct timespec* timeout, cons
   return ::pselect(count, readable, nullptr, nullptr, timeout, mask);
 }
 
-// The files belong to the user the tests run as; the process never becomes another one.
+// No user has a name; the process never becomes another user.
 int Getpwuid(C, uid_t, struct passwd*, char*, size_t, struct passwd** found) {
+  Log("getpwuid");
   *found = nullptr;
   return 0;
 }
@@ -589,9 +655,18 @@ int Refused() {
   errno = EPERM;
   return -1;
 }
-int Setgroups(C, size_t, const gid_t*) { return Refused(); }
-int Setgid(C, gid_t) { return Refused(); }
-int Setuid(C, uid_t) { return Refused(); }
+int Setgroups(C, size_t, const gid_t*) {
+  Log("setgroups");
+  return Refused();
+}
+int Setgid(C, gid_t) {
+  Log("setgid");
+  return Refused();
+}
+int Setuid(C, uid_t) {
+  Log("setuid");
+  return Refused();
+}
 int Capget(C, cap_user_header_t, cap_user_data_t data) {
   data[0] = data[1] = {};
   return 0;
@@ -625,6 +700,7 @@ void UseMemoryFs() {
   fs.directories.clear();
   fs.calls.clear();
   fs.nextInode = 2;
+  fs.user = ::geteuid();
   Node& root = fs.nodes[1];
   root.inode = 1;
   root.mode = S_IFDIR | 0755;
@@ -720,6 +796,20 @@ void MemoryFifo(const std::string& path) {
   MemoryFile(path, "");
   if (Node* node = Find(AT_FDCWD, path)) node->mode = S_IFIFO | 0644;
 }
+
+void MemorySymlink(const std::string& path, const std::string& target) {
+  MemoryFile(path, target);
+  if (Node* node = Find(AT_FDCWD, path, false)) node->mode = S_IFLNK | 0777;
+}
+
+void MemoryOwner(const std::string& path, unsigned uid, unsigned gid) {
+  if (Node* node = Find(AT_FDCWD, path, false)) {
+    node->owner = uid;
+    node->group = gid;
+  }
+}
+
+void MemoryUser(unsigned uid) { fs.user = uid; }
 
 void MemoryWriter(const std::string& path, bool writing) {
   if (Node* node = Find(AT_FDCWD, path)) node->otherWriter = writing;

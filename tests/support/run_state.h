@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/app.h"
+#include "platform/platform.h"
 #include "support/fresh_run.h"
 #include "support/support.h"
 
