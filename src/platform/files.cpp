@@ -329,10 +329,6 @@ bool CrossesFileSystems(int err) {
   return err == EXDEV || err == EPERM || err == ENOTSUP || err == EMLINK;
 }
 
-}  // namespace
-
-namespace {
-
 FileErrorCode RenameFileCode(std::string_view fromDos, std::string_view toDos) {
   LastComponent last;
   HostPath from = ResolvePath(fromDos, last);

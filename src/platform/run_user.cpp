@@ -40,10 +40,6 @@ void KeepOnlyLeaseCapability() {
   sys::capset(&header, data);
 }
 
-}  // namespace
-
-namespace {
-
 FileErrorCode BecomeOwnerOfCode(std::string_view dosDir, OwnerChange& change) {
   change = OwnerChange{};
   if (sys::geteuid() != 0) return kOk;

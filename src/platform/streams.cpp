@@ -113,10 +113,6 @@ FileErrorCode FlushRun(const LineStream& in, TextFile& out, LineCopy& copy) {
   return code;
 }
 
-}  // namespace
-
-namespace {
-
 FileErrorCode OpenLineStreamCode(LineStream& stream, std::string_view dosPath) {
   stream.begin = stream.filled = 0;
   stream.offset = 0;
