@@ -67,8 +67,13 @@ void MakeRunDurable() {
 // master log after a DUP run that found a new upload list.
 LogCulling RunLogCulling() {
   const RunSettings& s = Settings();
-  return {s.LOG_SIZE, s.SystemLogPath, s.MovLogPath, s.UploadLogPath,
-          Switches().command == Command::Mov, MovFilesProcessed() > 0, ctx.upload.newListFound};
+  return {.size = s.LOG_SIZE,
+          .systemLog = s.SystemLogPath,
+          .movLog = s.MovLogPath,
+          .uploadLog = s.UploadLogPath,
+          .movRun = Switches().command == Command::Mov,
+          .movProcessedFiles = MovFilesProcessed() > 0,
+          .newUploadListFound = ctx.upload.newListFound};
 }
 
 void SayGoodbye() {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Configuration: the record of the run's settings, filled once at start-up from the
-// configuration file and the command line, read-only afterwards; the switches of the command
-// line; the configuration reader; the setting checks (verification mode) and the reporter that
-// completes a failed check's screen line.
+// Configuration: the run's command line (parsed once into named switches), its settings (from the
+// configuration file and the switches) and what the setting checks found, all filled at start-up
+// and read-only afterwards; the configuration reader; the setting checks (verification mode) and
+// the reporter that completes a failed check's screen line.
 #pragma once
 
 #include <optional>

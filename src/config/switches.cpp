@@ -128,12 +128,24 @@ RunSettings& SettingsForStartUp() { return runSettings; }
 const CheckState& Checks() { return checkState; }
 CheckState& ChecksForStartUp() { return checkState; }
 
-Settling RunSettling() { return {Settings().SETTLE_TIME, Switches().sessionEnded}; }
+Settling RunSettling() {
+  return {.seconds = Settings().SETTLE_TIME, .sessionEnded = Switches().sessionEnded};
+}
 
 RunPlaces Places() {
   const RunSettings& s = Settings();
-  return {s.SATELITE_IN, s.HOLD_DIR,   s.TOSS_DIR,      s.SAFE_DIR,   s.INDEX_DIR,     s.SEM_DIR,
-          s.ConfigPath,  s.IndexFile, s.SystemLogPath, s.MovLogPath, s.UploadLogPath, s.UPLD_FILE};
+  return {.inbound = s.SATELITE_IN,
+          .hold = s.HOLD_DIR,
+          .toss = s.TOSS_DIR,
+          .safe = s.SAFE_DIR,
+          .index = s.INDEX_DIR,
+          .sem = s.SEM_DIR,
+          .configPath = s.ConfigPath,
+          .indexFile = s.IndexFile,
+          .systemLog = s.SystemLogPath,
+          .movLog = s.MovLogPath,
+          .uploadLog = s.UploadLogPath,
+          .uploadList = s.UPLD_FILE};
 }
 
 // A host path written with "/" keeps "/" as its separator, also the one added.

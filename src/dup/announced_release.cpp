@@ -67,9 +67,6 @@ std::vector<std::string> AnnouncingTicPaths() {
   return paths;
 }
 
-// "C:\IN\A.TIC" gives "A.TIC".
-std::string NameOf(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
-
 Announcement ReadAnnouncement(const std::string& path) {
   Announcement found;
   platform::TextFile file;
@@ -141,7 +138,7 @@ std::optional<std::string> ReplacingMask(const Announcement& tic, const std::str
 bool AnnouncedRelease(const std::string& name) {
   Arriving file{name, platform::AliasedHostName(Settings().SATELITE_IN + name), std::nullopt};
   for (const std::string& path : AnnouncingTicPaths()) {
-    const std::string ticName = NameOf(path);
+    const std::string ticName = platform::DosNamePart(path);
     Announcement tic = ReadAnnouncement(path);
     if (!Named(tic, file)) continue;
     std::optional<std::string> mask = ReplacingMask(tic, ticName, file);

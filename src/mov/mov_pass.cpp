@@ -3,6 +3,7 @@
 // and system log lines that open the pass, and the listing of the origination directory.
 #include "config/config.h"
 #include "mov/mov.h"
+#include "mov/mov_internal.h"
 #include "services/host_names.h"
 #include "services/listing.h"
 #include "services/placement.h"
@@ -17,23 +18,23 @@ namespace {
 constexpr long long kMostFiles = 500;
 constexpr int kWorkingRow = 8;
 
-std::string TryingText() {
-  return "Trying to move" + ctx.mov.countText + " file(s) matching filespec " + ctx.mov.fileSpec;
+std::string TryingText(const MovRun& run) {
+  return "Trying to move" + run.countText + " file(s) matching filespec " + run.fileSpec;
 }
 
 std::string FromToText() {
   return "From: " + Settings().HOLD_DIR + "  To: " + Settings().TOSS_DIR;
 }
 
-void LogPassStart() {
-  WriteSystemLog(" " + TryingText());
+void LogPassStart(const MovRun& run) {
+  WriteSystemLog(" " + TryingText(run));
   WriteSystemLog(" " + FromToText());
   WriteSystemLog(" ");
 }
 
-void ShowPassStart() {
+void ShowPassStart(const MovRun& run) {
   platform::PrintLine();
-  platform::PrintLine(TryingText());
+  platform::PrintLine(TryingText(run));
   platform::PrintLine(FromToText());
   platform::PrintLine();
   platform::PrintLine("Working...");
@@ -41,9 +42,9 @@ void ShowPassStart() {
 
 // DIR writes where the cursor stands; "Working..." is written again over whatever it left, and
 // everything after starts on its row.
-std::vector<std::string> ListOrigination(long long& leftForLater) {
+std::vector<std::string> ListOrigination(const MovRun& run, long long& leftForLater) {
   platform::Locate(kWorkingRow, 1);
-  RunListingDir(Settings().INDEX_DIR, Settings().HOLD_DIR + ctx.mov.fileSpec);
+  RunListingDir(Settings().INDEX_DIR, Settings().HOLD_DIR + run.fileSpec);
   platform::Locate(kWorkingRow, 1);
   platform::Print("Working..." + std::string(38, ' '));
   platform::Locate(kWorkingRow, 1);
@@ -77,14 +78,14 @@ std::string CountText(long long countLimit) {
   return text == " 500" ? " all" : text;
 }
 
-void ChooseFileSpecification() {
-  ctx.mov.fileSpec = "0000FFFF.*";
-  ctx.mov.ticMode = false;
+void ChooseFileSpecification(MovRun& run) {
+  run.fileSpec = "0000FFFF.*";
+  run.ticMode = false;
   if (!Switches().fileSpec) return;
-  ctx.mov.fileSpec = *Switches().fileSpec;
-  if (ctx.mov.fileSpec == "TIC") {
-    ctx.mov.fileSpec = "*.TIC";
-    ctx.mov.ticMode = true;
+  run.fileSpec = *Switches().fileSpec;
+  if (run.fileSpec == "TIC") {
+    run.fileSpec = "*.TIC";
+    run.ticMode = true;
   }
 }
 
@@ -94,29 +95,50 @@ std::string MatchFileText(std::string_view dataFile, std::string_view ticFile) {
   return text + std::string(ticFile);
 }
 
-void RunMovPass() {
-  ctx.mov = MovPassState{};
-  ShowScreenHeader();
-  ctx.mov.countLimit = CountLimit(Switches());
-  ctx.mov.countText = CountText(ctx.mov.countLimit);
-  ChooseFileSpecification();
+void TakeSwitches(MovRun& run) {
+  run.countLimit = CountLimit(Switches());
+  run.countText = CountText(run.countLimit);
+  run.keepSource = Switches().keep;
+  run.posting = Switches().post;
+  ChooseFileSpecification(run);
+}
+
+namespace {
+
+void MovePass(MovRun& run) {
   CompleteNotedAlarm(Places());
-  if (ctx.mov.ticMode) ResumeTicWork();
-  LogPassStart();
-  ShowPassStart();
+  CompleteNotedCopies();
+  if (run.ticMode) ResumeTicWork(run);
+  LogPassStart(run);
+  ShowPassStart(run);
   long long leftForLater = 0;
-  const std::vector<std::string> listing = ListOrigination(leftForLater);
+  const std::vector<std::string> listing = ListOrigination(run, leftForLater);
   ReportLeftForLater(leftForLater);
   ReportFilesLeftAlone();
   if (listing.empty()) {
     ReportNothingToMove();
-    if (ctx.mov.ticMode) FinishPostingMessage();  // one that a killed run left unfinished
+    if (run.ticMode) FinishPostingMessage(run);  // one that a killed run left unfinished
     return;
   }
-  MoveListedFiles(listing);
-  ShowMovSummary(listing.size());
+  MoveListedFiles(run, listing);
+  ShowMovSummary(run, listing.size());
 }
 
-long MovFilesProcessed() { return ctx.mov.processed; }
+}  // namespace
+
+void RunMovPass() {
+  ctx.movFilesProcessed = 0;
+  ShowScreenHeader();
+  MovRun run;
+  TakeSwitches(run);
+  // Counted as it goes, for the log culling after a pass that a failure ended.
+  struct Counted {
+    const MovRun& run;
+    ~Counted() { ctx.movFilesProcessed = run.processed; }
+  } counted{run};
+  MovePass(run);
+}
+
+long MovFilesProcessed() { return ctx.movFilesProcessed; }
 
 }  // namespace skav

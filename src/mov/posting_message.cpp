@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/config.h"
-#include "mov/mov.h"
+#include "mov/mov_internal.h"
 #include "services/notes.h"
 #include "services/own_files.h"
 #include "services/text.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "config/config.h"
-#include "mov/mov.h"
+#include "mov/mov_internal.h"
 #include "services/host_names.h"
 #include "services/system_log.h"
 #include "services/text.h"
@@ -46,7 +46,7 @@ std::string Shown(std::string_view value) {
 
 // The TIC file and its data file stay in HOLD_DIR for a later run, for `reason`: the MOV loop
 // says so, once the search for a renamed data file has had its say.
-void LogStays(std::string_view, std::string_view reason) { ctx.mov.stayReason = reason; }
+void LogStays(TicLines& tic, std::string_view reason) { tic.info.stayReason = reason; }
 
 // A SIZE or CRC line that cannot be understood: the pair moves without that check.
 void LogNotChecked(std::string_view ticName, std::string_view keyword, std::string_view value,
@@ -74,12 +74,12 @@ std::string HoldListingName(const std::string& hostName) {
 // True when the data file has arrived in HOLD_DIR as a regular file. A link, FIFO, socket or
 // device of that name never becomes one: the TIC file stays, with a line that says so (a
 // directory of that name counts as no file at all). `missing` tells the two apart.
-bool DataFileArrived(const std::string& name, std::string_view ticName, bool& missing) {
+bool DataFileArrived(TicLines& tic, const std::string& name, bool& missing) {
   platform::FileKind kind = platform::GetFileInfo(Settings().HOLD_DIR + name).kind;
   missing = false;
   if (kind == platform::FileKind::Regular) return true;
   if (kind == platform::FileKind::Link || kind == platform::FileKind::Other) {
-    LogStays(ticName, Shown(name) + " is not a regular file");
+    LogStays(tic, Shown(name) + " is not a regular file");
     return false;
   }
   missing = true;
@@ -88,12 +88,11 @@ bool DataFileArrived(const std::string& name, std::string_view ticName, bool& mi
 
 // DOS ignores trailing blanks of a name. A FILE line of a TIC file without a long name is tested
 // when it is met; with a long name, the long name is the one that must have arrived.
-void TakeFileLine(TicLines& tic, std::string_view keyword, std::string_view value,
-                  std::string_view ticName) {
+void TakeFileLine(TicLines& tic, std::string_view keyword, std::string_view value) {
   std::string name = TrimTrailingBlanks(value);
   tic.namesFile = true;
   if (!IsPlainFileName(name)) {
-    LogStays(ticName, std::string(keyword) + " \"" + Shown(name) + "\" is no DOS file name");
+    LogStays(tic, std::string(keyword) + " \"" + Shown(name) + "\" is no DOS file name");
     tic.unusable = true;
     return;
   }
@@ -104,7 +103,7 @@ void TakeFileLine(TicLines& tic, std::string_view keyword, std::string_view valu
   if (tic.longNamed || tic.dataMissing) return;
   tic.info.dataFile = name;
   // A missing one may have arrived under a mailer's rename: the rest of the lines tell.
-  if (!DataFileArrived(name, ticName, tic.dataMissing) && !tic.dataMissing) tic.unusable = true;
+  if (!DataFileArrived(tic, name, tic.dataMissing) && !tic.dataMissing) tic.unusable = true;
 }
 
 // The text after a keyword and its blank, when the upper-cased line starts with them.
@@ -118,14 +117,13 @@ bool Keyword(std::string_view line, std::string_view keyword, std::string_view& 
 
 // `line` upper-cased, as every line is looked at; a long name keeps the spelling of `original`,
 // since it is a host name and may have a case twin in HOLD_DIR.
-void TakeTicLine(TicLines& tic, std::string_view line, std::string_view original,
-                 std::string_view ticName) {
+void TakeTicLine(TicLines& tic, std::string_view line, std::string_view original) {
   std::string_view rest;
   if (Keyword(line, "AREA", rest)) tic.info.area = std::string(rest);
-  if (Keyword(line, "FILE", rest)) TakeFileLine(tic, "FILE", rest, ticName);
+  if (Keyword(line, "FILE", rest)) TakeFileLine(tic, "FILE", rest);
   for (std::string_view keyword : {"LFILE", "FULLNAME"})
     if (Keyword(line, keyword, rest))
-      TakeFileLine(tic, keyword, original.substr(keyword.size() + 1), ticName);
+      TakeFileLine(tic, keyword, original.substr(keyword.size() + 1));
   if (Keyword(line, "DESC", rest)) tic.info.description = BreakDescription(rest);
   if (Keyword(line, "LDESC", rest) && tic.longDescription.size() < kDescriptionLines)
     tic.longDescription.emplace_back(rest);
@@ -133,21 +131,25 @@ void TakeTicLine(TicLines& tic, std::string_view line, std::string_view original
   if (Keyword(line, "CRC", rest)) tic.crc = TrimValue(rest);
 }
 
-// Hands each upper-cased line of HOLD_DIR + `ticName` to `take` until it returns false; false
-// when the file cannot be opened or read, or is larger than a TIC file can be (then unread, and
-// its size in `largeSize` when given).
-template <typename Take>
-bool ReadTicLines(std::string_view ticName, Take take, uint64_t* largeSize = nullptr) {
+// A line of a TIC file: upper-cased, as every line is looked at, and as written (a long name
+// keeps its spelling).
+struct TicLine {
+  std::string upper;
+  std::string original;
+};
+
+// The lines of HOLD_DIR + `ticName`, read once; false when it cannot be opened or read, or is
+// larger than a TIC file can be (then unread, and its size in `largeSize`).
+bool ReadTicLines(std::string_view ticName, std::vector<TicLine>& lines, uint64_t& largeSize) {
   platform::TextFile file;
   if (platform::OpenForReading(file, Settings().HOLD_DIR + std::string(ticName))) return false;
   uint64_t size = platform::OpenFileInfo(file).size;
   if (size > kLargestTicFile) {
-    if (largeSize) *largeSize = size;
+    largeSize = size;
     return false;
   }
   std::string line;
-  while (platform::ReadLine(file, line))
-    if (!take(UpperCase(line), line)) break;
+  while (platform::ReadLine(file, line)) lines.push_back({UpperCase(line), line});
   bool read = file.error == platform::kOk;
   platform::Close(file);
   return read;
@@ -159,19 +161,16 @@ bool IsTicFileName(std::string_view dosName) {
 }
 
 // Whether an LFILE or FULLNAME line names the data file: then FILE lines give only its 8.3 name.
-bool HasLongName(std::string_view ticName) {
-  bool found = false;
-  ReadTicLines(ticName, [&](const std::string& line, const std::string&) {
-    std::string_view rest;
-    found = Keyword(line, "LFILE", rest) || Keyword(line, "FULLNAME", rest);
-    return !found;
+bool HasLongName(const std::vector<TicLine>& lines) {
+  std::string_view rest;
+  return std::any_of(lines.begin(), lines.end(), [&](const TicLine& line) {
+    return Keyword(line.upper, "LFILE", rest) || Keyword(line.upper, "FULLNAME", rest);
   });
-  return found;
 }
 
 // The size first (a file still arriving is short, and costs no reading), then the CRC-32. A
 // mismatch leaves the pair for a later run, with one log line.
-bool DataFileIntact(const TicLines& tic, const std::string& hostName, const std::string& name,
+bool DataFileIntact(TicLines& tic, const std::string& hostName, const std::string& name,
                     std::string_view ticName) {
   const std::string path = Settings().HOLD_DIR + hostName;
   uint64_t size = 0;
@@ -183,7 +182,7 @@ bool DataFileIntact(const TicLines& tic, const std::string& hostName, const std:
   if (checkSize) {
     uint64_t found = platform::GetFileInfo(path).size;
     if (found != size) {
-      LogStays(ticName, name + " has size " + std::to_string(found) + ", expected " +
+      LogStays(tic, name + " has size " + std::to_string(found) + ", expected " +
                             std::to_string(size));
       return false;
     }
@@ -191,11 +190,11 @@ bool DataFileIntact(const TicLines& tic, const std::string& hostName, const std:
   if (checkCrc) {
     uint32_t found = 0;
     if (std::optional<platform::Failure> failed = platform::FileCrc32(path, found)) {
-      LogStays(ticName, name + " cannot be read: " + platform::ErrorText(failed->code));
+      LogStays(tic, name + " cannot be read: " + platform::ErrorText(failed->code));
       return false;
     }
     if (found != crc) {
-      LogStays(ticName, name + " has CRC-32 " + CrcText(found) + ", expected " + CrcText(crc));
+      LogStays(tic, name + " has CRC-32 " + CrcText(found) + ", expected " + CrcText(crc));
       return false;
     }
   }
@@ -279,7 +278,7 @@ bool TakeRenamedDataFile(TicLines& tic, const std::string& hostName, std::string
   tic.info.dataFile = taken;
   tic.info.arrivalName = ArrivalName(hostName, fits[0].hostName);
   tic.info.dataMissing = false;
-  ctx.mov.stayReason.clear();
+  tic.info.stayReason.clear();
   return true;
 }
 
@@ -287,27 +286,27 @@ bool TakeRenamedDataFile(TicLines& tic, const std::string& hostName, std::string
 // only when it has arrived whole.
 void ChooseDataFile(TicLines& tic, std::string_view ticName) {
   if (!tic.namesFile) {
-    LogStays(ticName, "no FILE line");
+    LogStays(tic, "no FILE line");
     tic.unusable = true;
     return;
   }
   const std::string hostName = tic.longNamed ? tic.longName : tic.info.dataFile;
   tic.info.waitsFor = hostName;
-  if (tic.longNamed && !DataFileArrived(hostName, ticName, tic.dataMissing) && !tic.dataMissing) {
+  if (tic.longNamed && !DataFileArrived(tic, hostName, tic.dataMissing) && !tic.dataMissing) {
     tic.unusable = true;
     return;
   }
   if (tic.dataMissing) {
-    LogStays(ticName, Shown(hostName) + " has not arrived");
+    LogStays(tic, Shown(hostName) + " has not arrived");
   } else {
     tic.info.dataFile = HoldListingName(hostName);
     if (tic.info.dataFile.empty()) {
-      LogStays(ticName, "\"" + Shown(hostName) + "\" has no DOS name");
+      LogStays(tic, "\"" + Shown(hostName) + "\" has no DOS name");
       tic.unusable = true;
       return;
     }
     if (IsTicFileName(tic.info.dataFile)) {
-      LogStays(ticName, tic.info.dataFile + " is a TIC file");
+      LogStays(tic, tic.info.dataFile + " is a TIC file");
       tic.unusable = true;
       return;
     }
@@ -357,25 +356,25 @@ DescriptionText BreakDescription(std::string_view text) {
 // Each TIC file starts clean, so that an entry never shows another TIC file's area or
 // description. Any failure ends the reading with no data file.
 TicInfo ReadTicFile(std::string_view ticName) {
-  ctx.mov.stayReason.clear();
   TicLines tic;
-  tic.longNamed = HasLongName(ticName);
+  std::vector<TicLine> lines;
   uint64_t largeSize = 0;
-  bool read = ReadTicLines(
-      ticName,
-      [&](const std::string& line, const std::string& original) {
-        TakeTicLine(tic, line, original, ticName);
-        return !tic.unusable;
-      },
-      &largeSize);
+  bool read = ReadTicLines(ticName, lines, largeSize);
+  tic.longNamed = HasLongName(lines);
+  for (const TicLine& line : lines) {
+    if (tic.unusable) break;
+    TakeTicLine(tic, line.upper, line.original);
+  }
   // A file larger than a TIC file can be stays unread, with its line.
   if (largeSize > 0)
-    LogStays(ticName, std::string(ticName) + " has " + std::to_string(largeSize) +
+    LogStays(tic, std::string(ticName) + " has " + std::to_string(largeSize) +
                           " bytes, more than a TIC file can have (" +
                           std::to_string(kLargestTicFile) + ")");
   if (!read) {
-    if (largeSize == 0) LogStays(ticName, "it cannot be read");
-    return TicInfo{};
+    if (largeSize == 0) LogStays(tic, "it cannot be read");
+    TicInfo unread;
+    unread.stayReason = tic.info.stayReason;
+    return unread;
   }
   if (!tic.unusable) ChooseDataFile(tic, ticName);
   if (!tic.longDescription.empty()) tic.info.description = BreakDescriptions(tic.longDescription);

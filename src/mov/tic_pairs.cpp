@@ -4,7 +4,8 @@
 // written, so that a later run goes on with it. Every pair is announced before it moves; once
 // the posting message cannot be written, the pairs not yet announced stay in HOLD_DIR.
 #include "config/config.h"
-#include "mov/mov.h"
+#include "mov/mov_internal.h"
+#include "services/arrival.h"
 #include "services/file_idioms.h"
 #include "services/notes.h"
 #include "services/own_files.h"
@@ -20,14 +21,19 @@ using platform::Must;
 
 constexpr size_t kPairNoteLines = 5;
 
+// The journal's first line, and the lines around each record: a record cut short by a kill or a
+// full disk has no end line and is never followed. No line of a record can be one of them.
+constexpr std::string_view kJournalHead = "SKAV TIC PAIRS";
+constexpr std::string_view kRecordBegin = "BEGIN PAIR";
+constexpr std::string_view kRecordEnd = "END PAIR";
+
 std::string PairNotePath() { return Settings().INDEX_DIR + kPairNoteName; }
 std::string MessageNotePath() { return Settings().INDEX_DIR + kMessageNoteName; }
 
-bool Posting() { return Switches().post; }
 
 // Shown and logged once; the pairs not yet announced stay where they are.
-void StopPosting(const platform::Failure& failure) {
-  ctx.mov.postingStopped = true;
+void StopPosting(MovRun& run, const platform::Failure& failure) {
+  run.postingStopped = true;
   std::string text =
       "Posting stopped: " + platform::FailureText(failure) + "; TIC files stay in " +
       Settings().HOLD_DIR;
@@ -84,7 +90,8 @@ bool MessageUnfinished() {
 }
 
 // A new message's header, noted before it takes the place of the old message: the note names the
-// very file that becomes the message.
+// very file that becomes the message. It takes the place as a commit, so that a power cut leaves
+// the old message or the whole header with its note, never an empty message.
 std::optional<platform::Failure> BeginNotedMessage() {
   const std::string message = PostingMessagePath();
   std::string scratch;
@@ -94,27 +101,27 @@ std::optional<platform::Failure> BeginNotedMessage() {
   FileIdentity header = IdentityOf(platform::GetFileInfo(scratch));
   failed = WriteNote(MessageNotePath(), {message, IdentityLine(header)});
   if (!failed) {
-    if (std::optional<platform::Failure> replaced = platform::ReplaceFile(scratch, message))
-      failed = platform::Failure{replaced->code, "renaming", message};
+    if (platform::FileErrorCode code = platform::CodeOf(platform::CommitFile(scratch, message)))
+      failed = platform::Failure{code, "renaming", message};
   }
   if (failed) platform::DeleteFile(scratch);
   return failed;
 }
 
 // Begins the posting message, or goes on with the unfinished one; false once it cannot be written.
-bool StartPosting() {
-  ctx.mov.headerWritten = true;
+bool StartPosting(MovRun& run) {
+  run.headerWritten = true;
   if (MessageUnfinished()) return true;
   std::optional<platform::Failure> failed = BeginNotedMessage();
   if (!failed) return true;
-  StopPosting(*failed);
+  StopPosting(run, *failed);
   return false;
 }
 
 // A run stopped by a full disk can leave the message's last line cut short: it goes before
 // anything is appended, so that the next line starts a line of its own and the entry it belonged
 // to is written whole again. False once the message cannot be mended.
-bool MendMessageEnd() {
+bool MendMessageEnd(MovRun& run) {
   const std::string path = PostingMessagePath();
   platform::LineStream in;
   if (platform::OpenLineStream(in, path)) return true;
@@ -133,19 +140,19 @@ bool MendMessageEnd() {
     WriteOpLine("Mend", "the last line of " + path + ", cut short, removed");
     return true;
   }
-  StopPosting({code, code == in.file.error ? "reading" : "mending", path});
+  StopPosting(run, {code, code == in.file.error ? "reading" : "mending", path});
   return false;
 }
 
 // Appends what of `entry` the message does not end with yet; false once it cannot be written.
-bool AppendMissingEntryLines(const std::vector<std::string>& entry) {
-  if (!MendMessageEnd()) return false;
+bool AppendMissingEntryLines(MovRun& run, const std::vector<std::string>& entry) {
+  if (!MendMessageEnd(run)) return false;
   size_t there = LinesAlreadyAtEnd(MessageLines(), entry);
   if (there == entry.size()) return true;
   std::optional<platform::Failure> failed = WritePostingLines(
       false, std::vector<std::string>(entry.begin() + static_cast<long>(there), entry.end()));
   if (!failed) return true;
-  StopPosting(*failed);
+  StopPosting(run, *failed);
   return false;
 }
 
@@ -231,7 +238,7 @@ bool CopyArrived(const FileIdentity& noted, const std::string& source, const std
 // One file of a noted pair carried on: still in the origination, it is transferred, unless its
 // copy arrived in a destination that did not hold the name (then only the source goes). True
 // when it is no longer in the origination (or -K keeps it).
-bool CarryOn(const PairNote& pair, const std::string& name, const FileIdentity& noted,
+bool CarryOn(MovRun& run, const PairNote& pair, const std::string& name, const FileIdentity& noted,
              bool wasFree, std::string_view logText, const std::string* arrivalName = nullptr) {
   const std::string source = pair.origination + name;
   if (!platform::GetFileInfo(source).exists) return true;
@@ -243,14 +250,14 @@ bool CarryOn(const PairNote& pair, const std::string& name, const FileIdentity& 
                         : !safe.empty() &&
                               CopyArrived(noted, source, DestinationOf(safe, source, name).path);
   if (copied) {
-    if (Switches().keep) return true;
-    std::optional<platform::Failure> failed = platform::DeleteFile(source);
-    if (!failed) return true;
-    PairStays(name, *failed);
+    if (run.keepSource) return true;
+    platform::FileErrorCode code = platform::CodeOf(platform::DeleteFile(source));
+    if (code == platform::kOk) return true;
+    PairStays(name, {code, "deleting", source});
     return false;
   }
   return FileWasPlaced(
-      TransferFile(pair.origination, pair.destination, name, logText, nullptr, arrivalName));
+      TransferFile(run, pair.origination, pair.destination, name, logText, nullptr, arrivalName));
 }
 
 const std::string* ArrivalOf(const std::string& arrivalName) {
@@ -270,16 +277,39 @@ std::string StrangerInPair(const PairNote& pair) {
 }
 
 // Nothing of that name in the destination, where a file goes by its host name behind an alias.
+// `alias`, when given, is the source's host name behind its alias as the look at it just found it.
 bool NameFree(const std::string& destination, const std::string& origination,
-              const std::string& name, const std::string& arrivalName = {}) {
+              const std::string& name, const std::string& arrivalName = {},
+              const std::string* alias = nullptr) {
   if (!arrivalName.empty()) return !platform::GetFileInfo(destination + arrivalName).exists;
-  return !platform::GetFileInfo(DestinationOf(destination, origination + name, name).path).exists;
+  return !platform::GetFileInfo(DestinationOf(destination, origination + name, name, alias).path)
+              .exists;
 }
 
-void CompleteNotedPair() {
+// The lines of the pair a note names: in a journal its last whole record (none when no record is
+// whole: no pair of it had begun to move), else the note of an older version as a whole.
+bool NotedPairLines(std::vector<std::string>& lines) {
+  if (lines.empty() || lines[0] != kJournalHead) return true;
+  std::vector<std::string> last;
+  bool whole = false;
+  for (size_t at = 1; at < lines.size(); ++at) {
+    if (lines[at] != kRecordBegin) continue;
+    size_t end = at + 1;
+    while (end < lines.size() && lines[end] != kRecordEnd && lines[end] != kRecordBegin) ++end;
+    if (end == lines.size() || lines[end] != kRecordEnd) continue;
+    last.assign(lines.begin() + static_cast<long>(at) + 1, lines.begin() + static_cast<long>(end));
+    whole = true;
+    at = end;
+  }
+  lines = std::move(last);
+  return whole;
+}
+
+void CompleteNotedPair(MovRun& run) {
   const std::string path = PairNotePath();
   Note note = ReadNote(path);
   if (note.state != Note::State::Read) return;
+  if (!NotedPairLines(note.lines)) return DeleteNote(path);
   PairNote pair;
   if (std::string fault = ReadPairNote(note.lines, pair); !fault.empty()) {
     ReportIgnoredNote(path, fault);
@@ -295,13 +325,83 @@ void CompleteNotedPair() {
   platform::PrintLine(line);
   WriteSystemLog(" " + line);
   // Announced before it moves: a message that cannot take the rest of its entry keeps the pair.
-  if (!pair.entry.empty() && MessageUnfinished() && !AppendMissingEntryLines(pair.entry)) return;
-  Must(platform::OpenForAppending(ctx.movLog, Settings().MovLogPath));
-  if (CarryOn(pair, pair.ticName, pair.ticIdentity, pair.ticWasFree, pair.ticName))
-    CarryOn(pair, pair.dataName, pair.dataIdentity, pair.dataWasFree,
+  if (!pair.entry.empty() && MessageUnfinished() && !AppendMissingEntryLines(run, pair.entry))
+    return;
+  Must(platform::OpenForAppending(run.movLog, Settings().MovLogPath));
+  if (CarryOn(run, pair, pair.ticName, pair.ticIdentity, pair.ticWasFree, pair.ticName))
+    CarryOn(run, pair, pair.dataName, pair.dataIdentity, pair.dataWasFree,
             MatchFileText(pair.dataName, pair.ticName), ArrivalOf(pair.arrivalName));
-  Must(platform::Close(ctx.movLog));
+  Must(platform::Close(run.movLog));
   DeleteNote(path);
+}
+
+// Writes one record, in the file before the pair's next step.
+std::optional<platform::Failure> WriteRecord(platform::TextFile& journal,
+                                             const std::vector<std::string>& lines) {
+  std::optional<platform::Failure> failed = platform::WriteLine(journal, kRecordBegin);
+  for (const std::string& line : lines)
+    if (!failed) failed = platform::WriteLine(journal, line);
+  if (!failed) failed = platform::WriteLine(journal, kRecordEnd);
+  if (!failed) failed = platform::FlushFile(journal);
+  return failed;
+}
+
+// The journal is made under a scratch name, writable by its owner alone, with its first line and
+// the first pair's record, and put in the place of whatever note was there (a finished pair's,
+// or one not followed): it never stands there without a pair.
+std::optional<platform::Failure> BeginPairJournal(platform::TextFile& journal,
+                                                  const std::vector<std::string>& lines) {
+  using platform::Failure;
+  const std::string path = PairNotePath();
+  platform::FileErrorCode code = platform::CodeOf(platform::DeleteFile(path));
+  if (code != platform::kOk && code != platform::kFileNotFound)
+    return Failure{code, "deleting", path};
+  std::string scratch;
+  code = platform::CodeOf(platform::OpenScratchFile(journal, path, scratch));
+  if (code != platform::kOk) return Failure{code, "creating a scratch file for", path};
+  std::optional<Failure> failed;
+  if ((code = platform::CodeOf(platform::RefuseOthersWrite(journal))) != platform::kOk)
+    failed = Failure{code, "creating a scratch file for", path};
+  else if ((code = platform::CodeOf(platform::WriteLine(journal, kJournalHead))) !=
+               platform::kOk ||
+           (code = platform::CodeOf(WriteRecord(journal, lines))) != platform::kOk)
+    failed = Failure{code, "writing", path};
+  else if ((code = platform::CodeOf(platform::RenameFile(scratch, path))) != platform::kOk)
+    failed = Failure{code, "renaming", path};
+  if (!failed) return {};
+  platform::Close(journal);
+  platform::DeleteFile(scratch);
+  return failed;
+}
+
+// Appends the record of one pair. A journal that cannot take it goes: its records are of pairs
+// that are done, and the next pair begins a new one.
+std::optional<platform::Failure> JournalPair(platform::TextFile& journal,
+                                             const std::vector<std::string>& lines) {
+  if (!platform::IsOpen(journal)) return BeginPairJournal(journal, lines);
+  if (platform::FileErrorCode code = platform::CodeOf(WriteRecord(journal, lines))) {
+    platform::Close(journal);
+    platform::DeleteFile(PairNotePath());
+    return platform::Failure{code, "writing", PairNotePath()};
+  }
+  return {};
+}
+
+// Appends a pair's entry to the posting message, which stays open for the pass; the entry is in
+// the file before the pair moves. A message that fails is closed.
+std::optional<platform::Failure> AppendEntry(platform::TextFile& message,
+                                              const std::vector<std::string>& entry) {
+  const std::string path = PostingMessagePath();
+  platform::FileErrorCode code = platform::kOk;
+  if (!platform::IsOpen(message) &&
+      (code = platform::CodeOf(platform::OpenForAppending(message, path))))
+    return platform::Failure{code, "opening", path};
+  for (const std::string& line : entry)
+    if (code == platform::kOk) code = platform::CodeOf(platform::WriteLine(message, line));
+  if (code == platform::kOk) code = platform::CodeOf(platform::FlushFile(message));
+  if (code == platform::kOk) return {};
+  platform::Close(message);
+  return platform::Failure{code, "writing", path};
 }
 
 // The identity of a file from the look just taken at it, or from a look now.
@@ -311,25 +411,34 @@ FileIdentity IdentityFrom(const platform::FileInfo& seen, const std::string& pat
 
 }  // namespace
 
-void ResumeTicWork() {
-  if (Posting() && MessageUnfinished()) ctx.mov.headerWritten = true;
-  CompleteNotedPair();
+void ResumeTicWork(MovRun& run) {
+  if (run.posting && MessageUnfinished()) run.headerWritten = true;
+  CompleteNotedPair(run);
 }
 
-std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
-                          const std::string& listingLine, const platform::FileInfo& ticFile,
-                          const platform::FileInfo& dataFile) {
-  bool posting = Posting();
-  if (posting && ctx.mov.postingStopped) return {};
+// The alias a look just found, when it found the file.
+const std::string* AliasSeen(const ArrivalCheck& seen) {
+  return seen.file.exists ? &seen.aliasedHostName : nullptr;
+}
+
+std::string MoveNotedPair(MovRun& run, const std::string& ticName, const TicInfo& tic,
+                          const std::string& listingLine, const ArrivalCheck& ticSeen,
+                          const ArrivalCheck& dataSeen) {
+  SourceDeletes* deferred = &run.deletes;
+  const platform::FileInfo& ticFile = ticSeen.file;
+  const platform::FileInfo& dataFile = dataSeen.file;
+  bool posting = run.posting;
+  if (posting && run.postingStopped) return {};
   const RunSettings& s = Settings();
-  bool ticFree = NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName);
-  bool dataFree = NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile, tic.arrivalName);
+  bool ticFree = NameFree(s.TOSS_DIR, s.HOLD_DIR, ticName, {}, AliasSeen(ticSeen));
+  bool dataFree =
+      NameFree(s.TOSS_DIR, s.HOLD_DIR, tic.dataFile, tic.arrivalName, AliasSeen(dataSeen));
   // A pair goes whole: while the destination holds either name, it waits (for the same
   // directories TransferFile says why nothing can move).
   if (s.HOLD_DIR != s.TOSS_DIR && !ticFree) return ticName;
   if (s.HOLD_DIR != s.TOSS_DIR && !dataFree)
     return tic.arrivalName.empty() ? tic.dataFile : tic.arrivalName;
-  if (posting && !ctx.mov.headerWritten && !StartPosting()) return {};
+  if (posting && !run.headerWritten && !StartPosting(run)) return {};
   PairNote pair{s.HOLD_DIR,
                 s.TOSS_DIR,
                 ticName,
@@ -340,45 +449,50 @@ std::string MoveNotedPair(const std::string& ticName, const TicInfo& tic,
                 IdentityFrom(ticFile, s.HOLD_DIR + ticName),
                 IdentityFrom(dataFile, s.HOLD_DIR + tic.dataFile),
                 posting ? PostingEntryLines(tic) : std::vector<std::string>{}};
-  if (std::optional<platform::Failure> noted = WriteNextNote(PairNotePath(), NoteLines(pair))) {
+  if (std::optional<platform::Failure> noted = JournalPair(run.pairJournal, NoteLines(pair))) {
     if (posting) {
-      StopPosting(*noted);
+      StopPosting(run, *noted);
     } else {
       PairStays(ticName, *noted);
     }
     return {};
   }
   if (posting) {
-    if (std::optional<platform::Failure> failed = WritePostingLines(false, pair.entry)) {
-      StopPosting(*failed);
+    if (std::optional<platform::Failure> failed = AppendEntry(run.postingMessage, pair.entry)) {
+      StopPosting(run, *failed);
       return {};
     }
-    ++ctx.mov.posted;
+    ++run.posted;
   }
-  TransferResult ticResult = TransferFile(s.HOLD_DIR, s.TOSS_DIR, ticName, listingLine);
-  if (FileWasPlaced(ticResult)) ++ctx.mov.processed;
+  TransferResult ticResult =
+      TransferFile(run, s.HOLD_DIR, s.TOSS_DIR, ticName, listingLine, AliasSeen(ticSeen), nullptr,
+                   deferred);
+  if (FileWasPlaced(ticResult)) ++run.processed;
   // A TIC file that stays keeps its data file with it.
   if (FileWasPlaced(ticResult) || ticResult == TransferResult::SameDirectory)
-    TransferFile(s.HOLD_DIR, s.TOSS_DIR, tic.dataFile, MatchFileText(tic.dataFile, ticName),
-                 nullptr, ArrivalOf(tic.arrivalName));
+    TransferFile(run, s.HOLD_DIR, s.TOSS_DIR, tic.dataFile, MatchFileText(tic.dataFile, ticName),
+                 AliasSeen(dataSeen), ArrivalOf(tic.arrivalName), deferred);
   return {};
 }
 
-// A pair whose announcement was cut short keeps its note: the next run finishes the entry.
-void EndPairNotes() {
-  if (!ctx.mov.postingStopped) DeleteNote(PairNotePath());
+// A pair whose announcement was cut short keeps its record: the next run finishes the entry.
+void EndPairNotes(MovRun& run) {
+  platform::Close(run.pairJournal);
+  if (platform::FileErrorCode code = platform::CodeOf(platform::Close(run.postingMessage)))
+    StopPosting(run, {code, "closing", PostingMessagePath()});
+  if (!run.postingStopped) DeleteNote(PairNotePath());
 }
 
-void FinishPostingMessage() {
-  if (!Posting() || !ctx.mov.headerWritten || ctx.mov.postingStopped) return;
-  if (!MendMessageEnd()) return;
+void FinishPostingMessage(MovRun& run) {
+  if (!run.posting || !run.headerWritten || run.postingStopped) return;
+  if (!MendMessageEnd(run)) return;
   // A run killed within the total line leaves the rest of it.
   std::vector<std::string> message = MessageLines();
   std::vector<std::string> total = PostingTotalLines(PostingEntries(message));
   size_t there = LinesAlreadyAtEnd(message, total);
   std::optional<platform::Failure> failed = WritePostingLines(
       false, std::vector<std::string>(total.begin() + static_cast<long>(there), total.end()));
-  if (failed) return StopPosting(*failed);
+  if (failed) return StopPosting(run, *failed);
   DeleteNote(MessageNotePath());
 }
 

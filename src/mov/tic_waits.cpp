@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "config/config.h"
-#include "mov/mov.h"
+#include "mov/mov_internal.h"
 #include "services/calendar.h"
 #include "services/host_names.h"
 #include "services/placement.h"
@@ -58,11 +58,11 @@ long long DayOf(const std::string& line, size_t dateColumn) {
 // One pass over the index for the newest record of each listed name. The records of a run come
 // before those of the runs before it, and no file is recorded before the day of its own date: the
 // pass ends at the first record older than the oldest listed file.
-void ReadArrivalRecords() {
-  ctx.mov.arrivalsRead = true;
+void ReadArrivalRecords(MovRun& run) {
+  run.arrivalsRead = true;
   std::unordered_set<std::string> wanted;
   long long oldest = 0;
-  for (const std::string& listed : ctx.mov.listedLines) {
+  for (const std::string& listed : run.listedLines) {
     wanted.insert(NameOf(listed));
     if (listed.size() < kListingTimeColumn + 5) continue;
     long long day = DayOf(listed, kListingDateColumn);
@@ -73,7 +73,7 @@ void ReadArrivalRecords() {
   std::string line;
   while (!wanted.empty() && platform::ReadLine(file, line)) {
     if (IsRecord(line) && DayOf(line, kRecordDateColumn) < oldest) break;
-    if (wanted.erase(NameOf(line))) ctx.mov.arrivalRecords.emplace(NameOf(line), line);
+    if (wanted.erase(NameOf(line))) run.arrivalRecords.emplace(NameOf(line), line);
   }
   platform::Close(file);
 }
@@ -89,10 +89,10 @@ std::string NewestRecord(const std::string& name) {
   return found;
 }
 
-Moment ArrivalOf(const std::string& ticName, const std::string& listingLine) {
-  if (!ctx.mov.arrivalsRead) ReadArrivalRecords();
-  auto record = ctx.mov.arrivalRecords.find(ticName);
-  if (record != ctx.mov.arrivalRecords.end() && IsRecord(record->second))
+Moment ArrivalOf(MovRun& run, const std::string& ticName, const std::string& listingLine) {
+  if (!run.arrivalsRead) ReadArrivalRecords(run);
+  auto record = run.arrivalRecords.find(ticName);
+  if (record != run.arrivalRecords.end() && IsRecord(record->second))
     return MomentOf(record->second.substr(kRecordDateColumn, 8),
                     record->second.substr(kRecordTimeColumn, 5));
   if (listingLine.size() >= kListingTimeColumn + 5)
@@ -153,9 +153,9 @@ std::string DivertedText(const std::string& waitsFor) {
   return date.empty() ? std::string() : shown + " on " + date;
 }
 
-void SayPairWaits(const std::string& ticName, const std::string& listingLine,
+void SayPairWaits(MovRun& run, const std::string& ticName, const std::string& listingLine,
                   const std::string& reason) {
-  Moment since = ArrivalOf(ticName, listingLine);
+  Moment since = ArrivalOf(run, ticName, listingLine);
   std::string why = reason.empty() ? "it cannot go on yet" : reason;
   // The screen has 80 columns: the directory, the same for every TIC file, goes unsaid there.
   platform::PrintLine(ticName + " waits since " + since.text + ": " + why);

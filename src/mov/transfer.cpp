@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "config/config.h"
-#include "mov/mov.h"
+#include "mov/mov_internal.h"
 #include "services/host_names.h"
 #include "services/placement.h"
 #include "services/system_log.h"
@@ -23,12 +23,9 @@ using Why = std::optional<std::string>;  // why an operation failed; empty when 
 std::string D5() { return MonthDay(platform::DateText()); }
 std::string T5() { return HourMinute(platform::TimeText()); }
 
-// -K copies instead of renaming and keeps the source after every copy.
-bool KeepSource() { return Switches().keep; }
-
-void WriteMovLog(const std::string& line) {
-  if (platform::IsOpen(ctx.movLog))
-    platform::Must(platform::WriteLine(ctx.movLog, line));
+void WriteMovLog(MovRun& run, const std::string& line) {
+  if (platform::IsOpen(run.movLog))
+    platform::Must(platform::WriteLine(run.movLog, line));
 }
 
 std::string Reason(FileErrorCode code, std::string_view operation, std::string_view path) {
@@ -37,12 +34,7 @@ std::string Reason(FileErrorCode code, std::string_view operation, std::string_v
 
 // Result 8: the screen and the system log say which file stays where, and why.
 TransferResult Failed(std::string_view origination, std::string_view name, const std::string& why) {
-  std::string text = std::string(name) + " stays in " + std::string(origination) + ": " + why;
-  platform::Beep();
-  platform::SetColour(platform::kYellow);
-  platform::PrintLine(text);
-  platform::SetColour(platform::kGrey);
-  WriteOpLine("Fail", text);
+  ShowFileStays(origination, name, why);
   return TransferResult::Failed;
 }
 
@@ -66,22 +58,43 @@ Why Rename(const std::string& from, const Destination& to, bool replace = false)
   return RenameReason(failed->code, from, to);
 }
 
-// Copy, then the source deleted unless kept. A read-only source, which is never deleted, is
-// refused before anything is copied or replaced. A copy never goes over a file of that name,
-// also not one that the existence test took for absence (one that cannot be read, a directory),
-// except the older copy in the safe directory that `replace` names, which goes only once the new
-// copy is whole.
-Why CopyAndDelete(const std::string& from, const Destination& to, bool destinationTaken,
-                  bool replace = false) {
-  if (!KeepSource() && !destinationTaken)
+// The file being carried: where it is, its DOS name, the line text for the MOV log, and the
+// note the system log adds for a file behind an alias; the pass it belongs to.
+struct Carried {
+  MovRun& run;
+  std::string origination;
+  std::string name;
+  std::string_view logText;
+  std::string note;
+  std::string source() const { return origination + name; }
+};
+
+// Copy, then the source deleted unless kept; with `deferred`, noted there to go once the pass's
+// copies are synced. A read-only source, which is never deleted, is refused before anything is
+// copied or replaced. A copy never goes over a file of that name, also not one that the existence
+// test took for absence (one that cannot be read, a directory), except the older copy in the safe
+// directory that `replace` names, which goes only once the new copy is whole.
+Why CopyAndDelete(const Carried& file, const Destination& to, bool destinationTaken,
+                  bool replace = false, SourceDeletes* deferred = nullptr) {
+  const std::string from = file.source();
+  const bool keepSource = file.run.keepSource;
+  if (!keepSource && !destinationTaken)
     if (std::optional<platform::Failure> refused = SourceDeleteRefused(from))
       return platform::FailureText(*refused);
   std::string paths = from + " to " + to.shown;
   if (destinationTaken) return Reason(platform::kFileExists, "copying", paths);
-  std::optional<PlacingFailure> failed = CopyIntoPlace(from, to.path, KeepSource(), replace);
-  if (!failed) return {};
-  return failed->reason + (failed->copying ? " copying " + paths : " deleting " + from) +
-         failed->takeBack;
+  const bool defer = deferred && !keepSource;
+  CopyOutcome made;
+  std::optional<PlacingFailure> failed =
+      CopyIntoPlace(from, to.path, keepSource || defer, replace, &made);
+  if (failed)
+    return failed->reason + (failed->copying ? " copying " + paths : " deleting " + from) +
+           failed->takeBack;
+  if (!defer || DeferSourceDelete(*deferred, file.origination, file.name, made)) return {};
+  // Without a note the source goes at once, as it would without deferring.
+  FileErrorCode code = platform::CodeOf(platform::DeleteFile(from));
+  if (code == platform::kOk) return {};
+  return Reason(code, "deleting", from) + TakeBackCopy(made);
 }
 
 // An older file of that name in the safe directory makes way for the incoming one: an older
@@ -90,18 +103,9 @@ Why CopyAndDelete(const std::string& from, const Destination& to, bool destinati
 Why ClearSafeDirectory(const Destination& older, bool olderCopy) {
   std::optional<platform::Failure> failed = ClearSafeName(older, olderCopy, true);
   if (!failed) return {};
-  return Reason(failed->code, failed->operation, failed->path);
+  return platform::FailureText(*failed);
 }
 
-// The file being carried: where it is, its DOS name, the line text for the MOV log, and the
-// note the system log adds for a file behind an alias.
-struct Carried {
-  std::string origination;
-  std::string name;
-  std::string_view logText;
-  std::string note;
-  std::string source() const { return origination + name; }
-};
 
 // The lines of a move that `renamed` tells the outcome of.
 TransferResult ReportMove(const Carried& file, const std::string& destination,
@@ -110,17 +114,17 @@ TransferResult ReportMove(const Carried& file, const std::string& destination,
   WriteOpLine("Move", file.name + " to " + destination + file.note);
   if (renamed)
     return Failed(file.origination, file.name, RenameReason(renamed->code, file.source(), to));
-  WriteMovLog(D5() + " " + T5() + " Move " + destination + std::string(file.logText));
+  WriteMovLog(file.run, D5() + " " + T5() + " Move " + destination + std::string(file.logText));
   return TransferResult::Moved;
 }
 
 TransferResult CopyInto(const Carried& file, const std::string& destination,
-                        const Destination& to, bool destinationTaken) {
+                        const Destination& to, bool destinationTaken, SourceDeletes* deferred) {
   platform::PrintLine("Copying file to " + destination + file.name);
   WriteOpLine("Copy", file.name + " to " + destination + file.note);
-  if (Why why = CopyAndDelete(file.source(), to, destinationTaken))
+  if (Why why = CopyAndDelete(file, to, destinationTaken, false, deferred))
     return Failed(file.origination, file.name, *why);
-  WriteMovLog(D5() + " " + T5() + " Copy " + destination + std::string(file.logText));
+  WriteMovLog(file.run, D5() + " " + T5() + " Copy " + destination + std::string(file.logText));
   return TransferResult::Copied;
 }
 
@@ -128,12 +132,12 @@ TransferResult SafeMoveInto(const Carried& file, const std::string& safe, const 
                             bool olderCopy) {
   platform::PrintLine("File exits moving file to " + safe + file.name);
   WriteOpLine("Safe", file.name + " to " + safe + file.note + OlderCopyNote(olderCopy));
-  NoteSafeAlarm(Settings().INDEX_DIR, file.name, file.source(), to.path, KeepSource());
+  NoteSafeAlarm(Settings().INDEX_DIR, file.name, file.source(), to.path, file.run.keepSource);
   if (Why why = Rename(file.source(), to, olderCopy)) {
     EndSafeAlarmNote(Settings().INDEX_DIR);
     return Failed(file.origination, file.name, *why);
   }
-  WriteMovLog(D5() + " " + T5() + " Safe " + safe + std::string(file.logText));
+  WriteMovLog(file.run, D5() + " " + T5() + " Safe " + safe + std::string(file.logText));
   WriteSafeAlarm(Settings().INDEX_DIR, file.name);
   return TransferResult::SafeMoved;
 }
@@ -145,12 +149,12 @@ TransferResult SafeCopyInto(const Carried& file, const std::string& safe, const 
   WriteSystemLog(OpLine("Safe", file.name + " to " + safe + file.note + OlderCopyNote(olderCopy))
                      .substr(1));
   // The clearing has removed whatever was there but an older copy, which the copy replaces.
-  NoteSafeAlarm(Settings().INDEX_DIR, file.name, file.source(), to.path, KeepSource());
-  if (Why why = CopyAndDelete(file.source(), to, false, olderCopy)) {
+  NoteSafeAlarm(Settings().INDEX_DIR, file.name, file.source(), to.path, file.run.keepSource);
+  if (Why why = CopyAndDelete(file, to, false, olderCopy)) {
     EndSafeAlarmNote(Settings().INDEX_DIR);
     return Failed(file.origination, file.name, *why);
   }
-  WriteMovLog(D5() + " " + T5() + " Safe to " + safe + std::string(file.logText));
+  WriteMovLog(file.run, D5() + " " + T5() + " Safe to " + safe + std::string(file.logText));
   WriteSafeAlarm(Settings().INDEX_DIR, file.name);
   return TransferResult::SafeCopied;
 }
@@ -167,7 +171,7 @@ TransferResult DivertToSafeDirectory(const Carried& file) {
   if (Why why = ClearSafeDirectory(older, olderCopy))
     return Failed(file.origination, file.name, *why);
   Destination to = DestinationOf(safe, file.source(), file.name);  // as the clearing left it
-  if (platform::SameDrive(file.origination, safe) && !KeepSource())
+  if (platform::SameDrive(file.origination, safe) && !file.run.keepSource)
     return SafeMoveInto(file, safe, to, olderCopy);
   return SafeCopyInto(file, safe, to, olderCopy);
 }
@@ -197,13 +201,23 @@ void ArriveAs(Destination& to, Carried& file, const std::string& destination,
 
 }  // namespace
 
+void ShowFileStays(std::string_view origination, std::string_view name, const std::string& why) {
+  std::string text = std::string(name) + " stays in " + std::string(origination) + ": " + why;
+  platform::Beep();
+  platform::SetColour(platform::kYellow);
+  platform::PrintLine(text);
+  platform::SetColour(platform::kGrey);
+  WriteOpLine("Fail", text);
+}
+
 bool FileWasPlaced(TransferResult result) {
   return result >= TransferResult::Moved && result <= TransferResult::SafeCopied;
 }
 
-TransferResult TransferFile(std::string_view originationText, std::string_view destinationText,
+TransferResult TransferFile(MovRun& run, std::string_view originationText, std::string_view destinationText,
                             std::string_view nameText, std::string_view logText,
-                            const std::string* aliasedHostName, const std::string* arrivalName) {
+                            const std::string* aliasedHostName, const std::string* arrivalName,
+                            SourceDeletes* deferred) {
   std::string origination(originationText);
   std::string destination(destinationText);
   std::string name(nameText);
@@ -213,16 +227,16 @@ TransferResult TransferFile(std::string_view originationText, std::string_view d
     platform::PrintLine();
     return TransferResult::SameDirectory;
   }
-  bool copy = Switches().keep || !platform::SameDrive(origination, destination);
+  bool copy = run.keepSource || !platform::SameDrive(origination, destination);
   Destination to = DestinationOf(destination, origination + name, name, aliasedHostName);
-  Carried file{origination, name, logText, AliasNote(to.aliased ? to.hostName : "")};
+  Carried file{run, origination, name, logText, AliasNote(to.aliased ? to.hostName : "")};
   if (arrivalName) ArriveAs(to, file, destination, *arrivalName);
   if (!copy) return MoveOrDivert(file, destination, to);
   // The existence test: a file that can be opened for reading. A collision always diverts the
   // incoming file; the destination's file is never touched.
   bool taken = platform::GetFileInfo(to.path).exists;
   if (taken && platform::FileExists(to.path)) return DivertToSafeDirectory(file);
-  return CopyInto(file, destination, to, taken);
+  return CopyInto(file, destination, to, taken, deferred);
 }
 
 }  // namespace skav

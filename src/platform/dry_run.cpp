@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/dry_run.h"
+#include "platform/files_internal.h"
 #include "platform/host_layers.h"
 #include "platform/state.h"
 #include "platform/terminal.h"
@@ -576,11 +577,12 @@ int FlockHeld(C c, int fd) {
 
 // A lock on a file on disk is only looked at, never taken: a live run's lock is respected, and
 // this run never keeps another from starting or from taking over a stale file. Where the list
-// of locks cannot be read, the lock is taken and given back at once.
+// of locks cannot be read or does not hold other hosts' locks (a file system several hosts
+// share, which may also refuse locks), the lock is taken and given back at once.
 int Flock(C c, int fd, int operation) {
   if (NodeOf(fd)) return c.below->flock(*c.below, fd, operation);
   if (operation & LOCK_UN) return 0;
-  int held = FlockHeld(c, fd);
+  int held = SharedByHosts(fd) ? -1 : FlockHeld(c, fd);
   if (held > 0) return Fail(EWOULDBLOCK);
   if (held == 0) return 0;
   if (c.below->flock(*c.below, fd, operation | LOCK_NB) != 0) return -1;

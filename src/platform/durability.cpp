@@ -32,6 +32,12 @@ FileErrorCode SyncFileSystem(const std::string& hostDir) {
   return code;
 }
 
+std::optional<Failure> SyncDriveOf(std::string_view dosDirectory) {
+  HostPath p = ResolvePath(dosDirectory);
+  FileErrorCode code = p.error != kOk ? p.error : SyncFileSystem(p.host);
+  return FailureOf(code, "syncing", dosDirectory);
+}
+
 std::optional<Failure> CommitFile(std::string_view from, std::string_view to) {
   // Everything before the step (the finished file's bytes among it) is on the disk before the
   // step's name can be. Each failure is the step's, as a failed rename.

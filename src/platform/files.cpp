@@ -216,6 +216,11 @@ std::optional<Failure> WriteLine(TextFile& file, std::string_view text) {
   return FailureOf(code, "writing", file.path);
 }
 
+std::optional<Failure> FlushFile(TextFile& file) {
+  FileErrorCode code = file.mode != TextFile::Mode::Write ? kBadFileName : Flush(file);
+  return FailureOf(code, "writing", file.path);
+}
+
 namespace {
 
 FileErrorCode CloseCode(TextFile& file) {

@@ -68,6 +68,11 @@ inline constexpr std::string_view kScratchSuffix = ".tmp";
 // 16 lowercase hex digits from the host's random source.
 std::string RandomHex16();
 
+// True when the file system of `fd` is one that several hosts may share (NFS, SMB, Ceph, FUSE
+// and the like), or cannot be told: there a pid names a process of some host, and the locks of
+// other hosts' processes are not listed in /proc/locks.
+bool SharedByHosts(int fd);
+
 // The pid in a scratch name of exactly that pattern; 0 for any other name.
 long ScratchNamePid(std::string_view name);
 

@@ -25,10 +25,11 @@ struct Reserve {
 Reserve& TheReserve() { return OwnState<Reserve>(StatePart::Memory); }
 
 void OnOutOfMemory() {
+  // From now on operator new throws at once, also inside this handler.
+  std::set_new_handler(nullptr);
   Reserve& reserve = TheReserve();
   std::free(reserve.block);
   reserve.block = nullptr;
-  std::set_new_handler(nullptr);  // from now on, operator new throws at once
   throw std::bad_alloc();
 }
 

@@ -308,6 +308,10 @@ std::string DosDirectoryPart(std::string_view dosPath) {
   return {};
 }
 
+std::string DosNamePart(std::string_view dosPath) {
+  return std::string(dosPath.substr(DosDirectoryPart(dosPath).size()));
+}
+
 std::string DosName(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk || !p.exists) return {};

@@ -366,6 +366,9 @@ bool SameDrive(std::string_view a, std::string_view b);
 // after a leading drive letter belongs to a host name.
 std::string DosDirectoryPart(std::string_view dosPath);
 
+// The name part of a DOS path: what follows its directory part ("A.TIC" of "C:\IN\A.TIC").
+std::string DosNamePart(std::string_view dosPath);
+
 // The letter of the current drive ('C' when no mapped drive holds the working directory).
 char CurrentDrive();
 
@@ -447,6 +450,10 @@ bool ReadLine(TextFile& file, std::string& line);
 // Writes `text` and CR LF.
 std::optional<Failure> WriteLine(TextFile& file, std::string_view text);
 
+// Hands the pending output of a file open for writing to the host now (a journal line that must
+// be in the file before the step it guards).
+std::optional<Failure> FlushFile(TextFile& file);
+
 // Flushes pending output and closes; closing a closed file does nothing. A failed write or
 // close is reported (a close interrupted by a signal is no error).
 std::optional<Failure> Close(TextFile& file);
@@ -484,6 +491,10 @@ std::optional<Failure> ReplaceFile(std::string_view from, std::string_view to);
 // system that holds a file it wrote or a directory whose names it changed, however many files
 // were moved. The failure of a sync, if any.
 std::optional<Failure> SyncChanges();
+
+// Syncs the file system that holds DOS directory `dosDirectory` as a whole (a later run's step
+// that depends on what a killed run wrote there).
+std::optional<Failure> SyncDriveOf(std::string_view dosDirectory);
 
 // ReplaceFile made durable: everything the run changed so far, the finished file among it, is
 // synced before it takes the place (SyncChanges), and again after, so that a power cut leaves

@@ -43,31 +43,6 @@ bool RandomBytes(unsigned char (&bytes)[8]) {
   return done == sizeof bytes;
 }
 
-// File systems that several hosts may share: there a pid names a process of some host.
-bool SharedByHosts(int dirFd) {
-  struct statfs fs;
-  if (sys::fstatfs(dirFd, &fs) != 0) return true;  // unknown: the careful answer
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0x6969UL:      // NFS
-    case 0x517BUL:      // SMB
-    case 0xFF534D42UL:  // CIFS
-    case 0xFE534D42UL:  // SMB2
-    case 0x564CUL:      // NCP
-    case 0x73757245UL:  // Coda
-    case 0x5346414FUL:  // AFS
-    case 0x6B414653UL:  // kAFS
-    case 0x00C36400UL:  // Ceph
-    case 0x01021997UL:  // 9P
-    case 0x65735546UL:  // FUSE (sshfs and the like)
-    case 0x0BD00BD0UL:  // Lustre
-    case 0x01161970UL:  // GFS2
-    case 0x7461636FUL:  // OCFS2
-    case 0x47504653UL:  // GPFS
-      return true;
-    default:
-      return false;
-  }
-}
 
 // No process of this pid lives on this host (another user's answers EPERM: it lives).
 bool RunGone(long pid) { return sys::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
@@ -92,6 +67,31 @@ bool LeftByGoneRun(const std::string& hostPath, const char* name, bool shared) {
 }
 
 }  // namespace
+
+bool SharedByHosts(int dirFd) {
+  struct statfs fs;
+  if (sys::fstatfs(dirFd, &fs) != 0) return true;  // unknown: the careful answer
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969UL:      // NFS
+    case 0x517BUL:      // SMB
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+    case 0x564CUL:      // NCP
+    case 0x73757245UL:  // Coda
+    case 0x5346414FUL:  // AFS
+    case 0x6B414653UL:  // kAFS
+    case 0x00C36400UL:  // Ceph
+    case 0x01021997UL:  // 9P
+    case 0x65735546UL:  // FUSE (sshfs and the like)
+    case 0x0BD00BD0UL:  // Lustre
+    case 0x01161970UL:  // GFS2
+    case 0x7461636FUL:  // OCFS2
+    case 0x47504653UL:  // GPFS
+      return true;
+    default:
+      return false;
+  }
+}
 
 std::string RandomHex16() {
   unsigned char bytes[8] = {};

@@ -74,8 +74,7 @@ void CullSystemLog(std::string_view logPath, uint64_t size) {
 }  // namespace
 
 std::string BackupPath(std::string_view logPath) {
-  size_t nameStart = logPath.find_last_of("\\/:");
-  nameStart = nameStart == std::string_view::npos ? 0 : nameStart + 1;
+  size_t nameStart = platform::DosDirectoryPart(logPath).size();
   size_t dot = logPath.rfind('.');
   bool hasExtension = dot != std::string_view::npos && dot >= nameStart;
   std::string base(logPath.substr(0, hasExtension ? dot : logPath.size()));

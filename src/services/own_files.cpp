@@ -11,10 +11,6 @@ namespace skav {
 
 namespace {
 
-std::string LastComponent(std::string_view path) {
-  return std::string(path.substr(platform::DosDirectoryPart(path).size()));
-}
-
 // The directory itself, whatever the spelling of its path ("" is the current directory).
 platform::FileInfo DirectoryInfo(std::string_view directory) {
   return platform::GetFileInfo(directory.empty() ? std::string(".") : std::string(directory) + ".");
@@ -46,6 +42,7 @@ std::vector<std::pair<std::string, std::string>> OwnPaths(const RunPlaces& s) {
       {index + kRecordNoteName, "note of a record on its way"},
       {index + kRotationNoteName, "note of an upload list's rotation"},
       {index + kPairNoteName, "note of a TIC pair on its way"},
+      {index + kCopiesNoteName, "note of copies whose sources are still to go"},
       {index + kMessageNoteName, "note of an unfinished posting message"},
       {index + kAlarmNoteName, "note of a safe-directory alarm"},
   };
@@ -54,10 +51,9 @@ std::vector<std::pair<std::string, std::string>> OwnPaths(const RunPlaces& s) {
 }  // namespace
 
 std::string HostNameFilePath(const std::string& index) {
-  size_t last = index.find_last_of("\\/:");
+  size_t nameStart = platform::DosDirectoryPart(index).size();
   size_t dot = index.rfind('.');
-  if (dot == std::string::npos || (last != std::string::npos && dot < last))
-    return index + kHostNameFileExtension;
+  if (dot == std::string::npos || dot < nameStart) return index + kHostNameFileExtension;
   return index.substr(0, dot) + kHostNameFileExtension;
 }
 
@@ -65,7 +61,7 @@ std::vector<OwnFile> FindOwnFiles(const RunPlaces& places, std::string_view dire
   platform::FileInfo listed = DirectoryInfo(directory);
   std::vector<OwnFile> own;
   for (const auto& [path, what] : OwnPaths(places)) {
-    if (path.empty() || LastComponent(path).empty()) continue;
+    if (path.empty() || platform::DosNamePart(path).empty()) continue;
     OwnFile file;
     file.what = what;
     platform::FileInfo info = platform::GetFileInfo(path);
@@ -74,7 +70,7 @@ std::vector<OwnFile> FindOwnFiles(const RunPlaces& places, std::string_view dire
     file.inode = info.inode;
     if (platform::SameFile(DirectoryInfo(platform::DosDirectoryPart(path)), listed)) {
       std::string dosName = info.exists ? platform::DosName(path) : std::string();
-      file.dosName = dosName.empty() ? UpperCase(LastComponent(path)) : dosName;
+      file.dosName = dosName.empty() ? UpperCase(platform::DosNamePart(path)) : dosName;
     }
     own.push_back(std::move(file));
   }

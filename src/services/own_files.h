@@ -33,6 +33,7 @@ inline constexpr char kPostingMessageName[] = "STIC.MSG";
 inline constexpr char kRecordNoteName[] = "SKAVDUP.NOT";
 inline constexpr char kRotationNoteName[] = "SKAVUPL.NOT";
 inline constexpr char kPairNoteName[] = "SKAVTIC.NOT";
+inline constexpr char kCopiesNoteName[] = "SKAVMOV.NOT";
 inline constexpr char kMessageNoteName[] = "SKAVMSG.NOT";
 inline constexpr char kAlarmNoteName[] = "SKAVALM.NOT";
 inline constexpr char kBusySemaphoreName[] = "SKAV.BSY";          // SEM_DIR

@@ -93,8 +93,9 @@ std::optional<platform::Failure> SourceDeleteRefused(const std::string& source) 
 }
 
 std::optional<PlacingFailure> CopyIntoPlace(const std::string& from, const std::string& to,
-                                            bool keep, bool replace) {
+                                            bool keep, bool replace, CopyOutcome* copied) {
   CopyOutcome made = CopyChecked(from, to, replace);
+  if (copied) *copied = made;
   std::string failure = CopyFailure(made);
   if (!failure.empty()) return PlacingFailure{true, failure, TakeBackCopy(made)};
   if (keep) return std::nullopt;

@@ -84,9 +84,11 @@ struct PlacingFailure {
 
 // Copies `from` to the file `to` (replacing the older copy there with `replace`), then deletes
 // `from` unless `keep` (-K): a source that cannot be deleted takes its copy back, so that the
-// file is in one place. Empty when the file is placed.
+// file is in one place. Empty when the file is placed. `made`, when given, receives the copy
+// (for a caller that deletes the source later).
 std::optional<PlacingFailure> CopyIntoPlace(const std::string& from, const std::string& to,
-                                            bool keep, bool replace = false);
+                                            bool keep, bool replace = false,
+                                            CopyOutcome* made = nullptr);
 
 // True when the safe directory's file at `older` is an older copy of the incoming file
 // (`incoming`, as a look at it found it), which its diversion replaces once the new file is

@@ -88,22 +88,6 @@ struct KeptRecords {
 // The MOV pass.
 
 // The state of one pass; nothing of it survives the run.
-struct MovPassState {
-  long long countLimit = 500;           // most files to handle (in TIC mode: TIC files)
-  std::string countText;                // " 25", or " all" for 500
-  std::string fileSpec = "0000FFFF.*";  // what the listing asks for
-  bool ticMode = false;                 // the -F value was exactly "TIC"
-  long processed = 0;                   // TransferFile gave 1 to 4 (in TIC mode: TIC files)
-  bool headerWritten = false;           // the posting message was begun in this run
-  long posted = 0;                      // entries appended to the posting message in this run
-  bool postingStopped = false;          // the posting message could not be written: the TIC
-                                        // pairs not yet announced stay where they are
-  std::vector<OwnFile> ownFiles;        // the program's own files, found once the listing is made
-  std::string stayReason;               // why the TIC file just read cannot go on yet
-  std::vector<std::string> listedLines; // the listing's lines, upper-cased, in its order
-  bool arrivalsRead = false;            // the index records of their names have been looked for
-  std::unordered_map<std::string, std::string> arrivalRecords;  // name: its latest index record
-};
 
 struct RunContext {
   TodayValues today;
@@ -111,8 +95,7 @@ struct RunContext {
   UploadFacts upload;
   DupState dup;
   KeptRecords kept;
-  MovPassState mov;
-  platform::TextFile movLog;  // MovLogPath, open while the MOV pass runs its file loop
+  long movFilesProcessed = 0;  // by the MOV pass (in TIC mode: TIC files), for the log culling
 };
 
 extern RunContext ctx;

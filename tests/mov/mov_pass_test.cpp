@@ -41,9 +41,10 @@ TEST(MovPass, FileSpecificationAndTicMode) {
   };
   for (const auto& c : cases) {
     test::Switches() = ParseCommandLine(c.commandLine);
-    ChooseFileSpecification();
-    EXPECT_EQ(ctx.mov.fileSpec, c.fileSpec) << c.commandLine;
-    EXPECT_EQ(ctx.mov.ticMode, c.ticMode) << c.commandLine;
+    MovRun run;
+    ChooseFileSpecification(run);
+    EXPECT_EQ(run.fileSpec, c.fileSpec) << c.commandLine;
+    EXPECT_EQ(run.ticMode, c.ticMode) << c.commandLine;
   }
   test::Switches() = CommandLine{};
 }
@@ -59,19 +60,33 @@ TEST(MovPass, MatchFileText) {
 
 class MovCallsTest : public test::MovTest {
  protected:
-  // The host calls of one MOV pass over `files` files in the hold directory, by name.
-  std::vector<std::string> PassCalls(int files) {
+  // The host calls of one MOV pass over `files` files in the hold directory, by name; with
+  // `pairs`, a TIC run with -P over that many TIC files, each with its data file.
+  std::vector<std::string> PassCalls(int files, bool pairs = false) {
     Fresh();
     test::Settings().DirLayout = "M62";
     test::Settings().SETTLE_TIME = 0;  // the files are written just before the run
-    test::Switches() = ParseCommandLine("MOV -F*.ZIP");
-    for (int i = 0; i < files; ++i) test::WriteFile(Path("HOLD/F" + std::to_string(i) + ".ZIP"), "x");
+    test::Switches() = ParseCommandLine(pairs ? "MOV -FTIC -P" : "MOV -F*.ZIP");
+    for (int i = 0; i < files; ++i) {
+      std::string name = "F" + std::to_string(i);
+      test::WriteFile(Path("HOLD/" + name + ".ZIP"), "x");
+      if (pairs)
+        test::WriteFile(Path("HOLD/" + name + ".TIC"),
+                        "Area FILES\r\nFile " + name + ".ZIP\r\nDesc A file\r\nSize 1\r\n");
+    }
     test::LogHostCalls();
     EXPECT_EQ(test::EndStatus([] { RunMovPass(); }), -1);
     std::vector<std::string> calls = test::LoggedCalls();
     test::StopLoggingHostCalls();
-    EXPECT_EQ(test::ListDir(Path("TOSS")).size(), size_t(files));
+    EXPECT_EQ(test::ListDir(Path("TOSS")).size(), size_t(pairs ? 2 * files : files));
     return calls;
+  }
+  static std::map<std::string, long> PerFile(const std::vector<std::string>& two,
+                                             const std::vector<std::string>& twelve) {
+    std::map<std::string, long> perFile;
+    for (const std::string& name : std::set<std::string>(twelve.begin(), twelve.end()))
+      if (long more = Count(twelve, name) - Count(two, name); more != 0) perFile[name] = more / 10;
+    return perFile;
   }
   static long Count(const std::vector<std::string>& calls, const std::string& name) {
     return std::count(calls.begin(), calls.end(), name);
@@ -85,12 +100,7 @@ class MovCallsTest : public test::MovTest {
 // system calls: the arrival check and one for each directory the rename changed). No sync: the
 // directories are synced once at the run's end.
 TEST_F(MovCallsTest, EachFileCostsTheCallsTheReadmeCounts) {
-  std::vector<std::string> two = PassCalls(2);
-  std::vector<std::string> twelve = PassCalls(12);
-  std::map<std::string, long> perFile;
-  for (const std::string& name : std::set<std::string>(twelve.begin(), twelve.end()))
-    if (long more = Count(twelve, name) - Count(two, name); more != 0) perFile[name] = more / 10;
-  EXPECT_EQ(perFile, (std::map<std::string, long>{{"clockGettime", 3},
+  EXPECT_EQ(PerFile(PassCalls(2), PassCalls(12)), (std::map<std::string, long>{{"clockGettime", 3},
                                                   {"close", 1},
                                                   {"fcntl", 1},
                                                   {"fstat", 1},
@@ -98,6 +108,29 @@ TEST_F(MovCallsTest, EachFileCostsTheCallsTheReadmeCounts) {
                                                   {"openat", 1},
                                                   {"readdir", 1},
                                                   {"renameNoReplace", 1}}));
+}
+
+// What a TIC pair costs with -P, by host call, as the README counts them: the TIC file's look (a
+// lookup, an open, its status, the lease, a close) and its reading (a lookup, an open, two
+// statuses, two fcntl for the blocking mode, two reads, a close); the data file's looks (its
+// arrival, its DOS name with the hold directory's status, its size) and its look as the TIC
+// file's; the destination's two names free (each a lookup and the toss directory's status); one
+// write to the pass's journal of pairs and one to the posting message; the two moves as on one
+// drive (the look at the source, the destination's lookup and the toss directory's status, the
+// rename); the two DIR entries and the TIC file's status in the listing. Nothing is created,
+// deleted or synced per pair.
+TEST_F(MovCallsTest, EachTicPairCostsTheCallsTheReadmeCounts) {
+  EXPECT_EQ(PerFile(PassCalls(2, true), PassCalls(12, true)),
+            (std::map<std::string, long>{{"clockGettime", 6},
+                                         {"close", 3},
+                                         {"fcntl", 4},
+                                         {"fstat", 4},
+                                         {"fstatat", 18},
+                                         {"openat", 3},
+                                         {"read", 2},
+                                         {"readdir", 2},
+                                         {"renameNoReplace", 2},
+                                         {"write", 2}}));
 }
 
 // The same pass over the in-memory file system: the files move as on the disk, with the same
@@ -128,7 +161,6 @@ class MovInMemoryTest : public ::testing::Test {
     test::Settings().MovLogPath = "C:\\SMOV.LOG";
     test::Switches() = ParseCommandLine("MOV -F*.ZIP");
     EXPECT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
-    EXPECT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.movLog, "C:\\SMOV.LOG")), platform::kOk);
     for (int i = 0; i < files; ++i)
       test::MemoryFile("/c/HOLD/F" + std::to_string(i) + ".ZIP", "x" + std::to_string(i));
     if (prepare) prepare();
@@ -182,8 +214,17 @@ TEST_F(MovInMemoryTest, AFileBeingWrittenAFifoAndLinksStay) {
   EXPECT_EQ(test::MemoryBytes("/c/SAFE/KEEP.ZIP"), "kept");
 }
 
+// The sources go only after one sync has made every copy durable: from the first copy to the
+// sync nothing is deleted, and after it the three sources and the note that named them go.
 TEST_F(MovInMemoryTest, AnotherDeviceIsACopyAndADelete) {
-  PassCalls(3, "D:\\TOSS\\");
+  std::vector<std::string> calls = PassCalls(3, "D:\\TOSS\\");
+  auto firstCopy = std::find(calls.begin(), calls.end(), "copyFileRange");
+  auto sync = std::find(firstCopy, calls.end(), "sync");
+  ASSERT_NE(sync, calls.end());
+  EXPECT_EQ(std::count(firstCopy, sync, "unlink"), 0);
+  EXPECT_EQ(std::count(firstCopy, sync, "copyFileRange"), 6);  // each copy's bytes, then its end
+  EXPECT_EQ(std::count(sync, calls.end(), "unlink"), 4);
+  EXPECT_EQ(std::count(sync, calls.end(), "sync"), 1);
   EXPECT_EQ(test::MemoryNames("/c/HOLD"), std::vector<std::string>{});
   EXPECT_EQ(test::MemoryNames("/d/TOSS"), (std::vector<std::string>{"F0.ZIP", "F1.ZIP", "F2.ZIP"}));
   EXPECT_EQ(test::MemoryBytes("/d/TOSS/F2.ZIP"), "x2");

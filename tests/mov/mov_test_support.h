@@ -5,11 +5,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "config/config.h"
 #include "mov/mov.h"
+#include "mov/mov_internal.h"
 #include "services/system_log.h"
 #include "support/run_state.h"
 
@@ -28,8 +30,23 @@ class MovTest : public RunStateTest {
     test::Settings().INDEX_DIR = "C:\\IDX\\";
     test::Settings().MovLogPath = "C:\\SMOV.LOG";
     ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
-    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.movLog, "C:\\SMOV.LOG")), platform::kOk);
+    pass = std::make_unique<MovRun>();
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(pass->movLog, "C:\\SMOV.LOG")), platform::kOk);
   }
+  // The pass the steps under test belong to, with the switches of the command line as it is now.
+  MovRun& Run() {
+    TakeSwitches(*pass);
+    return *pass;
+  }
+  // TransferFile within that pass.
+  TransferResult Transfer(std::string_view origination, std::string_view destination,
+                          std::string_view name, std::string_view logText,
+                          const std::string* aliasedHostName = nullptr,
+                          const std::string* arrivalName = nullptr) {
+    return TransferFile(Run(), origination, destination, name, logText, aliasedHostName,
+                        arrivalName);
+  }
+  std::unique_ptr<MovRun> pass;
   // A fresh start for the next case of a table: the scratch tree emptied and set up again.
   void Fresh() {
     TearDown();
@@ -40,7 +57,7 @@ class MovTest : public RunStateTest {
   // The lines of a file of the scratch tree, with the logs closed first.
   std::vector<std::string> FileLines(const std::string& relative) {
     platform::Close(ctx.systemLog);
-    platform::Close(ctx.movLog);
+    if (pass) platform::Close(pass->movLog);
     return Exists(Path(relative)) ? Lines(ReadFile(Path(relative))) : std::vector<std::string>{};
   }
   // The screen rows up to the last one written, trailing blanks removed.

@@ -24,11 +24,17 @@ class TicFileTest : public test::MovTest {
   // time since when it waits).
   Lines LogAndStay(const std::string& ticName) {
     Lines lines = FileLines("SKAV.LOG");
-    if (!ctx.mov.stayReason.empty())
+    if (!last.stayReason.empty())
       lines.push_back(" 02-12-94 14:05 Op=Skip " + ticName + " stays in C:\\HOLD\\: " +
-                      ctx.mov.stayReason);
+                      last.stayReason);
     return lines;
   }
+  // ReadTicFile, its outcome kept for LogAndStay.
+  TicInfo Read(std::string_view ticName) {
+    last = ReadTicFile(ticName);
+    return last;
+  }
+  TicInfo last;
 };
 
 struct TicCase {
@@ -113,7 +119,7 @@ TEST_F(TicFileTest, ReadByTheRules) {
     Fresh();
     test::WriteFile(Path("HOLD/NODEDIFF.TIC"), c.tic);
     for (const std::string& name : c.dataFiles) Data(name);
-    TicInfo tic = ReadTicFile("NODEDIFF.TIC");
+    TicInfo tic = Read("NODEDIFF.TIC");
     EXPECT_EQ(tic.dataFile, c.dataFile);
     EXPECT_EQ(tic.area, c.area);
     EXPECT_EQ(DescriptionInUse(tic), c.description);
@@ -209,7 +215,7 @@ TEST_F(TicFileTest, LongNamesSizesAndCrcs) {
     Fresh();
     test::WriteFile(Path("HOLD/NODEDIFF.TIC"), "Area NODELIST\r\n" + c.lines);
     for (const NamedFile& file : c.files) test::WriteFile(Path("HOLD/" + file.name), file.content);
-    EXPECT_EQ(ReadTicFile("NODEDIFF.TIC").dataFile, c.dataFile);
+    EXPECT_EQ(Read("NODEDIFF.TIC").dataFile, c.dataFile);
     EXPECT_EQ(LogAndStay("NODEDIFF.TIC"), c.systemLog);
   }
 }
@@ -237,7 +243,7 @@ TEST_F(TicFileTest, DataFileThatIsALinkOrAFifoIsNotRead) {
     test::WriteFile(Path("SKAV.LOG"), "");
     ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
     test::WriteFile(Path("HOLD/A.TIC"), c.text);
-    EXPECT_EQ(ReadTicFile("A.TIC").dataFile, "");
+    EXPECT_EQ(Read("A.TIC").dataFile, "");
     EXPECT_EQ(LogAndStay("A.TIC"),
               Lines{std::string(" 02-12-94 14:05 Op=Skip A.TIC stays in C:\\HOLD\\: ") + c.named +
                     " is not a regular file"});
@@ -258,7 +264,7 @@ TEST_F(TicFileTest, NamesWithADriveOrAPathAreNeverFollowed) {
     test::WriteFile(Path("SKAV.LOG"), "");
     ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
     test::WriteFile(Path("HOLD/BAD.TIC"), "Area EVIL\r\nFile " + name + "\r\n");
-    EXPECT_EQ(ReadTicFile("BAD.TIC").dataFile, "");
+    EXPECT_EQ(Read("BAD.TIC").dataFile, "");
     EXPECT_EQ(LogAndStay("BAD.TIC"),
               Lines{" 02-12-94 14:05 Op=Skip BAD.TIC stays in C:\\HOLD\\: FILE \"" +
                     UpperCase(name) + "\" is no DOS file name"});
@@ -281,8 +287,8 @@ TEST_F(TicFileTest, EachTicFileStartsClean) {
   Data("B.ZIP");
   test::WriteFile(Path("HOLD/A.TIC"), "Area FILES\r\nFile A.ZIP\r\nDesc About A\r\n");
   test::WriteFile(Path("HOLD/B.TIC"), "File B.ZIP\r\n");
-  EXPECT_EQ(ReadTicFile("A.TIC").area, "FILES");
-  TicInfo b = ReadTicFile("B.TIC");
+  EXPECT_EQ(Read("A.TIC").area, "FILES");
+  TicInfo b = Read("B.TIC");
   EXPECT_EQ(b.dataFile, "B.ZIP");
   EXPECT_EQ(b.area, "");
   EXPECT_EQ(DescriptionInUse(b), Lines{});
@@ -290,12 +296,12 @@ TEST_F(TicFileTest, EachTicFileStartsClean) {
 
 TEST_F(TicFileTest, UnreadableTicFileYieldsNoDataFile) {
   Data("A.ZIP");
-  EXPECT_EQ(ReadTicFile("GONE.TIC").dataFile, "");
+  EXPECT_EQ(Read("GONE.TIC").dataFile, "");
   test::MakeDirs(Path("HOLD/DIR.TIC"));
-  EXPECT_EQ(ReadTicFile("DIR.TIC").dataFile, "");
+  EXPECT_EQ(Read("DIR.TIC").dataFile, "");
   test::WriteFile(Path("HOLD/A.TIC"), "File SUBDIR\r\n");  // a directory is no data file
   test::MakeDirs(Path("HOLD/SUBDIR"));
-  EXPECT_EQ(ReadTicFile("A.TIC").dataFile, "");
+  EXPECT_EQ(Read("A.TIC").dataFile, "");
   EXPECT_EQ(FileLines("SKAV.LOG"), Lines{});
 }
 
@@ -393,7 +399,7 @@ TEST_F(TicFileTest, LongDescriptions) {
     Fresh();
     Data("A.ZIP");
     test::WriteFile(Path("HOLD/A.TIC"), "File A.ZIP\r\n" + c.lines);
-    TicInfo tic = ReadTicFile("A.TIC");
+    TicInfo tic = Read("A.TIC");
     EXPECT_EQ(tic.dataFile, "A.ZIP");
     EXPECT_EQ(DescriptionInUse(tic), c.description);
   }
@@ -402,7 +408,7 @@ TEST_F(TicFileTest, LongDescriptions) {
 TEST_F(TicFileTest, DescriptionOfTenThousandCharacters) {
   Data("A.ZIP");
   test::WriteFile(Path("HOLD/A.TIC"), "File A.ZIP\r\nDesc " + Text(10000, {3000, 7000}) + "\r\n");
-  TicInfo tic = ReadTicFile("A.TIC");
+  TicInfo tic = Read("A.TIC");
   EXPECT_EQ(tic.dataFile, "A.ZIP");
   Lines lines = DescriptionInUse(tic);
   ASSERT_EQ(lines.size(), 10u);

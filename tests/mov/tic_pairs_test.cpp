@@ -7,6 +7,7 @@
 #include "platform/testing.h"
 #include "services/notes.h"
 #include "support/bbs.h"
+#include "support/power_cut.h"
 
 namespace skav {
 namespace {
@@ -23,7 +24,7 @@ class TicPairsTest : public test::MovTest {
     MovTest::SetUp();
     test::Settings().DirLayout = "M62";
     test::Settings().SETTLE_TIME = 0;  // the files are written just before the run
-    platform::Close(ctx.movLog);
+    platform::Close(pass->movLog);
   }
   void Pair(const std::string& pair, int day) {
     std::string when = "01-0" + std::to_string(day) + "-1994 10:00";
@@ -43,6 +44,14 @@ class TicPairsTest : public test::MovTest {
             kRule};
   }
   Lines Where(const std::string& dir) { return test::ListDir(Path(dir)); }
+  // A whole message that announces the pair A alone.
+  static Lines MessageOfA() {
+    Lines message = {kDateLine, std::string(70, '-')};
+    Lines entry = Entry("A");
+    message.insert(message.end(), entry.begin(), entry.end());
+    message.insert(message.end(), {"Total number of files 1 ", " "});
+    return message;
+  }
 };
 
 TEST_F(TicPairsTest, PairsNotYetAnnouncedStayWhenTheMessageCannotBeWritten) {
@@ -90,6 +99,19 @@ TEST_F(TicPairsTest, PairsNotYetAnnouncedStayWhenTheMessageCannotBeWritten) {
     EXPECT_EQ(Where("HOLD"), Lines{});
     EXPECT_EQ(Where("IDX"), (Lines{"ASKAVDIR.TMP", "STIC.MSG"}));  // the listing is the shutdown's
   }
+}
+
+// A new message's header takes the old message's place as a commit: a power cut right after
+// the run, on a file system that commits names before the bytes of files, leaves at least the
+// header, never an empty message.
+TEST_F(TicPairsTest, NewMessageHeaderSurvivesAPowerCut) {
+  test::WriteFile(Path("IDX/STIC.MSG"), "an older message\r\nTotal number of files 1 \r\n \r\n");
+  Pair("A", 1);
+  test::WatchForPowerCut({.namesAtOnce = true, .syncsWork = true});
+  Pass("MOV -FTIC -P");
+  test::CutPower();
+  test::StopWatchingForPowerCut();
+  EXPECT_EQ(FileLines("IDX/STIC.MSG"), (Lines{kDateLine, std::string(70, '-')}));
 }
 
 TEST_F(TicPairsTest, NotesThatAreNotFollowed) {
@@ -151,16 +173,42 @@ TEST_F(TicPairsTest, NotesOfAnOlderRunWhoseFilesAreGone) {
   test::WriteFile(Path("IDX/SKAVMSG.NOT"), "C:\\IDX\\STIC.MSG\r\n");
   Pair("A", 1);
   Pass("MOV -FTIC -P");
-  Lines message = {kDateLine, std::string(70, '-')};
-  Lines entry = Entry("A");
-  message.insert(message.end(), entry.begin(), entry.end());
-  message.insert(message.end(), {"Total number of files 1 ", " "});
-  EXPECT_EQ(FileLines("IDX/STIC.MSG"), message);
+  EXPECT_EQ(FileLines("IDX/STIC.MSG"), MessageOfA());
   EXPECT_EQ(Where("TOSS"), (Lines{"A.TIC", "A.ZIP"}));
   EXPECT_EQ(Where("IDX"), (Lines{"ASKAVDIR.TMP", "STIC.MSG"}));
   EXPECT_TRUE(
       test::HasLines(FileLines("SKAV.LOG"),
                      {" Finishing the TIC pair OLD.TIC and OLD.ZIP of an interrupted run"}));
+}
+
+// The journal of a killed run: its last whole record names the pair on its way; a record cut
+// short (no end line) is never followed, and its pair goes on as a new one.
+TEST_F(TicPairsTest, JournalIsFollowedByItsLastWholeRecord) {
+  const std::string old = "BEGIN PAIR\r\nC:\\HOLD\\\r\nC:\\TOSS\\\r\nOLD.TIC\r\nOLD.ZIP\r\n"
+                          "FREE FREE\r\nEND PAIR\r\n";
+  const std::string cutShort = "BEGIN PAIR\r\nC:\\HOLD\\\r\nC:\\TOSS\\\r\nA.TIC\r\n";
+  const struct {
+    std::string title;
+    std::string journal;
+    bool finished;  // the OLD pair is finished as the interrupted run's
+  } cases[] = {
+      {"a whole record, then one cut short", "SKAV TIC PAIRS\r\n" + old + cutShort, true},
+      {"only a record cut short", "SKAV TIC PAIRS\r\n" + cutShort, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    Fresh();
+    test::WriteFile(Path("IDX/SKAVTIC.NOT"), c.journal);
+    Pair("A", 1);
+    Pass("MOV -FTIC -P");
+    Lines log = FileLines("SKAV.LOG");
+    EXPECT_EQ(test::CountOf(log, " Finishing the TIC pair OLD.TIC and OLD.ZIP of an interrupted run"),
+              c.finished ? 1 : 0);
+    EXPECT_EQ(test::CountOf(log, " Finishing the TIC pair A.TIC and A.ZIP of an interrupted run"), 0);
+    EXPECT_EQ(FileLines("IDX/STIC.MSG"), MessageOfA());
+    EXPECT_EQ(Where("TOSS"), (Lines{"A.TIC", "A.ZIP"}));
+    EXPECT_EQ(Where("IDX"), (Lines{"ASKAVDIR.TMP", "STIC.MSG"}));
+  }
 }
 
 TEST_F(TicPairsTest, CopyThatArrivedLosesOnlyItsSource) {
@@ -229,11 +277,7 @@ TEST_F(TicPairsTest, UnfinishedMessageIsContinuedOnlyWhenItIsTheNotedFile) {
   test::WriteFile(Path("IDX/STIC.MSG"), other);
   test::WriteFile(Path("IDX/SKAVMSG.NOT"), "C:\\IDX\\STIC.MSG\r\nID 1 2 3 4\r\n");
   Pass("MOV -FTIC -P");
-  Lines message = {kDateLine, std::string(70, '-')};
-  Lines entry = Entry("A");
-  message.insert(message.end(), entry.begin(), entry.end());
-  message.insert(message.end(), {"Total number of files 1 ", " "});
-  EXPECT_EQ(FileLines("IDX/STIC.MSG"), message);
+  EXPECT_EQ(FileLines("IDX/STIC.MSG"), MessageOfA());
   EXPECT_TRUE(test::HasLines(FileLines("SKAV.LOG"),
                              {" Note C:\\IDX\\SKAVMSG.NOT not followed: C:\\IDX\\STIC.MSG is not "
                               "the file it names"}));

@@ -148,7 +148,7 @@ TEST_F(TransferTest, EveryResultWithItsLines) {
     test::Switches() = ParseCommandLine(c.commandLine);
     test::Settings().SAFE_DIR = c.safe;
     c.setUp();
-    EXPECT_EQ(TransferFile("C:\\HOLD\\", c.destination, "NODELIST.A45", kListing), c.result);
+    EXPECT_EQ(Transfer("C:\\HOLD\\", c.destination, "NODELIST.A45", kListing), c.result);
     EXPECT_EQ(ScreenRows(), c.screen);
     EXPECT_EQ(platform::ScreenBeeps(), c.beeps);
     EXPECT_EQ(FileLines("SKAV.LOG"), c.systemLog);
@@ -160,7 +160,7 @@ TEST_F(TransferTest, EveryResultWithItsLines) {
 
 TEST_F(TransferTest, SameDirectoriesEndWithAnEmptyLine) {
   Incoming();
-  TransferFile("C:\\HOLD\\", "C:\\HOLD\\", "NODELIST.A45", kListing);
+  Transfer("C:\\HOLD\\", "C:\\HOLD\\", "NODELIST.A45", kListing);
   EXPECT_EQ(platform::CursorRow(), 6);  // four lines and the empty one
   EXPECT_EQ(platform::CursorColumn(), 1);
 }
@@ -169,22 +169,22 @@ TEST_F(TransferTest, OnlyTheSwitchMakesACopyOrKeepsTheSource) {
   // "-K" inside a path is no switch: the file is renamed and not kept.
   test::Switches() = ParseCommandLine("MOV -OC:\\HOLD-K\\");
   Incoming();
-  EXPECT_EQ(TransferFile("C:\\HOLD\\", "C:\\TOSS\\", "NODELIST.A45", kListing),
+  EXPECT_EQ(Transfer("C:\\HOLD\\", "C:\\TOSS\\", "NODELIST.A45", kListing),
             TransferResult::Moved);
   EXPECT_FALSE(test::Exists(Path("HOLD/NODELIST.A45")));
 }
 
 TEST_F(TransferTest, RelativeDirectoriesCountAsDifferentDrives) {
   Incoming();
-  EXPECT_EQ(TransferFile("HOLD\\", "TOSS\\", "NODELIST.A45", kListing), TransferResult::Copied);
+  EXPECT_EQ(Transfer("HOLD\\", "TOSS\\", "NODELIST.A45", kListing), TransferResult::Copied);
   EXPECT_EQ(Content("TOSS/NODELIST.A45"), "incoming");
   EXPECT_FALSE(test::Exists(Path("HOLD/NODELIST.A45")));
 }
 
 TEST_F(TransferTest, NothingIsLoggedToAClosedMovLog) {
-  platform::Close(ctx.movLog);
+  platform::Close(pass->movLog);
   Incoming();
-  EXPECT_EQ(TransferFile("C:\\HOLD\\", "C:\\TOSS\\", "NODELIST.A45", kListing),
+  EXPECT_EQ(Transfer("C:\\HOLD\\", "C:\\TOSS\\", "NODELIST.A45", kListing),
             TransferResult::Moved);
   EXPECT_EQ(FileLines("SMOV.LOG"), Lines{});
   EXPECT_EQ(FileLines("SKAV.LOG").size(), 1u);
@@ -349,7 +349,7 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
     test::Switches() = ParseCommandLine(c.commandLine);
     test::Settings().SAFE_DIR = c.safe;
     c.setUp();
-    EXPECT_EQ(TransferFile("C:\\HOLD\\", c.destination, "NODELIST.A45", kListing),
+    EXPECT_EQ(Transfer("C:\\HOLD\\", c.destination, "NODELIST.A45", kListing),
               TransferResult::Failed);
     std::string failure = "NODELIST.A45 stays in C:\\HOLD\\: " + c.why;
     Lines screen = c.firstLine.empty() ? Lines{failure} : Lines{c.firstLine, failure};
@@ -370,9 +370,9 @@ TEST_F(TransferTest, FailedOperationsLeaveTheFileAndSaySo) {
 TEST_F(TransferTest, CaseTwinsCopiedToAnotherDrive) {
   test::WriteFile(Path("HOLD/GAMES.ZIP"), "the capitals' file");
   test::WriteFile(Path("HOLD/games.zip"), "twin");
-  EXPECT_EQ(TransferFile("C:\\HOLD\\", "D:\\TOSS\\", "GAME~464.ZIP", kListing),
+  EXPECT_EQ(Transfer("C:\\HOLD\\", "D:\\TOSS\\", "GAME~464.ZIP", kListing),
             TransferResult::Copied);
-  EXPECT_EQ(TransferFile("C:\\HOLD\\", "D:\\TOSS\\", "GAMES.ZIP", kListing),
+  EXPECT_EQ(Transfer("C:\\HOLD\\", "D:\\TOSS\\", "GAMES.ZIP", kListing),
             TransferResult::SafeMoved);
   EXPECT_EQ(ScreenRows(), Rows({"Copying file to D:\\TOSS\\GAME~464.ZIP",
                                 "File exits moving file to C:\\SAFE\\GAMES.ZIP"}));
@@ -409,7 +409,7 @@ TEST_F(TransferTest, ADiversionNeverClearsAFileThatOnlySharesTheName) {
     test::WriteFile(Path("HOLD/FSXN~476.ZIP"), "incoming");
     test::WriteFile(Path("TOSS/FSXN~476.ZIP"), "already there");
     test::WriteFile(Path("SAFE/fsxnet_weekly_nodelist.zip"), "another file");
-    EXPECT_EQ(TransferFile("C:\\HOLD\\", "C:\\TOSS\\", "FSXN~476.ZIP", kListing),
+    EXPECT_EQ(Transfer("C:\\HOLD\\", "C:\\TOSS\\", "FSXN~476.ZIP", kListing),
               TransferResult::Failed);
     std::string failure = "FSXN~476.ZIP stays in C:\\HOLD\\: " + route.why;
     EXPECT_EQ(ScreenRows(), Rows({route.screen, failure}));
@@ -423,7 +423,7 @@ TEST_F(TransferTest, ADiversionNeverClearsAFileThatOnlySharesTheName) {
 }
 
 TEST_F(TransferTest, FailureLineIsYellow) {
-  TransferFile("C:\\HOLD\\", "C:\\TOSS\\", "NODELIST.A45", kListing);
+  Transfer("C:\\HOLD\\", "C:\\TOSS\\", "NODELIST.A45", kListing);
   EXPECT_EQ(platform::ScreenColour(1, 1), platform::kGrey);
   EXPECT_EQ(platform::ScreenColour(2, 1), platform::kYellow);
 }

@@ -308,19 +308,24 @@ TEST_F(PathTest, DosDirectoryPartEndsAtTheLastSeparatorOrTheDrive) {
   const struct {
     const char* path;
     const char* directory;
+    const char* name;
   } cases[] = {
-      {"C:\\BBS\\IDX\\SKAV.IDX", "C:\\BBS\\IDX\\"},
-      {"C:\\BBS\\IDX\\", "C:\\BBS\\IDX\\"},
-      {"/srv/bbs/in/a.zip", "/srv/bbs/in/"},
-      {"D:SKAV.LOG", "D:"},
-      {"D:", "D:"},
-      {"SKAV.LOG", ""},
-      {"", ""},
-      {"C:\\IN\\a:b.zip", "C:\\IN\\"},
-      {"in/a:b", "in/"},
-      {"a:b:c", "a:"},
+      {"C:\\BBS\\IDX\\SKAV.IDX", "C:\\BBS\\IDX\\", "SKAV.IDX"},
+      {"C:\\BBS\\IDX\\", "C:\\BBS\\IDX\\", ""},
+      {"/srv/bbs/in/a.zip", "/srv/bbs/in/", "a.zip"},
+      {"D:SKAV.LOG", "D:", "SKAV.LOG"},
+      {"D:", "D:", ""},
+      {"SKAV.LOG", "", "SKAV.LOG"},
+      {"", "", ""},
+      {"C:\\IN\\a:b.zip", "C:\\IN\\", "a:b.zip"},
+      {"in/a:b", "in/", "a:b"},
+      {"a:b:c", "a:", "b:c"},
+      {"ab:c", "", "ab:c"},
   };
-  for (const auto& c : cases) EXPECT_EQ(DosDirectoryPart(c.path), c.directory) << c.path;
+  for (const auto& c : cases) {
+    EXPECT_EQ(DosDirectoryPart(c.path), c.directory) << c.path;
+    EXPECT_EQ(DosNamePart(c.path), c.name) << c.path;
+  }
 }
 
 TEST_F(PathTest, SameDriveComparesFirstThreeCharacters) {

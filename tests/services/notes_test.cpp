@@ -20,12 +20,16 @@ class NotesTest : public test::RunStateTest {
   void SetUp() override {
     RunStateTest::SetUp();
     for (const char* dir : {"HOLD", "TOSS", "SAFE", "IDX", "ETC"}) test::MakeDirs(Path(dir));
-    test::Settings().HOLD_DIR = "C:\\HOLD\\";
-    test::Settings().TOSS_DIR = "C:\\TOSS\\";
-    test::Settings().SAFE_DIR = "C:\\SAFE\\";
-    test::Settings().INDEX_DIR = "C:\\IDX\\";
     ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
   }
+  const RunPlaces places = [] {
+    RunPlaces p;
+    p.hold = "C:\\HOLD\\";
+    p.toss = "C:\\TOSS\\";
+    p.safe = "C:\\SAFE\\";
+    p.index = "C:\\IDX\\";
+    return p;
+  }();
   std::string SystemLog() {
     platform::Close(ctx.systemLog);
     return test::ReadFile(Path("SKAV.LOG"));
@@ -81,7 +85,7 @@ TEST_F(NotesTest, OnlyPlainNamesInTheConfiguredDirectoriesAreFollowed) {
       {"A.TIC", false},           {"C:\\HOLD\\SUB\\A.TIC", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(InDirectories(c.path, NoteDirectories(Places())), c.inside) << c.path;
+    EXPECT_EQ(InDirectories(c.path, NoteDirectories(places)), c.inside) << c.path;
 }
 
 TEST_F(NotesTest, NoteAnotherUserCouldHaveWrittenIsNotFollowed) {

@@ -11,15 +11,19 @@ namespace {
 
 class OwnFilesTest : public test::RunStateTest {
  protected:
+  // The places spell their directories in several ways, as a configuration may.
+  const RunPlaces places = [] {
+    RunPlaces p;
+    p.configPath = "SKAV.CFG";  // the current directory, the root of drive C
+    p.indexFile = "c:\\idx\\skav.idx";
+    p.index = "C:\\IDX\\";
+    p.systemLog = "\\LOGS\\SKAV.LOG";
+    p.sem = "";
+    return p;
+  }();
   void SetUp() override {
     RunStateTest::SetUp();
     for (const char* dir : {"IN", "IDX", "LOGS"}) test::MakeDirs(Path(dir));
-    // The settings spell their directories in several ways, as a configuration may.
-    test::Settings().ConfigPath = "SKAV.CFG";  // the current directory, the root of drive C
-    test::Settings().IndexFile = "c:\\idx\\skav.idx";
-    test::Settings().INDEX_DIR = "C:\\IDX\\";
-    test::Settings().SystemLogPath = "\\LOGS\\SKAV.LOG";
-    test::Settings().SEM_DIR = "";
     test::WriteFile(Path("SKAV.CFG"), "configuration");
     test::WriteFile(Path("IDX/SKAV.IDX"), "");
     test::WriteFile(Path("IDX/S-ALARM.MSG"), "");
@@ -51,7 +55,7 @@ TEST_F(OwnFilesTest, ByNameInTheirDirectoryOrAsTheSameFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.directory + c.name);
-    std::vector<OwnFile> own = FindOwnFiles(Places(), c.directory);
+    std::vector<OwnFile> own = FindOwnFiles(places, c.directory);
     EXPECT_EQ(OwnFileWhat(own, c.directory, c.name), c.what);
     // The pass's test looks at the file once, for this and for its arrival.
     std::string why = WhyLeftAlone(own, c.directory, c.name, {0});
@@ -64,7 +68,7 @@ TEST_F(OwnFilesTest, ByNameInTheirDirectoryOrAsTheSameFile) {
 TEST_F(OwnFilesTest, AnOpenLogOfTheRunIsItsOwnFile) {
   platform::TextFile log;
   ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(log, "C:\\LOGS\\SKAV.LOG")), platform::kOk);
-  std::vector<OwnFile> own = FindOwnFiles(Places(), "C:\\LOGS\\");
+  std::vector<OwnFile> own = FindOwnFiles(places, "C:\\LOGS\\");
   EXPECT_EQ(WhyLeftAlone(own, "C:\\LOGS\\", "SKAV.LOG", {10}),
             "SKAV.LOG is SKAV's own system log");
   test::WriteFile(Path("LOGS/NEW.ZIP"), "just written");

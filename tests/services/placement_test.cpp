@@ -19,14 +19,21 @@ class AlarmTest : public test::RunStateTest {
     RunStateTest::SetUp();
     InitWith({"SKAV_CLOCK=02-12-1994 14:05:09"});
     test::MakeDirs(Path("IDX"));
-    test::Settings().INDEX_DIR = "C:\\IDX\\";
     ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
   }
+  // The directories the notes may name, the alarm's in C:\IDX\.
+  const RunPlaces places = [] {
+    RunPlaces p;
+    p.hold = "C:\\HOLD\\";
+    p.safe = "C:\\SAFE\\";
+    p.index = "C:\\IDX\\";
+    return p;
+  }();
 };
 
 TEST_F(AlarmTest, OneLinePerPlacedFileInCallOrder) {
-  WriteSafeAlarm(Settings().INDEX_DIR, "NODELIST.A45");
-  WriteSafeAlarm(Settings().INDEX_DIR, "FILES.ZIP");
+  WriteSafeAlarm(places.index, "NODELIST.A45");
+  WriteSafeAlarm(places.index, "FILES.ZIP");
   EXPECT_EQ(test::ReadFile(Path("IDX/S-ALARM.MSG")),
             "On 02-12-94 at 14:05 NODELIST.A45 was placed in the Safe Directory\r\n"
             "On 02-12-94 at 14:05 FILES.ZIP was placed in the Safe Directory\r\n");
@@ -54,8 +61,6 @@ TEST_F(AlarmTest, NotedAlarmIsWrittenForTheDivertedFileOnce) {
   };
   test::MakeDirs(Path("HOLD"));
   test::MakeDirs(Path("SAFE"));
-  test::Settings().HOLD_DIR = "C:\\HOLD\\";
-  test::Settings().SAFE_DIR = "C:\\SAFE\\";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     for (const char* path : {"HOLD/A.ZIP", "SAFE/A.ZIP", "IDX/S-ALARM.MSG"})
@@ -73,7 +78,7 @@ TEST_F(AlarmTest, NotedAlarmIsWrittenForTheDivertedFileOnce) {
       test::WriteFile(Path("SAFE/A.ZIP"), c.after == After::Copied ? "data" : "atad");
       test::SetTime(Path("SAFE/A.ZIP"), "02-11-1994 08:00");
     }
-    CompleteNotedAlarm(Places());
+    CompleteNotedAlarm(places);
     EXPECT_EQ(test::Exists(Path("IDX/S-ALARM.MSG")) ? test::ReadFile(Path("IDX/S-ALARM.MSG")) : "",
               c.alarmed ? alarm + "\r\n" : "");
     EXPECT_EQ(test::Exists(Path("HOLD/A.ZIP")), c.sourceStays);
@@ -84,8 +89,6 @@ TEST_F(AlarmTest, NotedAlarmIsWrittenForTheDivertedFileOnce) {
 TEST_F(AlarmTest, NotedAlarmThatNamesOtherPlacesIsNotFollowed) {
   const std::string alarm = "On 02-12-94 at 14:05 A.ZIP was placed in the Safe Directory";
   for (const char* dir : {"HOLD", "SAFE", "ETC"}) test::MakeDirs(Path(dir));
-  test::Settings().HOLD_DIR = "C:\\HOLD\\";
-  test::Settings().SAFE_DIR = "C:\\SAFE\\";
   test::WriteFile(Path("ETC/A.ZIP"), "data");
   test::WriteFile(Path("SAFE/A.ZIP"), "data");
   const std::string id = test::IdentityLineOf(Path("ETC/A.ZIP"));
@@ -105,7 +108,7 @@ TEST_F(AlarmTest, NotedAlarmThatNamesOtherPlacesIsNotFollowed) {
   };
   for (const auto& c : cases) {
     test::WriteFile(Path("IDX/SKAVALM.NOT"), c.note);
-    CompleteNotedAlarm(Places());
+    CompleteNotedAlarm(places);
     EXPECT_EQ(test::ReadFile(Path("ETC/A.ZIP")), "data");
     EXPECT_EQ(test::ReadFile(Path("SAFE/A.ZIP")), "data");
     EXPECT_FALSE(test::Exists(Path("IDX/S-ALARM.MSG")));
@@ -117,8 +120,7 @@ TEST_F(AlarmTest, NotedAlarmThatNamesOtherPlacesIsNotFollowed) {
 }
 
 TEST_F(AlarmTest, FailureIsShownAndLoggedAndTheRunGoesOn) {
-  test::Settings().INDEX_DIR = "C:\\NOWHERE\\";
-  EXPECT_EQ(test::EndStatus([] { WriteSafeAlarm(Settings().INDEX_DIR, "INFO.TXT"); }), -1);
+  EXPECT_EQ(test::EndStatus([] { WriteSafeAlarm("C:\\NOWHERE\\", "INFO.TXT"); }), -1);
   platform::Close(ctx.systemLog);
   EXPECT_EQ(platform::ScreenRow(1), "SKAV: Path not found (76) opening C:\\NOWHERE\\S-ALARM.MSG");
   EXPECT_EQ(platform::ScreenRow(2), "  host path " + Path("NOWHERE/S-ALARM.MSG"));

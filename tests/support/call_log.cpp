@@ -169,6 +169,44 @@ int Sigaction(const HostCalls& c, int signal, const struct sigaction* action, st
   calls.push_back("sigaction");
   return c.below->sigaction(*c.below, signal, action, old);
 }
+int Sigprocmask(const HostCalls& c, int how, const sigset_t* set, sigset_t* old) {
+  calls.push_back("sigprocmask");
+  return c.below->sigprocmask(*c.below, how, set, old);
+}
+int Pselect(const HostCalls& c, int count, fd_set* readable, const struct timespec* timeout,
+            const sigset_t* mask) {
+  calls.push_back("pselect");
+  return c.below->pselect(*c.below, count, readable, timeout, mask);
+}
+int Getpwuid(const HostCalls& c, uid_t uid, struct passwd* entry, char* buffer, size_t size,
+             struct passwd** found) {
+  calls.push_back("getpwuid");
+  return c.below->getpwuid(*c.below, uid, entry, buffer, size, found);
+}
+int Setgroups(const HostCalls& c, size_t count, const gid_t* groups) {
+  calls.push_back("setgroups");
+  return c.below->setgroups(*c.below, count, groups);
+}
+int Setgid(const HostCalls& c, gid_t gid) {
+  calls.push_back("setgid");
+  return c.below->setgid(*c.below, gid);
+}
+int Setuid(const HostCalls& c, uid_t uid) {
+  calls.push_back("setuid");
+  return c.below->setuid(*c.below, uid);
+}
+int Capget(const HostCalls& c, cap_user_header_t header, cap_user_data_t data) {
+  calls.push_back("capget");
+  return c.below->capget(*c.below, header, data);
+}
+int Capset(const HostCalls& c, cap_user_header_t header, const cap_user_data_t data) {
+  calls.push_back("capset");
+  return c.below->capset(*c.below, header, data);
+}
+int KeepCapabilities(const HostCalls& c, bool keep) {
+  calls.push_back("keepCapabilities");
+  return c.below->keepCapabilities(*c.below, keep);
+}
 
 }  // namespace
 
@@ -214,6 +252,15 @@ void LogHostCalls() {
   layer.tcgetattr = Tcgetattr;
   layer.tcsetattr = Tcsetattr;
   layer.sigaction = Sigaction;
+  layer.sigprocmask = Sigprocmask;
+  layer.pselect = Pselect;
+  layer.getpwuid = Getpwuid;
+  layer.setgroups = Setgroups;
+  layer.setgid = Setgid;
+  layer.setuid = Setuid;
+  layer.capget = Capget;
+  layer.capset = Capset;
+  layer.keepCapabilities = KeepCapabilities;
   platform::StackHostCalls(layer);
 }
 
