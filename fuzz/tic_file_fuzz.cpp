@@ -7,7 +7,7 @@
 // "DATA.ZIP.1", is binkd's rename of DATA.ZIP: it is found only for a TIC file with a CRC line.
 #include "config/config.h"
 #include "fuzz_support.h"
-#include "mov/mov.h"
+#include "mov/mov_internal.h"
 #include "services/system_log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
