@@ -113,19 +113,15 @@ void BM_DupRun500Against1000000(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     ResetFiles();
-    skav::ctx.dup = skav::DupState{};
-    skav::ctx.kept = skav::KeptRecords{};
     skav::platform::Must(
         skav::platform::OpenForAppending(skav::ctx.systemLog, "C:\\LOGS\\SKAV.LOG"));
     ResetPeakMemory();
     state.ResumeTiming();
-    skav::PrepareIndex();
-    skav::RunDupPass();
-    skav::ShowDupSummary();
+    skav::RunDup();
     state.PauseTiming();
     peak = std::max(peak, PeakMemoryBytes());
     skav::platform::Close(skav::ctx.systemLog);
-    if (skav::ctx.dup.counts.New != kNewFiles) {
+    if (static_cast<int>(skav::bench::Names(Root() + "/HOLD").size()) != kNewFiles) {
       state.SkipWithError("not every file was new");
       break;  // no timing may resume after an error
     }

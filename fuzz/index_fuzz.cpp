@@ -10,6 +10,7 @@
 #include "dup/dup.h"
 #include "fuzz_support.h"
 #include "services/calendar.h"
+#include "services/run_context.h"
 #include "services/system_log.h"
 
 namespace skav {
@@ -47,9 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> index = LinesOf("C:\\IDX\\SKAV.IDX");
   fuzz::Require(!platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"),
                 "opening the system log");
+  std::shared_ptr<DupRun> dup;
   bool prepared = false;
   fuzz::RunGuarded([&] {
-    PrepareIndex();
+    dup = StartIndexCheck();
     prepared = true;
   });
   platform::Close(ctx.systemLog);
@@ -67,17 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (NameField(earlier) == name) first = false;
     }
     if (first)
-      fuzz::Require(LookUpFile(line, name) == LookUpResult::Duplicate,
+      fuzz::Require(IndexLookUp(*dup, line) == LookUpResult::Duplicate,
                     "the first record of a name finds its own listing line");
     break;  // one record's lookup per input keeps the target fast
   }
   bool named = false;
   for (const std::string& record : kept) named |= NameField(record) == "NO-SUCH.NAM";
-  fuzz::Require(named || LookUpFile("NO-SUCH.NAM", "NO-SUCH.NAM") == LookUpResult::NotFound,
+  fuzz::Require(named || IndexLookUp(*dup, "NO-SUCH.NAM") == LookUpResult::NotFound,
                 "a name no record has is not found");
   bool merged = false;
   fuzz::RunGuarded([&] {
-    MergeKeptRecords();
+    EndIndexCheck(*dup);
     merged = true;
   });
   fuzz::Require(merged, "the merge of the kept records ends normally");

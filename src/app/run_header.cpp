@@ -64,9 +64,7 @@ void RunDupSequence() {
   if (StopPending()) return;
   SearchInbound();
   if (StopPending()) return;
-  PrepareIndex();
-  RunDupPass();
-  ShowDupSummary();
+  RunDup();
 }
 
 void RunMovSequence() { RunMovPass(); }

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "config/config.h"
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "services/host_names.h"
 #include "services/system_log.h"
 #include "services/text.h"
@@ -46,21 +46,21 @@ std::optional<std::string> Value(const std::string& line, std::string_view keywo
 // The TIC files that may announce a release: those of the inbound listing, still there or
 // passed on to HOLD_DIR by this pass, and those waiting in HOLD_DIR, among them one that a
 // killed run passed on before the file it names. Looked for once, at the first changed file.
-std::vector<std::string> AnnouncingTicPaths() {
-  if (!ctx.dup.holdTicsRead) {
-    ctx.dup.holdTicsRead = true;
-    ctx.dup.holdTicNames = platform::DosNamesMatching(Settings().HOLD_DIR, "*.TIC");
-    std::sort(ctx.dup.holdTicNames.begin(), ctx.dup.holdTicNames.end());
+std::vector<std::string> AnnouncingTicPaths(DupRun& run) {
+  if (!run.holdTicsRead) {
+    run.holdTicsRead = true;
+    run.holdTicNames = platform::DosNamesMatching(Settings().HOLD_DIR, "*.TIC");
+    std::sort(run.holdTicNames.begin(), run.holdTicNames.end());
   }
   std::vector<std::string> paths;
-  for (const std::string& ticName : ctx.dup.ticNames)
+  for (const std::string& ticName : run.ticNames)
     for (const std::string* directory : {&Settings().SATELITE_IN, &Settings().HOLD_DIR}) {
       std::string path = *directory + ticName;
       if (platform::GetFileInfo(path).kind != platform::FileKind::Regular) continue;
       paths.push_back(path);
       break;
     }
-  for (const std::string& ticName : ctx.dup.holdTicNames) {
+  for (const std::string& ticName : run.holdTicNames) {
     std::string path = Settings().HOLD_DIR + ticName;
     if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
   }
@@ -135,9 +135,9 @@ std::optional<std::string> ReplacingMask(const Announcement& tic, const std::str
 
 }  // namespace
 
-bool AnnouncedRelease(const std::string& name) {
+bool AnnouncedRelease(DupRun& run, const std::string& name) {
   Arriving file{name, platform::AliasedHostName(Settings().SATELITE_IN + name), std::nullopt};
-  for (const std::string& path : AnnouncingTicPaths()) {
+  for (const std::string& path : AnnouncingTicPaths(run)) {
     const std::string ticName = platform::DosNamePart(path);
     Announcement tic = ReadAnnouncement(path);
     if (!Named(tic, file)) continue;

@@ -5,7 +5,7 @@
 // just before the move, gives it to the next run when this one is killed in between. Every keep
 // test is the -k switch.
 #include "config/config.h"
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "services/host_names.h"
 #include "services/placement.h"
 #include "services/system_log.h"
@@ -34,36 +34,38 @@ void SayAndLog(const std::string& message) {
 
 // A file's move to HOLD_DIR or SAFE_DIR: the log line also names the host name behind an alias,
 // which the screen, 80 columns wide, leaves out, and then `more`.
-void SayAndLogMove(const std::string& message, const std::string& name,
+void SayAndLogMove(const std::string& message, const InboundFile& file,
                    std::string_view more = {}) {
   Say(message);
-  WriteSystemLog("  " + message + HostNameNote(Settings().SATELITE_IN + name) +
+  WriteSystemLog("  " + message + AliasNote(file.hostName) +
                  std::string(more));
 }
 
 // The screen and log line of a duplicate about to be deleted; a failed delete adds its own. The
 // log names what goes by its host name too: nothing else of it stays.
-void SayAndLogDeletion(const std::string& name) {
-  SayAndLogMove("- Deleting duplicate file " + name, name);
+void SayAndLogDeletion(const InboundFile& file) {
+  const std::string& name = file.name;
+  SayAndLogMove("- Deleting duplicate file " + name, file);
 }
 
-void HandleDuplicate(const std::string& name) {
-  ++ctx.dup.counts.Duplicated;
+void HandleDuplicate(DupRun& run, const InboundFile& file) {
+  const std::string& name = file.name;
+  ++run.counts.Duplicated;
   if (Keeping()) {
     SayAndLog("(-k) Keeping duplicate file " + name);
     return;
   }
-  SayAndLogDeletion(name);
+  SayAndLogDeletion(file);
   DeleteForPass(name, "Not deleted", Settings().SATELITE_IN + name);
 }
 
 // An older copy of the file in SAFE_DIR (IsOlderSafeCopy), which the diversion replaces.
 // Anything else there is for ClearSafeCopy, which refuses a read-only file and reports that
 // refusal instead.
-bool OlderSafeCopy(const std::string& name) {
-  if (ctx.dup.MovesDisabled || Settings().SAFE_DIR.empty()) return false;
-  return IsOlderSafeCopy(InboundFileIn(Settings().SAFE_DIR, name),
-                         platform::GetFileInfo(Settings().SATELITE_IN + name));
+bool OlderSafeCopy(const DupRun& run, const InboundFile& file) {
+  if (run.MovesDisabled || Settings().SAFE_DIR.empty()) return false;
+  return IsOlderSafeCopy(InboundFileIn(Settings().SAFE_DIR, file),
+                         platform::GetFileInfo(Settings().SATELITE_IN + file.name));
 }
 
 // The older copy goes only once the new file is there whole. Until then it lies aside under a
@@ -74,8 +76,9 @@ struct OlderCopy {
   std::string hostName;  // its own name, to put it back under
 };
 
-bool SetOlderCopyAside(const std::string& name, std::string_view what, OlderCopy& older) {
-  Destination there = InboundFileIn(Settings().SAFE_DIR, name);
+bool SetOlderCopyAside(const InboundFile& file, std::string_view what, OlderCopy& older) {
+  const std::string& name = file.name;
+  Destination there = InboundFileIn(Settings().SAFE_DIR, file);
   older.hostName = platform::HostNameReached(there.path);
   std::optional<platform::Failure> failed = platform::SetAside(there.path, older.aside);
   if (!failed) return true;
@@ -85,10 +88,11 @@ bool SetOlderCopyAside(const std::string& name, std::string_view what, OlderCopy
 }
 
 // Deletes the older copy set aside once the new file is `placed`, else puts it back.
-void SettleOlderCopy(const std::string& name, const OlderCopy& older, bool placed) {
+void SettleOlderCopy(const InboundFile& file, const OlderCopy& older, bool placed) {
+  const std::string& name = file.name;
   if (older.aside.empty()) return;
   std::string back = PathCanCarry(older.hostName) ? Settings().SAFE_DIR + older.hostName
-                                                  : InboundFileIn(Settings().SAFE_DIR, name).path;
+                                                  : InboundFileIn(Settings().SAFE_DIR, file).path;
   std::optional<platform::Failure> failed =
       placed ? platform::DeleteFile(older.aside) : platform::RenameFile(older.aside, back);
   if (!failed) return;
@@ -97,28 +101,29 @@ void SettleOlderCopy(const std::string& name, const OlderCopy& older, bool place
 }
 
 // The file into SAFE_DIR: renamed, or copied (the source deleted unless kept).
-bool PlaceInSafe(const std::string& name, std::string_view what, bool rename) {
-  if (rename) return RenameForPass(name, what, Settings().SAFE_DIR);
-  return CopyAndDeleteForPass(name, what, Settings().SAFE_DIR, Keeping());
+bool PlaceInSafe(const InboundFile& file, std::string_view what, bool rename) {
+  if (rename) return RenameForPass(file, what, Settings().SAFE_DIR);
+  return CopyAndDeleteForPass(file, what, Settings().SAFE_DIR, Keeping());
 }
 
 // Diverts the file to SAFE_DIR: renamed on the same drive, else copied (the source deleted
 // unless kept). Returns true when it is there, with its alarm line.
-bool DivertToSafe(const std::string& name, const std::string& record) {
-  if (!HasSafeDirectory(name, "Not moved")) return false;
+bool DivertToSafe(DupRun& run, const InboundFile& file, const std::string& record) {
+  const std::string& name = file.name;
+  if (!HasSafeDirectory(file, "Not moved")) return false;
   bool rename = platform::SameDrive(Settings().SATELITE_IN, Settings().SAFE_DIR) && !Keeping();
   std::string what = rename ? "Not moved" : "Not copied";
-  if (!rename && !Keeping() && SourceKeptForCopy(name)) return false;
+  if (!rename && !Keeping() && SourceKeptForCopy(file)) return false;
   OlderCopy older;
-  if (OlderSafeCopy(name) ? !SetOlderCopyAside(name, what, older) : !ClearSafeCopy(name, what))
+  if (OlderSafeCopy(run, file) ? !SetOlderCopyAside(file, what, older) : !ClearSafeCopy(file, what))
     return false;
   std::string source = Settings().SATELITE_IN + name;
-  std::string destination = InboundFileIn(Settings().SAFE_DIR, name).path;
-  NoteRecordAhead(record, source, destination, Route(rename));
+  std::string destination = InboundFileIn(Settings().SAFE_DIR, file).path;
+  NoteRecordAhead(run.journal, record, source, destination, Route(rename));
   // A kill keeps its alarm line.
   NoteSafeAlarm(Settings().INDEX_DIR, name, source, destination, Keeping());
-  bool placed = PlaceInSafe(name, what, rename);
-  SettleOlderCopy(name, older, placed);
+  bool placed = PlaceInSafe(file, what, rename);
+  SettleOlderCopy(file, older, placed);
   if (!placed) {
     EndSafeAlarmNote(Settings().INDEX_DIR);
     return false;
@@ -128,55 +133,59 @@ bool DivertToSafe(const std::string& name, const std::string& record) {
 }
 
 // The system log line of a diversion also says when an older copy goes; the screen does not.
-void Divert(const InboundFile& file, Diversion kind) {
+void Divert(DupRun& run, const InboundFile& file, Diversion kind) {
   const std::string& name = file.name;
-  std::string replaced = OlderCopyNote(OlderSafeCopy(name));
+  std::string replaced = OlderCopyNote(OlderSafeCopy(run, file));
   if (kind == Diversion::Changed) {
-    ++ctx.dup.counts.Changed;
-    SayAndLogMove("? Changed file to " + Settings().SAFE_DIR + name, name, replaced);
+    ++run.counts.Changed;
+    SayAndLogMove("? Changed file to " + Settings().SAFE_DIR + name, file, replaced);
   } else {
-    ++ctx.dup.counts.OverwritesStopped;
-    SayAndLogMove("! Stopped Overwrite of " + Settings().HOLD_DIR + name, name, replaced);
+    ++run.counts.OverwritesStopped;
+    SayAndLogMove("! Stopped Overwrite of " + Settings().HOLD_DIR + name, file, replaced);
   }
   std::string record = IndexRecord(file.line, kind == Diversion::Changed ? "  Chg  " : "  Saf  ");
-  NoteRecordIdentity(file, record);
-  if (!ctx.dup.MovesDisabled && !DivertToSafe(name, record)) return;
-  AppendRecordLine(Settings().IndexFile, record);
+  NoteRecordIdentity(run, file, record);
+  if (!run.MovesDisabled && !DivertToSafe(run, file, record)) return;
+  AddRunRecord(run, record);
 }
 
-// Moves or copies the file into HOLD_DIR. Returns true when it is there.
-bool PassToHold(const std::string& name, bool move) {
-  if (move) return RenameForPass(name, "Not moved", Settings().HOLD_DIR);
-  if (!Keeping() && SourceKeptForCopy(name)) return false;
-  return CopyAndDeleteForPass(name, "Not copied", Settings().HOLD_DIR, Keeping());
+// Moves or copies the file into HOLD_DIR. Returns true when it is there; the source of a copy
+// (`made`) stays until the end of the group of checks.
+bool PassToHold(const InboundFile& file, bool move, CopyOutcome& made) {
+  if (move) return RenameForPass(file, "Not moved", Settings().HOLD_DIR);
+  if (!Keeping() && SourceKeptForCopy(file)) return false;
+  return CopyAndDeleteForPass(file, "Not copied", Settings().HOLD_DIR, true, &made);
 }
 
-void HandleNewFile(const InboundFile& file) {
+void HandleNewFile(DupRun& run, const InboundFile& file) {
   const std::string& name = file.name;
-  ++ctx.dup.counts.New;
+  ++run.counts.New;
   bool move = platform::SameDrive(Settings().SATELITE_IN, Settings().HOLD_DIR) && !Keeping();
-  if (platform::FileExists(InboundFileIn(Settings().HOLD_DIR, name).path)) {
-    Divert(file, Diversion::OverwriteStopped);
+  if (platform::FileExists(InboundFileIn(Settings().HOLD_DIR, file).path)) {
+    Divert(run, file, Diversion::OverwriteStopped);
     return;
   }
   SayAndLogMove((move ? "+ Moving file to " : "+ Copying file to ") + Settings().HOLD_DIR + name,
-                name);
+                file);
   std::string record = IndexRecord(file.line, "  New  ");
-  NoteRecordIdentity(file, record);
-  if (!ctx.dup.MovesDisabled) {
-    NoteRecordAhead(record, Settings().SATELITE_IN + name,
-                    InboundFileIn(Settings().HOLD_DIR, name).path, Route(move));
-    if (!PassToHold(name, move)) return;
+  NoteRecordIdentity(run, file, record);
+  if (!run.MovesDisabled) {
+    NoteRecordAhead(run.journal, record, Settings().SATELITE_IN + name,
+                    InboundFileIn(Settings().HOLD_DIR, file).path, Route(move));
+    CopyOutcome made;
+    if (!PassToHold(file, move, made)) return;
+    if (!move && !Keeping()) run.copiedSources.push_back({file, made, run.records.size()});
   }
-  AppendRecordLine(Settings().IndexFile, record);
+  AddRunRecord(run, record);
 }
 
 // An announced release whose older file still waits in HOLD_DIR stays in the inbound directory,
 // counted nowhere and unrecorded, so that the next run passes it on once the older file has gone
 // on: diverted, it would part from its TIC file.
-bool ReleaseWaitsForHold(const std::string& name) {
-  if (ctx.dup.MovesDisabled) return false;
-  Destination held = InboundFileIn(Settings().HOLD_DIR, name);
+bool ReleaseWaitsForHold(const DupRun& run, const InboundFile& file) {
+  const std::string& name = file.name;
+  if (run.MovesDisabled) return false;
+  Destination held = InboundFileIn(Settings().HOLD_DIR, file);
   if (!platform::FileExists(held.path)) return false;
   std::string message =
       "* Left alone: " + name + " waits for the older one in " + Settings().HOLD_DIR;
@@ -189,23 +198,40 @@ bool ReleaseWaitsForHold(const std::string& name) {
 
 }  // namespace
 
-void CheckFile(const std::string& listingLine) {
+void EndCheckGroup(DupRun& run) {
+  // A copy reaches the disk before its source can go: a power cut never keeps the delete alone.
+  if (!run.copiedSources.empty()) {
+    platform::Must(platform::SyncChanges());
+    run.journalSynced = true;
+  }
+  std::vector<bool> recorded(run.records.size(), true);
+  for (const CopiedSource& copied : run.copiedSources)
+    recorded[copied.record] = DeleteCopiedSource(copied.file, copied.made);
+  std::vector<std::string> records;
+  for (size_t k = 0; k < run.records.size(); ++k)
+    if (recorded[k]) records.push_back(std::move(run.records[k]));
+  AppendRecords(records);
+  run.records.clear();
+  run.copiedSources.clear();
+}
+
+void CheckFile(DupRun& run, const std::string& listingLine) {
   InboundFile file{listingLine, std::string(NameField(listingLine)), {}};
-  LookUpResult outcome = LookUpIdentity(file);  // may give the file another alias
+  LookUpResult outcome = LookUpIdentity(run, file);  // may give the file another alias
   platform::Print(file.name);
   switch (outcome) {
     case LookUpResult::Duplicate:
-      HandleDuplicate(file.name);
+      HandleDuplicate(run, file);
       break;
     case LookUpResult::Changed:
-      if (!AnnouncedRelease(file.name)) {
-        Divert(file, Diversion::Changed);
-      } else if (!ReleaseWaitsForHold(file.name)) {
-        HandleNewFile(file);
+      if (!AnnouncedRelease(run, file.name)) {
+        Divert(run, file, Diversion::Changed);
+      } else if (!ReleaseWaitsForHold(run, file)) {
+        HandleNewFile(run, file);
       }
       break;
     case LookUpResult::NotFound:
-      HandleNewFile(file);
+      HandleNewFile(run, file);
       break;
   }
 }

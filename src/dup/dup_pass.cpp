@@ -2,7 +2,7 @@
 // RunDupPass: the opening lines, the listing of the inbound directory, the files it cannot list,
 // and every listed file checked in listing order against the records kept from earlier runs.
 #include "config/config.h"
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "services/arrival.h"
 #include "services/host_names.h"
 #include "services/listing.h"
@@ -14,8 +14,8 @@ namespace {
 
 using platform::Must;
 
-void ShowOpeningLines() {
-  std::string checking = "Duplicate checking " + Settings().SATELITE_IN + ctx.dup.FileSpec;
+void ShowOpeningLines(const std::string& fileSpec) {
+  std::string checking = "Duplicate checking " + Settings().SATELITE_IN + fileSpec;
   WriteSystemLog(" " + checking);
   platform::PrintLine();
   platform::PrintLine(checking);
@@ -24,8 +24,8 @@ void ShowOpeningLines() {
   platform::PrintLine();
 }
 
-std::vector<std::string> ListInbound(long long& leftForLater) {
-  RunListingDir(Settings().INDEX_DIR, Settings().SATELITE_IN + ctx.dup.FileSpec);
+std::vector<std::string> ListInbound(const std::string& fileSpec, long long& leftForLater) {
+  RunListingDir(Settings().INDEX_DIR, Settings().SATELITE_IN + fileSpec);
   return BuildDirListing(Settings().DirLayout, Settings().INDEX_DIR, &leftForLater);
 }
 
@@ -76,26 +76,54 @@ bool MovesAreDisabled() {
          Settings().SATELITE_IN == Settings().TOSS_DIR;
 }
 
-void RunDupPass() {
-  ctx.dup.FileSpec = ChooseFileSpec();
-  ShowOpeningLines();
-  ctx.dup.MovesDisabled = MovesAreDisabled();
+void RunDupPass(DupRun& run) {
+  run.FileSpec = ChooseFileSpec();
+  ShowOpeningLines(run.FileSpec);
+  run.MovesDisabled = MovesAreDisabled();
   long long leftForLater = 0;
-  std::vector<std::string> lines = ListInbound(leftForLater);
-  ctx.dup.counts = DupCounts{};
+  std::vector<std::string> lines = ListInbound(run.FileSpec, leftForLater);
+  run.counts = DupCounts{};
   WriteSystemLog(" ");
   ReportLeftForLater(leftForLater);
   ReportFilesLeftAlone();
-  PrepareIdentities(lines);
-  ctx.dup.ticNames.clear();
+  PrepareIdentities(run, lines);
+  run.ticNames.clear();
   for (const std::string& line : lines)
-    if (NameField(line).ends_with(".TIC")) ctx.dup.ticNames.emplace_back(NameField(line));
+    if (NameField(line).ends_with(".TIC")) run.ticNames.emplace_back(NameField(line));
   std::vector<OwnFile> own = FindOwnFiles(Places(), Settings().SATELITE_IN);
   for (const std::string& line : lines) {
     if (platform::PendingSignal() != 0) break;  // a stop: the rest stays for the next run
-    if (!LeftAlone(own, line)) CheckFile(line);
+    if (!LeftAlone(own, line)) CheckFile(run, line);
   }
-  EndRecordNotes();
+  EndCheckGroup(run);
+  // A journal that no sync made durable goes now, its records in the index: a power cut could
+  // keep nothing of it anyway, and it goes cheaply before a sync has written it out. One that
+  // reached the disk stands for the records until the merged index is synced in place.
+  if (!run.journalSynced) EndRecordNotes(run.journal);
 }
+
+void RunDup() {
+  DupRun run;
+  // The names now in the inbound directory (with the pattern the pass will list), so that the
+  // purge's pass over the records prepares their lookups as well.
+  std::string pattern = Switches().fileSpec.value_or("*.*");
+  if (pattern == "TIC") pattern = "*.*";
+  run.expectedNames = platform::DosNamesMatching(Settings().SATELITE_IN, pattern);
+  PrepareIndex(run);
+  RunDupPass(run);
+  ShowDupSummary(run);
+}
+
+std::shared_ptr<DupRun> StartIndexCheck() {
+  auto run = std::make_shared<DupRun>();
+  PrepareIndex(*run);
+  return run;
+}
+
+LookUpResult IndexLookUp(DupRun& run, std::string_view listingLine) {
+  return LookUpFile(run.kept, listingLine, NameField(listingLine));
+}
+
+void EndIndexCheck(DupRun& run) { MergeKeptRecords(run); }
 
 }  // namespace skav

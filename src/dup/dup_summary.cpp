@@ -2,7 +2,7 @@
 // ShowDupSummary: the four counts on the screen and in the system log, the listing removed, the
 // kept records merged back, and the loud warning when no file could be moved.
 #include "config/config.h"
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "services/listing.h"
 #include "services/system_log.h"
 #include "services/text.h"
@@ -16,8 +16,7 @@ struct CountLine {
   const char* label;
 };
 
-std::vector<CountLine> CountLines() {
-  const DupCounts& c = ctx.dup.counts;
+std::vector<CountLine> CountLines(const DupCounts& c) {
   return {{c.New, "File(s) New"},
           {c.Duplicated, "File(s) Duplicated"},
           {c.Changed, "File(s) Changed"},
@@ -27,17 +26,17 @@ std::vector<CountLine> CountLines() {
 constexpr std::string_view kNothingMoved =
     "Hold And Toss Directory not defined, NO FILES MOVED !!!!!";
 
-void ShowCounts() {
+void ShowCounts(const DupRun& run) {
   platform::PrintLine();
-  for (const CountLine& line : CountLines())
+  for (const CountLine& line : CountLines(run.counts))
     platform::PrintLine(ScreenCountLine(line.count, line.label));
-  if (ctx.dup.MovesDisabled) platform::PrintLine(kNothingMoved);
+  if (run.MovesDisabled) platform::PrintLine(kNothingMoved);
 }
 
-void LogCounts() {
+void LogCounts(const DupRun& run) {
   WriteSystemLog(" ");
-  for (const CountLine& line : CountLines()) WriteSystemLog(LogCountLine(line.count, line.label));
-  if (ctx.dup.MovesDisabled) WriteSystemLog("  " + std::string(kNothingMoved));
+  for (const CountLine& line : CountLines(run.counts)) WriteSystemLog(LogCountLine(line.count, line.label));
+  if (run.MovesDisabled) WriteSystemLog("  " + std::string(kNothingMoved));
 }
 
 void RemoveListing() {
@@ -84,13 +83,14 @@ std::string LogCountLine(long long count, std::string_view label) {
   return line + " " + std::string(label);
 }
 
-void ShowDupSummary() {
-  ShowCounts();
-  LogCounts();
+void ShowDupSummary(DupRun& run) {
+  ShowCounts(run);
+  LogCounts(run);
   RemoveListing();
   platform::PrintLine();
-  MergeKeptRecords();
-  if (ctx.dup.MovesDisabled) WarnNothingMoved();
+  MergeKeptRecords(run);
+  EndRecordNotes(run.journal);  // the merged index, synced in place, holds every record
+  if (run.MovesDisabled) WarnNothingMoved();
 }
 
 }  // namespace skav

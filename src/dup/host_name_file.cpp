@@ -3,7 +3,7 @@
 // and its purge, which writes it anew beside itself and puts it in place in one step.
 #include <charconv>
 
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "services/own_files.h"
 
 namespace skav {

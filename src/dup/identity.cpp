@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "config/config.h"
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "services/own_files.h"
 
 namespace skav {
@@ -25,9 +25,8 @@ std::string InboundPath(std::string_view name) {
 
 // The host-name file's entries that the pass may ask about: those of the listed names and of
 // the listed host names. Two entries that give one record two host names give it none.
-void LoadEntries(const std::unordered_set<std::string>& names,
+void LoadEntries(RecordHosts& hosts, const std::unordered_set<std::string>& names,
                  const std::unordered_set<std::string>& hostNames) {
-  RecordHosts& hosts = ctx.dup.hosts;
   const std::string path = HostNameFilePath(Settings().IndexFile);
   platform::TextFile in;
   std::optional<platform::Failure> opened = platform::OpenForReading(in, path);
@@ -46,21 +45,21 @@ void LoadEntries(const std::unordered_set<std::string>& names,
 }
 
 // The host name recorded for a kept record; nullptr when it has none.
-const std::string* HostOfRecord(std::string_view record) {
-  auto it = ctx.dup.hosts.hostOf.find(std::string(record));
-  return it == ctx.dup.hosts.hostOf.end() || it->second.empty() ? nullptr : &it->second;
+const std::string* HostOfRecord(const RecordHosts& hosts, std::string_view record) {
+  auto it = hosts.hostOf.find(std::string(record));
+  return it == hosts.hostOf.end() || it->second.empty() ? nullptr : &it->second;
 }
 
 // The most recent kept record of host name `hostName`; nullptr when the index holds none.
-const std::string* NewestRecordOf(const std::string& hostName) {
-  auto it = ctx.dup.hosts.recordsOf.find(hostName);
-  if (it == ctx.dup.hosts.recordsOf.end()) return nullptr;
+const std::string* NewestRecordOf(const DupRun& run, const std::string& hostName) {
+  auto it = run.hosts.recordsOf.find(hostName);
+  if (it == run.hosts.recordsOf.end()) return nullptr;
   const std::string* newest = nullptr;
   int64_t newestPlace = -1;
   for (const std::string& record : it->second) {
-    auto place = ctx.kept.recordPlace.find(record);
-    if (place == ctx.kept.recordPlace.end() || place->second < 0) continue;
-    const std::string* host = HostOfRecord(record);
+    auto place = run.kept.recordPlace.find(record);
+    if (place == run.kept.recordPlace.end() || place->second < 0) continue;
+    const std::string* host = HostOfRecord(run.hosts, record);
     if (!host || *host != hostName) continue;
     if (!newest || place->second < newestPlace) {
       newest = &record;
@@ -72,10 +71,10 @@ const std::string* NewestRecordOf(const std::string& hostName) {
 
 // The aliases that records of the window hold: the names with "~" of every kept record (one
 // pass over them, the first time a fresh alias is needed) and of this run's records.
-const std::unordered_set<std::string>& HeldAliases() {
-  RecordHosts& hosts = ctx.dup.hosts;
+const std::unordered_set<std::string>& HeldAliases(DupRun& run) {
+  RecordHosts& hosts = run.hosts;
   if (!hosts.heldKnown) {
-    VisitKeptRecords([&](std::string_view record) {
+    VisitKeptRecords(run.kept, [&](std::string_view record) {
       std::string_view name = NameField(record);
       if (LooksLikeAlias(name)) hosts.heldAliases.emplace(name);
     });
@@ -94,13 +93,13 @@ void Rename(InboundFile& file, const std::string& alias) {
 
 // A file whose host name no record of the window has. Its alias is free unless another file's
 // record holds it; then it takes a fresh one, or, with none free, is diverted.
-LookUpResult LookUpNewHostName(InboundFile& file) {
+LookUpResult LookUpNewHostName(DupRun& run, InboundFile& file) {
   std::string_view record;
-  bool recorded = FindFirstRecord(file.name, record);
-  if (recorded && !HostOfRecord(record))
+  bool recorded = FindFirstRecord(run.kept, file.name, record);
+  if (recorded && !HostOfRecord(run.hosts, record))
     return LookUpResult::Changed;  // a record from before host names, or of a real name
-  if (!recorded && !ctx.dup.hosts.recordedAliases.count(file.name)) return LookUpResult::NotFound;
-  std::string fresh = platform::TakeFreshAlias(InboundPath(file.name), HeldAliases());
+  if (!recorded && !run.hosts.recordedAliases.count(file.name)) return LookUpResult::NotFound;
+  std::string fresh = platform::TakeFreshAlias(InboundPath(file.name), HeldAliases(run));
   if (fresh.empty()) return LookUpResult::Changed;
   Rename(file, fresh);
   return LookUpResult::NotFound;
@@ -108,8 +107,8 @@ LookUpResult LookUpNewHostName(InboundFile& file) {
 
 }  // namespace
 
-void PrepareIdentities(const std::vector<std::string>& lines) {
-  ctx.dup.hosts = RecordHosts{};
+void PrepareIdentities(DupRun& run, const std::vector<std::string>& lines) {
+  run.hosts = RecordHosts{};
   std::vector<std::string> names;
   std::unordered_set<std::string> aliasNames, hostNames;
   for (const std::string& line : lines) {
@@ -119,33 +118,34 @@ void PrepareIdentities(const std::vector<std::string>& lines) {
     std::string hostName = platform::AliasedHostName(InboundPath(names.back()));
     if (!hostName.empty()) hostNames.insert(std::move(hostName));
   }
-  if (!aliasNames.empty()) LoadEntries(aliasNames, hostNames);
+  if (!aliasNames.empty()) LoadEntries(run.hosts, aliasNames, hostNames);
   std::vector<std::string> records;
-  for (const auto& [record, hostName] : ctx.dup.hosts.hostOf)
+  for (const auto& [record, hostName] : run.hosts.hostOf)
     if (!hostName.empty()) records.push_back(record);
-  PrepareLookUps(ctx.kept, names, records);
+  PrepareLookUps(run.kept, names, records);
 }
 
-LookUpResult LookUpIdentity(InboundFile& file) {
-  if (!LooksLikeAlias(file.name)) return LookUpFile(file.line, file.name);
+LookUpResult LookUpIdentity(DupRun& run, InboundFile& file) {
+  if (!LooksLikeAlias(file.name)) return LookUpFile(run.kept, file.line, file.name);
   file.hostName = platform::AliasedHostName(InboundPath(file.name));
   if (file.hostName.empty()) {
     // A real name like an alias: another file when its record has a host name.
     std::string_view record;
-    if (FindFirstRecord(file.name, record) && HostOfRecord(record)) return LookUpResult::Changed;
-    return LookUpFile(file.line, file.name);
+    if (FindFirstRecord(run.kept, file.name, record) && HostOfRecord(run.hosts, record))
+      return LookUpResult::Changed;
+    return LookUpFile(run.kept, file.line, file.name);
   }
-  const std::string* own = NewestRecordOf(file.hostName);
-  if (!own) return LookUpNewHostName(file);
+  const std::string* own = NewestRecordOf(run, file.hostName);
+  if (!own) return LookUpNewHostName(run, file);
   std::string alias(NameField(*own));
   if (alias != file.name && platform::TakeAlias(InboundPath(file.name), alias)) Rename(file, alias);
   return SameListing(*own, file.line) ? LookUpResult::Duplicate : LookUpResult::Changed;
 }
 
-void NoteRecordIdentity(const InboundFile& file, std::string_view record) {
+void NoteRecordIdentity(DupRun& run, const InboundFile& file, std::string_view record) {
   if (LooksLikeAlias(file.name)) {
-    ctx.dup.hosts.recordedAliases.insert(file.name);
-    if (ctx.dup.hosts.heldKnown) ctx.dup.hosts.heldAliases.insert(file.name);
+    run.hosts.recordedAliases.insert(file.name);
+    if (run.hosts.heldKnown) run.hosts.heldAliases.insert(file.name);
   }
   if (!file.hostName.empty())
     AppendHostNameEntry(Settings().IndexFile, record, file.hostName);

@@ -2,7 +2,7 @@
 // The index record: its 79 columns, its name field, the age of its date field, and appending one
 // to the index.
 #include "config/config.h"
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "services/calendar.h"
 #include "services/text.h"
 
@@ -32,6 +32,18 @@ std::string IndexRecord(std::string_view listingLine, std::string_view kind) {
 
 void AppendIndexRecord(std::string_view listingLine, std::string_view kind) {
   AppendRecordLine(Settings().IndexFile, IndexRecord(listingLine, kind));
+}
+
+void AddRunRecord(DupRun& run, std::string_view record) { run.records.emplace_back(record); }
+
+void AppendRecords(const std::vector<std::string>& records) {
+  if (records.empty()) return;
+  const std::string& index = Settings().IndexFile;
+  platform::TextFile out;
+  platform::Must(platform::OpenForAppending(out, index));
+  for (const std::string& record : records)
+    platform::Must(platform::WriteLine(out, record));
+  platform::Must(platform::Close(out));
 }
 
 // Two-digit years from 90 on are the 1900s, the others the 2000s. (A year of exactly 90 would

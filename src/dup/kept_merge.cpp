@@ -6,7 +6,7 @@
 #include <charconv>
 
 #include "config/config.h"
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "services/notes.h"
 #include "services/own_files.h"
 #include "services/system_log.h"
@@ -18,7 +18,6 @@ namespace {
 using platform::Must;
 
 std::string NotePath() { return Settings().INDEX_DIR + kBackupNoteName; }
-std::string NoteScratchPath() { return Settings().INDEX_DIR + kNoteScratchName; }
 
 // Copies the lines of `from`, when it exists, to the end of `to`.
 void CopyLinesIfPresent(const std::string& from, platform::TextFile& to) {
@@ -69,34 +68,24 @@ std::string BackupIndexPath() { return Settings().INDEX_DIR + kBackupIndexName; 
 
 BackupNote ReadBackupNote() {
   BackupNote note;
-  platform::TextFile in;
-  std::optional<platform::Failure> opened = platform::OpenForReading(in, NotePath());
-  if (platform::CodeOf(opened) == platform::kFileNotFound) return note;
-  Must(opened);
-  if (std::string distrust = NoteDistrust(NotePath(), in); !distrust.empty()) {
-    ReportIgnoredNote(NotePath(), distrust);
-    return note;
-  }
+  Note read = ReadNote(NotePath(), true);
+  if (read.state != Note::State::Read) return note;
+  const std::vector<std::string>& lines = read.lines;
   note.present = true;
-  platform::ReadLine(in, note.owner);
-  platform::ReadLine(in, note.phase);
-  std::string kept;
-  note.namesKept = platform::ReadLine(in, kept);
-  note.kept = ReadIdentityLine(kept);
-  Must(in.error, "reading", NotePath());
+  if (lines.size() > 0) note.owner = lines[0];
+  if (lines.size() > 1) note.phase = lines[1];
+  note.namesKept = lines.size() > 2;
+  if (note.namesKept) note.kept = ReadIdentityLine(lines[2]);
   return note;
 }
 
 void WriteBackupNote(const std::string& owner, std::string_view phase,
                      const std::string& keptFile) {
-  const std::string scratch = NoteScratchPath();
-  platform::TextFile out;
-  Must(platform::OpenForWriting(out, scratch));
-  Must(platform::RefuseOthersWrite(out));  // followed only if its owner's
-  Must(platform::WriteLine(out, owner));
-  Must(platform::WriteLine(out, phase));
-  Must(platform::WriteLine(out, IdentityLine(IdentityOf(platform::GetFileInfo(keptFile)))));
-  Must(platform::Close(out));
+  std::string scratch;
+  Must(WriteScratchLines(
+      NotePath(),
+      {owner, std::string(phase), IdentityLine(IdentityOf(platform::GetFileInfo(keptFile)))},
+      scratch, true));
   Must(platform::CommitFile(scratch, NotePath()));
 }
 
@@ -125,10 +114,10 @@ void CommitMerge(const std::string& index, const KeptRecords& kept) {
   DeleteBackupNote();
 }
 
-void MergeKeptRecords() {
+void MergeKeptRecords(const DupRun& run) {
   platform::PrintLine("Processing " + Settings().IndexFile);
-  CommitMerge(Settings().IndexFile, ctx.kept);
-  PurgeHostNames(Settings().IndexFile, ctx.dup.PurgeAge, ctx.today.JulianDay - ctx.dup.PurgeAge);
+  CommitMerge(Settings().IndexFile, run.kept);
+  PurgeHostNames(Settings().IndexFile, run.PurgeAge, ctx.today.JulianDay - run.PurgeAge);
 }
 
 void RecoverKeptRecords() {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 
 namespace skav {
 
@@ -104,8 +104,33 @@ void WriteKeptRecords(const KeptRecords& kept, platform::TextFile& file) {
   }
 }
 
+void StartLookUps(KeptRecords& kept, const std::vector<std::string>& names) {
+  kept.firstRecord.clear();
+  kept.recordPlace.clear();
+  kept.text.clear();
+  kept.ends.clear();
+  kept.filter.assign(kFilterBits, false);
+  for (const std::string& name : names) {
+    kept.firstRecord.emplace(name, -1);
+    kept.filter[FilterBit(name)] = true;
+  }
+  kept.seen = 0;
+}
+
+void SeeKeptRecord(KeptRecords& kept, std::string_view record) {
+  int64_t k = kept.seen++;
+  if (kept.firstRecord.empty() || !kept.filter[FilterBit(record)]) return;
+  auto found = kept.firstRecord.find(NameField(record));
+  if (found != kept.firstRecord.end() && found->second < 0)
+    found->second = NoteFirstRecord(kept, record, k);
+}
+
 void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names,
                     const std::vector<std::string>& records) {
+  bool prepared = records.empty() && std::all_of(names.begin(), names.end(), [&](const auto& n) {
+                    return kept.firstRecord.count(n) > 0;
+                  });
+  if (prepared) return;
   kept.firstRecord.clear();
   kept.recordPlace.clear();
   if (!kept.path.empty()) {
@@ -142,15 +167,13 @@ void PrepareLookUps(KeptRecords& kept, const std::vector<std::string>& names,
   });
 }
 
-bool FindFirstRecord(std::string_view name, std::string_view& record) {
-  auto prepared = ctx.kept.firstRecord.find(name);
-  int64_t k =
-      prepared != ctx.kept.firstRecord.end() ? prepared->second : FirstRecordNamed(ctx.kept, name);
+bool FindFirstRecord(KeptRecords& kept, std::string_view name, std::string_view& record) {
+  auto prepared = kept.firstRecord.find(name);
+  int64_t k = prepared != kept.firstRecord.end() ? prepared->second : FirstRecordNamed(kept, name);
   // Found in a file, the record is held now: the name's next lookup reads no more.
-  if (prepared == ctx.kept.firstRecord.end() && !ctx.kept.path.empty())
-    ctx.kept.firstRecord.emplace(name, k);
+  if (prepared == kept.firstRecord.end() && !kept.path.empty()) kept.firstRecord.emplace(name, k);
   if (k < 0) return false;
-  record = KeptRecord(ctx.kept, static_cast<size_t>(k));
+  record = KeptRecord(kept, static_cast<size_t>(k));
   return true;
 }
 
@@ -159,15 +182,16 @@ bool SameListing(std::string_view a, std::string_view b) {
          b.substr(std::min(b.size(), kNameColumns), kListingWidth - kNameColumns);
 }
 
-LookUpResult LookUpFile(std::string_view listingLine, std::string_view name) {
+LookUpResult LookUpFile(KeptRecords& kept, std::string_view listingLine, std::string_view name) {
   std::string_view record;
-  if (!FindFirstRecord(name, record)) return LookUpResult::NotFound;
+  if (!FindFirstRecord(kept, name, record)) return LookUpResult::NotFound;
   return record.substr(0, kListingWidth) == listingLine ? LookUpResult::Duplicate
                                                         : LookUpResult::Changed;
 }
 
-void VisitKeptRecords(const std::function<void(std::string_view)>& visit) {
-  VisitRecords(ctx.kept, [&](std::string_view record) {
+void VisitKeptRecords(const KeptRecords& kept,
+                      const std::function<void(std::string_view)>& visit) {
+  VisitRecords(kept, [&](std::string_view record) {
     visit(record);
     return true;
   });

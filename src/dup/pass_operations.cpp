@@ -4,7 +4,7 @@
 // index record, so that the next run looks at the file again. A copy counts as done only when it
 // has arrived with the source's size.
 #include "config/config.h"
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "services/placement.h"
 #include "services/system_log.h"
 
@@ -21,16 +21,19 @@ void ReportPassFailure(std::string_view name, std::string_view what, std::string
   WriteSystemLog("  " + failure + (detail.empty() ? "" : " ") + std::string(detail));
 }
 
-Destination InboundFileIn(const std::string& directory, std::string_view name) {
-  return DestinationOf(directory, Settings().SATELITE_IN + std::string(name), name);
+Destination InboundFileIn(const std::string& directory, const InboundFile& file) {
+  // The host name behind an alias is known from the file's lookup: the path is not resolved
+  // again for it.
+  return DestinationOf(directory, Settings().SATELITE_IN + file.name, file.name, &file.hostName);
 }
 
-bool RenameForPass(std::string_view name, std::string_view what, const std::string& directory) {
-  std::string from = Settings().SATELITE_IN + std::string(name);
-  Destination to = InboundFileIn(directory, name);
-  std::optional<platform::Failure> failed = platform::RenameFile(from, to.path);
-  if (!failed) return true;
-  ReportPassFailure(name, what, platform::ErrorText(failed->code),
+bool RenameForPass(const InboundFile& file, std::string_view what, const std::string& directory) {
+  const std::string& name = file.name;
+  std::string from = Settings().SATELITE_IN + name;
+  Destination to = InboundFileIn(directory, file);
+  platform::FileErrorCode code = platform::CodeOf(platform::RenameFile(from, to.path));
+  if (code == platform::kOk) return true;
+  ReportPassFailure(name, what, platform::ErrorText(code),
                     "renaming " + platform::PathWithHost(from) + " to " +
                         platform::PathWithHost(to.shown));
   return false;
@@ -44,11 +47,12 @@ bool DeleteForPass(std::string_view name, std::string_view what, const std::stri
   return false;
 }
 
-bool CopyAndDeleteForPass(std::string_view name, std::string_view what,
-                          const std::string& directory, bool keep) {
-  std::string source = Settings().SATELITE_IN + std::string(name);
-  Destination to = InboundFileIn(directory, name);
-  std::optional<PlacingFailure> failed = CopyIntoPlace(source, to.path, keep);
+bool CopyAndDeleteForPass(const InboundFile& file, std::string_view what,
+                          const std::string& directory, bool keep, CopyOutcome* made) {
+  const std::string& name = file.name;
+  std::string source = Settings().SATELITE_IN + name;
+  Destination to = InboundFileIn(directory, file);
+  std::optional<PlacingFailure> failed = CopyIntoPlace(source, to.path, keep, false, made);
   if (!failed) return true;
   if (failed->copying)
     ReportPassFailure(name, what, failed->reason,
@@ -59,8 +63,9 @@ bool CopyAndDeleteForPass(std::string_view name, std::string_view what,
   return false;
 }
 
-bool SourceKeptForCopy(std::string_view name) {
-  std::string source = Settings().SATELITE_IN + std::string(name);
+bool SourceKeptForCopy(const InboundFile& file) {
+  const std::string& name = file.name;
+  std::string source = Settings().SATELITE_IN + name;
   std::optional<platform::Failure> refused = SourceDeleteRefused(source);
   if (!refused) return false;
   ReportPassFailure(name, "Not deleted", platform::ErrorText(refused->code),
@@ -68,22 +73,32 @@ bool SourceKeptForCopy(std::string_view name) {
   return true;
 }
 
-bool ClearSafeCopy(std::string_view name, std::string_view what) {
-  std::optional<platform::Failure> failed =
-      ClearSafeName(InboundFileIn(Settings().SAFE_DIR, name), false, false);
+bool DeleteCopiedSource(const InboundFile& file, const CopyOutcome& made) {
+  std::string source = Settings().SATELITE_IN + file.name;
+  std::optional<PlacingFailure> failed = skav::DeleteCopiedSource(source, made);
   if (!failed) return true;
-  ReportPassFailure(name, what, platform::ErrorText(failed->code),
+  ReportPassFailure(file.name, "Not deleted", failed->reason,
+                    "deleting " + platform::PathWithHost(source) + failed->takeBack);
+  return false;
+}
+
+bool ClearSafeCopy(const InboundFile& file, std::string_view what) {
+  std::optional<platform::Failure> failed =
+      ClearSafeName(InboundFileIn(Settings().SAFE_DIR, file), false, false);
+  if (!failed) return true;
+  ReportPassFailure(file.name, what, platform::ErrorText(failed->code),
                     failed->operation + " " + platform::PathWithHost(failed->path));
   return false;
 }
 
-bool HasSafeDirectory(std::string_view name, std::string_view what) {
+bool HasSafeDirectory(const InboundFile& file, std::string_view what) {
+  const std::string& name = file.name;
   if (Settings().SAFE_DIR.empty()) {
     ReportPassFailure(name, what, "no SAFE_DIR= line", "in the configuration");
     return false;
   }
-  platform::HostPath safe = platform::ResolvePath(InboundFileIn(Settings().SAFE_DIR, name).path);
-  platform::HostPath inbound = platform::ResolvePath(Settings().SATELITE_IN + std::string(name));
+  platform::HostPath safe = platform::ResolvePath(InboundFileIn(Settings().SAFE_DIR, file).path);
+  platform::HostPath inbound = platform::ResolvePath(Settings().SATELITE_IN + name);
   if (Settings().SAFE_DIR == Settings().SATELITE_IN || safe.host == inbound.host) {
     ReportPassFailure(name, what, "SAFE_DIR is the inbound directory", Settings().SAFE_DIR);
     return false;

@@ -5,7 +5,7 @@
 // instead: the same lines without a copy. BACKUP.OWN records each step that leaves
 // the kept records away from their index.
 #include "config/config.h"
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "services/calendar.h"
 #include "services/file_idioms.h"
 #include "services/placement.h"
@@ -70,7 +70,7 @@ void StartBackup(Backup& backup, const platform::LineStream& index, uint64_t kep
 }  // namespace
 
 bool PurgeIndex(const std::string& indexPath, const std::string& backupPath, long long purgeAge,
-                long long limit) {
+                long long limit, KeptRecords* lookUps) {
   platform::LineStream index;
   Must(platform::OpenLineStream(index, indexPath));
   Backup backup{backupPath, {}, {}};
@@ -80,6 +80,7 @@ bool PurgeIndex(const std::string& indexPath, const std::string& backupPath, lon
   platform::StreamLine line;
   while (platform::NextLine(index, line)) {
     bool keep = Keeps(line.text, purgeAge, limit, last);
+    if (keep && lookUps) SeeKeptRecord(*lookUps, line.text);
     if (!writing) {
       if (keep && line.crLf) {
         keptUntil = line.next;
@@ -107,20 +108,21 @@ long long ReadPurgeAge(const CommandLine& command) {
   return age < 0 ? 0 : age;
 }
 
-void PrepareIndex() {
+void PrepareIndex(DupRun& run) {
   ShowScreenHeader();
   CompleteNotedRecord();  // into this run's records, before the kept ones are put back after them
   CompleteNotedAlarm(Places());
   RecoverKeptRecords();
   CreateIndexIfMissing();
   DeleteOldBackup();
-  ctx.dup.PurgeAge = ReadPurgeAge(Switches());
-  ShowPurgeLine(ctx.dup.PurgeAge);
-  bool indexIsBackup = PurgeIndex(Settings().IndexFile, BackupIndexPath(), ctx.dup.PurgeAge,
-                                  ctx.today.JulianDay - ctx.dup.PurgeAge);
-  ctx.kept = KeptRecords{};
-  ctx.kept.path = BackupIndexPath();
-  ctx.kept.pathIsClean = true;  // checked as it is, or written so
+  run.PurgeAge = ReadPurgeAge(Switches());
+  ShowPurgeLine(run.PurgeAge);
+  run.kept = KeptRecords{};
+  run.kept.path = BackupIndexPath();
+  run.kept.pathIsClean = true;  // checked as it is, or written so
+  StartLookUps(run.kept, run.expectedNames);
+  bool indexIsBackup = PurgeIndex(Settings().IndexFile, BackupIndexPath(), run.PurgeAge,
+                                  ctx.today.JulianDay - run.PurgeAge, &run.kept);
   // Renamed, the index itself becomes the kept records' file.
   WriteBackupNote(Settings().IndexFile, "PURGED",
                   indexIsBackup ? Settings().IndexFile : BackupIndexPath());

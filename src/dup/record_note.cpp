@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The note of the record of a file on its way: written before a file is moved or copied into
-// HOLD_DIR or SAFE_DIR, holding the very record that follows the move, so that a run killed
-// between the move and the record leaves the record to the next run. The note of one file takes
-// the place of the note of the file before it, whose record is written by then; the pass removes
-// the last one at its end.
+// The records of the files on their way: before a file is moved or copied into HOLD_DIR or
+// SAFE_DIR, the very record that follows the move is written to the pass's journal, so that a
+// run killed between the move and the record leaves the record to the next run. The journal
+// goes once the index holds the pass's records.
 //
-// INDEX_DIR "SKAVDUP.NOT", six lines: the index, the record, the source, the destination, the
-// route: MOVE (a rename), COPY (the source deleted after the copy) or KEEP (-k), and the identity
-// of the source as it was just before (IdentityLine). The record is written only for that very
-// file at the destination, or for a whole copy of it; a note without the identity (left by an
-// older version) is not followed, since its record could make a file a duplicate that is not.
-#include "config/config.h"
-#include "dup/dup.h"
+// INDEX_DIR "SKAVDUP.JNL" (services/journal.h), one entry of six lines per file: the index, the
+// record, the source, the destination, the route: MOVE (a rename), COPY (the source deleted
+// after the copy) or KEEP (-k), and the identity of the source as it was just before
+// (IdentityLine). The record is written only for that very file at the destination, or for a
+// whole copy of it. INDEX_DIR "SKAVDUP.NOT", the note of one file that older versions wrote, is
+// read in the same way; one without the identity is not followed, since its record could make a
+// file a duplicate that is not.
+#include <unordered_set>
+
+#include "dup/dup_internal.h"
+#include "services/journal.h"
 #include "services/notes.h"
 #include "services/own_files.h"
 #include "services/system_log.h"
@@ -24,20 +27,22 @@ constexpr size_t kRecordWidth = 79;
 constexpr size_t kNoteLines = 6;
 constexpr size_t kOlderNoteLines = 5;
 
-// True when the index already holds that very record (it carries the second it was written).
-bool IndexHolds(const std::string& index, const std::string& record) {
+// The records of `wanted` that `index` already holds (each carries the second it was written),
+// found in one pass over it.
+std::unordered_set<std::string> RecordsHeld(const std::string& index,
+                                            const std::unordered_set<std::string>& wanted) {
+  std::unordered_set<std::string> held;
   platform::TextFile in;
-  std::optional<platform::Failure> opened = platform::OpenForReading(in, index);
-  if (platform::CodeOf(opened) == platform::kFileNotFound) return false;
-  platform::Must(opened);
+  platform::FileErrorCode code = platform::CodeOf(platform::OpenForReading(in, index));
+  if (code == platform::kFileNotFound) return held;
+  platform::Must(code, "opening", index);
   std::string line;
-  bool found = false;
-  while (!found && platform::ReadLine(in, line)) found = line == record;
+  while (held.size() < wanted.size() && platform::ReadLine(in, line))
+    if (wanted.count(line)) held.insert(line);
   platform::Must(in.error, "reading", index);
   platform::Close(in);
-  return found;
+  return held;
 }
-
 // The noted file (or its whole copy) reached its destination, or a MOV run has since moved it on
 // from HOLD_DIR to TOSS_DIR under the same name.
 bool FileArrived(const FileIdentity& noted, const std::string& source,
@@ -82,15 +87,65 @@ std::string NoteFault(const std::vector<std::string>& note) {
   return {};
 }
 
+// A noted record whose file arrived, for the index it belongs to.
+struct ProvenRecord {
+  std::string index;
+  std::string record;
+  std::string notePath;
+};
+
+// The record of one note (or journal entry) at `path`, when its file arrived; otherwise it says
+// why not, unless the file is still where the kill left it.
+bool ProveRecord(const std::string& path, const std::vector<std::string>& lines,
+                 std::vector<ProvenRecord>& proven) {
+  if (std::string fault = NoteFault(lines); !fault.empty()) {
+    ReportIgnoredNote(path, fault);
+    return false;
+  }
+  FileIdentity noted = ReadIdentityLine(lines[5]);
+  if (!FileArrived(noted, lines[2], lines[3])) {
+    ReportUnproven(path, noted, lines[2], lines[3]);
+    return false;
+  }
+  proven.push_back({lines[0], lines[1], path});
+  return true;
+}
+
+// Appends each proven record that its index does not hold yet, in their order, with one pass
+// over each index.
+void WriteProvenRecords(const std::vector<ProvenRecord>& proven) {
+  std::vector<std::string> indexes;
+  for (const ProvenRecord& p : proven)
+    if (std::find(indexes.begin(), indexes.end(), p.index) == indexes.end())
+      indexes.push_back(p.index);
+  for (const std::string& index : indexes) {
+    std::unordered_set<std::string> wanted;
+    for (const ProvenRecord& p : proven)
+      if (p.index == index) wanted.insert(p.record);
+    std::unordered_set<std::string> held = RecordsHeld(index, wanted);
+    for (const ProvenRecord& p : proven) {
+      if (p.index != index || !held.insert(p.record).second) continue;
+      AppendRecordLine(index, p.record);
+      std::string line = "Record of " + std::string(NameField(p.record)) +
+                         " from an interrupted run written to " + index;
+      platform::PrintLine(line);
+      WriteSystemLog(" " + line);
+    }
+  }
+}
+
+std::string OlderRecordNotePath() { return Settings().INDEX_DIR + kRecordNoteName; }
+
 }  // namespace
 
-std::string RecordNotePath() { return Settings().INDEX_DIR + kRecordNoteName; }
+std::string RecordJournalPath() { return Settings().INDEX_DIR + kRecordJournalName; }
 
-void NoteRecordAhead(const std::string& record, const std::string& source,
+void NoteRecordAhead(Journal& journal, const std::string& record, const std::string& source,
                      const std::string& destination, std::string_view route) {
+  if (journal.path.empty()) journal.path = RecordJournalPath();
   FileIdentity identity = IdentityOf(platform::GetFileInfo(source));
-  platform::Must(WriteNextNote(RecordNotePath(), {Settings().IndexFile, record, source, destination,
-                                                  std::string(route), IdentityLine(identity)}));
+  platform::Must(AppendJournalEntry(journal, {Settings().IndexFile, record, source, destination,
+                                               std::string(route), IdentityLine(identity)}));
 }
 
 void AppendRecordLine(const std::string& index, std::string_view record) {
@@ -100,31 +155,21 @@ void AppendRecordLine(const std::string& index, std::string_view record) {
   platform::Must(platform::Close(out));
 }
 
-void EndRecordNotes() { DeleteNote(RecordNotePath()); }
+void EndRecordNotes(Journal& journal) {
+  platform::Must(ClearJournal(journal));
+}
 
 void CompleteNotedRecord() {
-  const std::string path = RecordNotePath();
-  Note note = ReadNote(path);
-  if (note.state != Note::State::Read) return;
-  if (std::string fault = NoteFault(note.lines); !fault.empty()) {
-    ReportIgnoredNote(path, fault);
-    return;
-  }
-  const std::string& index = note.lines[0];
-  const std::string& record = note.lines[1];
-  const std::string& source = note.lines[2];
-  const std::string& destination = note.lines[3];
-  FileIdentity noted = ReadIdentityLine(note.lines[5]);
-  bool arrived = FileArrived(noted, source, destination);
-  if (!arrived) ReportUnproven(path, noted, source, destination);
-  if (arrived && !IndexHolds(index, record)) {
-    AppendRecordLine(index, record);
-    std::string line = "Record of " + std::string(NameField(record)) +
-                       " from an interrupted run written to " + index;
-    platform::PrintLine(line);
-    WriteSystemLog(" " + line);
-  }
-  DeleteNote(path);
+  std::vector<ProvenRecord> proven;
+  const std::string older = OlderRecordNotePath();
+  Note note = ReadNote(older);
+  if (note.state == Note::State::Read) ProveRecord(older, note.lines, proven);
+  const std::string path = RecordJournalPath();
+  JournalRead journal = ReadJournal(path);
+  for (const std::vector<std::string>& entry : journal.entries) ProveRecord(path, entry, proven);
+  WriteProvenRecords(proven);
+  if (note.state == Note::State::Read) DeleteNote(older);
+  if (journal.state == Note::State::Read) DeleteNote(path);
 }
 
 }  // namespace skav

@@ -30,6 +30,7 @@ struct TicLines {
   bool namesFile = false;     // a FILE, LFILE or FULLNAME line was met
   bool unusable = false;      // the reading ended: no data file
   bool dataMissing = false;   // the FILE line's data file is not in HOLD_DIR
+  platform::FileInfo dataSeen;  // the data file as the look at its arrival found it
   std::string longName;       // the last LFILE or FULLNAME value
   std::optional<std::string> size;  // the last SIZE value
   std::optional<std::string> crc;   // the last CRC value
@@ -75,7 +76,8 @@ std::string HoldListingName(const std::string& hostName) {
 // device of that name never becomes one: the TIC file stays, with a line that says so (a
 // directory of that name counts as no file at all). `missing` tells the two apart.
 bool DataFileArrived(TicLines& tic, const std::string& name, bool& missing) {
-  platform::FileKind kind = platform::GetFileInfo(Settings().HOLD_DIR + name).kind;
+  tic.dataSeen = platform::GetFileInfo(Settings().HOLD_DIR + name);
+  platform::FileKind kind = tic.dataSeen.kind;
   missing = false;
   if (kind == platform::FileKind::Regular) return true;
   if (kind == platform::FileKind::Link || kind == platform::FileKind::Other) {
@@ -180,7 +182,7 @@ bool DataFileIntact(TicLines& tic, const std::string& hostName, const std::strin
   if (tic.size && !checkSize) LogNotChecked(ticName, "SIZE", *tic.size, "size in bytes");
   if (tic.crc && !checkCrc) LogNotChecked(ticName, "CRC", *tic.crc, "CRC-32");
   if (checkSize) {
-    uint64_t found = platform::GetFileInfo(path).size;
+    uint64_t found = tic.dataSeen.size;  // the look at its arrival, just taken
     if (found != size) {
       LogStays(tic, name + " has size " + std::to_string(found) + ", expected " +
                             std::to_string(size));

@@ -92,9 +92,9 @@ Why CopyAndDelete(const Carried& file, const Destination& to, bool destinationTa
            failed->takeBack;
   if (!defer || DeferSourceDelete(*deferred, file.origination, file.name, made)) return {};
   // Without a note the source goes at once, as it would without deferring.
-  FileErrorCode code = platform::CodeOf(platform::DeleteFile(from));
-  if (code == platform::kOk) return {};
-  return Reason(code, "deleting", from) + TakeBackCopy(made);
+  if (std::optional<PlacingFailure> kept = DeleteCopiedSource(from, made))
+    return kept->reason + " deleting " + from + kept->takeBack;
+  return {};
 }
 
 // An older file of that name in the safe directory makes way for the incoming one: an older

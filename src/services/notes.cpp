@@ -108,11 +108,12 @@ std::optional<platform::Failure> PutLinesInPlace(const std::string& path,
   return WriteLinesAs(path, lines, true, false);
 }
 
-Note ReadNote(const std::string& path) {
+Note ReadNote(const std::string& path, bool mustRead) {
   Note note;
   platform::TextFile in;
   platform::FileErrorCode code = platform::CodeOf(platform::OpenForReading(in, path));
   if (code == platform::kFileNotFound) return note;
+  if (mustRead) platform::Must(code, "opening", path);
   std::string line;
   if (code == platform::kOk) {
     if (std::string distrust = NoteDistrust(path, in); !distrust.empty()) {
@@ -124,6 +125,7 @@ Note ReadNote(const std::string& path) {
     while (platform::ReadLine(in, line)) note.lines.push_back(line);
     code = in.error;
     platform::Close(in);
+    if (mustRead) platform::Must(code, "reading", path);
     if (code == platform::kOk) {
       note.state = Note::State::Read;
       return note;

@@ -78,8 +78,10 @@ std::optional<platform::Failure> WriteNextNote(const std::string& path,
 // and comes back Unreadable. A note that another user may have written (one not owned by the
 // run's user, one that group or others can write, or one in a directory that others beyond its
 // group can write unless it is sticky and the run's user owns it) is reported and comes back
-// Untrusted, unread.
-Note ReadNote(const std::string& path);
+// Untrusted, unread. With `mustRead`, a note that cannot be opened or read ends the run instead
+// (FileFailure thrown): a note whose loss would cost what it guards (BACKUP.OWN, without which
+// the kept records would be taken for an old backup).
+Note ReadNote(const std::string& path, bool mustRead = false);
 
 // Why the note opened as `opened` from `path` is not followed (see ReadNote); empty when it may be.
 std::string NoteDistrust(const std::string& path, const platform::TextFile& opened);

@@ -40,6 +40,7 @@ std::vector<std::pair<std::string, std::string>> OwnPaths(const RunPlaces& s) {
       {index + kSafeAlarmName, "safe-directory alarm"},
       {index + kPostingMessageName, "posting message"},
       {index + kRecordNoteName, "note of a record on its way"},
+      {index + kRecordJournalName, "journal of the records on their way"},
       {index + kRotationNoteName, "note of an upload list's rotation"},
       {index + kPairNoteName, "note of a TIC pair on its way"},
       {index + kCopiesNoteName, "note of copies whose sources are still to go"},

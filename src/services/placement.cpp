@@ -99,9 +99,13 @@ std::optional<PlacingFailure> CopyIntoPlace(const std::string& from, const std::
   std::string failure = CopyFailure(made);
   if (!failure.empty()) return PlacingFailure{true, failure, TakeBackCopy(made)};
   if (keep) return std::nullopt;
-  std::optional<platform::Failure> failed = platform::DeleteFile(from);
-  if (!failed) return std::nullopt;
-  return PlacingFailure{false, platform::ErrorText(failed->code), TakeBackCopy(made)};
+  return DeleteCopiedSource(from, made);
+}
+
+std::optional<PlacingFailure> DeleteCopiedSource(const std::string& from, const CopyOutcome& made) {
+  platform::FileErrorCode code = platform::CodeOf(platform::DeleteFile(from));
+  if (code == platform::kOk) return std::nullopt;
+  return PlacingFailure{false, platform::ErrorText(code), TakeBackCopy(made)};
 }
 
 bool IsOlderSafeCopy(const Destination& older, const platform::FileInfo& incoming) {

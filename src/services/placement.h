@@ -90,6 +90,10 @@ std::optional<PlacingFailure> CopyIntoPlace(const std::string& from, const std::
                                             bool keep, bool replace = false,
                                             CopyOutcome* made = nullptr);
 
+// The second half of CopyIntoPlace: deletes `from`, the source of the whole copy `made`, and
+// takes the copy back when the source cannot go. Empty when the source went.
+std::optional<PlacingFailure> DeleteCopiedSource(const std::string& from, const CopyOutcome& made);
+
 // True when the safe directory's file at `older` is an older copy of the incoming file
 // (`incoming`, as a look at it found it), which its diversion replaces once the new file is
 // whole: a writable regular file of the incoming file's own host name, and not the incoming

@@ -62,18 +62,18 @@ TEST_F(AnnouncedReleaseTest, OnlyANamedFileOfTheRightSizeAndCrcWhoseNameAMaskMat
     std::remove(Path("HOLD/A.TIC").c_str());
     test::WriteFile(Path(std::string(c.directory) + "/A.TIC"), c.tic);
     test::WriteFile(Path("IN/INFO.ZIP"), "hello world\n");
-    ctx.dup.ticNames = {"A.TIC"};
-    EXPECT_EQ(AnnouncedRelease("INFO.ZIP"), c.announced);
+    run.ticNames = {"A.TIC"};
+    EXPECT_EQ(AnnouncedRelease(run, "INFO.ZIP"), c.announced);
     EXPECT_EQ(LogLines(), c.log);
   }
 }
 
 TEST_F(AnnouncedReleaseTest, NoTicFileNoRelease) {
   test::WriteFile(Path("IN/INFO.ZIP"), "hello world\n");
-  ctx.dup.ticNames = {"GONE.TIC"};  // listed, but gone since
-  EXPECT_FALSE(AnnouncedRelease("INFO.ZIP"));
-  ctx.dup.ticNames = {};
-  EXPECT_FALSE(AnnouncedRelease("INFO.ZIP"));
+  run.ticNames = {"GONE.TIC"};  // listed, but gone since
+  EXPECT_FALSE(AnnouncedRelease(run, "INFO.ZIP"));
+  run.ticNames = {};
+  EXPECT_FALSE(AnnouncedRelease(run, "INFO.ZIP"));
   EXPECT_EQ(LogLines(), std::vector<std::string>{});
 }
 

@@ -7,6 +7,7 @@
 
 #include "dup/dup_fixture.h"
 #include "platform/testing.h"
+#include "support/power_cut.h"
 
 namespace skav {
 namespace {
@@ -24,13 +25,14 @@ class CheckFileTest : public test::DupTest {
 
   // The kept records of earlier runs, as PrepareIndex leaves them.
   void Keep(const std::vector<std::string>& records) {
-    for (const std::string& record : records) AddKeptRecord(ctx.kept, record);
+    for (const std::string& record : records) AddKeptRecord(run.kept, record);
   }
 
-  // Checks one file as the pass does, with the screen cleared before.
+  // Checks one file as the pass does, with the screen cleared before, and ends the group.
   void Check(const std::string& line) {
     platform::ClearScreen();
-    CheckFile(line);
+    CheckFile(run, line);
+    EndCheckGroup(run);
   }
 
   // A DOS path of drive C (the root) or D as the log names it, with the host path tried.
@@ -90,7 +92,7 @@ TEST_F(CheckFileTest, AFailedOperationLeavesTheFileAndWritesNoRecord) {
     SCOPED_TRACE(c.what);
     test::Settings().HOLD_DIR = c.holdDir;
     test::Settings().SAFE_DIR = c.safeDir;
-    ctx.kept = KeptRecords{};
+    run.kept = KeptRecords{};
     if (c.known) Keep({RecordOn(ListingLine(c.name, "999"), "02-10-94")});
     if (c.name != "GONE.ZIP") test::WriteFile(Path("IN/" + c.name), "incoming");
     size_t logged = LogLines().size();
@@ -232,7 +234,7 @@ TEST_F(CheckFileTest, ASourceThatCannotBeDeletedAfterItsCopyLeavesNoCopy) {
     if (c.kept) Keep({RecordOn(ListingLine("FILES.ZIP", "4"), "02-11-94")});
     test::WriteFile(Path("IN/FILES.ZIP"), "files");
     if (c.readOnly) test::MakeReadOnly(Path("IN/FILES.ZIP"));
-    for (int run = 1; run <= 3; ++run) {
+    for (int round = 1; round <= 3; ++round) {
       if (!c.readOnly)
         platform::SetFaultRule(platform::FaultRule{platform::Change::Delete, "C:\\IN\\", 1,
                                                    platform::kPermissionDenied});
@@ -346,6 +348,24 @@ TEST_F(CheckFileTest, CaseTwinsCopiedToAnotherDrive) {
   EXPECT_EQ(IndexLines().size(), 2u);
 }
 
+// A copy to another drive is synced before its source goes: a power cut that keeps the delete
+// (names reach the disk at once) keeps the copy's bytes as well.
+TEST_F(CheckFileTest, APowerCutNeverKeepsTheDeleteOfASourceWithoutItsCopy) {
+  test::Settings().HOLD_DIR = "D:\\HOLD\\";
+  for (bool namesAtOnce : {true, false}) {
+    SCOPED_TRACE(namesAtOnce ? "names at once" : "names by directory syncs");
+    std::remove(Path("D/HOLD/NEW.ZIP").c_str());
+    test::WriteFile(Path("IN/NEW.ZIP"), "new file");
+    test::WatchForPowerCut({.namesAtOnce = namesAtOnce, .syncsWork = true});
+    Check(ListingLine("NEW.ZIP", "8"));
+    test::CutPower();
+    test::StopWatchingForPowerCut();
+    EXPECT_EQ(test::ReadFile(Path("D/HOLD/NEW.ZIP")), "new file");
+    // A delete not yet synced comes back: the next run finds the source its copy's duplicate.
+    EXPECT_EQ(test::Exists(Path("IN/NEW.ZIP")), !namesAtOnce);
+  }
+}
+
 TEST_F(CheckFileTest, ADuplicateThatCannotBeDeletedIsShownAndLogged) {
   std::string line = ListingLine("FILES.ZIP", "5");
   Keep({RecordOn(line, "02-11-94")});
@@ -360,7 +380,7 @@ TEST_F(CheckFileTest, ADuplicateThatCannotBeDeletedIsShownAndLogged) {
                 "  - Deleting duplicate file FILES.ZIP",
                 "  * Not deleted: Path/File access error (75) deleting " +
                     Logged("C:\\IN\\FILES.ZIP")}));
-  EXPECT_EQ(ctx.dup.counts.Duplicated, 1);
+  EXPECT_EQ(run.counts.Duplicated, 1);
 }
 
 TEST_F(CheckFileTest, OnlyTheSwitchKeepsSources) {

@@ -3,11 +3,12 @@
 // run naming them, today computed from a fixed clock (a Saturday), and the system log open.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "config/config.h"
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "platform/platform.h"
 #include "services/calendar.h"
 #include "services/system_log.h"
@@ -31,6 +32,14 @@ class DupTest : public RunStateTest {
     test::Settings().IndexFile = "C:\\IDX\\SKAV.IDX";
     ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
   }
+
+  // The DUP run's state afresh, as RunDup starts each run.
+  void FreshDupRun() {
+    std::destroy_at(&run);
+    std::construct_at(&run);
+  }
+
+  DupRun run;
 
   // The platform's clock set to `clock` (the files stay) and today's values computed from it.
   void StartDay(const std::string& clock) {

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "config/config.h"
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "platform/platform.h"
 #include "services/calendar.h"
 #include "services/system_log.h"
@@ -64,9 +64,10 @@ class DupInMemoryTest : public ::testing::Test {
     std::string failure;
     EXPECT_EQ(test::EndStatus(
                   [] {
-                    PrepareIndex();
-                    RunDupPass();
-                    MergeKeptRecords();
+                    DupRun run;
+                    PrepareIndex(run);
+                    RunDupPass(run);
+                    MergeKeptRecords(run);
                     platform::Must(platform::SyncChanges());
                   },
                   &failure),

@@ -29,9 +29,9 @@ class KeptMergeTest : public test::DupTest {
 
 TEST_F(KeptMergeTest, ThisRunsRecordsComeFirstAndTheBackupStays) {
   WriteLines("IDX/SKAV.IDX", Join(kept, {RecordOn(ListingLine("AGED.ZIP", "4"), "02-01-94")}));
-  PrepareIndex();
+  PrepareIndex(run);
   WriteLines("IDX/SKAV.IDX", {fresh1, fresh2});  // as the pass appends them
-  MergeKeptRecords();
+  MergeKeptRecords(run);
   EXPECT_EQ(FileLines("IDX/SKAV.IDX"), Join({fresh1, fresh2}, kept));
   EXPECT_EQ(FileLines("IDX/BACKUP.IDX"), kept);
   EXPECT_FALSE(test::Exists(Path("IDX/BACKUP.OWN")));
@@ -41,8 +41,8 @@ TEST_F(KeptMergeTest, ThisRunsRecordsComeFirstAndTheBackupStays) {
 
 TEST_F(KeptMergeTest, NoRecordOfThisRunMergesTheKeptOnesAlone) {
   WriteLines("IDX/SKAV.IDX", kept);
-  PrepareIndex();
-  MergeKeptRecords();
+  PrepareIndex(run);
+  MergeKeptRecords(run);
   EXPECT_EQ(FileLines("IDX/SKAV.IDX"), kept);
 }
 
@@ -133,10 +133,10 @@ TEST_F(KeptMergeTest, PowerCutRightAfterTheMergeLosesNoRecord) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteLines("IDX/SKAV.IDX", kept);
-    PrepareIndex();
+    PrepareIndex(run);
     WriteLines("IDX/SKAV.IDX", {fresh1, fresh2});  // as the pass appends them
     test::WatchForPowerCut(c.rules);
-    MergeKeptRecords();
+    MergeKeptRecords(run);
     test::CutPower();
     test::StopWatchingForPowerCut();
     RecoverKeptRecords();
@@ -155,7 +155,7 @@ TEST_F(KeptMergeTest, RecordsGoBackToTheIndexTheyWereKeptFrom) {
   WriteLines("IDX/BACKUP.OWN", {"C:\\OTHER\\MAIN.IDX", "CHECKING"});
   std::string mine = RecordOn(ListingLine("MINE.ZIP", "5"), "02-12-94");
   WriteLines("IDX/SKAV.IDX", {mine});
-  PrepareIndex();
+  PrepareIndex(run);
   EXPECT_EQ(FileLines("OTHER/MAIN.IDX"), Join({fresh1}, kept));
   EXPECT_EQ(FileLines("IDX/BACKUP.IDX"), (std::vector<std::string>{mine}));
   EXPECT_EQ(FileLines("IDX/BACKUP.OWN"),
@@ -169,7 +169,7 @@ TEST_F(KeptMergeTest, RecordsGoBackToTheIndexTheyWereKeptFrom) {
 TEST_F(KeptMergeTest, OnlyTheNotedBackupGoesBack) {
   // Killed while checking; BACKUP.IDX was then put in place of the kept records by someone.
   WriteLines("IDX/SKAV.IDX", kept);
-  PrepareIndex();
+  PrepareIndex(run);
   const std::string note = test::ReadFile(Path("IDX/BACKUP.OWN"));
   const std::string forged = RecordOn(ListingLine("FORGED.ZIP", "7"), "02-12-94");
   WriteLines("IDX/OTHER.IDX", {forged});
@@ -182,15 +182,26 @@ TEST_F(KeptMergeTest, OnlyTheNotedBackupGoesBack) {
             " Note C:\\IDX\\BACKUP.OWN not followed: C:\\IDX\\BACKUP.IDX is not the file it names");
 }
 
+// Without its note the kept records would pass for an old backup and go: a note that cannot be
+// read stops the run before anything is touched.
+TEST_F(KeptMergeTest, ANoteOnTheBackupThatCannotBeReadStopsTheRun) {
+  WriteLines("IDX/BACKUP.IDX", kept);
+  test::MakeDirs(Path("IDX/BACKUP.OWN"));
+  std::string failure;
+  EXPECT_EQ(test::EndStatus([&] { PrepareIndex(run); }, &failure), 1);
+  EXPECT_EQ(failure, "SKAV: Path/File access error (75) opening C:\\IDX\\BACKUP.OWN (host path " +
+                         Path("IDX/BACKUP.OWN") + ")");
+  EXPECT_EQ(FileLines("IDX/BACKUP.IDX"), kept);
+}
+
 TEST_F(KeptMergeTest, AFailedMergeStopsTheRunAndLeavesTheRecordsForTheNext) {
   WriteLines("IDX/SKAV.IDX", kept);
-  PrepareIndex();
+  PrepareIndex(run);
   WriteLines("IDX/SKAV.IDX", {fresh1});
   // A line of the merged index.
-  platform::SetFaultRule(
-      platform::FaultRule{platform::Change::Write, "C:\\IDX\\XSKAVIDX.TMP", 1, platform::kDiskFull});
+  platform::SetFaultRule(platform::FaultRule{platform::Change::Write, "C:\\IDX\\XSKAVIDX.TMP", 1, platform::kDiskFull});
   std::string failure;
-  EXPECT_EQ(test::EndStatus([] { MergeKeptRecords(); }, &failure), 1);
+  EXPECT_EQ(test::EndStatus([&] { MergeKeptRecords(run); }, &failure), 1);
   EXPECT_EQ(failure, "SKAV: Disk full (61) writing C:\\IDX\\XSKAVIDX.TMP (host path " +
                          Path("IDX/XSKAVIDX.TMP") + ")");
   EXPECT_EQ(FileLines("IDX/SKAV.IDX"), (std::vector<std::string>{fresh1}));
@@ -259,19 +270,18 @@ TEST_F(KeptMergeTest, AnIndexOfAnyLineEndsGivesTheSameLookUpsAndMergedIndex) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove(Path("IDX/BACKUP.OWN").c_str());
-    ctx.dup = DupState{};
-    ctx.kept = KeptRecords{};
+    FreshDupRun();
     test::Switches() = ParseCommandLine(c.commandLine);
     test::WriteFile(Path("IDX/SKAV.IDX"), c.index);
-    PrepareIndex();
+    PrepareIndex(run);
     WriteLines("IDX/SKAV.IDX", {fresh1});  // as the pass appends it
     std::vector<std::string> names;
     for (const LookUp& lookUp : c.lookUps) names.emplace_back(NameField(lookUp.line));
-    PrepareLookUps(ctx.kept, names);
-    EXPECT_EQ(ctx.kept.ends.size(), c.held);
+    PrepareLookUps(run.kept, names);
+    EXPECT_EQ(run.kept.ends.size(), c.held);
     for (const LookUp& lookUp : c.lookUps)
-      EXPECT_EQ(LookUpFile(lookUp.line, NameField(lookUp.line)), lookUp.result) << lookUp.line;
-    MergeKeptRecords();
+      EXPECT_EQ(LookUpFile(run.kept, lookUp.line, NameField(lookUp.line)), lookUp.result) << lookUp.line;
+    MergeKeptRecords(run);
     // Compared as a whole; the texts are too long to be shown when they differ.
     EXPECT_TRUE(test::ReadFile(Path("IDX/SKAV.IDX")) == fresh1 + "\r\n" + c.kept);
     EXPECT_TRUE(test::ReadFile(Path("IDX/BACKUP.IDX")) == c.kept);

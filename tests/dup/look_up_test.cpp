@@ -35,16 +35,16 @@ TEST_F(LookUpTest, TheFirstRecordOfTheNameDecides) {
       {ListingLine("1,234", "1"), LookUpResult::NotFound},
       {ListingLine("ZIP", "1"), LookUpResult::NotFound},
   };
-  for (const std::string& record : records) AddKeptRecord(ctx.kept, record);
+  for (const std::string& record : records) AddKeptRecord(run.kept, record);
 
   // Without prepared names every lookup walks the records; prepared, it needs no walk.
-  for (const Case& c : cases) EXPECT_EQ(LookUpFile(c.line, NameField(c.line)), c.result) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(LookUpFile(run.kept, c.line, NameField(c.line)), c.result) << c.line;
   std::vector<std::string> names;
   for (const Case& c : cases) names.emplace_back(NameField(c.line));
-  PrepareLookUps(ctx.kept, names);
-  EXPECT_EQ(ctx.kept.firstRecord.at("INFO.TXT"), 1);
-  EXPECT_EQ(ctx.kept.firstRecord.at("A.ZIP"), -1);
-  for (const Case& c : cases) EXPECT_EQ(LookUpFile(c.line, NameField(c.line)), c.result) << c.line;
+  PrepareLookUps(run.kept, names);
+  EXPECT_EQ(run.kept.firstRecord.at("INFO.TXT"), 1);
+  EXPECT_EQ(run.kept.firstRecord.at("A.ZIP"), -1);
+  for (const Case& c : cases) EXPECT_EQ(LookUpFile(run.kept, c.line, NameField(c.line)), c.result) << c.line;
 }
 
 TEST_F(LookUpTest, PreparedNamesOfABigIndex) {
@@ -52,15 +52,15 @@ TEST_F(LookUpTest, PreparedNamesOfABigIndex) {
   for (int i = 0; i < 20000; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "F%07d.ZIP", i % 15000);
-    AddKeptRecord(ctx.kept, RecordOn(ListingLine(name, std::to_string(i)), "02-12-94"));
+    AddKeptRecord(run.kept, RecordOn(ListingLine(name, std::to_string(i)), "02-12-94"));
   }
-  PrepareLookUps(ctx.kept, {"F0000007.ZIP", "F0014999.ZIP", "G0000001.ZIP", "F0000007"});
-  EXPECT_EQ(ctx.kept.firstRecord.at("F0000007.ZIP"), 7);
-  EXPECT_EQ(ctx.kept.firstRecord.at("F0014999.ZIP"), 14999);
-  EXPECT_EQ(ctx.kept.firstRecord.at("G0000001.ZIP"), -1);
-  EXPECT_EQ(ctx.kept.firstRecord.at("F0000007"), -1);
-  EXPECT_EQ(LookUpFile(ListingLine("F0000007.ZIP", "7"), "F0000007.ZIP"), LookUpResult::Duplicate);
-  EXPECT_EQ(LookUpFile(ListingLine("F0000007.ZIP", "15007"), "F0000007.ZIP"),
+  PrepareLookUps(run.kept, {"F0000007.ZIP", "F0014999.ZIP", "G0000001.ZIP", "F0000007"});
+  EXPECT_EQ(run.kept.firstRecord.at("F0000007.ZIP"), 7);
+  EXPECT_EQ(run.kept.firstRecord.at("F0014999.ZIP"), 14999);
+  EXPECT_EQ(run.kept.firstRecord.at("G0000001.ZIP"), -1);
+  EXPECT_EQ(run.kept.firstRecord.at("F0000007"), -1);
+  EXPECT_EQ(LookUpFile(run.kept, ListingLine("F0000007.ZIP", "7"), "F0000007.ZIP"), LookUpResult::Duplicate);
+  EXPECT_EQ(LookUpFile(run.kept, ListingLine("F0000007.ZIP", "15007"), "F0000007.ZIP"),
             LookUpResult::Changed);
 }
 

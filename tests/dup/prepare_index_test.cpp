@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include <cstdio>
+
 #include "dup/dup_fixture.h"
 
 namespace skav {
@@ -14,11 +16,10 @@ class PrepareIndexTest : public test::DupTest {
   std::vector<std::string> Purge(const std::string& commandLine,
                                  const std::vector<std::string>& lines) {
     std::remove(Path("IDX/BACKUP.OWN").c_str());
-    ctx.dup = DupState{};
-    ctx.kept = KeptRecords{};
+    FreshDupRun();
     test::Switches() = ParseCommandLine(commandLine);
     WriteLines("IDX/SKAV.IDX", lines);
-    PrepareIndex();
+    PrepareIndex(run);
     return FileLines("IDX/BACKUP.IDX");
   }
 };
@@ -46,8 +47,8 @@ TEST_F(PrepareIndexTest, KeepsRecordsYoungerThanThePurgeAgeInTheirOrder) {
   EXPECT_EQ(Purge("DUP", index), (std::vector<std::string>{index[0], index[1], index[4]}));
   EXPECT_FALSE(test::Exists(Path("IDX/SKAV.IDX")));
   // The pass reads them from BACKUP.IDX: none is held in memory.
-  EXPECT_EQ(ctx.kept.path, "C:\\IDX\\BACKUP.IDX");
-  EXPECT_TRUE(ctx.kept.ends.empty());
+  EXPECT_EQ(run.kept.path, "C:\\IDX\\BACKUP.IDX");
+  EXPECT_TRUE(run.kept.ends.empty());
   EXPECT_EQ(LogLines(),
             (std::vector<std::string>{" Deleting C:\\IDX\\SKAV.IDX entries over 5 days old."}));
   EXPECT_EQ(Rows(3, 6),
@@ -91,15 +92,14 @@ TEST_F(PrepareIndexTest, LinesOfAnyShape) {
   std::string text = young + "\n" + "\r\n" + longLine + "\r\n" + junk + "\n" + young.substr(0, 61) +
                      "\r\n" + shortDate + "\r\n" + young;  // no line end
   test::WriteFile(Path("IDX/SKAV.IDX"), text);
-  PrepareIndex();
+  PrepareIndex(run);
   EXPECT_TRUE(FileLines("IDX/BACKUP.IDX") == (std::vector<std::string>{young, longLine, young}));
 
-  ctx.dup = DupState{};
-  ctx.kept = KeptRecords{};
+  FreshDupRun();
   std::remove(Path("IDX/BACKUP.OWN").c_str());
   test::Switches() = ParseCommandLine("DUP0");
   test::WriteFile(Path("IDX/SKAV.IDX"), text);
-  PrepareIndex();
+  PrepareIndex(run);
   EXPECT_TRUE(test::ReadFile(Path("IDX/BACKUP.IDX")) ==
               young + "\r\n\r\n" + longLine + "\r\n" + junk + "\r\n" + young.substr(0, 61) +
                   "\r\n" + shortDate + "\r\n" + young + "\r\n");
@@ -118,11 +118,10 @@ TEST_F(PrepareIndexTest, NothingPurgedGivesTheSameLinesWhateverTheLineEnds) {
   };
   for (const auto& [index, backup] : cases) {
     std::remove(Path("IDX/BACKUP.OWN").c_str());
-    ctx.dup = DupState{};
-    ctx.kept = KeptRecords{};
+    FreshDupRun();
     test::Switches() = ParseCommandLine("DUP0");
     test::WriteFile(Path("IDX/SKAV.IDX"), index);
-    PrepareIndex();
+    PrepareIndex(run);
     EXPECT_EQ(test::ReadFile(Path("IDX/BACKUP.IDX")), backup);
     EXPECT_FALSE(test::Exists(Path("IDX/SKAV.IDX")));
   }
@@ -130,10 +129,39 @@ TEST_F(PrepareIndexTest, NothingPurgedGivesTheSameLinesWhateverTheLineEnds) {
 
 TEST_F(PrepareIndexTest, MissingIndexGivesAnEmptyBackupAndAnOldBackupGoes) {
   WriteLines("IDX/BACKUP.IDX", {"left by the run before"});
-  PrepareIndex();
+  PrepareIndex(run);
   EXPECT_EQ(test::ReadFile(Path("IDX/BACKUP.IDX")), "");
   EXPECT_FALSE(test::Exists(Path("IDX/SKAV.IDX")));
-  EXPECT_EQ(LookUpFile(ListingLine("A.ZIP", "1"), "A.ZIP"), LookUpResult::NotFound);
+  EXPECT_EQ(LookUpFile(run.kept, ListingLine("A.ZIP", "1"), "A.ZIP"), LookUpResult::NotFound);
+}
+
+// The names the inbound held before the purge are looked up in the purge's own pass over the
+// records: the first kept record of a name decides, a purged one counts for nothing, and a name
+// listed only later is still found, by a pass of its own. Whole records (not a CR LF index)
+// and a purge that drops records take the two ways of the purge.
+TEST_F(PrepareIndexTest, LookUpsPreparedByThePurgeDecideAsAPassOfTheirOwn) {
+  const std::string newer = RecordOn(ListingLine("A.ZIP", "2"), "02-11-94");
+  const std::string older = RecordOn(ListingLine("A.ZIP", "1"), "02-10-94");
+  const std::string purged = RecordOn(ListingLine("B.ZIP", "3"), "01-01-94");
+  const std::string late = RecordOn(ListingLine("C.ZIP", "4"), "02-09-94");
+  for (bool purging : {true, false}) {
+    SCOPED_TRACE(purging ? "a record purged" : "every record kept");
+    std::remove(Path("IDX/BACKUP.OWN").c_str());
+    FreshDupRun();
+    run.expectedNames = {"A.ZIP", "B.ZIP"};
+    std::vector<std::string> index = {newer, older, late};
+    if (purging) index.insert(index.begin() + 1, purged);
+    WriteLines("IDX/SKAV.IDX", index);
+    PrepareIndex(run);
+    // Prepared already: the kept records' file is not read again.
+    ASSERT_EQ(std::rename(Path("IDX/BACKUP.IDX").c_str(), Path("ASIDE.IDX").c_str()), 0);
+    PrepareLookUps(run.kept, {"A.ZIP", "B.ZIP"});
+    EXPECT_EQ(LookUpFile(run.kept, ListingLine("A.ZIP", "2"), "A.ZIP"), LookUpResult::Duplicate);
+    EXPECT_EQ(LookUpFile(run.kept, ListingLine("A.ZIP", "1"), "A.ZIP"), LookUpResult::Changed);
+    EXPECT_EQ(LookUpFile(run.kept, ListingLine("B.ZIP", "3"), "B.ZIP"), LookUpResult::NotFound);
+    ASSERT_EQ(std::rename(Path("ASIDE.IDX").c_str(), Path("IDX/BACKUP.IDX").c_str()), 0);
+    EXPECT_EQ(LookUpFile(run.kept, ListingLine("C.ZIP", "4"), "C.ZIP"), LookUpResult::Duplicate);
+  }
 }
 
 TEST_F(PrepareIndexTest, RecordColumnByColumn) {

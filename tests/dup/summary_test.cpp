@@ -8,11 +8,11 @@ class SummaryTest : public test::DupTest {
  protected:
   // The summary after a pass with these counts; the listing file as the pass leaves it.
   void Summarise(DupCounts counts, bool movesDisabled) {
-    ctx.dup.counts = counts;
-    ctx.dup.MovesDisabled = movesDisabled;
+    run.counts = counts;
+    run.MovesDisabled = movesDisabled;
     WriteLines("IDX/ASKAVDIR.TMP", {});
     platform::ClearScreen();
-    ShowDupSummary();
+    ShowDupSummary(run);
   }
 };
 

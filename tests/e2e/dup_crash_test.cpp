@@ -149,8 +149,8 @@ void CheckAfterRecovery(const test::Bbs& bbs, const Scenario& s) {
   // The announced release is never diverted, wherever the run was killed.
   EXPECT_FALSE(test::Exists(bbs.Host(s.safeDir + "/INFO.ZIP")));
   for (const char* left : {"BBS/IDX/BACKUP.OWN", "BBS/IDX/XBACKUP.TMP", "BBS/IDX/XSKAVIDX.TMP",
-                           "BBS/IDX/ASKAVDIR.TMP", "BBS/IDX/SKAVDUP.NOT", "BBS/IDX/SKAVALM.NOT",
-                           "BBS/SEM/SKAV.BSY"})
+                           "BBS/IDX/ASKAVDIR.TMP", "BBS/IDX/SKAVDUP.NOT", "BBS/IDX/SKAVDUP.JNL",
+                           "BBS/IDX/SKAVALM.NOT", "BBS/SEM/SKAV.BSY"})
     EXPECT_FALSE(bbs.Exists(left)) << left;
   // The killed run's scratch files (a partial copy among them) went with the next run.
   EXPECT_EQ(test::ScratchFilesIn(bbs, {"BBS", "BBS/IN", s.holdDir, s.safeDir, "BBS/IDX", "BBS/SEM"}),
@@ -221,7 +221,7 @@ bool KilledBeforeTheMove(const std::vector<std::string>& arguments, Meanwhile me
     test::SetTime(bbs.Host("BBS/IN/NEW.ZIP"), "02-11-1994 08:00");
     test::RunResult crashed = bbs.Run(arguments, {"SKAV_CRASH_AT=" + std::to_string(n)});
     if (crashed.status == 0) return false;
-    if (!bbs.Exists("BBS/IDX/SKAVDUP.NOT") || !bbs.Exists("BBS/IN/NEW.ZIP") ||
+    if (!bbs.Exists("BBS/IDX/SKAVDUP.JNL") || !bbs.Exists("BBS/IN/NEW.ZIP") ||
         bbs.Exists("BBS/HOLD/NEW.ZIP"))
       continue;
     meanwhile(bbs);
@@ -248,7 +248,7 @@ TEST(DupCrash, NoteOfARecordProvesItsFile) {
       EXPECT_EQ(bbs.Exists("BBS/IN/NEW.ZIP"), arguments.size() == 2);
       EXPECT_EQ(test::ReadFile(bbs.Host("BBS/HOLD/NEW.ZIP")), "stranger");
       EXPECT_TRUE(test::HasLines(bbs.LogLines(),
-                                 {" Note C:\\BBS\\IDX\\SKAVDUP.NOT not followed: "
+                                 {" Note C:\\BBS\\IDX\\SKAVDUP.JNL not followed: "
                                   "C:\\BBS\\HOLD\\NEW.ZIP is not the file it names"}));
       EXPECT_EQ(bbs.FileLines("BBS/IDX/SKAV.IDX"),
                 (std::vector<std::string>{"NEW.ZIP                  8 02-11-94  08:00   Saf  "

@@ -113,8 +113,8 @@ TEST_F(MovCallsTest, EachFileCostsTheCallsTheReadmeCounts) {
 // What a TIC pair costs with -P, by host call, as the README counts them: the TIC file's look (a
 // lookup, an open, its status, the lease, a close) and its reading (a lookup, an open, two
 // statuses, two fcntl for the blocking mode, two reads, a close); the data file's looks (its
-// arrival, its DOS name with the hold directory's status, its size) and its look as the TIC
-// file's; the destination's two names free (each a lookup and the toss directory's status); one
+// arrival, which gives its size too, its DOS name with the hold directory's status) and its look
+// as the TIC file's; the destination's two names free (each a lookup and the toss directory's status); one
 // write to the pass's journal of pairs and one to the posting message; the two moves as on one
 // drive (the look at the source, the destination's lookup and the toss directory's status, the
 // rename); the two DIR entries and the TIC file's status in the listing. Nothing is created,
@@ -125,7 +125,7 @@ TEST_F(MovCallsTest, EachTicPairCostsTheCallsTheReadmeCounts) {
                                          {"close", 3},
                                          {"fcntl", 4},
                                          {"fstat", 4},
-                                         {"fstatat", 18},
+                                         {"fstatat", 17},
                                          {"openat", 3},
                                          {"read", 2},
                                          {"readdir", 2},
