@@ -40,9 +40,7 @@ void KeepOnlyLeaseCapability() {
   sys::capset(&header, data);
 }
 
-}  // namespace
-
-FileErrorCode BecomeOwnerOf(std::string_view dosDir, OwnerChange& change) {
+FileErrorCode BecomeOwnerOfCode(std::string_view dosDir, OwnerChange& change) {
   change = OwnerChange{};
   if (sys::geteuid() != 0) return kOk;
   HostPath p = ResolvePath(dosDir);
@@ -64,6 +62,13 @@ FileErrorCode BecomeOwnerOf(std::string_view dosDir, OwnerChange& change) {
   }
   change.changed = true;
   return kOk;
+}
+
+}  // namespace
+
+std::optional<Failure> BecomeOwnerOf(std::string_view dosDir, OwnerChange& change) {
+  FileErrorCode code = BecomeOwnerOfCode(dosDir, change);
+  return FailureOf(code, "taking the owner of", dosDir);
 }
 
 }  // namespace skav::platform

@@ -86,7 +86,7 @@ TEST_F(TicPairsTest, PairsNotYetAnnouncedStayWhenTheMessageCannotBeWritten) {
     EXPECT_EQ(FileLines("IDX/STIC.MSG"), c.message);
     EXPECT_EQ(Where("TOSS"), c.moved);
     EXPECT_TRUE(test::HasLines(FileLines("SKAV.LOG"), {" 02-12-94 14:05 Op=Stop " + stop}));
-    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
     // Room again: the next run goes on with the message, each pair announced once.
     Pass("MOV -FTIC -P");
     Lines whole = {kDateLine, std::string(70, '-')};
@@ -202,9 +202,10 @@ TEST_F(TicPairsTest, JournalIsFollowedByItsLastWholeRecord) {
     Pair("A", 1);
     Pass("MOV -FTIC -P");
     Lines log = FileLines("SKAV.LOG");
-    EXPECT_EQ(test::CountOf(log, " Finishing the TIC pair OLD.TIC and OLD.ZIP of an interrupted run"),
+    const std::string finishing = " Finishing the TIC pair ";
+    EXPECT_EQ(test::CountOf(log, finishing + "OLD.TIC and OLD.ZIP of an interrupted run"),
               c.finished ? 1 : 0);
-    EXPECT_EQ(test::CountOf(log, " Finishing the TIC pair A.TIC and A.ZIP of an interrupted run"), 0);
+    EXPECT_EQ(test::CountOf(log, finishing + "A.TIC and A.ZIP of an interrupted run"), 0);
     EXPECT_EQ(FileLines("IDX/STIC.MSG"), MessageOfA());
     EXPECT_EQ(Where("TOSS"), (Lines{"A.TIC", "A.ZIP"}));
     EXPECT_EQ(Where("IDX"), (Lines{"ASKAVDIR.TMP", "STIC.MSG"}));

@@ -146,8 +146,8 @@ TEST_F(ArrivalPlatform, AStatusChangeTheDirectoryDoesNotExplainIsAChange) {
     platform::WatchDirectory("C:\\IN\\");
     if (c.ownChangeBefore) {
       std::string testFile;
-      ASSERT_EQ(platform::CreateScratchFile("C:\\IN\\SKAV.TMP", testFile), platform::kOk);
-      ASSERT_EQ(platform::DeleteFile(testFile), platform::kOk);
+      ASSERT_EQ(platform::CodeOf(platform::CreateScratchFile("C:\\IN\\SKAV.TMP", testFile)), platform::kOk);
+      ASSERT_EQ(platform::CodeOf(platform::DeleteFile(testFile)), platform::kOk);
     }
     if (!c.renamedIn) {
       std::ofstream(Path("IN/FILE.ZIP"), std::ios::app) << " part 2";
