@@ -4,7 +4,7 @@
 // in printable characters alone.
 #include <string>
 
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "fuzz_support.h"
 
 namespace skav {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "config/config.h"
-#include "dup/dup.h"
+#include "dup/dup_internal.h"
 #include "fuzz_support.h"
 #include "services/calendar.h"
 #include "services/run_context.h"

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +29,23 @@
 #include "services/run_context.h"
 
 namespace skav {
+
+// The index's steps one at a time, for the fuzz target of the index: StartIndexCheck purges the
+// index into BACKUP.IDX as a DUP run begins, IndexLookUp looks a listing line up against the
+// kept records as the pass does, EndIndexCheck merges them back as the summary does.
+struct DupRun;
+enum class LookUpResult { NotFound, Duplicate, Changed };
+std::shared_ptr<DupRun> StartIndexCheck();
+LookUpResult IndexLookUp(DupRun& run, std::string_view listingLine);
+void EndIndexCheck(DupRun& run);
+
+// The name field of a listing line or a record: columns 1-12, trailing blanks removed.
+std::string_view NameField(std::string_view line);
+
+// A line of the host-name file beside the index (see AppendHostNameEntry), and reading one
+// back; false for a line that is no whole entry.
+std::string HostNameEntry(std::string_view record, std::string_view hostName);
+bool ReadHostNameEntry(std::string_view line, std::string& record, std::string& hostName);
 
 // ---------------------------------------------------------------------------------------------
 // The state of a DUP run.
@@ -258,7 +276,7 @@ void CommitMerge(const std::string& index, const KeptRecords& kept);
 // A line is written before its record, and counts only while the index holds that very record,
 // so that neither a line left by a killed run nor one cut short can name a file wrongly.
 
-// The file is HostNameFilePath (services/own_files.h); its lines are HostNameEntry's (dup.h).
+// The file is HostNameFilePath (services/own_files.h); its lines are HostNameEntry's (above).
 void AppendHostNameEntry(const std::string& index, std::string_view record,
                          std::string_view hostName);
 // Drops the entries whose records the purge drops (KeepsRecord), lines that are no entry and a
