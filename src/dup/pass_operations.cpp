@@ -74,12 +74,11 @@ bool SourceKeptForCopy(const InboundFile& file) {
 }
 
 bool DeleteCopiedSource(const InboundFile& file, const CopyOutcome& made) {
-  const std::string& name = file.name;
-  std::string source = Settings().SATELITE_IN + name;
-  platform::FileErrorCode code = platform::DeleteFile(source);
-  if (code == platform::kOk) return true;
-  ReportPassFailure(name, "Not deleted", platform::ErrorText(code),
-                    "deleting " + platform::PathWithHost(source) + TakeBackCopy(made));
+  std::string source = Settings().SATELITE_IN + file.name;
+  std::optional<PlacingFailure> failed = skav::DeleteCopiedSource(source, made);
+  if (!failed) return true;
+  ReportPassFailure(file.name, "Not deleted", failed->reason,
+                    "deleting " + platform::PathWithHost(source) + failed->takeBack);
   return false;
 }
 

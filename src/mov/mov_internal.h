@@ -24,7 +24,7 @@ namespace skav {
 // A copy across drives and the delete of its source are two steps on two file systems; a power
 // cut can keep the delete and lose the copy's bytes when the delete comes first to the disk.
 // So the copies of a pass are made first, each named in INDEX_DIR "SKAVMOV.NOT" before it is
-// counted, then one sync of each drive the pass changed makes them durable, and only then do
+// made, then one sync of each drive the pass changed makes them durable, and only then do
 // the sources go. A run killed in between leaves the note: the next MOV run deletes each
 // source whose noted copy is still whole where it went.
 struct SourceDeletes {
@@ -67,9 +67,13 @@ struct MovRun {
 // INDEX_DIR + "SKAVMOV.NOT".
 std::string CopiesNotePath();
 
-// Notes a whole copy whose source is to go later; false when the note cannot take it (then the
-// caller deletes the source at once, as it would without a note).
-bool DeferSourceDelete(SourceDeletes& deletes, const std::string& origination,
+// Notes a copy about to be made from `source` to `copyPath`, whose source is to go later; false
+// when the note cannot take it (then the caller deletes the source right after its copy, as it
+// would without a note).
+bool NoteCopyAhead(SourceDeletes& deletes, const std::string& source, const std::string& copyPath);
+
+// A whole copy, noted ahead, whose source goes with the pass's deferred deletes.
+void DeferSourceDelete(SourceDeletes& deletes, const std::string& origination,
                        const std::string& name, const CopyOutcome& made);
 
 // Syncs the copies, then deletes their sources. A source that cannot go now takes its copy back
@@ -123,14 +127,15 @@ enum class TransferResult {
 bool FileWasPlaced(TransferResult result);
 
 // Carries `name` from `origination` into `destination` (both ending in a backslash): renamed on
-// one drive, copied across drives or with -K, never over a file of the same name (that diverts
-// it to SAFE_DIR and raises the alarm). `logText` ends its MOV log line. `aliasedHostName` as
-// DestinationOf takes it; the MOV log line goes to `run.movLog` when it is open, and -K
-// (`run.keepSource`) copies and keeps the source. `arrivalName`, when given, is the host name the file gets in the
+// one drive, copied across drives or with -K (`run.keepSource`, which keeps the source), never
+// over a file of the same name (that diverts it to SAFE_DIR and raises the alarm). `logText`
+// ends its MOV log line, written to `run.movLog` when it is open. `aliasedHostName` as
+// DestinationOf takes it. `arrivalName`, when given, is the host name the file gets in the
 // destination (a mailer's rename going on under its TIC file's name). `deferred`, when given,
 // takes the source of a copy, to be deleted once the pass's copies are synced.
-TransferResult TransferFile(MovRun& run, std::string_view origination, std::string_view destination,
-                            std::string_view name, std::string_view logText,
+TransferResult TransferFile(MovRun& run, std::string_view origination,
+                            std::string_view destination, std::string_view name,
+                            std::string_view logText,
                             const std::string* aliasedHostName = nullptr,
                             const std::string* arrivalName = nullptr,
                             SourceDeletes* deferred = nullptr);

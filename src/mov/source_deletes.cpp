@@ -15,8 +15,9 @@ namespace skav {
 
 namespace {
 
-// Each copy takes four lines of the note: the source, the copy, and the identity of each.
-constexpr size_t kEntryLines = 4;
+// Each copy takes three lines of the note, written before the copy is made: the source, the
+// copy's path, and the source's identity (a copy keeps its size and time).
+constexpr size_t kEntryLines = 3;
 
 // The note is made under a scratch name, writable by its owner alone, and put in place before
 // its first line: ReadNote trusts no other.
@@ -46,7 +47,6 @@ struct NotedCopy {
   std::string source;
   std::string copy;
   FileIdentity sourceIdentity;
-  FileIdentity copyIdentity;
 };
 
 // The entries of a note; a last entry cut short (the note's end had not reached the disk) is
@@ -55,14 +55,13 @@ struct NotedCopy {
 std::vector<NotedCopy> ReadCopies(const std::vector<std::string>& lines, std::string& fault) {
   std::vector<NotedCopy> copies;
   for (size_t at = 0; at + kEntryLines <= lines.size(); at += kEntryLines) {
-    NotedCopy noted{lines[at], lines[at + 1], ReadIdentityLine(lines[at + 2]),
-                    ReadIdentityLine(lines[at + 3])};
+    NotedCopy noted{lines[at], lines[at + 1], ReadIdentityLine(lines[at + 2])};
     for (const std::string& path : {noted.source, noted.copy})
       if (!InDirectories(path, NoteDirectories(Places()))) {
         fault = path + " is outside HOLD_DIR, TOSS_DIR, SAFE_DIR and INDEX_DIR";
         return {};
       }
-    if (!noted.sourceIdentity.known || !noted.copyIdentity.known) {
+    if (!noted.sourceIdentity.known) {
       fault = "its file identities are unreadable";
       return {};
     }
@@ -78,11 +77,12 @@ bool AsNoted(const FileIdentity& noted, const platform::FileInfo& info) {
          static_cast<int64_t>(info.modified) == noted.modified;
 }
 
-// The source still looks as it did when it was copied, the copy is there as made, and both have
-// the same bytes: deleting the source loses nothing.
+// The source still looks as it did when it was noted, the copy looks like it (a copy keeps the
+// size and time), and both have the same bytes: deleting the source loses nothing. A copy that
+// was never made, or was cut short, leaves its source.
 bool SourceMayGo(const NotedCopy& noted) {
   return AsNoted(noted.sourceIdentity, platform::GetFileInfo(noted.source)) &&
-         AsNoted(noted.copyIdentity, platform::GetFileInfo(noted.copy)) &&
+         AsNoted(noted.sourceIdentity, platform::GetFileInfo(noted.copy)) &&
          SameBytes(noted.source, noted.copy);
 }
 
@@ -96,24 +96,25 @@ void SayNotedSourceDeleted(const NotedCopy& noted) {
 
 std::string CopiesNotePath() { return Settings().INDEX_DIR + kCopiesNoteName; }
 
-bool DeferSourceDelete(SourceDeletes& deletes, const std::string& origination,
-                       const std::string& name, const CopyOutcome& made) {
+bool NoteCopyAhead(SourceDeletes& deletes, const std::string& source,
+                   const std::string& copyPath) {
   if (!OpenCopiesNote(deletes)) return false;
-  const std::vector<std::string> entry = {origination + name, made.copyPath,
-                                          IdentityLine(IdentityOf(made.source)),
-                                          IdentityLine(IdentityOf(made.copy))};
+  const std::vector<std::string> entry = {source, copyPath,
+                                          IdentityLine(IdentityOf(platform::GetFileInfo(source)))};
   platform::FileErrorCode code = platform::kOk;
   for (const std::string& line : entry)
     if (code == platform::kOk) code = platform::WriteLine(deletes.note, line);
   if (code == platform::kOk) code = platform::FlushFile(deletes.note);
-  if (code == platform::kOk) {
-    deletes.pending.push_back({origination, name, made});
-    return true;
-  }
+  if (code == platform::kOk) return true;
   // A note that cannot take the entry is no guide for a later run: the sources noted so far go
-  // now, after their sync, and every later one right after its copy.
+  // after their sync, and every later one right after its copy.
   deletes.noteRefused = true;
   return false;
+}
+
+void DeferSourceDelete(SourceDeletes& deletes, const std::string& origination,
+                       const std::string& name, const CopyOutcome& made) {
+  deletes.pending.push_back({origination, name, made});
 }
 
 long DeleteDeferredSources(SourceDeletes& deletes) {
@@ -121,7 +122,8 @@ long DeleteDeferredSources(SourceDeletes& deletes) {
     if (platform::IsOpen(deletes.note)) DropCopiesNote(deletes);
     return 0;
   }
-  platform::FileErrorCode closed = platform::Close(deletes.note);
+  // Every entry was flushed as it was written: a close that fails loses none of them.
+  platform::Close(deletes.note);
   if (std::optional<platform::Failure> synced = platform::SyncChanges()) {
     // Copies that may not be on the disk keep their sources; the note leaves them to the next
     // run, which syncs before it deletes.
@@ -140,7 +142,6 @@ long DeleteDeferredSources(SourceDeletes& deletes) {
     ++failed;
   }
   deletes.pending.clear();
-  (void)closed;  // a note that could not be closed whole is removed all the same
   DeleteNote(CopiesNotePath());
   return failed;
 }

@@ -82,17 +82,15 @@ Why CopyAndDelete(const Carried& file, const Destination& to, bool destinationTa
     if (FileErrorCode code = SourceDeleteRefused(from)) return Reason(code, "deleting", from);
   std::string paths = from + " to " + to.shown;
   if (destinationTaken) return Reason(platform::kFileExists, "copying", paths);
-  const bool defer = deferred && !keepSource;
+  // Noted before the copy exists, so that no kill can leave a copy that the note does not name.
+  const bool defer = deferred && !keepSource && NoteCopyAhead(*deferred, from, to.path);
   CopyOutcome made;
   std::optional<PlacingFailure> failed =
       CopyIntoPlace(from, to.path, keepSource || defer, replace, &made);
   if (failed)
     return failed->reason + (failed->copying ? " copying " + paths : " deleting " + from) +
            failed->takeBack;
-  if (!defer || DeferSourceDelete(*deferred, file.origination, file.name, made)) return {};
-  // Without a note the source goes at once, as it would without deferring.
-  if (std::optional<PlacingFailure> kept = DeleteCopiedSource(from, made))
-    return kept->reason + " deleting " + from + kept->takeBack;
+  if (defer) DeferSourceDelete(*deferred, file.origination, file.name, made);
   return {};
 }
 
@@ -213,7 +211,8 @@ bool FileWasPlaced(TransferResult result) {
   return result >= TransferResult::Moved && result <= TransferResult::SafeCopied;
 }
 
-TransferResult TransferFile(MovRun& run, std::string_view originationText, std::string_view destinationText,
+TransferResult TransferFile(MovRun& run, std::string_view originationText,
+                            std::string_view destinationText,
                             std::string_view nameText, std::string_view logText,
                             const std::string* aliasedHostName, const std::string* arrivalName,
                             SourceDeletes* deferred) {

@@ -10,7 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -243,9 +243,12 @@ std::vector<Entry> MatchingEntries(const std::string& hostDir, const std::string
 }
 
 uint64_t BytesFree(const std::string& hostDir) {
-  struct statvfs vfs;
-  if (statvfs(hostDir.c_str(), &vfs) != 0) return 0;
-  return static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+  int fd = sys::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct statfs fs;
+  bool known = sys::fstatfs(fd, &fs) == 0;
+  sys::close(fd);
+  return known ? static_cast<uint64_t>(fs.f_bavail) * static_cast<uint64_t>(fs.f_frsize) : 0;
 }
 
 std::string SerialNumber(char drive) {

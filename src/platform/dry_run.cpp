@@ -3,15 +3,14 @@
 // in memory, and later calls see the changes as if they had been made. A file the run creates or
 // writes lives in a memory file (memfd) of its own; a file the run renames or deletes is only
 // named elsewhere or hidden here; the disk is never written. The lines the run writes to its own
-// text files are shown on standard output instead. The memory files are this layer's own store,
-// no part of the disk the layers below stand for: it creates and fills them itself.
+// text files are shown on standard output instead. The memory files are made and filled through
+// the layer below, as every other call: over the in-memory file system of the tests too.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
@@ -54,13 +53,17 @@ struct Node {
   off_t backingFrom = 0;
   std::string name;      // the host path it has now
   std::string partial;   // bytes written after its last line end, not shown yet
+  // Where its descriptors go when the run drops it, to be closed by the layer's next call: a
+  // node may go while the layers below are being taken down, and it holds no table to call.
+  std::vector<int>* released = nullptr;
 
   Node() = default;
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
   ~Node() {
-    if (memory >= 0) close(memory);
-    if (backing >= 0) close(backing);
+    if (!released) return;
+    if (memory >= 0) released->push_back(memory);
+    if (backing >= 0) released->push_back(backing);
   }
 };
 
@@ -80,6 +83,7 @@ struct Listing {
 };
 
 struct DryRunState {
+  std::vector<int> released;  // first: it outlives the nodes, which fill it as they go
   std::map<std::string, Entry> entries;  // by host path, its directory as realpath gives it
   std::unordered_map<int, std::shared_ptr<Node>> open;
   std::set<int> appending;  // descriptors opened to append: their lines are shown as written
@@ -93,6 +97,13 @@ struct DryRunState {
   bool showingFileLine = false;
 };
 DryRunState& State() { return OwnState<DryRunState>(StatePart::DryRun); }
+
+// The descriptors of the nodes the run dropped, closed.
+void CloseReleased(C c) {
+  std::vector<int> released;
+  released.swap(State().released);
+  for (int fd : released) c.below->close(*c.below, fd);
+}
 
 constexpr char kMark[] = "dry run";
 
@@ -304,12 +315,26 @@ int OpenNode(C c, const std::shared_ptr<Node>& node, int flags) {
   return fd;
 }
 
-std::shared_ptr<Node> NewNode(const std::string& key) {
+std::shared_ptr<Node> NewNode(C c, const std::string& key) {
   auto node = std::make_shared<Node>();
-  node->memory = memfd_create("skav-dry-run", MFD_CLOEXEC);
+  node->memory = c.below->memfdCreate(*c.below, "skav-dry-run", MFD_CLOEXEC);
   if (node->memory < 0) return nullptr;
+  node->released = &State().released;
   node->name = key;
   return node;
+}
+
+// `bytes` into the node's memory file from its start, its offset as it was (a descriptor of the
+// run may share it: see OpenNode).
+int Fill(C c, const Node& node, std::string_view bytes) {
+  off_t was = c.below->lseek(*c.below, node.memory, 0, SEEK_CUR);
+  if (was < 0 || c.below->lseek(*c.below, node.memory, 0, SEEK_SET) != 0) return -1;
+  while (!bytes.empty()) {
+    ssize_t n = c.below->write(*c.below, node.memory, bytes.data(), bytes.size());
+    if (n <= 0) return -1;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return c.below->lseek(*c.below, node.memory, was, SEEK_SET) == was ? 0 : -1;
 }
 
 // A file the run creates: owned by the run's user, on the device of its directory.
@@ -322,13 +347,13 @@ std::shared_ptr<Node> Created(C c, const std::string& key, mode_t mode) {
   }
   if (c.below->faccessat(*c.below, AT_FDCWD, DirectoryOf(key).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
     return nullptr;
-  std::shared_ptr<Node> node = NewNode(key);
+  std::shared_ptr<Node> node = NewNode(c, key);
   if (!node) return nullptr;
-  fchmod(node->memory, mode & ~State().umask & 07777);
+  c.below->fchmod(*c.below, node->memory, mode & ~State().umask & 07777);
   node->device = directory.st_dev;
   node->inode = State().nextInode++;
   node->owner = c.below->geteuid(*c.below);
-  node->group = getegid();
+  node->group = c.below->getegid(*c.below);
   return node;
 }
 
@@ -339,26 +364,24 @@ std::shared_ptr<Node> CopiedIn(C c, const std::string& key, const std::string& h
   if (in < 0) return nullptr;
   struct stat st;
   std::shared_ptr<Node> node;
-  if (c.below->fstat(*c.below, in, &st) == 0 && S_ISREG(st.st_mode)) node = NewNode(key);
+  if (c.below->fstat(*c.below, in, &st) == 0 && S_ISREG(st.st_mode))
+    node = NewNode(c, key);
+  else
+    errno = EACCES;
+  if (node && Fill(c, *node, BytesOf(c, in)) != 0) node = nullptr;
   if (node) {
-    std::string bytes = BytesOf(c, in);
-    for (size_t done = 0; done < bytes.size();) {
-      ssize_t n = write(node->memory, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    fchmod(node->memory, st.st_mode & 07777);
+    c.below->fchmod(*c.below, node->memory, st.st_mode & 07777);
     struct timespec times[2] = {st.st_atim, st.st_mtim};
-    futimens(node->memory, times);
+    c.below->futimens(*c.below, node->memory, times);
     node->device = st.st_dev;
     node->inode = st.st_ino;
     node->owner = st.st_uid;
     node->group = st.st_gid;
     node->links = st.st_nlink;
-  } else {
-    errno = EACCES;
   }
+  int err = errno;
   c.below->close(*c.below, in);
+  errno = err;
   return node;
 }
 
@@ -393,6 +416,7 @@ bool OnHost(C c, const std::string& key) {
 }
 
 int Openat(C c, int dirfd, const char* path, int flags, mode_t mode) {
+  CloseReleased(c);
   if (flags & O_DIRECTORY) return OpenDirectory(c, dirfd, path, flags, mode);
   std::string key = Key(c, dirfd, path);
   Entry* entry = key.empty() ? nullptr : Find(key);
@@ -425,6 +449,8 @@ int Close(C c, int fd) {
     std::shared_ptr<Node> node = it->second;
     State().open.erase(it);
     if (State().appending.erase(fd) > 0) ShowRest(*node);
+    node.reset();
+    CloseReleased(c);
   }
   State().directories.erase(fd);
   return c.below->close(*c.below, fd);
@@ -442,12 +468,7 @@ Node* NodeOf(int fd) {
 // A copy made its own, as a write to it needs: its bytes taken into its memory file.
 int Materialize(C c, Node& node) {
   if (node.backing < 0) return 0;
-  std::string bytes = BytesOf(c, -1, &node);
-  for (size_t done = 0; done < bytes.size();) {
-    ssize_t n = pwrite(node.memory, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n <= 0) return -1;
-    done += static_cast<size_t>(n);
-  }
+  if (Fill(c, node, BytesOf(c, -1, &node)) != 0) return -1;
   c.below->close(*c.below, node.backing);
   node.backing = -1;
   return 0;
@@ -582,7 +603,7 @@ int FlockHeld(C c, int fd) {
 int Flock(C c, int fd, int operation) {
   if (NodeOf(fd)) return c.below->flock(*c.below, fd, operation);
   if (operation & LOCK_UN) return 0;
-  int held = SharedByHosts(fd) ? -1 : FlockHeld(c, fd);
+  int held = SharedByHosts(*c.below, fd) ? -1 : FlockHeld(c, fd);
   if (held > 0) return Fail(EWOULDBLOCK);
   if (held == 0) return 0;
   if (c.below->flock(*c.below, fd, operation | LOCK_NB) != 0) return -1;
@@ -651,6 +672,7 @@ void Forget(Entry& entry) {
 }
 
 int Unlink(C c, const char* path) {
+  CloseReleased(c);
   std::string key = Key(c, AT_FDCWD, path);
   if (key.empty()) return c.below->unlink(*c.below, path);
   Entry entry;
@@ -668,6 +690,7 @@ int Unlink(C c, const char* path) {
 
 // Gives `from`'s file the name `to` too, the old name kept (link) or not (rename).
 int Name(C c, const char* from, const char* to, bool replace, bool keepOld) {
+  CloseReleased(c);
   std::string fromKey = Key(c, AT_FDCWD, from);
   std::string toKey = Key(c, AT_FDCWD, to);
   if (fromKey.empty() || toKey.empty()) return Fail(EISDIR);
@@ -755,8 +778,10 @@ int Closedir(C c, DIR* directory) {
 HostCalls DryRunLayer(const HostCalls& below) {
   DryRunState& state = State();
   state = DryRunState{};
-  state.umask = umask(0);
-  umask(state.umask);
+  // An earlier run's memory files were made by its own stack: left to it.
+  state.released.clear();
+  state.umask = below.umask(below, 0);
+  below.umask(below, state.umask);
   HostCalls layer = PassingOn(below, &state);
   layer.openat = Openat;
   layer.close = Close;

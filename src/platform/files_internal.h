@@ -72,6 +72,8 @@ std::string RandomHex16();
 // and the like), or cannot be told: there a pid names a process of some host, and the locks of
 // other hosts' processes are not listed in /proc/locks.
 bool SharedByHosts(int fd);
+struct HostCalls;
+bool SharedByHosts(const HostCalls& calls, int fd);  // asked of `calls`: a layer's table below it
 
 // The pid in a scratch name of exactly that pattern; 0 for any other name.
 long ScratchNamePid(std::string_view name);

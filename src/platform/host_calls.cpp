@@ -45,6 +45,9 @@ void* Mmap(C c, size_t size, int protection, int flags, int fd) {
   return c.below->mmap(*c.below, size, protection, flags, fd);
 }
 int Munmap(C c, void* address, size_t size) { return c.below->munmap(*c.below, address, size); }
+int MemfdCreate(C c, const char* name, unsigned flags) {
+  return c.below->memfdCreate(*c.below, name, flags);
+}
 int Fstat(C c, int fd, struct stat* st) { return c.below->fstat(*c.below, fd, st); }
 int Fstatat(C c, int dirfd, const char* path, struct stat* st, int flags) {
   return c.below->fstatat(*c.below, dirfd, path, st, flags);
@@ -69,6 +72,8 @@ struct dirent* Readdir(C c, DIR* directory) { return c.below->readdir(*c.below, 
 int Closedir(C c, DIR* directory) { return c.below->closedir(*c.below, directory); }
 pid_t Getpid(C c) { return c.below->getpid(*c.below); }
 uid_t Geteuid(C c) { return c.below->geteuid(*c.below); }
+gid_t Getegid(C c) { return c.below->getegid(*c.below); }
+mode_t Umask(C c, mode_t mask) { return c.below->umask(*c.below, mask); }
 int Kill(C c, pid_t pid, int signal) { return c.below->kill(*c.below, pid, signal); }
 ssize_t Getrandom(C c, void* data, size_t size, unsigned flags) {
   return c.below->getrandom(*c.below, data, size, flags);
@@ -151,6 +156,7 @@ HostCalls PassingOn(const HostCalls& below, void* context) {
       .flock = Flock,
       .mmap = Mmap,
       .munmap = Munmap,
+      .memfdCreate = MemfdCreate,
       .fstat = Fstat,
       .fstatat = Fstatat,
       .readlink = Readlink,
@@ -167,6 +173,8 @@ HostCalls PassingOn(const HostCalls& below, void* context) {
       .closedir = Closedir,
       .getpid = Getpid,
       .geteuid = Geteuid,
+      .getegid = Getegid,
+      .umask = Umask,
       .kill = Kill,
       .getrandom = Getrandom,
       .clockGettime = ClockGettime,

@@ -57,6 +57,9 @@ struct HostCalls {
   int (*flock)(const HostCalls&, int fd, int operation);
   void* (*mmap)(const HostCalls&, size_t size, int protection, int flags, int fd);
   int (*munmap)(const HostCalls&, void* address, size_t size);
+  // A file that no directory names, open for reading and writing, gone with its last
+  // descriptor (`flags`: MFD_CLOEXEC); `name` only labels it.
+  int (*memfdCreate)(const HostCalls&, const char* name, unsigned flags);
 
   // Status; a link at the end of the path is followed unless `flags` holds AT_SYMLINK_NOFOLLOW.
   int (*fstat)(const HostCalls&, int fd, struct stat* st);
@@ -82,6 +85,8 @@ struct HostCalls {
   // The process, the clock and the terminal.
   pid_t (*getpid)(const HostCalls&);
   uid_t (*geteuid)(const HostCalls&);
+  gid_t (*getegid)(const HostCalls&);
+  mode_t (*umask)(const HostCalls&, mode_t mask);  // the old mask
   int (*kill)(const HostCalls&, pid_t pid, int signal);  // signal 0: does it live?
   ssize_t (*getrandom)(const HostCalls&, void* data, size_t size, unsigned flags);
   int (*clockGettime)(const HostCalls&, clockid_t clock, struct timespec* now);
@@ -143,6 +148,9 @@ inline void* mmap(size_t size, int protection, int flags, int fd) {
   return Calls().mmap(Calls(), size, protection, flags, fd);
 }
 inline int munmap(void* address, size_t size) { return Calls().munmap(Calls(), address, size); }
+inline int memfdCreate(const char* name, unsigned flags) {
+  return Calls().memfdCreate(Calls(), name, flags);
+}
 inline int fstat(int fd, struct stat* st) { return Calls().fstat(Calls(), fd, st); }
 inline int fstatat(int dirfd, const char* path, struct stat* st, int flags) {
   return Calls().fstatat(Calls(), dirfd, path, st, flags);
@@ -171,6 +179,8 @@ inline struct dirent* readdir(DIR* directory) { return Calls().readdir(Calls(), 
 inline int closedir(DIR* directory) { return Calls().closedir(Calls(), directory); }
 inline pid_t getpid() { return Calls().getpid(Calls()); }
 inline uid_t geteuid() { return Calls().geteuid(Calls()); }
+inline gid_t getegid() { return Calls().getegid(Calls()); }
+inline mode_t umask(mode_t mask) { return Calls().umask(Calls(), mask); }
 inline int kill(pid_t pid, int signal) { return Calls().kill(Calls(), pid, signal); }
 inline ssize_t getrandom(void* data, size_t size, unsigned flags) {
   return Calls().getrandom(Calls(), data, size, flags);

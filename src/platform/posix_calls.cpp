@@ -51,6 +51,7 @@ void* Mmap(C, size_t size, int protection, int flags, int fd) {
   return ::mmap(nullptr, size, protection, flags, fd, 0);
 }
 int Munmap(C, void* address, size_t size) { return ::munmap(address, size); }
+int MemfdCreate(C, const char* name, unsigned flags) { return ::memfd_create(name, flags); }
 int Fstat(C, int fd, struct stat* st) { return ::fstat(fd, st); }
 int Fstatat(C, int dirfd, const char* path, struct stat* st, int flags) {
   return ::fstatat(dirfd, path, st, flags);
@@ -82,6 +83,8 @@ struct dirent* Readdir(C, DIR* directory) { return ::readdir(directory); }
 int Closedir(C, DIR* directory) { return ::closedir(directory); }
 pid_t Getpid(C) { return ::getpid(); }
 uid_t Geteuid(C) { return ::geteuid(); }
+gid_t Getegid(C) { return ::getegid(); }
+mode_t Umask(C, mode_t mask) { return ::umask(mask); }
 int Kill(C, pid_t pid, int signal) { return ::kill(pid, signal); }
 ssize_t Getrandom(C, void* data, size_t size, unsigned flags) { return ::getrandom(data, size, flags); }
 int ClockGettime(C, clockid_t clock, struct timespec* now) { return ::clock_gettime(clock, now); }
@@ -133,6 +136,7 @@ const HostCalls kPosix = {
     .flock = Flock,
     .mmap = Mmap,
     .munmap = Munmap,
+    .memfdCreate = MemfdCreate,
     .fstat = Fstat,
     .fstatat = Fstatat,
     .readlink = Readlink,
@@ -149,6 +153,8 @@ const HostCalls kPosix = {
     .closedir = Closedir,
     .getpid = Getpid,
     .geteuid = Geteuid,
+    .getegid = Getegid,
+    .umask = Umask,
     .kill = Kill,
     .getrandom = Getrandom,
     .clockGettime = ClockGettime,

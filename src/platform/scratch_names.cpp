@@ -68,9 +68,11 @@ bool LeftByGoneRun(const std::string& hostPath, const char* name, bool shared) {
 
 }  // namespace
 
-bool SharedByHosts(int dirFd) {
+bool SharedByHosts(int fd) { return SharedByHosts(Calls(), fd); }
+
+bool SharedByHosts(const HostCalls& calls, int fd) {
   struct statfs fs;
-  if (sys::fstatfs(dirFd, &fs) != 0) return true;  // unknown: the careful answer
+  if (calls.fstatfs(calls, fd, &fs) != 0) return true;  // unknown: the careful answer
   switch (static_cast<unsigned long>(fs.f_type)) {
     case 0x6969UL:      // NFS
     case 0x517BUL:      // SMB

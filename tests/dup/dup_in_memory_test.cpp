@@ -3,13 +3,16 @@
 // files it handles.
 #include <algorithm>
 #include <ctime>
+#include <map>
 
+#include "app/app.h"
 #include "config/config.h"
 #include "dup/dup_internal.h"
 #include "platform/platform.h"
 #include "services/calendar.h"
 #include "services/system_log.h"
 #include "support/fresh_run.h"
+#include "support/host_doubles.h"
 #include "support/run_state.h"
 #include "support/memory_fs.h"
 #include "support/support.h"
@@ -93,6 +96,67 @@ TEST_F(DupInMemoryTest, NewFilesGoToHoldAndTheDuplicateGoes) {
   // Ten more files, the same syncs.
   EXPECT_EQ(Syncs(Run(12)), two);
   EXPECT_EQ(test::MemoryNames("/c/HOLD").size(), 12u);
+}
+
+// Every file of the memory's tree below `directory`, by path: its bytes ("/" for a directory).
+void TreeBelow(const std::string& directory, std::map<std::string, std::string>& tree) {
+  for (const std::string& name : test::MemoryNames(directory)) {
+    std::string path = directory + "/" + name;
+    std::vector<std::string> inside = test::MemoryNames(path);
+    tree[path] = inside.empty() ? test::MemoryBytes(path) : "/";
+    TreeBelow(path, tree);
+  }
+}
+
+std::map<std::string, std::string> Tree() {
+  std::map<std::string, std::string> tree;
+  TreeBelow("", tree);
+  return tree;
+}
+
+// A whole dry run over the memory: its memory files are made there too, and it changes nothing.
+TEST_F(DupInMemoryTest, ADryRunChangesNothingAndShowsWhatItWouldWrite) {
+  test::UseMemoryFs();
+  test::CaptureStandardOutput();
+  platform::InitHost({"SKAV_DRIVE_C=/", "SKAV_PAUSE=0", "SKAV_CLOCK=02-12-1994 14:05:09"}, true,
+                     true);
+  test::FreshRun();
+  for (const char* dir : {"/BBS/IN", "/BBS/HOLD", "/BBS/SAFE", "/BBS/IDX", "/BBS/LOGS", "/BBS/SEM"})
+    test::MemoryDirectory(dir);
+  test::MemoryFile("/SKAV.CFG",
+                   "BBS_NAME=The Test BBS\r\nSATELITE_IN=C:\\BBS\\IN\\\r\n"
+                   "HOLD_DIR=C:\\BBS\\HOLD\\\r\nTOSS_DIR=C:\\BBS\\HOLD\\\r\n"
+                   "SAFE_DIR=C:\\BBS\\SAFE\\\r\nINDEX_DIR=C:\\BBS\\IDX\\\r\n"
+                   "LOG_DIR=C:\\BBS\\LOGS\\\r\nSEM_DIR=C:\\BBS\\SEM\\\r\n");
+  test::MemoryFile("/BBS/IDX/SKAV.IDX", kDupeRecord + "\r\n");
+  test::MemoryFile("/BBS/IN/DUPE.ZIP", "duplicate", LocalTime(1994, 2, 11, 9, 0));
+  test::MemoryFile("/BBS/IN/NEW.ZIP", "new", LocalTime(1994, 2, 11, 8, 0));
+  std::map<std::string, std::string> before = Tree();
+
+  EXPECT_EQ(RunCommandTail("DUP"), 0);
+
+  EXPECT_EQ(Tree(), before);
+  // Screen lines end in CR LF, the shown lines of files in LF.
+  const std::string& output = test::CapturedOutput();
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < output.size();) {
+    size_t end = std::min(output.find('\n', at), output.size());
+    std::string line = output.substr(at, end - at);
+    if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(line);
+    at = end + 1;
+  }
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines)
+    EXPECT_TRUE(line.starts_with("dry run: ") || line == "dry run:" || line.starts_with("dry run /"))
+        << line;
+  auto shown = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+  EXPECT_EQ(shown("dry run: DUPE.ZIP      - Deleting duplicate file DUPE.ZIP"), 1) << output;
+  EXPECT_EQ(shown("dry run /BBS/LOGS/SKAV.LOG:   - Deleting duplicate file DUPE.ZIP"), 1) << output;
+  EXPECT_EQ(shown("dry run /BBS/IDX/SKAV.IDX: NEW.ZIP                  3 02-11-94  08:00   New  "
+                  "Saturday   02-12-94  14:05:09"),
+            1)
+      << output;
 }
 
 }  // namespace

@@ -273,5 +273,45 @@ TEST(MovCrash, NoteOfAPairProvesItsFiles) {
   EXPECT_TRUE(found);
 }
 
+// A MOV across drives killed once its copies are whole and before their sources went: the next
+// run deletes each source whose noted copy is still whole, and no file meets its own copy in the
+// toss directory (which would divert it to the safe directory as a collision, with an alarm).
+TEST(MovCrash, CopiesOfAKilledRunLoseOnlyTheirSources) {
+  const Lines names = {"A.ZIP", "B.ZIP"};
+  bool found = false;
+  for (int crashAt = 1; !found && crashAt < 200; ++crashAt) {
+    test::MovBbs bbs;
+    test::MakeDirs(bbs.Host("D/TOSS"));
+    bbs.Configure({"TOSS_DIR=D:\\TOSS\\"});
+    for (const std::string& name : names) bbs.Hold(name, "content of " + name, "01-01-1994 10:00");
+    const std::string drive = "SKAV_DRIVE_D=" + bbs.Host("D");
+    test::RunResult crashed =
+        bbs.Run({"MOV", "-F*.ZIP"}, {drive, "SKAV_CRASH_AT=" + std::to_string(crashAt)});
+    if (crashed.status == 0) break;
+    // The point sought: both copies whole, both sources still there, the note naming them.
+    bool sought = bbs.Exists("BBS/IDX/SKAVMOV.NOT");
+    for (const std::string& name : names)
+      sought = sought && bbs.Content("D/TOSS/" + name) == "content of " + name &&
+               bbs.Exists("BBS/HOLD/" + name);
+    if (!sought) continue;
+    found = true;
+    test::RunResult next = bbs.Run({"MOV", "-F*.ZIP"}, {drive, "SKAV_KEYS=1"});
+    ASSERT_EQ(next.status, 0) << next.output;
+    Lines log = bbs.LogLines();
+    for (const std::string& name : names) {
+      EXPECT_FALSE(bbs.Exists("BBS/HOLD/" + name)) << name;
+      EXPECT_FALSE(bbs.Exists("BBS/SAFE/" + name)) << name;
+      EXPECT_EQ(bbs.Content("D/TOSS/" + name), "content of " + name);
+      EXPECT_EQ(test::CountOf(log, " 02-12-94 14:05 Op=Delete C:\\BBS\\HOLD\\" + name +
+                                       ": an interrupted run copied it to D:\\TOSS\\" + name),
+                1)
+          << name;
+    }
+    EXPECT_FALSE(bbs.Exists("BBS/IDX/S-ALARM.MSG"));
+    EXPECT_FALSE(bbs.Exists("BBS/IDX/SKAVMOV.NOT"));
+  }
+  EXPECT_TRUE(found);
+}
+
 }  // namespace
 }  // namespace skav

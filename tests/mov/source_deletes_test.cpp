@@ -15,15 +15,16 @@ namespace {
 
 class NotedCopiesTest : public test::MovTest {
  protected:
-  // HOLD/A.ZIP copied to D/TOSS/A.ZIP and noted as the copy at `copy`.
+  // HOLD/A.ZIP noted for its copy at `copy`, and copied to D/TOSS/A.ZIP.
   void NoteCopy(const std::string& copy = "D:\\TOSS\\A.ZIP") {
     test::Settings().TOSS_DIR = "D:\\TOSS\\";
     test::WriteFile(Path("HOLD/A.ZIP"), "incoming");
-    test::WriteFile(Path("D/TOSS/A.ZIP"), "incoming");
+    test::WriteFile(Path("D/TOSS/A.ZIP"), "incoming");  // a copy keeps the source's time
+    for (const char* file : {"HOLD/A.ZIP", "D/TOSS/A.ZIP"})
+      test::SetTime(Path(file), "02-11-1994 10:00");
     ASSERT_FALSE(WriteNote(CopiesNotePath(),
                            {"C:\\HOLD\\A.ZIP", copy,
-                            IdentityLine(IdentityOf(platform::GetFileInfo("C:\\HOLD\\A.ZIP"))),
-                            IdentityLine(IdentityOf(platform::GetFileInfo("D:\\TOSS\\A.ZIP")))}));
+                            IdentityLine(IdentityOf(platform::GetFileInfo("C:\\HOLD\\A.ZIP")))}));
   }
 };
 
@@ -41,12 +42,10 @@ TEST_F(NotedCopiesTest, ASourceGoesOnlyWhenItsCopyIsWhole) {
          test::WriteFile(Path("D/TOSS/A.ZIP"), "INCOMING");
          test::SetTime(Path("D/TOSS/A.ZIP"), when);
          test::SetTime(Path("HOLD/A.ZIP"), when);
-         platform::FileInfo copy = platform::GetFileInfo("D:\\TOSS\\A.ZIP");
          platform::FileInfo source = platform::GetFileInfo("C:\\HOLD\\A.ZIP");
-         // Noted again with the times the files have now: only the bytes tell them apart.
+         // Noted again with the time the files have now: only the bytes tell them apart.
          ASSERT_FALSE(WriteNote(CopiesNotePath(), {"C:\\HOLD\\A.ZIP", "D:\\TOSS\\A.ZIP",
-                                                   IdentityLine(IdentityOf(source)),
-                                                   IdentityLine(IdentityOf(copy))}));
+                                                   IdentityLine(IdentityOf(source))}));
        },
        false},
       {"the copy taken away by the tosser",

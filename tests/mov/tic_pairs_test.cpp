@@ -202,9 +202,10 @@ TEST_F(TicPairsTest, JournalIsFollowedByItsLastWholeRecord) {
     Pair("A", 1);
     Pass("MOV -FTIC -P");
     Lines log = FileLines("SKAV.LOG");
-    EXPECT_EQ(test::CountOf(log, " Finishing the TIC pair OLD.TIC and OLD.ZIP of an interrupted run"),
+    const std::string finishing = " Finishing the TIC pair ";
+    EXPECT_EQ(test::CountOf(log, finishing + "OLD.TIC and OLD.ZIP of an interrupted run"),
               c.finished ? 1 : 0);
-    EXPECT_EQ(test::CountOf(log, " Finishing the TIC pair A.TIC and A.ZIP of an interrupted run"), 0);
+    EXPECT_EQ(test::CountOf(log, finishing + "A.TIC and A.ZIP of an interrupted run"), 0);
     EXPECT_EQ(FileLines("IDX/STIC.MSG"), MessageOfA());
     EXPECT_EQ(Where("TOSS"), (Lines{"A.TIC", "A.ZIP"}));
     EXPECT_EQ(Where("IDX"), (Lines{"ASKAVDIR.TMP", "STIC.MSG"}));

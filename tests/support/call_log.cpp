@@ -77,6 +77,14 @@ void* Mmap(const HostCalls& c, size_t size, int protection, int flags, int fd) {
   calls.push_back("mmap");
   return c.below->mmap(*c.below, size, protection, flags, fd);
 }
+int MemfdCreate(const HostCalls& c, const char* name, unsigned flags) {
+  calls.push_back("memfdCreate");
+  return c.below->memfdCreate(*c.below, name, flags);
+}
+mode_t Umask(const HostCalls& c, mode_t mask) {
+  calls.push_back("umask");
+  return c.below->umask(*c.below, mask);
+}
 int Munmap(const HostCalls& c, void* address, size_t size) {
   calls.push_back("munmap");
   return c.below->munmap(*c.below, address, size);
@@ -230,6 +238,8 @@ void LogHostCalls() {
   layer.flock = Flock;
   layer.mmap = Mmap;
   layer.munmap = Munmap;
+  layer.memfdCreate = MemfdCreate;
+  layer.umask = Umask;
   layer.fstat = Fstat;
   layer.fstatat = Fstatat;
   layer.readlink = Readlink;

@@ -37,7 +37,9 @@ int RefusedFlock(C, int, int) {
 
 void CaptureStandardOutput() {
   doubles.output.clear();
-  doubles.capture = platform::PassingOn(platform::PosixCalls(), nullptr);
+  const platform::HostCalls* base = platform::host.base;
+  if (!base || base == &doubles.capture) base = &platform::PosixCalls();
+  doubles.capture = platform::PassingOn(*base, nullptr);
   doubles.capture.write = CaptureWrite;
   platform::StackHostCalls(doubles.capture);
 }

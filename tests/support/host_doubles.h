@@ -8,7 +8,8 @@
 
 namespace skav::test {
 
-// What the run writes to standard output is collected instead of written.
+// What the run writes to standard output is collected instead of written (over the base in
+// use, the in-memory file system when it is in use).
 void CaptureStandardOutput();
 const std::string& CapturedOutput();
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -59,6 +60,7 @@ struct MemoryFs {
   std::map<DIR*, std::unique_ptr<DirStream>> directories;
   std::vector<std::string> calls;
   uid_t user = 0;  // the user the process runs as, owner of what it makes
+  mode_t umask = 022;
   HostCalls table;
 };
 MemoryFs fs;
@@ -208,8 +210,24 @@ bool WritingElsewhere(ino_t inode, int except) {
 
 void Log(const char* name) { fs.calls.emplace_back(name); }
 
+constexpr char kOwnDescriptors[] = "/proc/self/fd/";
+
+// A second open of a file open as /proc/self/fd/<n>, as Linux offers it: an offset of its own.
+int OpenedAgain(const char* path, int flags) {
+  OpenFile* open = Open(std::atoi(path + std::strlen(kOwnDescriptors)));
+  if (!open) {
+    errno = ENOENT;
+    return -1;
+  }
+  int fd = fs.nextFd++;
+  fs.files[fd] = OpenFile{open->inode, flags, 0};
+  return fd;
+}
+
 int Openat(C, int dirfd, const char* path, int flags, mode_t mode) {
   Log("openat");
+  if (std::strncmp(path, kOwnDescriptors, std::strlen(kOwnDescriptors)) == 0)
+    return OpenedAgain(path, flags);
   std::string name;
   Node* dir = Parent(dirfd, path, name);
   if (!dir) return -1;
@@ -409,6 +427,15 @@ void* Mmap(C, size_t, int, int, int) {
   Log("mmap");
   errno = ENODEV;  // read block by block instead
   return MAP_FAILED;
+}
+
+// A regular file in no directory, dropped with its last descriptor.
+int MemfdCreate(C, const char*, unsigned) {
+  Log("memfdCreate");
+  Node& made = Make(S_IFREG | 0777, 1);
+  int fd = fs.nextFd++;
+  fs.files[fd] = OpenFile{made.inode, O_RDWR, 0};
+  return fd;
 }
 
 int Munmap(C, void*, size_t) {
@@ -625,6 +652,14 @@ int Closedir(C, DIR* directory) {
 
 pid_t Getpid(C) { return ::getpid(); }
 uid_t Geteuid(C) { return fs.user; }
+gid_t Getegid(C) { return 0; }  // the group of what it makes
+// Kept for the process, as the host keeps it; what an open makes has the mode it asks for.
+mode_t Umask(C, mode_t mask) {
+  Log("umask");
+  mode_t old = fs.umask;
+  fs.umask = mask & 0777;
+  return old;
+}
 ssize_t Getrandom(C, void* data, size_t size, unsigned flags) { return ::getrandom(data, size, flags); }
 int ClockGettime(C, clockid_t clock, struct timespec* now) { return ::clock_gettime(clock, now); }
 time_t Time(C) { return ::time(nullptr); }
@@ -701,6 +736,7 @@ void UseMemoryFs() {
   fs.calls.clear();
   fs.nextInode = 2;
   fs.user = ::geteuid();
+  fs.umask = 022;
   Node& root = fs.nodes[1];
   root.inode = 1;
   root.mode = S_IFDIR | 0755;
@@ -726,6 +762,7 @@ void UseMemoryFs() {
       .flock = Flock,
       .mmap = Mmap,
       .munmap = Munmap,
+      .memfdCreate = MemfdCreate,
       .fstat = Fstat,
       .fstatat = Fstatat,
       .readlink = Readlink,
@@ -742,6 +779,8 @@ void UseMemoryFs() {
       .closedir = Closedir,
       .getpid = Getpid,
       .geteuid = Geteuid,
+      .getegid = Getegid,
+      .umask = Umask,
       .kill = Kill,
       .getrandom = Getrandom,
       .clockGettime = ClockGettime,
