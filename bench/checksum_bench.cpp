@@ -28,7 +28,7 @@ void BM_FileCrc32(benchmark::State& state) {
   skav::platform::InitHost({"SKAV_DRIVE_C=" + Root()}, false);
   for (auto _ : state) {
     uint32_t crc = 0;
-    if (skav::platform::FileCrc32("C:\\DATA.ZIP", crc) != skav::platform::kOk)
+    if (skav::platform::FileCrc32("C:\\DATA.ZIP", crc))
       state.SkipWithError("FileCrc32 failed");
     benchmark::DoNotOptimize(crc);
   }

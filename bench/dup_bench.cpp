@@ -114,8 +114,7 @@ void BM_DupRun500Against1000000(benchmark::State& state) {
     state.PauseTiming();
     ResetFiles();
     skav::platform::Must(
-        skav::platform::OpenForAppending(skav::ctx.systemLog, "C:\\LOGS\\SKAV.LOG"), "opening",
-        "C:\\LOGS\\SKAV.LOG");
+        skav::platform::OpenForAppending(skav::ctx.systemLog, "C:\\LOGS\\SKAV.LOG"));
     ResetPeakMemory();
     state.ResumeTiming();
     skav::RunDup();

@@ -41,11 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SettingsForStartUp().DirLayout = "M62";
   SettingsForStartUp().ConfigPath = "SKAV.CFG";
   platform::TextFile config;
-  fuzz::Require(platform::OpenForReading(config, "SKAV.CFG") == platform::kOk,
+  fuzz::Require(!platform::OpenForReading(config, "SKAV.CFG"),
                 "opening the configuration file");
-  platform::FileErrorCode code = platform::kOk;
-  fuzz::RunGuarded([&] { code = ReadConfiguration(config); });
-  fuzz::Require(code == platform::kOk, "a plain file reads without error");
+  std::optional<platform::Failure> failed;
+  fuzz::RunGuarded([&] { failed = ReadConfiguration(config); });
+  fuzz::Require(!failed, "a plain file reads without error");
   CheckSettingsShape();
   return 0;
 }

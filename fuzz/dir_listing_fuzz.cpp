@@ -20,7 +20,7 @@ std::vector<std::string> AcceptedLines(const fuzz::InputRun& run, std::string_vi
   run.WriteFile("IDX/INPUT.TMP", input);
   std::vector<std::string> lines;
   platform::TextFile file;
-  fuzz::Require(platform::OpenForReading(file, "C:\\IDX\\INPUT.TMP") == platform::kOk,
+  fuzz::Require(!platform::OpenForReading(file, "C:\\IDX\\INPUT.TMP"),
                 "opening the copy of the input");
   std::string line;
   while (platform::ReadLine(file, line))
@@ -34,7 +34,7 @@ std::vector<std::string> AcceptedLines(const fuzz::InputRun& run, std::string_vi
 std::string ListingFileText() {
   std::string text;
   platform::TextFile file;
-  fuzz::Require(platform::OpenForReading(file, "C:\\IDX\\ASKAVDIR.TMP") == platform::kOk,
+  fuzz::Require(!platform::OpenForReading(file, "C:\\IDX\\ASKAVDIR.TMP"),
                 "the listing is left in ASKAVDIR.TMP");
   std::string line;
   while (platform::ReadLine(file, line)) text += line + "\n";

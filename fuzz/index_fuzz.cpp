@@ -19,7 +19,7 @@ namespace {
 std::vector<std::string> LinesOf(std::string_view path) {
   std::vector<std::string> lines;
   platform::TextFile file;
-  if (platform::OpenForReading(file, path) != platform::kOk) return lines;
+  if (platform::OpenForReading(file, path)) return lines;
   std::string line;
   while (platform::ReadLine(file, line)) lines.push_back(line);
   return lines;
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SettingsForStartUp().IndexFile = "C:\\IDX\\SKAV.IDX";
   ComputeToday();
   std::vector<std::string> index = LinesOf("C:\\IDX\\SKAV.IDX");
-  fuzz::Require(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG") == platform::kOk,
+  fuzz::Require(!platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"),
                 "opening the system log");
   std::shared_ptr<DupRun> dup;
   bool prepared = false;
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes;
   for (const std::string& record : kept) bytes += record + "\r\n";
   platform::TextFile mergedIndex;
-  fuzz::Require(platform::OpenForReading(mergedIndex, "C:\\IDX\\SKAV.IDX") == platform::kOk,
+  fuzz::Require(!platform::OpenForReading(mergedIndex, "C:\\IDX\\SKAV.IDX"),
                 "the merged index is there");
   std::string got;
   for (;;) {

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.WriteFile("HOLD/Long Data.zip", "long data");  // 9 bytes, CRC-32 D69BDF28
   run.WriteFile("HOLD/DATA.ZIP.1", "data!");         // 5 bytes, CRC-32 of its own
   SettingsForStartUp().HOLD_DIR = "C:\\HOLD\\";
-  fuzz::Require(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG") == platform::kOk,
+  fuzz::Require(!platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"),
                 "opening the system log");
   TicInfo tic;
   fuzz::RunGuarded([&] { tic = ReadTicFile("X.TIC"); });

@@ -83,9 +83,9 @@ void ApplyDosSwitch();
 void SetAsideDirCmd();
 
 // Reads the configuration at `path` (shown by `readingLine`) and runs the checks; returns the
-// code of a failed open or read.
-platform::FileErrorCode ReadConfigurationAt(const std::string& path,
-                                            const std::string& readingLine);
+// failure of its open or read.
+std::optional<platform::Failure> ReadConfigurationAt(const std::string& path,
+                                                     const std::string& readingLine);
 
 // The configuration from `path` (when not empty), else from SKAV.CFG in the current directory;
 // ends the run on the busy-copy or the fatal configuration screen.

@@ -20,9 +20,9 @@ std::string SemaphorePath() { return Settings().SEM_DIR + kBusySemaphoreName; }
 // Creates and locks the semaphore when no file holds its name; false when one does. The creation
 // is one step, so of two runs that start together only one can win.
 bool CreateSemaphore() {
-  platform::FileErrorCode code = platform::CreateLockedFile(SemaphorePath());
-  if (code == platform::kFileExists) return false;
-  platform::Must(code, "creating", SemaphorePath());
+  std::optional<platform::Failure> failed = platform::CreateLockedFile(SemaphorePath());
+  if (platform::CodeOf(failed) == platform::kFileExists) return false;
+  platform::Must(failed);
   return true;
 }
 
@@ -77,15 +77,15 @@ void AnswerLiveHolder(bool& keyTaken) {
 void OfferResetByKey() {
   WarnOfSemaphore("reset and run");
   if (!WaitForResetKey()) platform::EndRun(kExitBusy);
-  platform::FileErrorCode code = platform::DeleteFile(SemaphorePath());
-  if (code != platform::kFileNotFound) platform::Must(code, "deleting", SemaphorePath());
+  std::optional<platform::Failure> deleted = platform::DeleteFile(SemaphorePath());
+  if (platform::CodeOf(deleted) != platform::kFileNotFound) platform::Must(deleted);
   platform::PrintLine();
 }
 
 // The file is this run's now (TakeOverStaleLock): deleted while still held, so that no other run
 // takes it meanwhile, and created anew, empty, by the next attempt.
 void ResetStaleSemaphore() {
-  platform::Must(platform::RemoveLockedFile(), "deleting", SemaphorePath());
+  platform::Must(platform::RemoveLockedFile());
   platform::PrintLine(StaleResetText());
 }
 

@@ -17,7 +17,7 @@ constexpr const char* kScratch = "SKAV.TMP";
 // current directory that this user cannot write (cron's "/") is named, with what to do.
 std::string WriteVerOutput() {
   std::string scratch;
-  platform::FileErrorCode code = platform::CreateScratchFile(kScratch, scratch);
+  platform::FileErrorCode code = platform::CodeOf(platform::CreateScratchFile(kScratch, scratch));
   if (code == platform::kPermissionDenied)
     platform::FailRun(code, "creating",
                       std::string(kScratch) + " in " + platform::HostWorkingDirectory() +
@@ -31,16 +31,17 @@ std::string WriteVerOutput() {
 // The layout from the lines VER wrote; the failed step, if any.
 std::optional<platform::Failure> ReadVerOutput(const std::string& scratch) {
   platform::TextFile file;
-  if (platform::FileErrorCode code = platform::OpenForReading(file, scratch))
-    return platform::Failure{code, "opening", kScratch};
+  // Each failure names the scratch file as the command line did.
+  if (std::optional<platform::Failure> failed = platform::OpenForReading(file, scratch))
+    return platform::Failure{failed->code, "opening", kScratch};
   std::string line;
   while (platform::ReadLine(file, line))
     SettingsForStartUp().DirLayout =
         platform::VerTableCode(UpperCase(line), Settings().DirLayout);
   platform::FileErrorCode read = file.error;
-  platform::FileErrorCode closed = platform::Close(file);
+  std::optional<platform::Failure> closed = platform::Close(file);
   if (read != platform::kOk) return platform::Failure{read, "reading", kScratch};
-  if (closed != platform::kOk) return platform::Failure{closed, "closing", kScratch};
+  if (closed) return platform::Failure{closed->code, "closing", kScratch};
   return {};
 }
 
@@ -51,9 +52,9 @@ void DetectDirLayout() {
   SettingsForStartUp().DirLayout.clear();
   std::string scratch = WriteVerOutput();
   std::optional<platform::Failure> failed = ReadVerOutput(scratch);
-  platform::FileErrorCode deleted = platform::DeleteFile(scratch);
+  std::optional<platform::Failure> deleted = platform::DeleteFile(scratch);
   platform::Must(failed);
-  platform::Must(deleted, "deleting", kScratch);
+  if (deleted) platform::FailRun(deleted->code, "deleting", kScratch);
 }
 
 }  // namespace skav

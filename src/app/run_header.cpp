@@ -36,7 +36,7 @@ void LogIgnoredInput() {
 
 void LogFailedChecks() {
   const std::string& path = Settings().SystemLogPath;
-  if (path.empty() || platform::OpenForAppending(ctx.systemLog, path) != platform::kOk) return;
+  if (path.empty() || platform::OpenForAppending(ctx.systemLog, path)) return;
   try {
     ComputeToday();
     WriteLogHeader();
@@ -74,8 +74,7 @@ void RunHeader() {
   ShowBanner();
   ComputeToday();
   ShowDateLine();
-  platform::Must(platform::OpenForAppending(ctx.systemLog, Settings().SystemLogPath), "opening",
-                 Settings().SystemLogPath);
+  platform::Must(platform::OpenForAppending(ctx.systemLog, Settings().SystemLogPath));
   WriteLogHeader();
   ShowScreenHeader();  // the first date line shows only for a moment
 }

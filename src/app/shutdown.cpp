@@ -44,8 +44,7 @@ void NoteStop() {
 }
 
 void CloseSystemLog() {
-  std::string path = ctx.systemLog.path;
-  platform::Must(platform::Close(ctx.systemLog), "closing", path);
+  platform::Must(platform::Close(ctx.systemLog));
 }
 
 void RestoreDirCmd() {
@@ -56,8 +55,7 @@ void RestoreDirCmd() {
 // The semaphore this run holds the lock of: deleted while still held, so that no run takes it for
 // stale meanwhile; the lock goes either way (a file that stays is then stale for the next run).
 void RemoveBusySemaphore() {
-  platform::Must(platform::RemoveLockedFile(), "deleting",
-                 Settings().SEM_DIR + kBusySemaphoreName);
+  platform::Must(platform::RemoveLockedFile());
 }
 
 // Everything the run changed is on the disk before the semaphore says it is over.

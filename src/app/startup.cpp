@@ -51,11 +51,12 @@ void SetAsideDirCmd() {
 void RunAsTreeOwner() {
   const std::string& dir = Settings().INDEX_DIR;
   platform::OwnerChange change;
-  platform::FileErrorCode code = platform::BecomeOwnerOf(dir, change);
+  std::optional<platform::Failure> failed = platform::BecomeOwnerOf(dir, change);
   std::string shown = dir.empty() ? "the current directory" : dir;
-  if (code != platform::kOk) {
+  if (failed) {
     platform::PrintLine("INDEX_DIR " + shown + " belongs to " + change.user +
-                        ", and this run cannot become that user: " + platform::ErrorText(code) +
+                        ", and this run cannot become that user: " +
+                        platform::ErrorText(failed->code) +
                         ". Run SKAV as " + change.user + " (sudo -u " + change.user + " skav ...).");
     platform::EndRun(kExitConfiguration);
   }
@@ -63,36 +64,36 @@ void RunAsTreeOwner() {
     platform::PrintLine("Running as " + change.user + ", the owner of " + shown + ".");
 }
 
-platform::FileErrorCode ReadConfigurationAt(const std::string& path,
-                                            const std::string& readingLine) {
+std::optional<platform::Failure> ReadConfigurationAt(const std::string& path,
+                                                     const std::string& readingLine) {
   platform::TextFile file;
-  if (platform::FileErrorCode code = platform::OpenForReading(file, path)) return code;
+  if (std::optional<platform::Failure> failed = platform::OpenForReading(file, path)) return failed;
   SettingsForStartUp().ConfigPath = path;
   platform::PrintLine(readingLine);
   platform::PrintLine();
   std::vector<IdleLine> idle;
-  platform::FileErrorCode code = ReadSettings(file, &idle);
+  std::optional<platform::Failure> failed = ReadSettings(file, &idle);
   platform::Close(file);
-  if (code != platform::kOk) return code;
+  if (failed) return failed;
   SettingsForStartUp().IdleLines = idle;  // named by the run header, or by -v
   RunAsTreeOwner();
   CheckSettings(idle);
-  return platform::kOk;
+  return {};
 }
 
 void ReadConfigurationFile(const std::string& path) {
   if (!path.empty()) {
-    platform::FileErrorCode code = ReadConfigurationAt(path, "Reading " + path);
-    if (code == platform::kOk) return;
-    if (code == platform::kPermissionDenied) ShowBusyCopyScreen();  // another copy holds it
+    std::optional<platform::Failure> failed = ReadConfigurationAt(path, "Reading " + path);
+    if (!failed) return;
+    if (failed->code == platform::kPermissionDenied) ShowBusyCopyScreen();  // another copy holds it
     SettingsForStartUp().TriedConfigPath = path;
     // A file named with -c is the one meant: another one is never read in its place.
     if (Settings().ConfigFromSwitch) ShowFatalConfigurationScreen();
   }
-  platform::FileErrorCode code =
+  std::optional<platform::Failure> failed =
       ReadConfigurationAt("SKAV.CFG", "Reading SKAV.CFG in current directory.");
-  if (code == platform::kOk) return;
-  if (code == platform::kPermissionDenied) ShowBusyCopyScreen();
+  if (!failed) return;
+  if (failed->code == platform::kPermissionDenied) ShowBusyCopyScreen();
   ShowFatalConfigurationScreen();
 }
 

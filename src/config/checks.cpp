@@ -95,18 +95,19 @@ void BlankCheckLines() {
 
 // A directory takes a test file: created under a scratch name of this run's own (two runs
 // checking the same directory at once must not meet in one file) and deleted again.
-platform::FileErrorCode CheckDirectory(std::string_view place, std::string_view testFile) {
+std::optional<platform::Failure> CheckDirectory(std::string_view place, std::string_view testFile) {
   std::string scratch;
-  if (platform::FileErrorCode code =
+  if (std::optional<platform::Failure> failed =
           platform::CreateScratchFile(std::string(place) + std::string(testFile), scratch))
-    return code;
+    return failed;
   return platform::DeleteFile(scratch);
 }
 
 // A file is opened for appending, and so created when missing, and kept.
-platform::FileErrorCode CheckLogFile(std::string_view place) {
+std::optional<platform::Failure> CheckLogFile(std::string_view place) {
   platform::TextFile file;
-  if (platform::FileErrorCode code = platform::OpenForAppending(file, place)) return code;
+  if (std::optional<platform::Failure> failed = platform::OpenForAppending(file, place))
+    return failed;
   return platform::Close(file);
 }
 
@@ -134,11 +135,11 @@ void WriteCheck(std::string_view label, std::string_view place, std::string_view
     return FailCheck(text, "Refused: a drive's root is never " + std::string(rootRefusedAs) +
                                " directory", "");
   bool directory = testFile == kTestFile;
-  if (platform::FileErrorCode code = directory
-                                         ? CheckDirectory(place, testFile)
-                                         : CheckLogFile(std::string(place) + std::string(testFile)))
+  if (std::optional<platform::Failure> failed = directory
+                                       ? CheckDirectory(place, testFile)
+                                       : CheckLogFile(std::string(place) + std::string(testFile)))
     // The host path tried: the directory itself, or the file.
-    return FailCheck(text, FileErrorReason(code),
+    return FailCheck(text, FileErrorReason(failed->code),
                      platform::HostPathShown(std::string(place) +
                                              (directory ? "" : std::string(testFile))));
   platform::PrintLine(" ...OK");

@@ -158,16 +158,16 @@ RunPlaces Places();
 
 // Fills the settings from the configuration file open for reading in `file` (starting afresh),
 // then runs CheckSettings, which may end the run. A read error of the file is returned at once,
-// before any check, so that start-up can fall back to another file; kOk otherwise.
-platform::FileErrorCode ReadConfiguration(platform::TextFile& file);
+// before any check, so that start-up can fall back to another file.
+std::optional<platform::Failure> ReadConfiguration(platform::TextFile& file);
 
 // The reading alone: every key setting emptied, each line applied, HOLD_DIR completed; the lines
 // that set nothing are added to `idle` when given, each with the key it misspells: a line whose
 // key part (letters, digits and "_" up to its "=", or the whole line) is within two edits of a
 // key that sets something (not DOS= or VERIFY) while no line of the file sets that key. Returns
-// the code of a read error (the settings are then incomplete).
-platform::FileErrorCode ReadSettings(platform::TextFile& file,
-                                     std::vector<IdleLine>* idle = nullptr);
+// the failure of a read error (the settings are then incomplete).
+std::optional<platform::Failure> ReadSettings(platform::TextFile& file,
+                                              std::vector<IdleLine>* idle = nullptr);
 
 // True when a line of the configuration file is no comment, not empty, and names no key: no
 // setting's key anywhere in it, not a SEARCH_IN= line, and none of the keys that are read and

@@ -186,7 +186,8 @@ void CompleteHoldDir() {
   if (Filled().HOLD_DIR.empty()) Filled().HOLD_DIR = HoldDirFrom(Filled().TOSS_DIR);
 }
 
-platform::FileErrorCode ReadSettings(platform::TextFile& file, std::vector<IdleLine>* idle) {
+std::optional<platform::Failure> ReadSettings(platform::TextFile& file,
+                                              std::vector<IdleLine>* idle) {
   ClearKeySettings();
   const std::vector<std::string_view> keys = KeysThatSetSomething();
   std::vector<bool> set(keys.size());
@@ -202,20 +203,20 @@ platform::FileErrorCode ReadSettings(platform::TextFile& file, std::vector<IdleL
       idleKeyTexts.push_back(std::move(keyText));
     }
   }
-  if (file.error != platform::kOk) return file.error;
+  if (file.error != platform::kOk) return platform::Failure{file.error, "reading", file.path};
   CompleteHoldDir();
   // Only now is it known which keys no line sets.
   for (size_t i = 0; i < idleKeyTexts.size(); ++i)
     (*idle)[firstIdle + i].misspelt = std::string(KeyMisspelt(idleKeyTexts[i], keys, set));
-  return platform::kOk;
+  return {};
 }
 
-platform::FileErrorCode ReadConfiguration(platform::TextFile& file) {
+std::optional<platform::Failure> ReadConfiguration(platform::TextFile& file) {
   std::vector<IdleLine> idle;
-  if (platform::FileErrorCode code = ReadSettings(file, &idle)) return code;
+  if (std::optional<platform::Failure> failed = ReadSettings(file, &idle)) return failed;
   Filled().IdleLines = idle;
   CheckSettings(idle);
-  return platform::kOk;
+  return {};
 }
 
 }  // namespace skav

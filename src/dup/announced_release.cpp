@@ -70,7 +70,7 @@ std::vector<std::string> AnnouncingTicPaths(DupRun& run) {
 Announcement ReadAnnouncement(const std::string& path) {
   Announcement found;
   platform::TextFile file;
-  if (platform::OpenForReading(file, path) != platform::kOk) return found;
+  if (platform::OpenForReading(file, path)) return found;
   std::string line;
   for (size_t read = 0; platform::ReadLine(file, line) && read <= kLongestTicFile;) {
     read += line.size() + 2;
@@ -111,7 +111,7 @@ bool SizeAndCrcFit(const Announcement& tic, Arriving& file) {
   if (platform::GetFileInfo(path).size != size) return false;
   if (!file.crc) {
     uint32_t found = 0;
-    if (platform::FileCrc32(path, found) != platform::kOk) return false;
+    if (platform::FileCrc32(path, found)) return false;
     file.crc = found;
   }
   return *file.crc == crc;

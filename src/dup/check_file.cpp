@@ -80,9 +80,9 @@ bool SetOlderCopyAside(const InboundFile& file, std::string_view what, OlderCopy
   const std::string& name = file.name;
   Destination there = InboundFileIn(Settings().SAFE_DIR, file);
   older.hostName = platform::HostNameReached(there.path);
-  platform::FileErrorCode code = platform::SetAside(there.path, older.aside);
-  if (code == platform::kOk) return true;
-  ReportPassFailure(name, what, platform::ErrorText(code),
+  std::optional<platform::Failure> failed = platform::SetAside(there.path, older.aside);
+  if (!failed) return true;
+  ReportPassFailure(name, what, platform::ErrorText(failed->code),
                     "setting aside " + platform::PathWithHost(there.shown));
   return false;
 }
@@ -93,11 +93,11 @@ void SettleOlderCopy(const InboundFile& file, const OlderCopy& older, bool place
   if (older.aside.empty()) return;
   std::string back = PathCanCarry(older.hostName) ? Settings().SAFE_DIR + older.hostName
                                                   : InboundFileIn(Settings().SAFE_DIR, file).path;
-  platform::FileErrorCode code =
+  std::optional<platform::Failure> failed =
       placed ? platform::DeleteFile(older.aside) : platform::RenameFile(older.aside, back);
-  if (code == platform::kOk) return;
+  if (!failed) return;
   ReportPassFailure(name, placed ? "Older copy not deleted" : "Older copy not put back",
-                    platform::ErrorText(code), (placed ? "deleting " : "renaming ") + older.aside);
+                    platform::ErrorText(failed->code), failed->operation + " " + failed->path);
 }
 
 // The file into SAFE_DIR: renamed, or copied (the source deleted unless kept).

@@ -175,8 +175,8 @@ bool PurgeIndex(const std::string& indexPath, const std::string& backupPath, lon
 void AddKeptRecord(KeptRecords& kept, std::string_view record);
 std::string_view KeptRecord(const KeptRecords& kept, size_t k);
 
-// Writes the records held in memory, in their order, to `file` open for writing (named `path`).
-void WriteKeptRecords(const KeptRecords& kept, platform::TextFile& file, const std::string& path);
+// Writes the records held in memory, in their order, to `file` open for writing.
+void WriteKeptRecords(const KeptRecords& kept, platform::TextFile& file);
 
 // The same prepared while another pass reads the records anyway (the purge): StartLookUps for
 // `names`, then SeeKeptRecord for each kept record from the top.

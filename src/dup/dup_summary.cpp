@@ -41,7 +41,7 @@ void LogCounts(const DupRun& run) {
 
 void RemoveListing() {
   const std::string path = ListingPath(Settings().INDEX_DIR);
-  platform::Must(platform::DeleteFile(path), "deleting", path);
+  platform::Must(platform::DeleteFile(path));
 }
 
 // The warning, one item per line: the next run would take the unmoved files for duplicates.

@@ -77,9 +77,9 @@ void AppendHostNameEntry(const std::string& index, std::string_view record,
                          std::string_view hostName) {
   const std::string path = HostNameFilePath(index);
   platform::TextFile out;
-  Must(platform::OpenForAppending(out, path), "opening", path);
-  Must(platform::WriteLine(out, HostNameEntry(record, hostName)), "writing", path);
-  Must(platform::Close(out), "closing", path);
+  Must(platform::OpenForAppending(out, path));
+  Must(platform::WriteLine(out, HostNameEntry(record, hostName)));
+  Must(platform::Close(out));
 }
 
 namespace {
@@ -98,9 +98,9 @@ bool KeepsEntry(const std::string& line, const std::string& previous, long long 
 template <typename Visit>
 bool VisitEntries(const std::string& path, long long purgeAge, long long limit, Visit visit) {
   platform::TextFile in;
-  platform::FileErrorCode code = platform::OpenForReading(in, path);
-  if (code == platform::kFileNotFound) return false;
-  Must(code, "opening", path);
+  std::optional<platform::Failure> opened = platform::OpenForReading(in, path);
+  if (platform::CodeOf(opened) == platform::kFileNotFound) return false;
+  Must(opened);
   std::string line, previous;
   while (platform::ReadLine(in, line)) {
     visit(line, KeepsEntry(line, previous, purgeAge, limit));
@@ -125,12 +125,12 @@ void PurgeHostNames(const std::string& index, long long purgeAge, long long limi
     return;
   platform::TextFile out;
   std::string scratch;
-  Must(platform::OpenScratchFile(out, path, scratch), "creating", path);
+  Must(platform::OpenScratchFile(out, path, scratch));
   VisitEntries(path, purgeAge, limit, [&](const std::string& line, bool keep) {
-    if (keep) Must(platform::WriteLine(out, line), "writing", scratch);
+    if (keep) Must(platform::WriteLine(out, line));
   });
-  Must(platform::Close(out), "closing", scratch);
-  Must(platform::CommitFile(scratch, path), "renaming", scratch);
+  Must(platform::Close(out));
+  Must(platform::CommitFile(scratch, path));
 }
 
 }  // namespace skav

@@ -29,9 +29,9 @@ void LoadEntries(RecordHosts& hosts, const std::unordered_set<std::string>& name
                  const std::unordered_set<std::string>& hostNames) {
   const std::string path = HostNameFilePath(Settings().IndexFile);
   platform::TextFile in;
-  platform::FileErrorCode code = platform::OpenForReading(in, path);
-  if (code == platform::kFileNotFound) return;
-  platform::Must(code, "opening", path);
+  std::optional<platform::Failure> opened = platform::OpenForReading(in, path);
+  if (platform::CodeOf(opened) == platform::kFileNotFound) return;
+  platform::Must(opened);
   std::string line, record, hostName;
   while (platform::ReadLine(in, line)) {
     if (!ReadHostNameEntry(line, record, hostName)) continue;

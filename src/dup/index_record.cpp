@@ -40,10 +40,10 @@ void AppendRecords(const std::vector<std::string>& records) {
   if (records.empty()) return;
   const std::string& index = Settings().IndexFile;
   platform::TextFile out;
-  platform::Must(platform::OpenForAppending(out, index), "opening", index);
+  platform::Must(platform::OpenForAppending(out, index));
   for (const std::string& record : records)
-    platform::Must(platform::WriteLine(out, record), "writing", index);
-  platform::Must(platform::Close(out), "closing", index);
+    platform::Must(platform::WriteLine(out, record));
+  platform::Must(platform::Close(out));
 }
 
 // Two-digit years from 90 on are the 1900s, the others the 2000s. (A year of exactly 90 would

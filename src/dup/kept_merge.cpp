@@ -51,18 +51,17 @@ bool MergeNeeded(const BackupNote& note) {
 
 void AppendLinesOf(const std::string& from, platform::TextFile& to, bool clean) {
   platform::LineStream in;
-  Must(platform::OpenLineStream(in, from), "opening", from);
+  Must(platform::OpenLineStream(in, from));
   platform::LineCopy copy;
   if (clean) {
-    Must(platform::CopyLines(in, 0, platform::GetFileInfo(from).size, to, copy), "writing",
-         to.path);
+    Must(platform::CopyLines(in, 0, platform::GetFileInfo(from).size, to, copy));
   } else {
     platform::StreamLine line;
     while (platform::NextLine(in, line))
-      Must(platform::CopyLine(in, line, to, copy), "writing", to.path);
+      Must(platform::CopyLine(in, line, to, copy));
     Must(in.file.error, "reading", from);
   }
-  Must(platform::FinishLineCopy(in, to, copy), "writing", to.path);
+  Must(platform::FinishLineCopy(in, to, copy));
 }
 
 std::string BackupIndexPath() { return Settings().INDEX_DIR + kBackupIndexName; }
@@ -87,12 +86,12 @@ void WriteBackupNote(const std::string& owner, std::string_view phase,
       NotePath(),
       {owner, std::string(phase), IdentityLine(IdentityOf(platform::GetFileInfo(keptFile)))},
       scratch, true));
-  Must(platform::CommitFile(scratch, NotePath()), "renaming", scratch);
+  Must(platform::CommitFile(scratch, NotePath()));
 }
 
 void DeleteBackupNote() {
-  platform::FileErrorCode code = platform::DeleteFile(NotePath());
-  if (code != platform::kFileNotFound) Must(code, "deleting", NotePath());
+  std::optional<platform::Failure> deleted = platform::DeleteFile(NotePath());
+  if (platform::CodeOf(deleted) != platform::kFileNotFound) Must(deleted);
 }
 
 void CommitMerge(const std::string& index, const KeptRecords& kept) {
@@ -101,17 +100,17 @@ void CommitMerge(const std::string& index, const KeptRecords& kept) {
   // to the inbound directory, where the next run would take it for a duplicate.
   const std::string scratch = platform::DosDirectoryPart(index) + kIndexScratchName;
   platform::TextFile out;
-  Must(platform::OpenForWriting(out, scratch), "opening", scratch);
+  Must(platform::OpenForWriting(out, scratch));
   CopyLinesIfPresent(index, out);
   if (kept.path.empty()) {
-    WriteKeptRecords(kept, out, scratch);
+    WriteKeptRecords(kept, out);
   } else {
     AppendLinesOf(kept.path, out, kept.pathIsClean);
   }
-  Must(platform::Close(out), "closing", scratch);
+  Must(platform::Close(out));
   uint64_t size = platform::GetFileInfo(scratch).size;
   WriteBackupNote(index, "MERGING " + std::to_string(size), kept.path);
-  Must(platform::CommitFile(scratch, index), "renaming", scratch);
+  Must(platform::CommitFile(scratch, index));
   DeleteBackupNote();
 }
 

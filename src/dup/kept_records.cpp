@@ -25,7 +25,7 @@ void VisitRecords(const KeptRecords& kept, Visit visit) {
     return;
   }
   platform::LineStream in;
-  platform::Must(platform::OpenLineStream(in, kept.path), "opening", kept.path);
+  platform::Must(platform::OpenLineStream(in, kept.path));
   platform::StreamLine line;
   while (platform::NextLine(in, line))
     if (!visit(line.text)) return;
@@ -92,14 +92,14 @@ std::string_view KeptRecord(const KeptRecords& kept, size_t k) {
 // The records already stand as lines in `text`: they go out a block of lines at a time, each
 // block one write of its lines (the last line end added by WriteLine), the same bytes as one
 // line at a time.
-void WriteKeptRecords(const KeptRecords& kept, platform::TextFile& file, const std::string& path) {
+void WriteKeptRecords(const KeptRecords& kept, platform::TextFile& file) {
   constexpr uint64_t kBlock = 1 << 16;
   uint64_t start = 0;
   for (size_t k = 0; k < kept.ends.size(); ++k) {
     bool last = k + 1 == kept.ends.size();
     if (!last && kept.ends[k + 1] - start < kBlock) continue;
     std::string_view block = std::string_view(kept.text).substr(start, kept.ends[k] - start);
-    platform::Must(platform::WriteLine(file, block), "writing", path);
+    platform::Must(platform::WriteLine(file, block));
     start = kept.ends[k] + 2;
   }
 }

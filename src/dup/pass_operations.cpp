@@ -31,7 +31,7 @@ bool RenameForPass(const InboundFile& file, std::string_view what, const std::st
   const std::string& name = file.name;
   std::string from = Settings().SATELITE_IN + name;
   Destination to = InboundFileIn(directory, file);
-  platform::FileErrorCode code = platform::RenameFile(from, to.path);
+  platform::FileErrorCode code = platform::CodeOf(platform::RenameFile(from, to.path));
   if (code == platform::kOk) return true;
   ReportPassFailure(name, what, platform::ErrorText(code),
                     "renaming " + platform::PathWithHost(from) + " to " +
@@ -40,9 +40,9 @@ bool RenameForPass(const InboundFile& file, std::string_view what, const std::st
 }
 
 bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path) {
-  platform::FileErrorCode code = platform::DeleteFile(path);
-  if (code == platform::kOk) return true;
-  ReportPassFailure(name, what, platform::ErrorText(code),
+  std::optional<platform::Failure> failed = platform::DeleteFile(path);
+  if (!failed) return true;
+  ReportPassFailure(name, what, platform::ErrorText(failed->code),
                     "deleting " + platform::PathWithHost(path));
   return false;
 }
@@ -66,9 +66,9 @@ bool CopyAndDeleteForPass(const InboundFile& file, std::string_view what,
 bool SourceKeptForCopy(const InboundFile& file) {
   const std::string& name = file.name;
   std::string source = Settings().SATELITE_IN + name;
-  platform::FileErrorCode code = SourceDeleteRefused(source);
-  if (code == platform::kOk) return false;
-  ReportPassFailure(name, "Not deleted", platform::ErrorText(code),
+  std::optional<platform::Failure> refused = SourceDeleteRefused(source);
+  if (!refused) return false;
+  ReportPassFailure(name, "Not deleted", platform::ErrorText(refused->code),
                     "deleting " + platform::PathWithHost(source));
   return true;
 }

@@ -22,8 +22,8 @@ using platform::Must;
 void CreateIndexIfMissing() { MakeSureExists(Settings().IndexFile); }
 
 void DeleteOldBackup() {
-  platform::FileErrorCode code = platform::DeleteFile(BackupIndexPath());
-  if (code != platform::kFileNotFound) Must(code, "deleting", BackupIndexPath());
+  std::optional<platform::Failure> deleted = platform::DeleteFile(BackupIndexPath());
+  if (platform::CodeOf(deleted) != platform::kFileNotFound) Must(deleted);
 }
 
 void ShowPurgeLine(long long purgeAge) {
@@ -63,8 +63,8 @@ struct Backup {
 };
 
 void StartBackup(Backup& backup, const platform::LineStream& index, uint64_t keptUntil) {
-  Must(platform::OpenForWriting(backup.file, backup.path), "opening", backup.path);
-  Must(platform::CopyLines(index, 0, keptUntil, backup.file, backup.copy), "writing", backup.path);
+  Must(platform::OpenForWriting(backup.file, backup.path));
+  Must(platform::CopyLines(index, 0, keptUntil, backup.file, backup.copy));
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ void StartBackup(Backup& backup, const platform::LineStream& index, uint64_t kep
 bool PurgeIndex(const std::string& indexPath, const std::string& backupPath, long long purgeAge,
                 long long limit, KeptRecords* lookUps) {
   platform::LineStream index;
-  Must(platform::OpenLineStream(index, indexPath), "opening", indexPath);
+  Must(platform::OpenLineStream(index, indexPath));
   Backup backup{backupPath, {}, {}};
   bool writing = false;
   uint64_t keptUntil = 0;  // before the backup starts, every line up to here is kept as it is
@@ -90,14 +90,14 @@ bool PurgeIndex(const std::string& indexPath, const std::string& backupPath, lon
       writing = true;
     }
     if (keep)
-      Must(platform::CopyLine(index, line, backup.file, backup.copy), "writing", backupPath);
+      Must(platform::CopyLine(index, line, backup.file, backup.copy));
   }
   Must(index.file.error, "reading", indexPath);
   // Bytes after a Ctrl-Z are no lines: the index is not its lines alone.
   if (!writing && !index.cut) return true;
   if (!writing) StartBackup(backup, index, keptUntil);
-  Must(platform::FinishLineCopy(index, backup.file, backup.copy), "writing", backupPath);
-  Must(platform::Close(backup.file), "closing", backupPath);
+  Must(platform::FinishLineCopy(index, backup.file, backup.copy));
+  Must(platform::Close(backup.file));
   return false;
 }
 
@@ -127,10 +127,9 @@ void PrepareIndex(DupRun& run) {
   WriteBackupNote(Settings().IndexFile, "PURGED",
                   indexIsBackup ? Settings().IndexFile : BackupIndexPath());
   if (indexIsBackup) {
-    Must(platform::RenameFile(Settings().IndexFile, BackupIndexPath()), "renaming",
-         Settings().IndexFile);
+    Must(platform::RenameFile(Settings().IndexFile, BackupIndexPath()));
   } else {
-    Must(platform::DeleteFile(Settings().IndexFile), "deleting", Settings().IndexFile);
+    Must(platform::DeleteFile(Settings().IndexFile));
   }
   WriteBackupNote(Settings().IndexFile, "CHECKING", BackupIndexPath());
 }

@@ -33,7 +33,7 @@ std::unordered_set<std::string> RecordsHeld(const std::string& index,
                                             const std::unordered_set<std::string>& wanted) {
   std::unordered_set<std::string> held;
   platform::TextFile in;
-  platform::FileErrorCode code = platform::OpenForReading(in, index);
+  platform::FileErrorCode code = platform::CodeOf(platform::OpenForReading(in, index));
   if (code == platform::kFileNotFound) return held;
   platform::Must(code, "opening", index);
   std::string line;
@@ -150,9 +150,9 @@ void NoteRecordAhead(Journal& journal, const std::string& record, const std::str
 
 void AppendRecordLine(const std::string& index, std::string_view record) {
   platform::TextFile out;
-  platform::Must(platform::OpenForAppending(out, index), "opening", index);
-  platform::Must(platform::WriteLine(out, record), "writing", index);
-  platform::Must(platform::Close(out), "closing", index);
+  platform::Must(platform::OpenForAppending(out, index));
+  platform::Must(platform::WriteLine(out, record));
+  platform::Must(platform::Close(out));
 }
 
 void EndRecordNotes(Journal& journal) {

@@ -13,7 +13,7 @@ using platform::Must;
 long CountNonEmptyLines(std::string_view path) {
   long count = 0;
   platform::TextFile file;
-  Must(platform::OpenForReading(file, path), "opening", path);
+  Must(platform::OpenForReading(file, path));
   std::string line;
   while (platform::ReadLine(file, line))
     if (!line.empty()) ++count;
@@ -26,10 +26,10 @@ void ReplaceWithLines(std::string_view path, const std::vector<std::string>& lin
   // The scratch file is the run's own, created exclusively beside the file it becomes.
   std::string scratch;
   platform::TextFile file;
-  Must(platform::OpenScratchFile(file, path, scratch), "creating", scratch.empty() ? path : scratch);
-  for (const std::string& line : lines) Must(platform::WriteLine(file, line), "writing", scratch);
-  Must(platform::Close(file), "closing", scratch);
-  Must(platform::CommitFile(scratch, path), "renaming", scratch);
+  Must(platform::OpenScratchFile(file, path, scratch));
+  for (const std::string& line : lines) Must(platform::WriteLine(file, line));
+  Must(platform::Close(file));
+  Must(platform::CommitFile(scratch, path));
 }
 
 std::string ReceivedNotPath() { return Settings().INDEX_DIR + kReceivedNotName; }

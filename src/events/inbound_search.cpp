@@ -67,8 +67,7 @@ std::vector<std::string> ReadSearchLines() {
   MakeSureConfigurationExists();
   std::vector<std::string> searchLines;
   platform::TextFile config;
-  Must(platform::OpenForReading(config, Settings().ConfigPath), "opening",
-       Settings().ConfigPath);
+  Must(platform::OpenForReading(config, Settings().ConfigPath));
   std::string line;
   while (platform::ReadLine(config, line))
     if (std::string searchLine = SearchLineOf(line); !searchLine.empty())
@@ -109,7 +108,7 @@ void SearchInbound() {
     }
     ShowListedNames(listing);
     StrikeOffArrived(names, listing);
-    Must(platform::DeleteFile(scratchListing), "deleting", scratchListing);
+    Must(platform::DeleteFile(scratchListing));
     WriteAwaitedNames(names);
   }
 }

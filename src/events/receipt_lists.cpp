@@ -25,15 +25,15 @@ void RequestOutstandingAgain() {
   DeleteMaybeMissing(freq);
   MakeSureExists(received);
   platform::TextFile out;
-  Must(platform::OpenForAppending(out, freq), "opening", freq);
+  Must(platform::OpenForAppending(out, freq));
   long written = 0;
   for (const std::string& line : ReadTextLines(received)) {
     if (line.empty()) continue;
-    Must(platform::WriteLine(out, line), "writing", freq);
+    Must(platform::WriteLine(out, line));
     ++written;
   }
-  Must(platform::Close(out), "closing", freq);
-  if (written == 0) Must(platform::DeleteFile(freq), "deleting", freq);
+  Must(platform::Close(out));
+  if (written == 0) Must(platform::DeleteFile(freq));
 }
 
 // RECEIVED.NOT becomes the list copy, line for line, empty lines and letter case kept. The old

@@ -25,7 +25,7 @@ constexpr size_t kLongestFirstLine = 13;
 // The trial opening: any failure (no file, an empty or bad path, no drive) means no list.
 bool UploadListOpens() {
   platform::TextFile file;
-  if (platform::OpenForReading(file, Settings().UPLD_FILE) != platform::kOk) return false;
+  if (platform::OpenForReading(file, Settings().UPLD_FILE)) return false;
   platform::Close(file);
   return true;
 }
@@ -87,7 +87,7 @@ std::string RememberedUploadEntry() {
   const std::string& path = Settings().UploadLogPath;
   MakeSureExists(path);
   platform::TextFile log;
-  Must(platform::OpenForReading(log, path), "opening", path);
+  Must(platform::OpenForReading(log, path));
   std::string entry, previous, line;
   while (platform::ReadLine(log, line)) {
     if (line == kUploadSeparator) entry = previous;
@@ -104,7 +104,7 @@ std::string CurrentUploadEntry() {
       BuildDirListing(Settings().DirLayout, Settings().INDEX_DIR);
   std::string entry = lines.empty() ? std::string() : lines.back();
   const std::string listing = ListingPath(Settings().INDEX_DIR);
-  Must(platform::DeleteFile(listing), "deleting", listing);
+  Must(platform::DeleteFile(listing));
   return entry;
 }
 
@@ -115,7 +115,7 @@ void CopyUploadList() {
 bool UploadListAcceptable() {
   const std::string copy = UploadCopyPath();
   platform::TextFile file;
-  Must(platform::OpenForReading(file, copy), "opening", copy);
+  Must(platform::OpenForReading(file, copy));
   std::string first;
   if (!platform::ReadLine(file, first)) first.clear();
   Must(file.error, "reading", copy);
@@ -133,10 +133,10 @@ void AppendUploadRecord(const std::string& entry, bool mayBeBegun) {
     written = LinesAlreadyAtEnd(ReadTextLines(path), record);
   }
   platform::TextFile log;
-  Must(platform::OpenForAppending(log, path), "opening", path);
+  Must(platform::OpenForAppending(log, path));
   for (size_t k = written; k < record.size(); ++k)
-    Must(platform::WriteLine(log, record[k]), "writing", path);
-  Must(platform::Close(log), "closing", path);
+    Must(platform::WriteLine(log, record[k]));
+  Must(platform::Close(log));
 }
 
 std::string RotationNotePath() { return Settings().INDEX_DIR + kRotationNoteName; }

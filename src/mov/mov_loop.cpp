@@ -88,8 +88,7 @@ void MoveListedFile(const std::string& line, MovRun& run) {
 }  // namespace
 
 void MoveListedFiles(MovRun& run, const std::vector<std::string>& listing) {
-  Must(platform::OpenForAppending(run.movLog, Settings().MovLogPath), "opening",
-       Settings().MovLogPath);
+  Must(platform::OpenForAppending(run.movLog, Settings().MovLogPath));
   run.ownFiles = FindOwnFiles(Places(), Settings().HOLD_DIR);
   if (run.ticMode)  // for the arrival of TIC files that wait
     for (const std::string& line : listing) run.listedLines.push_back(UpperCase(line));
@@ -99,7 +98,7 @@ void MoveListedFiles(MovRun& run, const std::vector<std::string>& listing) {
   }
   run.processed -= DeleteDeferredSources(run.deletes);
   if (run.ticMode) EndPairNotes(run);
-  Must(platform::Close(run.movLog), "closing", Settings().MovLogPath);
+  Must(platform::Close(run.movLog));
 }
 
 // In TIC mode each TIC file stands for two files, and the counts are shown doubled.

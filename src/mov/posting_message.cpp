@@ -35,14 +35,11 @@ std::optional<platform::Failure> WritePostingLines(bool anew,
   const std::string path = PostingMessagePath();
   if (anew) return PutLinesInPlace(path, lines);
   platform::TextFile file;
-  platform::FileErrorCode code = platform::OpenForAppending(file, path);
-  if (code != platform::kOk) return platform::Failure{code, "opening", path};
+  if (std::optional<platform::Failure> failed = platform::OpenForAppending(file, path))
+    return failed;
   for (const std::string& line : lines)
-    if ((code = platform::WriteLine(file, line)) != platform::kOk)
-      return platform::Failure{code, "writing", path};
-  if ((code = platform::Close(file)) != platform::kOk)
-    return platform::Failure{code, "closing", path};
-  return {};
+    if (std::optional<platform::Failure> failed = platform::WriteLine(file, line)) return failed;
+  return platform::Close(file);
 }
 
 std::vector<std::string> PostingHeaderLines() {

@@ -25,9 +25,11 @@ bool OpenCopiesNote(SourceDeletes& deletes) {
   if (deletes.noteRefused) return false;
   if (platform::IsOpen(deletes.note)) return true;
   std::string scratch;
-  platform::FileErrorCode code = platform::OpenScratchFile(deletes.note, CopiesNotePath(), scratch);
-  if (code == platform::kOk) code = platform::RefuseOthersWrite(deletes.note);
-  if (code == platform::kOk) code = platform::RenameFile(scratch, CopiesNotePath());
+  platform::FileErrorCode code =
+      platform::CodeOf(platform::OpenScratchFile(deletes.note, CopiesNotePath(), scratch));
+  if (code == platform::kOk) code = platform::CodeOf(platform::RefuseOthersWrite(deletes.note));
+  if (code == platform::kOk)
+    code = platform::CodeOf(platform::RenameFile(scratch, CopiesNotePath()));
   if (code == platform::kOk) return true;
   if (platform::IsOpen(deletes.note)) {
     platform::Close(deletes.note);
@@ -103,8 +105,8 @@ bool NoteCopyAhead(SourceDeletes& deletes, const std::string& source,
                                           IdentityLine(IdentityOf(platform::GetFileInfo(source)))};
   platform::FileErrorCode code = platform::kOk;
   for (const std::string& line : entry)
-    if (code == platform::kOk) code = platform::WriteLine(deletes.note, line);
-  if (code == platform::kOk) code = platform::FlushFile(deletes.note);
+    if (code == platform::kOk) code = platform::CodeOf(platform::WriteLine(deletes.note, line));
+  if (code == platform::kOk) code = platform::CodeOf(platform::FlushFile(deletes.note));
   if (code == platform::kOk) return true;
   // A note that cannot take the entry is no guide for a later run: the sources noted so far go
   // after their sync, and every later one right after its copy.
@@ -123,7 +125,7 @@ long DeleteDeferredSources(SourceDeletes& deletes) {
     return 0;
   }
   // Every entry was flushed as it was written: a close that fails loses none of them.
-  platform::Close(deletes.note);
+  (void)platform::Close(deletes.note);
   if (std::optional<platform::Failure> synced = platform::SyncChanges()) {
     // Copies that may not be on the disk keep their sources; the note leaves them to the next
     // run, which syncs before it deletes.
@@ -135,7 +137,7 @@ long DeleteDeferredSources(SourceDeletes& deletes) {
   long failed = 0;
   for (const SourceDeletes::Pending& copied : deletes.pending) {
     const std::string source = copied.origination + copied.name;
-    platform::FileErrorCode code = platform::DeleteFile(source);
+    platform::FileErrorCode code = platform::CodeOf(platform::DeleteFile(source));
     if (code == platform::kOk || code == platform::kFileNotFound) continue;
     ShowFileStays(copied.origination, copied.name,
                   platform::ErrorText(code) + " deleting " + source + TakeBackCopy(copied.made));
@@ -159,8 +161,8 @@ void CompleteNotedCopies() {
     // The killed run's copy may not have reached the disk: its drive is synced first, once.
     std::string place = platform::DosDirectoryPart(noted.copy);
     if (synced.insert(place).second)
-      platform::Must(platform::SyncDriveOf(place), "syncing", place);
-    platform::FileErrorCode code = platform::DeleteFile(noted.source);
+      platform::Must(platform::SyncDriveOf(place));
+    platform::FileErrorCode code = platform::CodeOf(platform::DeleteFile(noted.source));
     if (code == platform::kOk) {
       SayNotedSourceDeleted(noted);
       continue;

@@ -144,8 +144,7 @@ struct TicLine {
 // larger than a TIC file can be (then unread, and its size in `largeSize`).
 bool ReadTicLines(std::string_view ticName, std::vector<TicLine>& lines, uint64_t& largeSize) {
   platform::TextFile file;
-  if (platform::OpenForReading(file, Settings().HOLD_DIR + std::string(ticName)) != platform::kOk)
-    return false;
+  if (platform::OpenForReading(file, Settings().HOLD_DIR + std::string(ticName))) return false;
   uint64_t size = platform::OpenFileInfo(file).size;
   if (size > kLargestTicFile) {
     largeSize = size;
@@ -192,8 +191,8 @@ bool DataFileIntact(TicLines& tic, const std::string& hostName, const std::strin
   }
   if (checkCrc) {
     uint32_t found = 0;
-    if (platform::FileErrorCode code = platform::FileCrc32(path, found)) {
-      LogStays(tic, name + " cannot be read: " + platform::ErrorText(code));
+    if (std::optional<platform::Failure> failed = platform::FileCrc32(path, found)) {
+      LogStays(tic, name + " cannot be read: " + platform::ErrorText(failed->code));
       return false;
     }
     if (found != crc) {
@@ -239,7 +238,7 @@ std::vector<RenamedFit> RenamedFits(const std::string& hostName, std::optional<u
     platform::FileInfo info = platform::GetFileInfo(path);
     if (info.kind != platform::FileKind::Regular || (size && info.size != *size)) continue;
     uint32_t found = 0;
-    if (platform::FileCrc32(path, found) != platform::kOk || found != crc) continue;
+    if (platform::FileCrc32(path, found) || found != crc) continue;
     std::string spelt = platform::HostNameReached(path);  // as the host spells it
     fits.push_back({spelt.empty() ? renamed : spelt, info.modified});
   }

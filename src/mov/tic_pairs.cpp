@@ -35,7 +35,8 @@ std::string MessageNotePath() { return Settings().INDEX_DIR + kMessageNoteName; 
 void StopPosting(MovRun& run, const platform::Failure& failure) {
   run.postingStopped = true;
   std::string text =
-      "Posting stopped: " + platform::FailureText(failure) + "; TIC files stay in " + Settings().HOLD_DIR;
+      "Posting stopped: " + platform::FailureText(failure) + "; TIC files stay in " +
+      Settings().HOLD_DIR;
   platform::Beep();
   platform::SetColour(platform::kYellow);
   platform::PrintLine(text);
@@ -44,7 +45,8 @@ void StopPosting(MovRun& run, const platform::Failure& failure) {
 }
 
 void PairStays(const std::string& ticName, const platform::Failure& failure) {
-  std::string text = ticName + " stays in " + Settings().HOLD_DIR + ": " + platform::FailureText(failure);
+  std::string text =
+      ticName + " stays in " + Settings().HOLD_DIR + ": " + platform::FailureText(failure);
   platform::SetColour(platform::kYellow);
   platform::PrintLine(text);
   platform::SetColour(platform::kGrey);
@@ -99,7 +101,7 @@ std::optional<platform::Failure> BeginNotedMessage() {
   FileIdentity header = IdentityOf(platform::GetFileInfo(scratch));
   failed = WriteNote(MessageNotePath(), {message, IdentityLine(header)});
   if (!failed) {
-    if (platform::FileErrorCode code = platform::CommitFile(scratch, message))
+    if (platform::FileErrorCode code = platform::CodeOf(platform::CommitFile(scratch, message)))
       failed = platform::Failure{code, "renaming", message};
   }
   if (failed) platform::DeleteFile(scratch);
@@ -122,7 +124,7 @@ bool StartPosting(MovRun& run) {
 bool MendMessageEnd(MovRun& run) {
   const std::string path = PostingMessagePath();
   platform::LineStream in;
-  if (platform::OpenLineStream(in, path) != platform::kOk) return true;
+  if (platform::OpenLineStream(in, path)) return true;
   platform::StreamLine line;
   uint64_t lastStart = 0;
   bool ended = true;
@@ -133,7 +135,7 @@ bool MendMessageEnd(MovRun& run) {
   platform::FileErrorCode code = in.file.error;
   platform::Close(in.file);
   if (code == platform::kOk && ended) return true;
-  if (code == platform::kOk) code = platform::CutFile(path, lastStart);
+  if (code == platform::kOk) code = platform::CodeOf(platform::CutFile(path, lastStart));
   if (code == platform::kOk) {
     WriteOpLine("Mend", "the last line of " + path + ", cut short, removed");
     return true;
@@ -249,7 +251,7 @@ bool CarryOn(MovRun& run, const PairNote& pair, const std::string& name, const F
                               CopyArrived(noted, source, DestinationOf(safe, source, name).path);
   if (copied) {
     if (run.keepSource) return true;
-    platform::FileErrorCode code = platform::DeleteFile(source);
+    platform::FileErrorCode code = platform::CodeOf(platform::DeleteFile(source));
     if (code == platform::kOk) return true;
     PairStays(name, {code, "deleting", source});
     return false;
@@ -325,24 +327,23 @@ void CompleteNotedPair(MovRun& run) {
   // Announced before it moves: a message that cannot take the rest of its entry keeps the pair.
   if (!pair.entry.empty() && MessageUnfinished() && !AppendMissingEntryLines(run, pair.entry))
     return;
-  Must(platform::OpenForAppending(run.movLog, Settings().MovLogPath), "opening",
-       Settings().MovLogPath);
+  Must(platform::OpenForAppending(run.movLog, Settings().MovLogPath));
   if (CarryOn(run, pair, pair.ticName, pair.ticIdentity, pair.ticWasFree, pair.ticName))
     CarryOn(run, pair, pair.dataName, pair.dataIdentity, pair.dataWasFree,
             MatchFileText(pair.dataName, pair.ticName), ArrivalOf(pair.arrivalName));
-  Must(platform::Close(run.movLog), "closing", Settings().MovLogPath);
+  Must(platform::Close(run.movLog));
   DeleteNote(path);
 }
 
 // Writes one record, in the file before the pair's next step.
-platform::FileErrorCode WriteRecord(platform::TextFile& journal,
-                                    const std::vector<std::string>& lines) {
-  platform::FileErrorCode code = platform::WriteLine(journal, kRecordBegin);
+std::optional<platform::Failure> WriteRecord(platform::TextFile& journal,
+                                             const std::vector<std::string>& lines) {
+  std::optional<platform::Failure> failed = platform::WriteLine(journal, kRecordBegin);
   for (const std::string& line : lines)
-    if (code == platform::kOk) code = platform::WriteLine(journal, line);
-  if (code == platform::kOk) code = platform::WriteLine(journal, kRecordEnd);
-  if (code == platform::kOk) code = platform::FlushFile(journal);
-  return code;
+    if (!failed) failed = platform::WriteLine(journal, line);
+  if (!failed) failed = platform::WriteLine(journal, kRecordEnd);
+  if (!failed) failed = platform::FlushFile(journal);
+  return failed;
 }
 
 // The journal is made under a scratch name, writable by its owner alone, with its first line and
@@ -352,19 +353,20 @@ std::optional<platform::Failure> BeginPairJournal(platform::TextFile& journal,
                                                   const std::vector<std::string>& lines) {
   using platform::Failure;
   const std::string path = PairNotePath();
-  platform::FileErrorCode code = platform::DeleteFile(path);
+  platform::FileErrorCode code = platform::CodeOf(platform::DeleteFile(path));
   if (code != platform::kOk && code != platform::kFileNotFound)
     return Failure{code, "deleting", path};
   std::string scratch;
-  if ((code = platform::OpenScratchFile(journal, path, scratch)) != platform::kOk)
-    return Failure{code, "creating a scratch file for", path};
+  code = platform::CodeOf(platform::OpenScratchFile(journal, path, scratch));
+  if (code != platform::kOk) return Failure{code, "creating a scratch file for", path};
   std::optional<Failure> failed;
-  if ((code = platform::RefuseOthersWrite(journal)) != platform::kOk)
+  if ((code = platform::CodeOf(platform::RefuseOthersWrite(journal))) != platform::kOk)
     failed = Failure{code, "creating a scratch file for", path};
-  else if ((code = platform::WriteLine(journal, kJournalHead)) != platform::kOk ||
-           (code = WriteRecord(journal, lines)) != platform::kOk)
+  else if ((code = platform::CodeOf(platform::WriteLine(journal, kJournalHead))) !=
+               platform::kOk ||
+           (code = platform::CodeOf(WriteRecord(journal, lines))) != platform::kOk)
     failed = Failure{code, "writing", path};
-  else if ((code = platform::RenameFile(scratch, path)) != platform::kOk)
+  else if ((code = platform::CodeOf(platform::RenameFile(scratch, path))) != platform::kOk)
     failed = Failure{code, "renaming", path};
   if (!failed) return {};
   platform::Close(journal);
@@ -377,7 +379,7 @@ std::optional<platform::Failure> BeginPairJournal(platform::TextFile& journal,
 std::optional<platform::Failure> JournalPair(platform::TextFile& journal,
                                              const std::vector<std::string>& lines) {
   if (!platform::IsOpen(journal)) return BeginPairJournal(journal, lines);
-  if (platform::FileErrorCode code = WriteRecord(journal, lines)) {
+  if (platform::FileErrorCode code = platform::CodeOf(WriteRecord(journal, lines))) {
     platform::Close(journal);
     platform::DeleteFile(PairNotePath());
     return platform::Failure{code, "writing", PairNotePath()};
@@ -391,11 +393,12 @@ std::optional<platform::Failure> AppendEntry(platform::TextFile& message,
                                               const std::vector<std::string>& entry) {
   const std::string path = PostingMessagePath();
   platform::FileErrorCode code = platform::kOk;
-  if (!platform::IsOpen(message) && (code = platform::OpenForAppending(message, path)))
+  if (!platform::IsOpen(message) &&
+      (code = platform::CodeOf(platform::OpenForAppending(message, path))))
     return platform::Failure{code, "opening", path};
   for (const std::string& line : entry)
-    if (code == platform::kOk) code = platform::WriteLine(message, line);
-  if (code == platform::kOk) code = platform::FlushFile(message);
+    if (code == platform::kOk) code = platform::CodeOf(platform::WriteLine(message, line));
+  if (code == platform::kOk) code = platform::CodeOf(platform::FlushFile(message));
   if (code == platform::kOk) return {};
   platform::Close(message);
   return platform::Failure{code, "writing", path};
@@ -475,7 +478,7 @@ std::string MoveNotedPair(MovRun& run, const std::string& ticName, const TicInfo
 // A pair whose announcement was cut short keeps its record: the next run finishes the entry.
 void EndPairNotes(MovRun& run) {
   platform::Close(run.pairJournal);
-  if (platform::FileErrorCode code = platform::Close(run.postingMessage))
+  if (platform::FileErrorCode code = platform::CodeOf(platform::Close(run.postingMessage)))
     StopPosting(run, {code, "closing", PostingMessagePath()});
   if (!run.postingStopped) DeleteNote(PairNotePath());
 }

@@ -69,7 +69,7 @@ void ReadArrivalRecords(MovRun& run) {
     if (oldest == 0 || day < oldest) oldest = day;
   }
   platform::TextFile file;
-  if (platform::OpenForReading(file, Settings().IndexFile) != platform::kOk) return;
+  if (platform::OpenForReading(file, Settings().IndexFile)) return;
   std::string line;
   while (!wanted.empty() && platform::ReadLine(file, line)) {
     if (IsRecord(line) && DayOf(line, kRecordDateColumn) < oldest) break;
@@ -81,7 +81,7 @@ void ReadArrivalRecords(MovRun& run) {
 // The newest index record of one name, read on its own (a data file's, seldom wanted).
 std::string NewestRecord(const std::string& name) {
   platform::TextFile file;
-  if (platform::OpenForReading(file, Settings().IndexFile) != platform::kOk) return {};
+  if (platform::OpenForReading(file, Settings().IndexFile)) return {};
   std::string line, found;
   while (found.empty() && platform::ReadLine(file, line))
     if (NameOf(line) == name) found = line;
@@ -104,7 +104,7 @@ Moment ArrivalOf(MovRun& run, const std::string& ticName, const std::string& lis
 // The date of the last alarm line that placed `name` in the safe directory, or empty.
 std::string LastAlarmDate(const std::string& name) {
   platform::TextFile file;
-  if (platform::OpenForReading(file, SafeAlarmPath(Settings().INDEX_DIR)) != platform::kOk)
+  if (platform::OpenForReading(file, SafeAlarmPath(Settings().INDEX_DIR)))
     return {};
   const std::string placed = " " + name + " was placed in the Safe Directory";
   std::string line, date;
@@ -121,7 +121,7 @@ std::string LastAlarmDate(const std::string& name) {
 bool AlarmedBefore(const std::string& ticName, const Moment& since) {
   constexpr size_t kStampLength = 20;  // "On 02-14-94 at 21:06"
   platform::TextFile file;
-  if (platform::OpenForReading(file, SafeAlarmPath(Settings().INDEX_DIR)) != platform::kOk)
+  if (platform::OpenForReading(file, SafeAlarmPath(Settings().INDEX_DIR)))
     return false;
   const std::string waited = " " + ticName + " has waited more than ";
   std::string line;

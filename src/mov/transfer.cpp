@@ -25,7 +25,7 @@ std::string T5() { return HourMinute(platform::TimeText()); }
 
 void WriteMovLog(MovRun& run, const std::string& line) {
   if (platform::IsOpen(run.movLog))
-    platform::Must(platform::WriteLine(run.movLog, line), "writing", run.movLog.path);
+    platform::Must(platform::WriteLine(run.movLog, line));
 }
 
 std::string Reason(FileErrorCode code, std::string_view operation, std::string_view path) {
@@ -52,10 +52,10 @@ std::string RenameReason(FileErrorCode code, const std::string& from, const Dest
 
 // With `replace`, over the older copy in the safe directory, in one step.
 Why Rename(const std::string& from, const Destination& to, bool replace = false) {
-  FileErrorCode code =
+  std::optional<platform::Failure> failed =
       replace ? platform::RenameReplacing(from, to.path) : platform::RenameFile(from, to.path);
-  if (code == platform::kOk) return {};
-  return RenameReason(code, from, to);
+  if (!failed) return {};
+  return RenameReason(failed->code, from, to);
 }
 
 // The file being carried: where it is, its DOS name, the line text for the MOV log, and the
@@ -79,7 +79,8 @@ Why CopyAndDelete(const Carried& file, const Destination& to, bool destinationTa
   const std::string from = file.source();
   const bool keepSource = file.run.keepSource;
   if (!keepSource && !destinationTaken)
-    if (FileErrorCode code = SourceDeleteRefused(from)) return Reason(code, "deleting", from);
+    if (std::optional<platform::Failure> refused = SourceDeleteRefused(from))
+      return platform::FailureText(*refused);
   std::string paths = from + " to " + to.shown;
   if (destinationTaken) return Reason(platform::kFileExists, "copying", paths);
   // Noted before the copy exists, so that no kill can leave a copy that the note does not name.
@@ -106,11 +107,11 @@ Why ClearSafeDirectory(const Destination& older, bool olderCopy) {
 
 // The lines of a move that `renamed` tells the outcome of.
 TransferResult ReportMove(const Carried& file, const std::string& destination,
-                          const Destination& to, platform::FileErrorCode renamed) {
+                          const Destination& to, const std::optional<platform::Failure>& renamed) {
   platform::PrintLine("Moving file to " + destination + file.name);
   WriteOpLine("Move", file.name + " to " + destination + file.note);
-  if (renamed != platform::kOk)
-    return Failed(file.origination, file.name, RenameReason(renamed, file.source(), to));
+  if (renamed)
+    return Failed(file.origination, file.name, RenameReason(renamed->code, file.source(), to));
   WriteMovLog(file.run, D5() + " " + T5() + " Move " + destination + std::string(file.logText));
   return TransferResult::Moved;
 }
@@ -178,8 +179,8 @@ TransferResult DivertToSafeDirectory(const Carried& file) {
 // (the logs reach the disk after it in any case).
 TransferResult MoveOrDivert(const Carried& file, const std::string& destination,
                             const Destination& to) {
-  platform::FileErrorCode renamed = platform::RenameFile(file.source(), to.path);
-  if (renamed == platform::kFileExists && platform::FileExists(to.path))
+  std::optional<platform::Failure> renamed = platform::RenameFile(file.source(), to.path);
+  if (platform::CodeOf(renamed) == platform::kFileExists && platform::FileExists(to.path))
     return DivertToSafeDirectory(file);
   return ReportMove(file, destination, to, renamed);
 }

@@ -182,7 +182,7 @@ FileErrorCode CopyLineByLine(TextFile& in, uint64_t start, uint64_t count, TextF
   in.error = kOk;
   std::string line;
   for (uint64_t done = 0; done < count && ReadLine(in, line); ++done)
-    if (FileErrorCode code = WriteLine(out, line)) return code;
+    if (FileErrorCode code = CodeOf(WriteLine(out, line))) return code;
   return in.error;
 }
 
@@ -213,9 +213,11 @@ FileErrorCode WriteLineRange(LineScan& scan, uint64_t from, uint64_t to, TextFil
 
 LineScan::~LineScan() { Release(*this); }
 
-FileErrorCode ScanLines(std::string_view dosPath, LineScan& scan, uint64_t mapLimit) {
+namespace {
+
+FileErrorCode ScanLinesCode(std::string_view dosPath, LineScan& scan, uint64_t mapLimit) {
   Release(scan);
-  if (FileErrorCode code = OpenForReading(scan.file, dosPath)) return code;
+  if (FileErrorCode code = CodeOf(OpenForReading(scan.file, dosPath))) return code;
   MapFile(scan, mapLimit);
   std::vector<char> buffer;
   char last = '\n';  // the last byte of the text so far
@@ -232,25 +234,44 @@ FileErrorCode ScanLines(std::string_view dosPath, LineScan& scan, uint64_t mapLi
   return kOk;
 }
 
-FileErrorCode WriteLinesFrom(LineScan& scan, uint64_t first, std::string_view to) {
+}  // namespace
+
+std::optional<Failure> ScanLines(std::string_view dosPath, LineScan& scan, uint64_t mapLimit) {
+  FileErrorCode code = ScanLinesCode(dosPath, scan, mapLimit);
+  return FailureOf(code, "reading", dosPath);
+}
+
+std::optional<Failure> WriteLinesFrom(LineScan& scan, uint64_t first, std::string_view to) {
   return WriteLineParts(scan, {{first, scan.lines}}, to);
 }
 
-FileErrorCode WriteLineParts(LineScan& scan, const std::vector<LineRange>& parts,
-                             std::string_view to) {
+namespace {
+
+FileErrorCode WriteLinePartsCode(LineScan& scan, const std::vector<LineRange>& parts,
+                                 std::string_view to) {
   if (!IsOpen(scan.file)) return kBadFileName;
   TextFile out;
-  if (FileErrorCode code = OpenForWriting(out, to)) return code;
+  if (FileErrorCode code = CodeOf(OpenForWriting(out, to))) return code;
   FileErrorCode code = kOk;
   for (const LineRange& part : parts)
     if ((code = WriteLineRange(scan, part.first, part.end, out)) != kOk) break;
-  FileErrorCode closed = Close(out);
+  FileErrorCode closed = CodeOf(Close(out));
   return code != kOk ? code : closed;
 }
 
-FileErrorCode FindLinesStarting(const LineScan& scan, uint64_t from, uint64_t to,
-                                std::string_view prefix, std::vector<uint64_t>& found,
-                                size_t most) {
+}  // namespace
+
+std::optional<Failure> WriteLineParts(LineScan& scan, const std::vector<LineRange>& parts,
+                                      std::string_view to) {
+  FileErrorCode code = WriteLinePartsCode(scan, parts, to);
+  return FailureOf(code, "writing", to);
+}
+
+namespace {
+
+FileErrorCode FindLinesStartingCode(const LineScan& scan, uint64_t from, uint64_t to,
+                                    std::string_view prefix, std::vector<uint64_t>& found,
+                                    size_t most) {
   found.clear();
   to = std::min(to, scan.lines);
   if (from >= to) return kOk;
@@ -280,6 +301,15 @@ FileErrorCode FindLinesStarting(const LineScan& scan, uint64_t from, uint64_t to
     offset = blockAt + lf + 1;
   }
   return kOk;
+}
+
+}  // namespace
+
+std::optional<Failure> FindLinesStarting(const LineScan& scan, uint64_t from, uint64_t to,
+                                         std::string_view prefix, std::vector<uint64_t>& found,
+                                         size_t most) {
+  FileErrorCode code = FindLinesStartingCode(scan, from, to, prefix, found, most);
+  return FailureOf(code, "reading", scan.file.path);
 }
 
 }  // namespace skav::platform

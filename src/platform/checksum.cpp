@@ -56,7 +56,9 @@ uint32_t Crc32(std::string_view bytes, uint32_t crc) {
 
 // Only a regular file is read: a link is not followed, and a FIFO or device is refused before a
 // single byte is waited for.
-FileErrorCode FileCrc32(std::string_view dosPath, uint32_t& crc) {
+namespace {
+
+FileErrorCode FileCrc32Code(std::string_view dosPath, uint32_t& crc) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;
   int fd = -1;
@@ -78,6 +80,13 @@ FileErrorCode FileCrc32(std::string_view dosPath, uint32_t& crc) {
   sys::close(fd);
   crc = ~c;
   return kOk;
+}
+
+}  // namespace
+
+std::optional<Failure> FileCrc32(std::string_view dosPath, uint32_t& crc) {
+  FileErrorCode code = FileCrc32Code(dosPath, crc);
+  return FailureOf(code, "reading", dosPath);
 }
 
 }  // namespace skav::platform

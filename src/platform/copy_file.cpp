@@ -112,8 +112,10 @@ bool Replaceable(const struct stat& target) {
   return S_ISREG(target.st_mode) && (target.st_mode & S_IWUSR) != 0;
 }
 
-FileErrorCode CopyFile(std::string_view fromDos, std::string_view toDos, bool replace,
-                       CopyMade* made) {
+namespace {
+
+FileErrorCode CopyFileCode(std::string_view fromDos, std::string_view toDos, bool replace,
+                           CopyMade* made) {
   HostPath from = ResolvePath(fromDos);
   if (from.error != kOk) return from.error;
   HostPath to = ResolvePath(toDos);
@@ -142,6 +144,14 @@ FileErrorCode CopyFile(std::string_view fromDos, std::string_view toDos, bool re
       made->dosPath = dosName.empty() ? std::string(toDos) : DosDirectoryPart(toDos) + dosName;
   }
   return code;
+}
+
+}  // namespace
+
+std::optional<Failure> CopyFile(std::string_view fromDos, std::string_view toDos, bool replace,
+                                CopyMade* made) {
+  FileErrorCode code = CopyFileCode(fromDos, toDos, replace, made);
+  return FailureOf(code, "copying", fromDos);
 }
 
 }  // namespace skav::platform

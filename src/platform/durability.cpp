@@ -32,19 +32,20 @@ FileErrorCode SyncFileSystem(const std::string& hostDir) {
   return code;
 }
 
-FileErrorCode SyncDriveOf(std::string_view dosDirectory) {
+std::optional<Failure> SyncDriveOf(std::string_view dosDirectory) {
   HostPath p = ResolvePath(dosDirectory);
-  if (p.error != kOk) return p.error;
-  return SyncFileSystem(p.host);
+  FileErrorCode code = p.error != kOk ? p.error : SyncFileSystem(p.host);
+  return FailureOf(code, "syncing", dosDirectory);
 }
 
-FileErrorCode CommitFile(std::string_view from, std::string_view to) {
+std::optional<Failure> CommitFile(std::string_view from, std::string_view to) {
   // Everything before the step (the finished file's bytes among it) is on the disk before the
-  // step's name can be.
-  if (std::optional<Failure> failed = SyncChanges()) return failed->code;
-  if (FileErrorCode code = ReplaceFile(from, to)) return code;
+  // step's name can be. Each failure is the step's, as a failed rename.
   std::optional<Failure> failed = SyncChanges();
-  return failed ? failed->code : kOk;
+  if (!failed) failed = ReplaceFile(from, to);
+  if (!failed) failed = SyncChanges();
+  if (failed) return Failure{failed->code, "renaming", std::string(from)};
+  return {};
 }
 
 }  // namespace skav::platform

@@ -143,11 +143,11 @@ bool Fill(TextFile& file) {
 
 }  // namespace
 
-TextFile::~TextFile() { Close(*this); }
-
 bool IsOpen(const TextFile& file) { return file.mode != TextFile::Mode::Closed; }
 
-FileErrorCode OpenForReading(TextFile& file, std::string_view dosPath) {
+namespace {
+
+FileErrorCode OpenForReadingCode(TextFile& file, std::string_view dosPath) {
   Close(file);
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;
@@ -158,12 +158,19 @@ FileErrorCode OpenForReading(TextFile& file, std::string_view dosPath) {
   return kOk;
 }
 
-FileErrorCode OpenForWriting(TextFile& file, std::string_view dosPath) {
-  return OpenOutput(file, dosPath, false);
+}  // namespace
+
+std::optional<Failure> OpenForReading(TextFile& file, std::string_view dosPath) {
+  FileErrorCode code = OpenForReadingCode(file, dosPath);
+  return FailureOf(code, "opening", dosPath);
 }
 
-FileErrorCode OpenForAppending(TextFile& file, std::string_view dosPath) {
-  return OpenOutput(file, dosPath, true);
+std::optional<Failure> OpenForWriting(TextFile& file, std::string_view dosPath) {
+  return FailureOf(OpenOutput(file, dosPath, false), "opening", dosPath);
+}
+
+std::optional<Failure> OpenForAppending(TextFile& file, std::string_view dosPath) {
+  return FailureOf(OpenOutput(file, dosPath, true), "opening", dosPath);
 }
 
 bool ReadLine(TextFile& file, std::string& line) {
@@ -189,7 +196,9 @@ bool ReadLine(TextFile& file, std::string& line) {
   }
 }
 
-FileErrorCode WriteLine(TextFile& file, std::string_view text) {
+namespace {
+
+FileErrorCode WriteLineCode(TextFile& file, std::string_view text) {
   if (file.mode != TextFile::Mode::Write) return kBadFileName;
   bool alone = WriteEachChange();  // the line goes to the host as a change of its own
   if (alone && !file.buffer.empty())
@@ -200,12 +209,21 @@ FileErrorCode WriteLine(TextFile& file, std::string_view text) {
   return kOk;
 }
 
-FileErrorCode FlushFile(TextFile& file) {
-  if (file.mode != TextFile::Mode::Write) return kBadFileName;
-  return Flush(file);
+}  // namespace
+
+std::optional<Failure> WriteLine(TextFile& file, std::string_view text) {
+  FileErrorCode code = WriteLineCode(file, text);
+  return FailureOf(code, "writing", file.path);
 }
 
-FileErrorCode Close(TextFile& file) {
+std::optional<Failure> FlushFile(TextFile& file) {
+  FileErrorCode code = file.mode != TextFile::Mode::Write ? kBadFileName : Flush(file);
+  return FailureOf(code, "writing", file.path);
+}
+
+namespace {
+
+FileErrorCode CloseCode(TextFile& file) {
   if (file.mode == TextFile::Mode::Closed) return kOk;
   FileErrorCode code = file.mode == TextFile::Mode::Write ? Flush(file) : kOk;
   FileErrorCode closed = CloseDescriptor(file.fd);
@@ -218,6 +236,17 @@ FileErrorCode Close(TextFile& file) {
   return code;
 }
 
+}  // namespace
+
+std::optional<Failure> Close(TextFile& file) {
+  FileErrorCode code = CloseCode(file);
+  return FailureOf(code, "closing", file.path);
+}
+
+// Nothing is allocated for a failure here: the destructor may run while the stack unwinds from
+// an allocation that failed.
+TextFile::~TextFile() { CloseCode(*this); }
+
 FileErrorCode CreateNewFile(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;
@@ -227,7 +256,9 @@ FileErrorCode CreateNewFile(std::string_view dosPath) {
   return CloseDescriptor(fd);
 }
 
-FileErrorCode DeleteFile(std::string_view dosPath) {
+namespace {
+
+FileErrorCode DeleteFileCode(std::string_view dosPath) {
   LastComponent last;
   HostPath p = ResolvePath(dosPath, last);
   if (p.error != kOk) return p.error;
@@ -238,7 +269,16 @@ FileErrorCode DeleteFile(std::string_view dosPath) {
   return kOk;
 }
 
-FileErrorCode CutFile(std::string_view dosPath, uint64_t size) {
+}  // namespace
+
+std::optional<Failure> DeleteFile(std::string_view dosPath) {
+  FileErrorCode code = DeleteFileCode(dosPath);
+  return FailureOf(code, "deleting", dosPath);
+}
+
+namespace {
+
+FileErrorCode CutFileCode(std::string_view dosPath, uint64_t size) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;
   int fd = -1;
@@ -251,6 +291,13 @@ FileErrorCode CutFile(std::string_view dosPath, uint64_t size) {
     code = CodeForOpenFile(errno);
   sys::close(fd);
   return code;
+}
+
+}  // namespace
+
+std::optional<Failure> CutFile(std::string_view dosPath, uint64_t size) {
+  FileErrorCode code = CutFileCode(dosPath, size);
+  return FailureOf(code, "cutting", dosPath);
 }
 
 // The destination's host path: it keeps the source's host name when it names the same file
@@ -287,11 +334,9 @@ bool CrossesFileSystems(int err) {
   return err == EXDEV || err == EPERM || err == ENOTSUP || err == EMLINK;
 }
 
-}  // namespace
-
 // The source's look is the arrival check's when that was its last step (a rename works on the
 // name, as that look did); the destination's exact name is the rename's own test.
-FileErrorCode RenameFile(std::string_view fromDos, std::string_view toDos) {
+FileErrorCode RenameFileCode(std::string_view fromDos, std::string_view toDos) {
   LastComponent last;
   HostPath from;
   if (!TakeLook(fromDos, from, last)) from = ResolvePath(fromDos, last);
@@ -320,13 +365,22 @@ FileErrorCode RenameFile(std::string_view fromDos, std::string_view toDos) {
   return MoveAcrossFileSystems(from.host, target, false);
 }
 
-FileErrorCode RenameReplacing(std::string_view fromDos, std::string_view toDos) {
+}  // namespace
+
+std::optional<Failure> RenameFile(std::string_view fromDos, std::string_view toDos) {
+  FileErrorCode code = RenameFileCode(fromDos, toDos);
+  return FailureOf(code, "renaming", fromDos);
+}
+
+namespace {
+
+FileErrorCode RenameReplacingCode(std::string_view fromDos, std::string_view toDos) {
   LastComponent last;
   HostPath from = ResolvePath(fromDos, last);
   if (from.error != kOk) return from.error;
   HostPath to = ResolvePath(toDos);
   if (to.error != kOk) return to.error;
-  if (!to.exists || to.endsInSeparator) return RenameFile(fromDos, toDos);
+  if (!to.exists || to.endsInSeparator) return RenameFileCode(fromDos, toDos);
   struct stat st;
   struct stat there;
   if (StatOf(from, last, st) != 0) return CodeForHostPath(errno, from.host);
@@ -347,7 +401,16 @@ FileErrorCode RenameReplacing(std::string_view fromDos, std::string_view toDos) 
   return MoveAcrossFileSystems(from.host, to.host, true);
 }
 
-FileErrorCode ReplaceFile(std::string_view fromDos, std::string_view toDos) {
+}  // namespace
+
+std::optional<Failure> RenameReplacing(std::string_view fromDos, std::string_view toDos) {
+  FileErrorCode code = RenameReplacingCode(fromDos, toDos);
+  return FailureOf(code, "renaming", fromDos);
+}
+
+namespace {
+
+FileErrorCode ReplaceFileCode(std::string_view fromDos, std::string_view toDos) {
   HostPath from = ResolvePath(fromDos);
   if (from.error != kOk) return from.error;
   HostPath to = ResolvePath(toDos);
@@ -357,6 +420,13 @@ FileErrorCode ReplaceFile(std::string_view fromDos, std::string_view toDos) {
   if (!S_ISREG(st.st_mode)) return kAccessError;
   if (sys::rename(from.host.c_str(), to.host.c_str()) != 0) return CodeForHostPath(errno, from.host);
   return kOk;
+}
+
+}  // namespace
+
+std::optional<Failure> ReplaceFile(std::string_view fromDos, std::string_view toDos) {
+  FileErrorCode code = ReplaceFileCode(fromDos, toDos);
+  return FailureOf(code, "renaming", fromDos);
 }
 
 bool FileExists(std::string_view dosPath) {
@@ -388,12 +458,21 @@ FileInfo InfoOf(const struct stat& st) {
   return info;
 }
 
-FileErrorCode RefuseOthersWrite(const TextFile& file) {
+namespace {
+
+FileErrorCode RefuseOthersWriteCode(const TextFile& file) {
   struct stat st;
   if (file.fd < 0 || sys::fstat(file.fd, &st) != 0) return kAccessError;
   if ((st.st_mode & 022) == 0) return kOk;
   if (sys::fchmod(file.fd, st.st_mode & 07755) != 0) return CodeForOpenFile(errno);
   return kOk;
+}
+
+}  // namespace
+
+std::optional<Failure> RefuseOthersWrite(const TextFile& file) {
+  FileErrorCode code = RefuseOthersWriteCode(file);
+  return FailureOf(code, "opening", file.path);
 }
 
 FileInfo OpenFileInfo(const TextFile& file) {

@@ -141,6 +141,14 @@ void Must(const std::optional<Failure>& failed) {
   if (failed) throw *failed;
 }
 
+FileErrorCode CodeOf(const std::optional<Failure>& failed) { return failed ? failed->code : kOk; }
+
+std::optional<Failure> FailureOf(FileErrorCode code, std::string_view operation,
+                                 std::string_view path) {
+  if (code == kOk) return {};
+  return Failure{code, std::string(operation), std::string(path)};
+}
+
 std::string HostPathNote(std::string_view hostPath) {
   return hostPath.empty() ? std::string() : " (host path " + std::string(hostPath) + ")";
 }

@@ -50,7 +50,7 @@ void RunCommand(std::string_view commandLine) {
     std::string upper = UpperText(target);
     if (upper == "NUL" || upper == "NUL:") {
       out.kind = CommandOutput::Kind::Nul;
-    } else if (OpenForWriting(file, target) == kOk) {
+    } else if (!OpenForWriting(file, target)) {
       out.kind = CommandOutput::Kind::File;
       out.file = &file;
     } else {

@@ -116,7 +116,9 @@ void DiscardScratch(int fd, const std::string& scratch) {
 // The file appears under its name already locked: it is made and locked under a scratch name
 // of this run's own and then given its name in one step that never replaces. So no other run
 // can find it unlocked while its maker lives, and take it for one left by a run that is gone.
-FileErrorCode CreateLockedFile(std::string_view dosPath) {
+namespace {
+
+FileErrorCode CreateLockedFileCode(std::string_view dosPath) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;
   if (p.endsInSeparator) return kBadName;
@@ -139,6 +141,13 @@ FileErrorCode CreateLockedFile(std::string_view dosPath) {
   return kOk;
 }
 
+}  // namespace
+
+std::optional<Failure> CreateLockedFile(std::string_view dosPath) {
+  FileErrorCode code = CreateLockedFileCode(dosPath);
+  return FailureOf(code, "creating", dosPath);
+}
+
 LockProbe ProbeLock(std::string_view dosPath) { return Examine(dosPath, false); }
 
 LockProbe TakeOverStaleLock(std::string_view dosPath) { return Examine(dosPath, true); }
@@ -150,13 +159,13 @@ void ReleaseLock() {
   host.lockFd = -1;
 }
 
-FileErrorCode RemoveLockedFile() {
-  if (host.lockFile.empty()) return kOk;
+std::optional<Failure> RemoveLockedFile() {
+  if (host.lockFile.empty()) return {};
   // Deleted while still held: a run that opened the file just before cannot take it for stale.
-  FileErrorCode code = DeleteFile(host.lockFile);
+  std::optional<Failure> failed = DeleteFile(host.lockFile);
   ReleaseLock();
   host.lockFile.clear();
-  return code;
+  return failed;
 }
 
 }  // namespace skav::platform

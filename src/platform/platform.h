@@ -52,6 +52,11 @@ constexpr FileErrorCode kPathNotFound = 76;
 // Failure (Must, FailRun): the run ends with the failure line and exit status 1. A step whose
 // caller reports the failure and goes on returns std::optional<Failure>, empty when it worked.
 // (The run's two other ends, RunEnded and RunSignalled below, are no failures.)
+//
+// Every file operation of this layer returns the failure of its own operation on the DOS path
+// it was given, or none: opening, creating (a scratch or locked file: the path it was to go
+// beside), writing and closing (the file's path), deleting, renaming and copying (the source),
+// setting aside, reading, cutting. A caller whose line names the file otherwise builds its own.
 struct Failure {
   FileErrorCode code = kAccessError;
   std::string operation;
@@ -159,6 +164,13 @@ void Must(FileErrorCode code, std::string_view operation, std::string_view path)
 // Throws the failure, when there is one; returns otherwise.
 void Must(const std::optional<Failure>& failed);
 
+// The failure of `operation` on `path` with the host's `code`; none for kOk.
+std::optional<Failure> FailureOf(FileErrorCode code, std::string_view operation,
+                                 std::string_view path);
+
+// The code of a failure, kOk for none: for callers that tell one code from another.
+FileErrorCode CodeOf(const std::optional<Failure>& failed);
+
 // "SKAV: " and the failure's text, followed by " (host path /srv/bbs/BBS/IDX/RECEIVED.NOT)"
 // when the host path differs from the DOS text: "SKAV: Out of memory (7)".
 std::string FailureLine(const Failure& failure);
@@ -241,9 +253,10 @@ enum class LockProbe {
 // Creates the file only when no file of that name exists (in one step: kFileExists otherwise)
 // and locks it; the lock is held until ReleaseLock or the end of the process. Counts two
 // changes (made and locked under a scratch name, then given its name). On a file system that
-// refuses locks the file is still created and kOk returned, with no lock held. kFileExists too when another run took the new file over between its
-// creation and its lock (that run goes on, this one does not).
-FileErrorCode CreateLockedFile(std::string_view dosPath);
+// refuses locks the file is still created and no failure returned, with no lock held. 58 too when
+// another run took the new file over between its creation and its lock (that run goes on, this one
+// does not).
+std::optional<Failure> CreateLockedFile(std::string_view dosPath);
 
 // Looks whether a live run holds the file's lock; a stale file is taken over in one step: this
 // run then holds its lock, as if it had created it, and Stale is returned. Of two runs that find the same stale file, exactly one
@@ -253,9 +266,9 @@ LockProbe TakeOverStaleLock(std::string_view dosPath);
 
 // Deletes this run's locked file (DeleteFile, with its codes) and then releases the lock: the
 // file goes while still held, so that no run can take a file being deleted for stale. The lock is
-// released even when the delete fails (the file is then stale for the next run). kOk when this
-// run has no locked file.
-FileErrorCode RemoveLockedFile();
+// released even when the delete fails (the file is then stale for the next run). No failure when
+// this run has no locked file.
+std::optional<Failure> RemoveLockedFile();
 
 // Releases the lock without deleting the file (the file stays, stale).
 void ReleaseLock();
@@ -375,7 +388,7 @@ struct OwnerChange {
 // keeping CAP_LEASE alone when it had it (so that it still sees other users' writers). Not
 // root, or a directory of root's (or none at all): nothing changes. A refused change returns
 // its code, with `change.user` naming the owner.
-FileErrorCode BecomeOwnerOf(std::string_view dosDir, OwnerChange& change);
+std::optional<Failure> BecomeOwnerOf(std::string_view dosDir, OwnerChange& change);
 
 // ---------------------------------------------------------------------------------------------
 // Text files. Lines end at LF (a CR before it is dropped); a last line without line end counts;
@@ -400,25 +413,27 @@ struct TextFile {
 
 // Only a regular file is opened: a link at the end of the path is never followed, and a
 // directory, FIFO, socket or device is refused with 75 at once (never waited on).
-FileErrorCode OpenForReading(TextFile& file, std::string_view dosPath);
-FileErrorCode OpenForWriting(TextFile& file, std::string_view dosPath);    // created anew
-FileErrorCode OpenForAppending(TextFile& file, std::string_view dosPath);  // created when missing
+std::optional<Failure> OpenForReading(TextFile& file, std::string_view dosPath);
+std::optional<Failure> OpenForWriting(TextFile& file, std::string_view dosPath);  // created anew
+// Created when missing.
+std::optional<Failure> OpenForAppending(TextFile& file, std::string_view dosPath);
 
 // Creates a scratch file for writing beside `besideDosPath` (in its directory; in it, when it
 // ends in a separator): exclusively, never through an existing name or a link, under a name
 // that no other run uses and that DIR never lists. `scratchDosPath` receives its DOS path, for
-// ReplaceFile once it is written.
-FileErrorCode OpenScratchFile(TextFile& file, std::string_view besideDosPath,
-                              std::string& scratchDosPath);
+// ReplaceFile once it is written. A failure names `besideDosPath`.
+std::optional<Failure> OpenScratchFile(TextFile& file, std::string_view besideDosPath,
+                                       std::string& scratchDosPath);
 
 // The same, created empty and closed again (for writers that open it themselves).
-FileErrorCode CreateScratchFile(std::string_view besideDosPath, std::string& scratchDosPath);
+std::optional<Failure> CreateScratchFile(std::string_view besideDosPath,
+                                         std::string& scratchDosPath);
 
 // Renames the regular file `dosPath` to a scratch name of the run beside it (hidden, taken
 // exclusively), so that it is out of the way until a step that replaces it is done; the caller
 // then deletes it, or renames it back. `asideDosPath` receives its DOS path. A kill in between
 // leaves it to the next run's removal of leftovers.
-FileErrorCode SetAside(std::string_view dosPath, std::string& asideDosPath);
+std::optional<Failure> SetAside(std::string_view dosPath, std::string& asideDosPath);
 
 // Removes from DOS directory `dosDirectory` (empty: the current directory) the scratch files
 // of runs that are gone: a name of exactly the scratch pattern, a regular file of the run's
@@ -433,39 +448,39 @@ std::vector<std::string> RemoveGoneRunsScratch(std::string_view dosDirectory);
 bool ReadLine(TextFile& file, std::string& line);
 
 // Writes `text` and CR LF.
-FileErrorCode WriteLine(TextFile& file, std::string_view text);
+std::optional<Failure> WriteLine(TextFile& file, std::string_view text);
 
 // Hands the pending output of a file open for writing to the host now (a journal line that must
 // be in the file before the step it guards).
-FileErrorCode FlushFile(TextFile& file);
+std::optional<Failure> FlushFile(TextFile& file);
 
 // Flushes pending output and closes; closing a closed file does nothing. A failed write or
 // close is reported (a close interrupted by a signal is no error).
-FileErrorCode Close(TextFile& file);
+std::optional<Failure> Close(TextFile& file);
 
 bool IsOpen(const TextFile& file);
 
 // Deletes a regular file. A read-only file is refused with 75, as DOS refuses it; so is
 // anything that is no regular file (a directory, link, FIFO, socket or device).
-FileErrorCode DeleteFile(std::string_view dosPath);
+std::optional<Failure> DeleteFile(std::string_view dosPath);
 
 // Renames a regular file (anything else is refused with 75). Never replaces an existing file
 // (58); falls back to a copy and delete across file systems, keeping the file's time and
 // permission bits, the copy carrying the new name only once it is complete. The new name keeps
 // the source's host letter case when it names the same file name.
-FileErrorCode RenameFile(std::string_view from, std::string_view to);
+std::optional<Failure> RenameFile(std::string_view from, std::string_view to);
 
 // Renames a regular file over an older regular file of that name, which it replaces in one
 // step (an older copy in a safe directory, which must never go before the new one is there):
 // across file systems a whole copy replaces it and the source is then deleted, the copy taken
 // back when it cannot be. The older file must be a writable regular file other than the source
 // (else 75); where `to` names nothing, this is RenameFile.
-FileErrorCode RenameReplacing(std::string_view from, std::string_view to);
+std::optional<Failure> RenameReplacing(std::string_view from, std::string_view to);
 
 // Puts a finished regular file in the place of another in one step (atomic); for the
 // program's own files only (scratch copies, trimmed logs). A link in the place is replaced
 // itself.
-FileErrorCode ReplaceFile(std::string_view from, std::string_view to);
+std::optional<Failure> ReplaceFile(std::string_view from, std::string_view to);
 
 // Durability. A change reaches the disk, safe from a power cut, only once it is synced: a file's
 // bytes by a sync of the file, its name (created, renamed or deleted) by a sync of its
@@ -479,13 +494,13 @@ std::optional<Failure> SyncChanges();
 
 // Syncs the file system that holds DOS directory `dosDirectory` as a whole (a later run's step
 // that depends on what a killed run wrote there).
-FileErrorCode SyncDriveOf(std::string_view dosDirectory);
+std::optional<Failure> SyncDriveOf(std::string_view dosDirectory);
 
 // ReplaceFile made durable: everything the run changed so far, the finished file among it, is
 // synced before it takes the place (SyncChanges), and again after, so that a power cut leaves
 // either the old file or the whole new one, and never the new one without the changes made
 // before it (a note that guards it, a list written before it, the moves whose records it holds).
-FileErrorCode CommitFile(std::string_view from, std::string_view to);
+std::optional<Failure> CommitFile(std::string_view from, std::string_view to);
 
 // Copies regular file `from` to file `to` as COPY does: never through a link at either end,
 // keeping the modification time and permission bits (but a read-only source gives a copy that
@@ -499,11 +514,11 @@ FileErrorCode CommitFile(std::string_view from, std::string_view to);
 // made, not whatever `to` names afterwards: `dosPath` reaches it by the DOS name it has in its
 // directory (whatever alias or letter case `to` used, which there may be another file's), and
 // `file` is its status there. A copy that did not get the source whole (the source changed
-// while it was copied) is never put in place; with `made` the call then returns kOk and `file`
-// is Missing with the count of bytes received (without it, 75).
+// while it was copied) is never put in place; with `made` the call then returns no failure and
+// `file` is Missing with the count of bytes received (without it, 75).
 struct CopyMade;  // below, after FileInfo
-FileErrorCode CopyFile(std::string_view from, std::string_view to, bool replace = false,
-                       CopyMade* made = nullptr);
+std::optional<Failure> CopyFile(std::string_view from, std::string_view to, bool replace = false,
+                                CopyMade* made = nullptr);
 
 // Bulk line work for big text files (log culling): the line rules of ReadLine and WriteLine,
 // applied to raw chunks instead of one line at a time.
@@ -528,13 +543,14 @@ constexpr uint64_t kMapLimit = uint64_t(1) << 30;
 
 // Scans a text file once and counts its lines. Files bigger than `mapLimit` are read block by
 // block instead of being mapped.
-FileErrorCode ScanLines(std::string_view dosPath, LineScan& scan, uint64_t mapLimit = kMapLimit);
+std::optional<Failure> ScanLines(std::string_view dosPath, LineScan& scan,
+                                 uint64_t mapLimit = kMapLimit);
 
 // Creates `to` anew and writes to it the lines of the scanned file from line number `first` on
 // (counting from 0), each ended by CR LF: the same file that ReadLine and WriteLine would give
 // line by line. The file must not have changed since the scan. Text whose lines all end in
 // CR LF is copied in bulk; with SKAV_CRASH_AT set, every line is written on its own.
-FileErrorCode WriteLinesFrom(LineScan& scan, uint64_t first, std::string_view to);
+std::optional<Failure> WriteLinesFrom(LineScan& scan, uint64_t first, std::string_view to);
 
 // Lines `first` up to `end` (counting from 0) of a scanned file.
 struct LineRange {
@@ -544,15 +560,15 @@ struct LineRange {
 
 // Creates `to` anew and writes to it the parts of the scanned file, in order, as
 // WriteLinesFrom writes its lines.
-FileErrorCode WriteLineParts(LineScan& scan, const std::vector<LineRange>& parts,
-                             std::string_view to);
+std::optional<Failure> WriteLineParts(LineScan& scan, const std::vector<LineRange>& parts,
+                                      std::string_view to);
 
 // The numbers of the lines from `from` up to `to` of the scanned file whose text begins with
 // `prefix`, in order, the first `most` of them. A line longer than a block of the file (1 MB)
 // ends the search.
-FileErrorCode FindLinesStarting(const LineScan& scan, uint64_t from, uint64_t to,
-                                std::string_view prefix, std::vector<uint64_t>& found,
-                                size_t most = SIZE_MAX);
+std::optional<Failure> FindLinesStarting(const LineScan& scan, uint64_t from, uint64_t to,
+                                         std::string_view prefix, std::vector<uint64_t>& found,
+                                         size_t most = SIZE_MAX);
 
 // Line streams: a text file read once from the top through one buffer of fixed size, each line
 // handed out with its byte offsets, so that big files pass in constant memory and their lines
@@ -582,7 +598,7 @@ struct LineStream {
   std::string longHead;
 };
 
-FileErrorCode OpenLineStream(LineStream& stream, std::string_view dosPath);
+std::optional<Failure> OpenLineStream(LineStream& stream, std::string_view dosPath);
 
 // The next line; false at the end of the text or on a read error (then stream.file.error).
 // `line.text` stays valid until the next call.
@@ -596,13 +612,13 @@ struct LineCopy {
   uint64_t runEnd = 0;
 };
 
-FileErrorCode CopyLine(const LineStream& in, const StreamLine& line, TextFile& out,
-                       LineCopy& copy);
+std::optional<Failure> CopyLine(const LineStream& in, const StreamLine& line, TextFile& out,
+                                LineCopy& copy);
 // Bytes `from` to `to` of the stream's file, known to be whole lines ended by CR LF.
-FileErrorCode CopyLines(const LineStream& in, uint64_t from, uint64_t to, TextFile& out,
-                        LineCopy& copy);
+std::optional<Failure> CopyLines(const LineStream& in, uint64_t from, uint64_t to, TextFile& out,
+                                 LineCopy& copy);
 // Copies what is pending; `out` then holds every line given.
-FileErrorCode FinishLineCopy(const LineStream& in, TextFile& out, LineCopy& copy);
+std::optional<Failure> FinishLineCopy(const LineStream& in, TextFile& out, LineCopy& copy);
 
 // True when the path names something other than a directory: a regular file, or a link, FIFO,
 // socket or device, which the file operations then refuse (75), so that a caller reports it
@@ -634,11 +650,11 @@ inline bool SameFile(const FileInfo& a, const FileInfo& b) {
 
 // Cuts a regular file (never a link) back to its first `size` bytes; a shorter file stays as it
 // is. Needs no free space, so a file left half-written by a full disk can always be mended.
-FileErrorCode CutFile(std::string_view dosPath, uint64_t size);
+std::optional<Failure> CutFile(std::string_view dosPath, uint64_t size);
 
 // Takes the write permission of group and others from an open file, whatever the umask gave it:
 // for notes, which are followed only when nobody but their owner can have written them.
-FileErrorCode RefuseOthersWrite(const TextFile& file);
+std::optional<Failure> RefuseOthersWrite(const TextFile& file);
 
 // What the open file is (fstat of its descriptor): the very file read, whatever its name names
 // by now. Nothing (exists false) for a file not open.
@@ -664,7 +680,7 @@ uint32_t Crc32(std::string_view bytes, uint32_t crc = 0);
 
 // The CRC-32 of a regular file's bytes, read once in large blocks. A link, a directory, a FIFO
 // or a device is refused with 75 and never read.
-FileErrorCode FileCrc32(std::string_view dosPath, uint32_t& crc);
+std::optional<Failure> FileCrc32(std::string_view dosPath, uint32_t& crc);
 
 // ---------------------------------------------------------------------------------------------
 // Files still arriving. These look at a regular file only: they never follow a link, never open

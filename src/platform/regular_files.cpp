@@ -101,8 +101,10 @@ FileErrorCode CreateScratch(const std::string& hostDir, mode_t mode, int& fd,
   return kFileExists;
 }
 
-FileErrorCode OpenScratchFile(TextFile& file, std::string_view besideDosPath,
-                              std::string& scratchDosPath) {
+namespace {
+
+FileErrorCode OpenScratchFileCode(TextFile& file, std::string_view besideDosPath,
+                                  std::string& scratchDosPath) {
   Close(file);
   int fd = -1;
   if (FileErrorCode code = CreateScratchBeside(besideDosPath, fd, scratchDosPath)) return code;
@@ -110,13 +112,33 @@ FileErrorCode OpenScratchFile(TextFile& file, std::string_view besideDosPath,
   return kOk;
 }
 
-FileErrorCode CreateScratchFile(std::string_view besideDosPath, std::string& scratchDosPath) {
+}  // namespace
+
+std::optional<Failure> OpenScratchFile(TextFile& file, std::string_view besideDosPath,
+                                       std::string& scratchDosPath) {
+  FileErrorCode code = OpenScratchFileCode(file, besideDosPath, scratchDosPath);
+  return FailureOf(code, "creating", besideDosPath);
+}
+
+namespace {
+
+FileErrorCode CreateScratchFileCode(std::string_view besideDosPath, std::string& scratchDosPath) {
   int fd = -1;
   if (FileErrorCode code = CreateScratchBeside(besideDosPath, fd, scratchDosPath)) return code;
   return CloseDescriptor(fd);
 }
 
-FileErrorCode SetAside(std::string_view dosPath, std::string& asideDosPath) {
+}  // namespace
+
+std::optional<Failure> CreateScratchFile(std::string_view besideDosPath,
+                                         std::string& scratchDosPath) {
+  FileErrorCode code = CreateScratchFileCode(besideDosPath, scratchDosPath);
+  return FailureOf(code, "creating", besideDosPath);
+}
+
+namespace {
+
+FileErrorCode SetAsideCode(std::string_view dosPath, std::string& asideDosPath) {
   HostPath p = ResolvePath(dosPath);
   if (p.error != kOk) return p.error;
   struct stat st;
@@ -134,6 +156,13 @@ FileErrorCode SetAside(std::string_view dosPath, std::string& asideDosPath) {
   }
   asideDosPath = DosDirectoryPart(dosPath) + HostName(scratch);
   return kOk;
+}
+
+}  // namespace
+
+std::optional<Failure> SetAside(std::string_view dosPath, std::string& asideDosPath) {
+  FileErrorCode code = SetAsideCode(dosPath, asideDosPath);
+  return FailureOf(code, "setting aside", dosPath);
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to) {

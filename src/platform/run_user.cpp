@@ -57,7 +57,9 @@ uid_t EffectiveUser() {
   return user.uid;
 }
 
-FileErrorCode BecomeOwnerOf(std::string_view dosDir, OwnerChange& change) {
+namespace {
+
+FileErrorCode BecomeOwnerOfCode(std::string_view dosDir, OwnerChange& change) {
   change = OwnerChange{};
   Known() = {};
   if (EffectiveUser() != 0) return kOk;
@@ -82,6 +84,13 @@ FileErrorCode BecomeOwnerOf(std::string_view dosDir, OwnerChange& change) {
   }
   change.changed = true;
   return kOk;
+}
+
+}  // namespace
+
+std::optional<Failure> BecomeOwnerOf(std::string_view dosDir, OwnerChange& change) {
+  FileErrorCode code = BecomeOwnerOfCode(dosDir, change);
+  return FailureOf(code, "taking the owner of", dosDir);
 }
 
 }  // namespace skav::platform

@@ -113,15 +113,20 @@ FileErrorCode FlushRun(const LineStream& in, TextFile& out, LineCopy& copy) {
   return code;
 }
 
-}  // namespace
-
-FileErrorCode OpenLineStream(LineStream& stream, std::string_view dosPath) {
+FileErrorCode OpenLineStreamCode(LineStream& stream, std::string_view dosPath) {
   stream.begin = stream.filled = 0;
   stream.offset = 0;
   stream.atEnd = stream.cut = false;
-  if (FileErrorCode code = OpenForReading(stream.file, dosPath)) return code;
+  if (FileErrorCode code = CodeOf(OpenForReading(stream.file, dosPath))) return code;
   stream.buffer.resize(kStreamBuffer);
   return kOk;
+}
+
+}  // namespace
+
+std::optional<Failure> OpenLineStream(LineStream& stream, std::string_view dosPath) {
+  FileErrorCode code = OpenLineStreamCode(stream, dosPath);
+  return FailureOf(code, "opening", dosPath);
 }
 
 bool NextLine(LineStream& s, StreamLine& line) {
@@ -157,19 +162,31 @@ bool NextLine(LineStream& s, StreamLine& line) {
   }
 }
 
-FileErrorCode CopyLine(const LineStream& in, const StreamLine& line, TextFile& out,
-                       LineCopy& copy) {
+namespace {
+
+FileErrorCode CopyLineCode(const LineStream& in, const StreamLine& line, TextFile& out,
+                           LineCopy& copy) {
   if (out.mode != TextFile::Mode::Write) return kBadFileName;
-  if (line.crLf) return CopyLines(in, line.start, line.next, out, copy);
+  if (line.crLf) return CodeOf(CopyLines(in, line.start, line.next, out, copy));
   if (FileErrorCode code = FlushRun(in, out, copy)) return code;
-  if (line.whole) return WriteLine(out, line.text);
+  if (line.whole) return CodeOf(WriteLine(out, line.text));
   // A line too long for the buffer: its text from the file, then the line end.
   FileErrorCode code = AppendBytes(in, line.start, line.end, out);
-  return code != kOk ? code : WriteLine(out, {});
+  return code != kOk ? code : CodeOf(WriteLine(out, {}));
 }
 
-FileErrorCode CopyLines(const LineStream& in, uint64_t from, uint64_t to, TextFile& out,
-                        LineCopy& copy) {
+}  // namespace
+
+std::optional<Failure> CopyLine(const LineStream& in, const StreamLine& line, TextFile& out,
+                                LineCopy& copy) {
+  FileErrorCode code = CopyLineCode(in, line, out, copy);
+  return FailureOf(code, "writing", out.path);
+}
+
+namespace {
+
+FileErrorCode CopyLinesCode(const LineStream& in, uint64_t from, uint64_t to, TextFile& out,
+                            LineCopy& copy) {
   if (out.mode != TextFile::Mode::Write) return kBadFileName;
   if (from != copy.runEnd || copy.runEnd == copy.runStart) {
     if (FileErrorCode code = FlushRun(in, out, copy)) return code;
@@ -181,9 +198,26 @@ FileErrorCode CopyLines(const LineStream& in, uint64_t from, uint64_t to, TextFi
   return kOk;
 }
 
-FileErrorCode FinishLineCopy(const LineStream& in, TextFile& out, LineCopy& copy) {
+}  // namespace
+
+std::optional<Failure> CopyLines(const LineStream& in, uint64_t from, uint64_t to, TextFile& out,
+                                 LineCopy& copy) {
+  FileErrorCode code = CopyLinesCode(in, from, to, out, copy);
+  return FailureOf(code, "writing", out.path);
+}
+
+namespace {
+
+FileErrorCode FinishLineCopyCode(const LineStream& in, TextFile& out, LineCopy& copy) {
   if (out.mode != TextFile::Mode::Write) return kBadFileName;
   return FlushRun(in, out, copy);
+}
+
+}  // namespace
+
+std::optional<Failure> FinishLineCopy(const LineStream& in, TextFile& out, LineCopy& copy) {
+  FileErrorCode code = FinishLineCopyCode(in, out, copy);
+  return FailureOf(code, "writing", out.path);
 }
 
 }  // namespace skav::platform

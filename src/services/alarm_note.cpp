@@ -47,8 +47,8 @@ std::string AlarmNoteFault(const std::vector<std::string>& note, const RunPlaces
 void FinishDiversion(const FileIdentity& noted, const std::string& source,
                      const std::string& copy) {
   if (!IsSameFile(noted, platform::GetFileInfo(source)) || !SameBytes(source, copy)) return;
-  platform::FileErrorCode code = platform::DeleteFile(source);
-  if (code != platform::kOk) ReportAlarmFailure({code, "deleting", source});
+  if (std::optional<platform::Failure> failed = platform::DeleteFile(source))
+    ReportAlarmFailure(*failed);
 }
 
 bool AlarmAlreadyLast(std::string_view indexDir, const std::string& line) {
@@ -71,10 +71,11 @@ void NoteSafeAlarm(std::string_view indexDir, std::string_view fileName, const s
 
 void EndSafeAlarmNote(std::string_view indexDir) {
   const std::string path = AlarmNotePath(indexDir);
-  platform::FileErrorCode code = platform::DeleteFile(path);
+  std::optional<platform::Failure> failed = platform::DeleteFile(path);
   // Where the note could not be written, there is none to remove.
-  if (code != platform::kOk && code != platform::kFileNotFound && code != platform::kPathNotFound)
-    ReportAlarmFailure({code, "deleting", path});
+  platform::FileErrorCode code = platform::CodeOf(failed);
+  if (failed && code != platform::kFileNotFound && code != platform::kPathNotFound)
+    ReportAlarmFailure(*failed);
 }
 
 void CompleteNotedAlarm(const RunPlaces& places) {

@@ -20,15 +20,15 @@ bool OverSize(const platform::LineScan& scan, uint64_t size) { return scan.lines
 // Creates a missing log empty, then counts its lines.
 void ScanLog(std::string_view logPath, platform::LineScan& scan) {
   MakeSureExists(logPath);
-  Must(platform::ScanLines(logPath, scan), "reading", logPath);
+  Must(platform::ScanLines(logPath, scan));
 }
 
 // Writes the newest `size` lines to the backup and puts the backup in the log's place.
 void TrimLog(std::string_view logPath, platform::LineScan& scan, uint64_t size) {
   std::string backup = BackupPath(logPath);
   uint64_t drop = scan.lines - size;
-  Must(platform::WriteLinesFrom(scan, drop, backup), "writing", backup);
-  Must(platform::CommitFile(backup, logPath), "renaming", backup);
+  Must(platform::WriteLinesFrom(scan, drop, backup));
+  Must(platform::CommitFile(backup, logPath));
 }
 
 // A run's lines in the system log begin with its header: this line and four more.
@@ -38,14 +38,12 @@ constexpr uint64_t kRunHeaderLines = 5;
 // The parts of the system log that its culling keeps, in whole runs: from the first run header
 // among its newest `size` lines on. When the newest run alone is longer than that, its header
 // and its newest lines; a log without any header keeps its newest lines.
-std::vector<platform::LineRange> KeptRuns(const platform::LineScan& scan, std::string_view path,
-                                          uint64_t size) {
+std::vector<platform::LineRange> KeptRuns(const platform::LineScan& scan, uint64_t size) {
   uint64_t drop = scan.lines - size;
   std::vector<uint64_t> headers;
-  Must(platform::FindLinesStarting(scan, drop, scan.lines, kRunHeader, headers, 1), "reading",
-       path);
+  Must(platform::FindLinesStarting(scan, drop, scan.lines, kRunHeader, headers, 1));
   if (!headers.empty()) return {{headers[0], scan.lines}};
-  Must(platform::FindLinesStarting(scan, 0, drop, kRunHeader, headers), "reading", path);
+  Must(platform::FindLinesStarting(scan, 0, drop, kRunHeader, headers));
   if (headers.empty()) return {{drop, scan.lines}};
   uint64_t header = headers.back();
   uint64_t head = std::min(kRunHeaderLines, size / 2);  // room for the end too
@@ -55,8 +53,8 @@ std::vector<platform::LineRange> KeptRuns(const platform::LineScan& scan, std::s
 
 void TrimSystemLog(std::string_view logPath, platform::LineScan& scan, uint64_t size) {
   std::string backup = BackupPath(logPath);
-  Must(platform::WriteLineParts(scan, KeptRuns(scan, logPath, size), backup), "writing", backup);
-  Must(platform::CommitFile(backup, logPath), "renaming", backup);
+  Must(platform::WriteLineParts(scan, KeptRuns(scan, size), backup));
+  Must(platform::CommitFile(backup, logPath));
 }
 
 void ShowCulling(std::string_view logPath) {

@@ -9,19 +9,19 @@ using platform::Must;
 
 void MakeSureExists(std::string_view path) {
   platform::TextFile file;
-  Must(platform::OpenForAppending(file, path), "opening", path);
-  Must(platform::Close(file), "closing", path);
+  Must(platform::OpenForAppending(file, path));
+  Must(platform::Close(file));
 }
 
 void DeleteMaybeMissing(std::string_view path) {
   MakeSureExists(path);
-  Must(platform::DeleteFile(path), "deleting", path);
+  Must(platform::DeleteFile(path));
 }
 
 std::vector<std::string> ReadTextLines(std::string_view path) {
   std::vector<std::string> lines;
   platform::TextFile file;
-  Must(platform::OpenForReading(file, path), "opening", path);
+  Must(platform::OpenForReading(file, path));
   std::string line;
   while (platform::ReadLine(file, line)) lines.push_back(line);
   Must(file.error, "reading", path);

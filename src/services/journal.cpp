@@ -14,22 +14,23 @@ constexpr std::string_view kEntryEnd = "END";
 // The journal under a scratch name first (exclusive, its owner's alone); it is given its name
 // with its first entry (NameJournal), so that it is never seen empty.
 std::optional<platform::Failure> CreateJournal(Journal& journal, std::string& scratch) {
-  if (platform::FileErrorCode code = platform::OpenScratchFile(journal.file, journal.path, scratch))
-    return platform::Failure{code, "creating a scratch file for", journal.path};
-  if (platform::FileErrorCode code = platform::RefuseOthersWrite(journal.file)) {
+  if (std::optional<platform::Failure> failed =
+          platform::OpenScratchFile(journal.file, journal.path, scratch))
+    return platform::Failure{failed->code, "creating a scratch file for", journal.path};
+  if (std::optional<platform::Failure> failed = platform::RefuseOthersWrite(journal.file)) {
     platform::Close(journal.file);
     platform::DeleteFile(scratch);
-    return platform::Failure{code, "creating", journal.path};
+    return platform::Failure{failed->code, "creating", journal.path};
   }
   return std::nullopt;
 }
 
 // A rename that never replaces: a journal already there stays untouched.
 std::optional<platform::Failure> NameJournal(Journal& journal, const std::string& scratch) {
-  if (platform::FileErrorCode code = platform::RenameFile(scratch, journal.path)) {
+  if (std::optional<platform::Failure> failed = platform::RenameFile(scratch, journal.path)) {
     platform::Close(journal.file);
     platform::DeleteFile(scratch);
-    return platform::Failure{code, "creating", journal.path};
+    return platform::Failure{failed->code, "creating", journal.path};
   }
   journal.created = true;
   return std::nullopt;
@@ -50,12 +51,12 @@ std::optional<platform::Failure> AppendJournalEntry(Journal& journal,
   std::string scratch;
   if (!journal.created)
     if (auto failed = CreateJournal(journal, scratch)) return failed;
-  platform::FileErrorCode code =
-      platform::WriteLine(journal.file, std::string(kEntryHeader) + std::to_string(lines.size()));
+  platform::FileErrorCode code = platform::CodeOf(
+      platform::WriteLine(journal.file, std::string(kEntryHeader) + std::to_string(lines.size())));
   for (size_t k = 0; code == platform::kOk && k < lines.size(); ++k)
-    code = platform::WriteLine(journal.file, lines[k]);
-  if (code == platform::kOk) code = platform::WriteLine(journal.file, kEntryEnd);
-  if (code == platform::kOk) code = platform::FlushFile(journal.file);
+    code = platform::CodeOf(platform::WriteLine(journal.file, lines[k]));
+  if (code == platform::kOk) code = platform::CodeOf(platform::WriteLine(journal.file, kEntryEnd));
+  if (code == platform::kOk) code = platform::CodeOf(platform::FlushFile(journal.file));
   if (code != platform::kOk) {
     if (!journal.created) {
       platform::Close(journal.file);
@@ -71,7 +72,7 @@ std::optional<platform::Failure> ClearJournal(Journal& journal) {
   if (!journal.created) return std::nullopt;
   journal.created = false;
   platform::Close(journal.file);
-  platform::FileErrorCode code = platform::DeleteFile(journal.path);
+  platform::FileErrorCode code = platform::CodeOf(platform::DeleteFile(journal.path));
   if (code != platform::kOk && code != platform::kFileNotFound)
     return platform::Failure{code, "deleting", journal.path};
   return std::nullopt;

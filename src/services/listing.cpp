@@ -17,7 +17,7 @@ namespace {
 using platform::Must;
 
 void DeleteIfPresent(const std::string& path) {
-  if (platform::FileExists(path)) Must(platform::DeleteFile(path), "deleting", path);
+  if (platform::FileExists(path)) Must(platform::DeleteFile(path));
 }
 
 // Every DIR line that is a file line of the layout in force, as its listing line, upper-cased
@@ -25,7 +25,7 @@ void DeleteIfPresent(const std::string& path) {
 std::vector<std::string> ConvertDirOutput(const std::string& from, std::string_view layout) {
   std::vector<std::string> lines;
   platform::TextFile in;
-  Must(platform::OpenForReading(in, from), "opening", from);
+  Must(platform::OpenForReading(in, from));
   std::string line;
   while (platform::ReadLine(in, line)) {
     std::optional<std::string> listingLine = ListingLineFor(line, layout);
@@ -42,9 +42,9 @@ std::vector<std::string> ConvertDirOutput(const std::string& from, std::string_v
 void WriteListing(const std::vector<std::string>& listing, const std::string& path) {
   DeleteIfPresent(path);
   platform::TextFile out;
-  Must(platform::OpenForWriting(out, path), "opening", path);
-  for (const std::string& line : listing) Must(platform::WriteLine(out, line), "writing", path);
-  Must(platform::Close(out), "closing", path);
+  Must(platform::OpenForWriting(out, path));
+  for (const std::string& line : listing) Must(platform::WriteLine(out, line));
+  Must(platform::Close(out));
 }
 
 }  // namespace
@@ -70,9 +70,9 @@ std::vector<std::string> BuildDirListing(std::string_view layout, std::string_vi
   const std::string listing = ListingPath(indexDir);
   const std::string scratch = std::string(indexDir) + kListingScratchName;
   DeleteIfPresent(scratch);
-  Must(platform::RenameFile(listing, scratch), "renaming", listing);
+  Must(platform::RenameFile(listing, scratch));
   std::vector<std::string> lines = ConvertDirOutput(scratch, layout);
-  Must(platform::DeleteFile(scratch), "deleting", scratch);
+  Must(platform::DeleteFile(scratch));
   ShellSortListing(lines);
   long long left = std::max(0LL, static_cast<long long>(lines.size()) - kListingSlots);
   if (leftForLater) *leftForLater = left;

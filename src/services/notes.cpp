@@ -24,12 +24,13 @@ std::optional<platform::Failure> WriteLinesAs(const std::string& path,
                                              const std::vector<std::string>& lines, bool replace,
                                              bool note) {
   std::string scratch;
-  if (std::optional<platform::Failure> failed = WriteScratchLines(path, lines, scratch, note)) return failed;
-  platform::FileErrorCode code =
+  if (std::optional<platform::Failure> failed = WriteScratchLines(path, lines, scratch, note))
+    return failed;
+  std::optional<platform::Failure> failed =
       replace ? platform::ReplaceFile(scratch, path) : platform::RenameFile(scratch, path);
-  if (code != platform::kOk) {
+  if (failed) {
     platform::DeleteFile(scratch);
-    return platform::Failure{code, "renaming", path};
+    return platform::Failure{failed->code, "renaming", path};
   }
   return {};
 }
@@ -63,23 +64,25 @@ std::optional<platform::Failure> WriteScratchLines(const std::string& path,
                                                    const std::vector<std::string>& lines,
                                                    std::string& scratch, bool note) {
   platform::TextFile out;
-  if (platform::FileErrorCode code = platform::OpenScratchFile(out, path, scratch))
-    return platform::Failure{code, "creating a scratch file for", path};
-  if (platform::FileErrorCode code = note ? platform::RefuseOthersWrite(out) : platform::kOk) {
+  // Each failure names the file the lines are for, not its scratch file.
+  if (std::optional<platform::Failure> failed = platform::OpenScratchFile(out, path, scratch))
+    return platform::Failure{failed->code, "creating a scratch file for", path};
+  if (std::optional<platform::Failure> failed =
+          note ? platform::RefuseOthersWrite(out) : std::nullopt) {
     platform::Close(out);
     platform::DeleteFile(scratch);
-    return platform::Failure{code, "creating a scratch file for", path};
+    return platform::Failure{failed->code, "creating a scratch file for", path};
   }
   for (const std::string& line : lines) {
-    if (platform::FileErrorCode code = platform::WriteLine(out, line)) {
+    if (std::optional<platform::Failure> failed = platform::WriteLine(out, line)) {
       platform::Close(out);
       platform::DeleteFile(scratch);
-      return platform::Failure{code, "writing", path};
+      return platform::Failure{failed->code, "writing", path};
     }
   }
-  if (platform::FileErrorCode code = platform::Close(out)) {
+  if (std::optional<platform::Failure> failed = platform::Close(out)) {
     platform::DeleteFile(scratch);
-    return platform::Failure{code, "closing", path};
+    return platform::Failure{failed->code, "closing", path};
   }
   return {};
 }
@@ -95,8 +98,8 @@ std::optional<platform::Failure> WriteNote(const std::string& path,
 
 std::optional<platform::Failure> WriteNextNote(const std::string& path,
                                                const std::vector<std::string>& lines) {
-  platform::FileErrorCode code = platform::DeleteFile(path);
-  if (code != platform::kOk && code != platform::kFileNotFound) return platform::Failure{code, "deleting", path};
+  std::optional<platform::Failure> deleted = platform::DeleteFile(path);
+  if (platform::CodeOf(deleted) != platform::kFileNotFound && deleted) return deleted;
   return WriteLinesAs(path, lines, false, true);
 }
 
@@ -108,7 +111,7 @@ std::optional<platform::Failure> PutLinesInPlace(const std::string& path,
 Note ReadNote(const std::string& path, bool mustRead) {
   Note note;
   platform::TextFile in;
-  platform::FileErrorCode code = platform::OpenForReading(in, path);
+  platform::FileErrorCode code = platform::CodeOf(platform::OpenForReading(in, path));
   if (code == platform::kFileNotFound) return note;
   if (mustRead) platform::Must(code, "opening", path);
   std::string line;
@@ -135,8 +138,8 @@ Note ReadNote(const std::string& path, bool mustRead) {
 }
 
 void DeleteNote(const std::string& path) {
-  platform::FileErrorCode code = platform::DeleteFile(path);
-  if (code != platform::kFileNotFound) platform::Must(code, "deleting", path);
+  std::optional<platform::Failure> deleted = platform::DeleteFile(path);
+  if (platform::CodeOf(deleted) != platform::kFileNotFound) platform::Must(deleted);
 }
 
 void ReportIgnoredNote(std::string_view path, std::string_view reason) {
@@ -202,8 +205,7 @@ bool LooksLikeCopy(const FileIdentity& identity, const platform::FileInfo& info)
 bool SameBytes(const std::string& a, const std::string& b) {
   uint32_t crcA = 0;
   uint32_t crcB = 0;
-  return platform::FileCrc32(a, crcA) == platform::kOk &&
-         platform::FileCrc32(b, crcB) == platform::kOk && crcA == crcB;
+  return !platform::FileCrc32(a, crcA) && !platform::FileCrc32(b, crcB) && crcA == crcB;
 }
 
 bool HoldsNotedFile(const FileIdentity& noted, const std::string& source,

@@ -16,13 +16,11 @@ namespace {
 // The failed step, if any.
 std::optional<platform::Failure> AppendAlarmLine(const std::string& path, const std::string& line) {
   platform::TextFile file;
-  if (platform::FileErrorCode code = platform::OpenForAppending(file, path))
-    return platform::Failure{code, "opening", path};
-  platform::FileErrorCode written = platform::WriteLine(file, line);
-  platform::FileErrorCode closed = platform::Close(file);
-  if (written != platform::kOk) return platform::Failure{written, "writing", path};
-  if (closed != platform::kOk) return platform::Failure{closed, "closing", path};
-  return {};
+  if (std::optional<platform::Failure> failed = platform::OpenForAppending(file, path))
+    return failed;
+  std::optional<platform::Failure> written = platform::WriteLine(file, line);
+  std::optional<platform::Failure> closed = platform::Close(file);
+  return written ? written : closed;
 }
 
 }  // namespace
@@ -60,7 +58,7 @@ bool HoldsAnotherFile(const Destination& destination) {
 CopyOutcome CopyChecked(const std::string& from, const std::string& to, bool replace) {
   CopyOutcome outcome;
   platform::CopyMade made;
-  outcome.code = platform::CopyFile(from, to, replace, &made);
+  outcome.failed = platform::CopyFile(from, to, replace, &made);
   outcome.source = made.source;
   outcome.copy = made.file;
   outcome.copyPath = made.dosPath;
@@ -68,7 +66,7 @@ CopyOutcome CopyChecked(const std::string& from, const std::string& to, bool rep
 }
 
 std::string CopyFailure(const CopyOutcome& outcome) {
-  if (outcome.code != platform::kOk) return platform::ErrorText(outcome.code);
+  if (outcome.failed) return platform::ErrorText(outcome.failed->code);
   const platform::FileInfo& copy = outcome.copy;
   if (copy.kind == platform::FileKind::Regular && copy.size == outcome.source.size) return "";
   // A copy not put in place still tells how much it received.
@@ -82,15 +80,16 @@ std::string TakeBackCopy(const CopyOutcome& outcome) {
   platform::FileInfo there = platform::GetFileInfo(outcome.copyPath);
   // Whatever took its place meanwhile is not the copy.
   if (!platform::SameFile(there, outcome.copy)) return "";
-  platform::FileErrorCode code = platform::DeleteFile(outcome.copyPath);
-  if (code == platform::kOk) return "";
-  return "; the copy stays too: " + platform::ErrorText(code) + " deleting " + outcome.copyPath;
+  std::optional<platform::Failure> failed = platform::DeleteFile(outcome.copyPath);
+  if (!failed) return "";
+  return "; the copy stays too: " + platform::FailureText(*failed);
 }
 
-platform::FileErrorCode SourceDeleteRefused(const std::string& source) {
+std::optional<platform::Failure> SourceDeleteRefused(const std::string& source) {
   platform::FileInfo info = platform::GetFileInfo(source);
-  return info.kind == platform::FileKind::Regular && info.readOnly ? platform::kAccessError
-                                                                    : platform::kOk;
+  if (info.kind == platform::FileKind::Regular && info.readOnly)
+    return platform::Failure{platform::kAccessError, "deleting", source};
+  return {};
 }
 
 std::optional<PlacingFailure> CopyIntoPlace(const std::string& from, const std::string& to,
@@ -104,7 +103,7 @@ std::optional<PlacingFailure> CopyIntoPlace(const std::string& from, const std::
 }
 
 std::optional<PlacingFailure> DeleteCopiedSource(const std::string& from, const CopyOutcome& made) {
-  platform::FileErrorCode code = platform::DeleteFile(from);
+  platform::FileErrorCode code = platform::CodeOf(platform::DeleteFile(from));
   if (code == platform::kOk) return std::nullopt;
   return PlacingFailure{false, platform::ErrorText(code), TakeBackCopy(made)};
 }
@@ -123,14 +122,15 @@ std::optional<platform::Failure> ClearSafeName(const Destination& older, bool ol
   if (HoldsAnotherFile(older)) return std::nullopt;
   if (openFirst) {
     platform::TextFile file;
-    if (platform::FileErrorCode code = platform::OpenForAppending(file, older.path))
-      return platform::Failure{code, "opening", older.shown};
-    if (platform::FileErrorCode code = platform::Close(file))
-      return platform::Failure{code, "closing", older.shown};
+    // Each failure names the file as lines name it.
+    if (std::optional<platform::Failure> failed = platform::OpenForAppending(file, older.path))
+      return platform::Failure{failed->code, "opening", older.shown};
+    if (std::optional<platform::Failure> failed = platform::Close(file))
+      return platform::Failure{failed->code, "closing", older.shown};
   }
   if (olderCopy) return std::nullopt;
-  if (platform::FileErrorCode code = platform::DeleteFile(older.path))
-    return platform::Failure{code, "deleting", older.shown};
+  if (std::optional<platform::Failure> failed = platform::DeleteFile(older.path))
+    return platform::Failure{failed->code, "deleting", older.shown};
   return std::nullopt;
 }
 

@@ -47,10 +47,10 @@ Destination DestinationOf(const std::string& directory, const std::string& sourc
 // that only shares a DOS name with it, which is never replaced or cleared.
 bool HoldsAnotherFile(const Destination& destination);
 
-// What a copy found: the copy's code, the source as the copy opened it, and the copy it made,
+// What a copy found: its failure, the source as the copy opened it, and the copy it made,
 // looked at under the name it was made with (`copyPath`, empty when none was put in place).
 struct CopyOutcome {
-  platform::FileErrorCode code = platform::kOk;
+  std::optional<platform::Failure> failed;
   platform::FileInfo source;
   platform::FileInfo copy;
   std::string copyPath;
@@ -71,8 +71,8 @@ std::string CopyFailure(const CopyOutcome& outcome);
 std::string TakeBackCopy(const CopyOutcome& outcome);
 
 // The refusal that deleting `source` after its copy would meet for certain, told before
-// anything is copied: 75 for a read-only file, which is never deleted; else kOk.
-platform::FileErrorCode SourceDeleteRefused(const std::string& source);
+// anything is copied: 75 for a read-only file, which is never deleted; else none.
+std::optional<platform::Failure> SourceDeleteRefused(const std::string& source);
 
 // Why a file copied into place is not placed: its copy did not arrive, or its source could not
 // be deleted after it.

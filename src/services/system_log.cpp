@@ -8,7 +8,7 @@
 namespace skav {
 
 void WriteSystemLog(std::string_view line) {
-  platform::Must(platform::WriteLine(ctx.systemLog, line), "writing", ctx.systemLog.path);
+  platform::Must(platform::WriteLine(ctx.systemLog, line));
 }
 
 std::string OpLine(std::string_view op, std::string_view text) {

@@ -51,7 +51,7 @@ class RunFrameTest : public test::RunStateTest {
   // The shutdown of a run whose header ran.
   int ShutdownStatus() {
     ComputeToday();
-    EXPECT_EQ(platform::OpenForAppending(ctx.systemLog, Settings().SystemLogPath), platform::kOk);
+    EXPECT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, Settings().SystemLogPath)), platform::kOk);
     platform::ClearScreen();
     return StatusOf([] { platform::EndRun(Shutdown()); });
   }
@@ -205,7 +205,7 @@ TEST_F(RunFrameTest, ResetEmptiesTheRunState) {
   test::Settings().HOLD_DIR = "X\\";
   test::Checks().CheckFailures = 3;
   ComputeToday();
-  ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "LOGS\\SKAV.LOG"), platform::kOk);
+  ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "LOGS\\SKAV.LOG")), platform::kOk);
   test::FreshRun();
   EXPECT_EQ(test::Settings().HOLD_DIR, "");
   EXPECT_EQ(test::Switches().text, "");

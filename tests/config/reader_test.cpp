@@ -23,8 +23,8 @@ class ReaderTest : public test::RunStateTest {
     test::Settings().DirLayout = "M62";
     WriteFile(Path("T.CFG"), content);
     platform::TextFile file;
-    ASSERT_EQ(platform::OpenForReading(file, "T.CFG"), platform::kOk);
-    ASSERT_EQ(ReadSettings(file), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForReading(file, "T.CFG")), platform::kOk);
+    ASSERT_EQ(CodeOf(ReadSettings(file)), platform::kOk);
   }
 };
 
@@ -199,9 +199,9 @@ TEST_F(ReaderTest, LinesThatSetNothing) {
   WriteFile(Path("T.CFG"),
             "; mine\r\nHOLD_DIR=C:\\H\r\n\r\n  SATELLITE_IN=C:\\IN  \r\nREC ALL\r\n");
   platform::TextFile file;
-  ASSERT_EQ(platform::OpenForReading(file, "T.CFG"), platform::kOk);
+  ASSERT_EQ(platform::CodeOf(platform::OpenForReading(file, "T.CFG")), platform::kOk);
   std::vector<IdleLine> idle;
-  ASSERT_EQ(ReadSettings(file, &idle), platform::kOk);
+  ASSERT_EQ(CodeOf(ReadSettings(file, &idle)), platform::kOk);
   ASSERT_EQ(idle.size(), 2u);
   EXPECT_EQ(idle[0].number, 4);
   EXPECT_EQ(idle[0].text, "SATELLITE_IN=C:\\IN");

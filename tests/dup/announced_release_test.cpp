@@ -57,7 +57,7 @@ TEST_F(AnnouncedReleaseTest, OnlyANamedFileOfTheRightSizeAndCrcWhoseNameAMaskMat
     SCOPED_TRACE(c.what);
     platform::Close(ctx.systemLog);
     test::WriteFile(Path("SKAV.LOG"), "");
-    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
     std::remove(Path("IN/A.TIC").c_str());
     std::remove(Path("HOLD/A.TIC").c_str());
     test::WriteFile(Path(std::string(c.directory) + "/A.TIC"), c.tic);

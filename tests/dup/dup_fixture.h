@@ -30,7 +30,7 @@ class DupTest : public RunStateTest {
     test::Settings().SAFE_DIR = "C:\\SAFE\\";
     test::Settings().INDEX_DIR = "C:\\IDX\\";
     test::Settings().IndexFile = "C:\\IDX\\SKAV.IDX";
-    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
   }
 
   // The DUP run's state afresh, as RunDup starts each run.

@@ -58,7 +58,7 @@ class DupInMemoryTest : public ::testing::Test {
     test::Settings().SAFE_DIR = "C:\\SAFE\\";
     test::Settings().INDEX_DIR = "C:\\IDX\\";
     test::Settings().IndexFile = "C:\\IDX\\SKAV.IDX";
-    EXPECT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    EXPECT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
     test::MemoryFile("/c/IDX/SKAV.IDX", kDupeRecord + "\r\n");
     test::MemoryFile("/c/IN/DUPE.ZIP", "duplicate", LocalTime(1994, 2, 11, 9, 0));
     for (int i = 0; i < fresh; ++i)

@@ -22,7 +22,7 @@ class RotationNoteTest : public test::RunStateTest {
     test::MakeDirs(Path("IDX"));
     test::Settings().INDEX_DIR = "C:\\IDX\\";
     test::Settings().UploadLogPath = "C:\\IDX\\UPLDMSTR.LOG";
-    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
   }
   void Write(const std::string& name, const Lines& lines) {
     std::string text;

@@ -28,7 +28,7 @@ class UploadTest : public test::RunStateTest {
     test::Settings().INDEX_DIR = "C:\\IDX\\";
     test::Settings().UploadLogPath = "C:\\LOGS\\UPLDMSTR.LOG";
     test::Settings().UPLD_FILE = "C:\\UPLOADS.LST";
-    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\LOGS\\SKAV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\LOGS\\SKAV.LOG")), platform::kOk);
   }
 
   void WriteList(const std::string& content, const std::string& when = "02-10-1994 13:45") {
@@ -45,7 +45,7 @@ class UploadTest : public test::RunStateTest {
   std::vector<std::string> SystemLogLines() {
     platform::Close(ctx.systemLog);
     std::vector<std::string> lines = test::Lines(test::ReadFile(Path("LOGS/SKAV.LOG")));
-    EXPECT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\LOGS\\SKAV.LOG"), platform::kOk);
+    EXPECT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\LOGS\\SKAV.LOG")), platform::kOk);
     return lines;
   }
 

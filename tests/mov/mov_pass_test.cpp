@@ -161,7 +161,7 @@ class MovInMemoryTest : public ::testing::Test {
     test::Settings().INDEX_DIR = "C:\\IDX\\";
     test::Settings().MovLogPath = "C:\\SMOV.LOG";
     test::Switches() = ParseCommandLine("MOV -F*.ZIP");
-    EXPECT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    EXPECT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
     for (int i = 0; i < files; ++i)
       test::MemoryFile("/c/HOLD/F" + std::to_string(i) + ".ZIP", "x" + std::to_string(i));
     if (prepare) prepare();

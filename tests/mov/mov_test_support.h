@@ -29,9 +29,9 @@ class MovTest : public RunStateTest {
     test::Settings().SAFE_DIR = "C:\\SAFE\\";
     test::Settings().INDEX_DIR = "C:\\IDX\\";
     test::Settings().MovLogPath = "C:\\SMOV.LOG";
-    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
     pass = std::make_unique<MovRun>();
-    ASSERT_EQ(platform::OpenForAppending(pass->movLog, "C:\\SMOV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(pass->movLog, "C:\\SMOV.LOG")), platform::kOk);
   }
   // The pass the steps under test belong to, with the switches of the command line as it is now.
   MovRun& Run() {

@@ -241,7 +241,7 @@ TEST_F(TicFileTest, DataFileThatIsALinkOrAFifoIsNotRead) {
     SCOPED_TRACE(c.text);
     platform::Close(ctx.systemLog);
     test::WriteFile(Path("SKAV.LOG"), "");
-    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
     test::WriteFile(Path("HOLD/A.TIC"), c.text);
     EXPECT_EQ(Read("A.TIC").dataFile, "");
     EXPECT_EQ(LogAndStay("A.TIC"),
@@ -262,7 +262,7 @@ TEST_F(TicFileTest, NamesWithADriveOrAPathAreNeverFollowed) {
     SCOPED_TRACE(name);
     platform::Close(ctx.systemLog);
     test::WriteFile(Path("SKAV.LOG"), "");
-    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
     test::WriteFile(Path("HOLD/BAD.TIC"), "Area EVIL\r\nFile " + name + "\r\n");
     EXPECT_EQ(Read("BAD.TIC").dataFile, "");
     EXPECT_EQ(LogAndStay("BAD.TIC"),

@@ -86,7 +86,7 @@ TEST_F(TicPairsTest, PairsNotYetAnnouncedStayWhenTheMessageCannotBeWritten) {
     EXPECT_EQ(FileLines("IDX/STIC.MSG"), c.message);
     EXPECT_EQ(Where("TOSS"), c.moved);
     EXPECT_TRUE(test::HasLines(FileLines("SKAV.LOG"), {" 02-12-94 14:05 Op=Stop " + stop}));
-    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
     // Room again: the next run goes on with the message, each pair announced once.
     Pass("MOV -FTIC -P");
     Lines whole = {kDateLine, std::string(70, '-')};

@@ -99,11 +99,12 @@ TEST_F(ArrivalPlatform, TheLookServesTheNextRenameUntilTheProgramChangesAName) {
   test::WriteFile(Path("B.ZIP"), "b");
   test::WriteFile(Path("ELSEWHERE"), "e");
   EXPECT_TRUE(platform::LookAtArrival("C:\\A.ZIP").file.exists);
-  EXPECT_EQ(platform::RenameFile("C:\\A.ZIP", "C:\\TOSS\\A.ZIP"), platform::kOk);
+  EXPECT_EQ(platform::RenameFile("C:\\A.ZIP", "C:\\TOSS\\A.ZIP"), std::nullopt);
   EXPECT_TRUE(platform::LookAtArrival("C:\\B.ZIP").file.exists);
-  EXPECT_EQ(platform::DeleteFile("C:\\B.ZIP"), platform::kOk);
+  EXPECT_EQ(platform::DeleteFile("C:\\B.ZIP"), std::nullopt);
   ASSERT_EQ(symlink(Path("ELSEWHERE").c_str(), Path("B.ZIP").c_str()), 0);
-  EXPECT_EQ(platform::RenameFile("C:\\B.ZIP", "C:\\TOSS\\B.ZIP"), platform::kAccessError);
+  EXPECT_EQ(platform::CodeOf(platform::RenameFile("C:\\B.ZIP", "C:\\TOSS\\B.ZIP")),
+            platform::kAccessError);
   EXPECT_EQ(test::ListDir(Path("TOSS")), std::vector<std::string>{"A.ZIP"});
 }
 
@@ -163,8 +164,8 @@ TEST_F(ArrivalPlatform, AStatusChangeTheDirectoryDoesNotExplainIsAChange) {
     platform::WatchDirectory("C:\\IN\\");
     if (c.ownChangeBefore) {
       std::string testFile;
-      ASSERT_EQ(platform::CreateScratchFile("C:\\IN\\SKAV.TMP", testFile), platform::kOk);
-      ASSERT_EQ(platform::DeleteFile(testFile), platform::kOk);
+      ASSERT_EQ(platform::CodeOf(platform::CreateScratchFile("C:\\IN\\SKAV.TMP", testFile)), platform::kOk);
+      ASSERT_EQ(platform::CodeOf(platform::DeleteFile(testFile)), platform::kOk);
     }
     if (!c.renamedIn) {
       std::ofstream(Path("IN/FILE.ZIP"), std::ios::app) << " part 2";

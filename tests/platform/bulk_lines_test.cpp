@@ -22,9 +22,9 @@ class BulkLinesTest : public test::PlatformTest {
   // Scans IN.TXT and writes its lines from `first` on to OUT.TXT; the output, "<error>" on one.
   std::string CopyFrom(uint64_t first, uint64_t& lines, uint64_t mapLimit = kMapLimit) {
     LineScan scan;
-    if (ScanLines("IN.TXT", scan, mapLimit) != kOk) return "<error>";
+    if (ScanLines("IN.TXT", scan, mapLimit)) return "<error>";
     lines = scan.lines;
-    if (WriteLinesFrom(scan, first, "OUT.TXT") != kOk) return "<error>";
+    if (WriteLinesFrom(scan, first, "OUT.TXT")) return "<error>";
     return ReadFile(Path("OUT.TXT"));
   }
 };
@@ -127,7 +127,7 @@ TEST_F(BulkLinesTest, SameAsLineByLineOnRandomText) {
     WriteFile(Path("IN.TXT"), text);
     std::vector<std::string> lines;
     TextFile reader;
-    ASSERT_EQ(OpenForReading(reader, "IN.TXT"), kOk);
+    ASSERT_EQ(CodeOf(OpenForReading(reader, "IN.TXT")), kOk);
     std::string line;
     while (ReadLine(reader, line)) lines.push_back(line);
     Close(reader);
@@ -149,16 +149,16 @@ TEST_F(BulkLinesTest, SameAsLineByLineOnRandomText) {
 
 TEST_F(BulkLinesTest, Failures) {
   LineScan scan;
-  EXPECT_EQ(ScanLines("MISSING.TXT", scan), kFileNotFound);
-  EXPECT_EQ(WriteLinesFrom(scan, 0, "OUT.TXT"), kBadFileName);  // nothing scanned
+  EXPECT_EQ(CodeOf(ScanLines("MISSING.TXT", scan)), kFileNotFound);
+  EXPECT_EQ(CodeOf(WriteLinesFrom(scan, 0, "OUT.TXT")), kBadFileName);  // nothing scanned
   WriteFile(Path("IN.TXT"), "A\r\nB\r\n");
-  ASSERT_EQ(ScanLines("IN.TXT", scan), kOk);
-  EXPECT_EQ(WriteLinesFrom(scan, 1, "C:\\NODIR\\OUT.TXT"), kPathNotFound);
+  ASSERT_EQ(CodeOf(ScanLines("IN.TXT", scan)), kOk);
+  EXPECT_EQ(CodeOf(WriteLinesFrom(scan, 1, "C:\\NODIR\\OUT.TXT")), kPathNotFound);
   SetFaultRule(FaultRule{Change::Write, "OUT.TXT", 1, kDiskFull});  // the copy after the creation
-  EXPECT_EQ(WriteLinesFrom(scan, 1, "OUT.TXT"), kDiskFull);
-  ASSERT_EQ(ScanLines("IN.TXT", scan, 0), kOk);
+  EXPECT_EQ(CodeOf(WriteLinesFrom(scan, 1, "OUT.TXT")), kDiskFull);
+  ASSERT_EQ(CodeOf(ScanLines("IN.TXT", scan, 0)), kOk);
   ASSERT_EQ(truncate(Path("IN.TXT").c_str(), 3), 0);  // shorter than scanned
-  EXPECT_NE(WriteLinesFrom(scan, 1, "OUT.TXT"), kOk);
+  EXPECT_NE(CodeOf(WriteLinesFrom(scan, 1, "OUT.TXT")), kOk);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(ChecksumTest, FilesAreReadWhole) {
                {"BIG.ZIP", BitwiseCrc32(big)}};
   for (const auto& c : cases) {
     uint32_t crc = 1;
-    EXPECT_EQ(FileCrc32(c.dosPath, crc), kOk) << c.dosPath;
+    EXPECT_EQ(CodeOf(FileCrc32(c.dosPath, crc)), kOk) << c.dosPath;
     EXPECT_EQ(crc, c.crc) << c.dosPath;
   }
 }
@@ -82,7 +82,7 @@ TEST_F(ChecksumTest, OnlyRegularFiles) {
                {"FIFO.ZIP", kAccessError}, {"DIR.ZIP", kAccessError}};
   for (const auto& c : cases) {
     uint32_t crc = 7;
-    EXPECT_EQ(FileCrc32(c.dosPath, crc), c.code) << c.dosPath;
+    EXPECT_EQ(CodeOf(FileCrc32(c.dosPath, crc)), c.code) << c.dosPath;
     EXPECT_EQ(crc, 7u) << c.dosPath;
   }
 }

@@ -169,12 +169,12 @@ TEST_F(CommandTest, DirAfterOwnAndHostChanges) {
             (V{".           ", "..          ", "A        TIC", "AB       TIC", "B        ZIP",
                "KEEP     TXT", "SUB         ", "X           ", "X~388       "}));
   ASSERT_EQ(CreateNewFile("C:\\W\\NEW.TXT"), kOk);
-  ASSERT_EQ(RenameFile("C:\\W\\B.ZIP", "C:\\W\\C.ZIP"), kOk);
-  ASSERT_EQ(DeleteFile("C:\\W\\A.TIC"), kOk);
-  ASSERT_EQ(ReplaceFile("C:\\W\\AB.TIC", "C:\\W\\KEEP.TXT"), kOk);  // over a listed name
-  ASSERT_EQ(RenameFile("C:\\W\\X~388", "C:\\W\\Y"), kOk);           // the case twin goes
+  ASSERT_EQ(CodeOf(RenameFile("C:\\W\\B.ZIP", "C:\\W\\C.ZIP")), kOk);
+  ASSERT_EQ(CodeOf(DeleteFile("C:\\W\\A.TIC")), kOk);
+  ASSERT_EQ(CodeOf(ReplaceFile("C:\\W\\AB.TIC", "C:\\W\\KEEP.TXT")), kOk);  // over a listed name
+  ASSERT_EQ(CodeOf(RenameFile("C:\\W\\X~388", "C:\\W\\Y")), kOk);           // the case twin goes
   TextFile f;
-  ASSERT_EQ(OpenForWriting(f, "C:\\W\\NEW.TXT"), kOk);  // emptied: added once more
+  ASSERT_EQ(CodeOf(OpenForWriting(f, "C:\\W\\NEW.TXT")), kOk);  // emptied: added once more
   Close(f);
   EXPECT_EQ(Names("DIR C:\\W"),
             (V{".           ", "..          ", "C        ZIP", "KEEP     TXT", "NEW      TXT",

@@ -55,7 +55,7 @@ TEST_F(CopyFileTest, CodesOfEachOutcome) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " to " + c.to);
-    EXPECT_EQ(CopyFile(c.from, c.to, c.replace), c.code);
+    EXPECT_EQ(CodeOf(CopyFile(c.from, c.to, c.replace)), c.code);
     if (c.content)
       EXPECT_EQ(ReadFile(Path(c.file)), c.content);
     else
@@ -98,7 +98,7 @@ TEST_F(CopyFileTest, RenameReplacingTakesOnlyAnOlderRegularFile) {
     SCOPED_TRACE(c.what);
     WriteFile(Path("IN/NEW.ZIP"), "new");
     c.setUp();
-    EXPECT_EQ(RenameReplacing("C:\\IN\\NEW.ZIP", c.to), c.code);
+    EXPECT_EQ(CodeOf(RenameReplacing("C:\\IN\\NEW.ZIP", c.to)), c.code);
     EXPECT_EQ(Exists(Path("IN/NEW.ZIP")), c.code != kOk);
   }
   EXPECT_EQ(ReadFile(Path("SAFE/OLD.ZIP")), "new");
@@ -116,8 +116,8 @@ TEST_F(CopyFileTest, RenameReplacingTakesOnlyAnOlderRegularFile) {
     WriteFile(Path("OTHER/OLD.ZIP"), "older");
     WriteFile(Path("OTHER/KEPT.ZIP"), "older");
     chmod(Path("SHUT").c_str(), 0555);
-    std::string text = std::to_string(RenameReplacing("C:\\IN\\X.ZIP", "E:\\OLD.ZIP")) + " ";
-    text += std::to_string(RenameReplacing("C:\\SHUT\\B.ZIP", "E:\\KEPT.ZIP")) + "\n";
+    std::string text = std::to_string(CodeOf(RenameReplacing("C:\\IN\\X.ZIP", "E:\\OLD.ZIP"))) + " ";
+    text += std::to_string(CodeOf(RenameReplacing("C:\\SHUT\\B.ZIP", "E:\\KEPT.ZIP"))) + "\n";
     for (const std::string& name : ListDir(Path("OTHER")))
       text += name + " " + ReadFile(Path("OTHER/" + name)) + "\n";
     return text;
@@ -149,7 +149,7 @@ TEST_F(CopyFileTest, TellsTheCopyByTheNameItWasMadeWith) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.to);
     CopyMade made;
-    ASSERT_EQ(CopyFile("C:\\HOLD\\GAME~464.ZIP", c.to, false, &made), kOk);
+    ASSERT_EQ(CodeOf(CopyFile("C:\\HOLD\\GAME~464.ZIP", c.to, false, &made)), kOk);
     EXPECT_EQ(made.dosPath, c.made);
     EXPECT_EQ(made.file.kind, FileKind::Regular);
     EXPECT_EQ(made.file.size, 4u);
@@ -167,7 +167,7 @@ TEST_F(CopyFileTest, TellsACopyWhoseHostNameHoldsAColon) {
   MakeDirs(Path("SAFE"));
   WriteFile(Path("HOLD/a:b.zip"), "colon");
   CopyMade made;
-  ASSERT_EQ(CopyFile("C:\\HOLD\\a:b.zip", "C:\\SAFE\\a:b.zip", false, &made), kOk);
+  ASSERT_EQ(CodeOf(CopyFile("C:\\HOLD\\a:b.zip", "C:\\SAFE\\a:b.zip", false, &made)), kOk);
   EXPECT_EQ(ReadFile(Path("SAFE/a:b.zip")), "colon");
   EXPECT_EQ(made.dosPath.rfind('\\'), 7u) << made.dosPath;
   EXPECT_EQ(made.dosPath.substr(0, 8), "C:\\SAFE\\");
@@ -181,12 +181,12 @@ TEST_F(CopyFileTest, ACopyNotWholeIsNeverPutInPlace) {
   MakeDirs(Path("HOLD"));
   WriteFile(Path("HOLD/STATUS"), "older");
   CopyMade made;
-  EXPECT_EQ(CopyFile("P:\\STATUS", "C:\\HOLD\\NEW", false, &made), kOk);
+  EXPECT_EQ(CodeOf(CopyFile("P:\\STATUS", "C:\\HOLD\\NEW", false, &made)), kOk);
   EXPECT_EQ(made.file.kind, FileKind::Missing);
   EXPECT_GT(made.file.size, 0u);
   EXPECT_EQ(made.source.size, 0u);
   EXPECT_EQ(made.dosPath, "");
-  EXPECT_EQ(CopyFile("P:\\STATUS", "C:\\HOLD\\STATUS", true), kAccessError);
+  EXPECT_EQ(CodeOf(CopyFile("P:\\STATUS", "C:\\HOLD\\STATUS", true)), kAccessError);
   EXPECT_EQ(ListDir(Path("HOLD")), std::vector<std::string>{"STATUS"});
   EXPECT_EQ(ReadFile(Path("HOLD/STATUS")), "older");
 }
@@ -208,7 +208,7 @@ TEST_F(CopyFileTest, KeepsPermissionBitsAndTime) {
     WriteFile(Path("IN/F.ZIP"), "f");
     test::SetTime(Path("IN/F.ZIP"), "02-12-1994 14:05");
     ASSERT_EQ(chmod(Path("IN/F.ZIP").c_str(), c.source), 0);
-    ASSERT_EQ(CopyFile("C:\\IN\\F.ZIP", "C:\\HOLD\\F.ZIP"), kOk);
+    ASSERT_EQ(CodeOf(CopyFile("C:\\IN\\F.ZIP", "C:\\HOLD\\F.ZIP")), kOk);
     EXPECT_EQ(Mode("HOLD/F.ZIP"), c.copy);
     EXPECT_EQ(GetFileInfo("C:\\HOLD\\F.ZIP").modified, GetFileInfo("C:\\IN\\F.ZIP").modified);
     ASSERT_EQ(unlink(Path("HOLD/F.ZIP").c_str()), 0);
@@ -233,11 +233,11 @@ TEST_F(CopyFileTest, DiskFullAndPermissionDeniedAreNamed) {
     InitWith({"SKAV_DRIVE_E=" + Path("SMALL")});
     chmod(Path("SHUT").c_str(), 0555);
     std::string text;
-    text += std::to_string(CopyFile("C:\\IN\\BIG.ZIP", "E:\\BIG.ZIP")) + "\n";
+    text += std::to_string(CodeOf(CopyFile("C:\\IN\\BIG.ZIP", "E:\\BIG.ZIP"))) + "\n";
     RunCommand("COPY C:\\IN\\BIG.ZIP E:\\ > C:\\OUT.TXT");
     text += ReadFile(Path("OUT.TXT"));
-    text += std::to_string(RenameFile("C:\\IN\\BIG.ZIP", "E:\\BIG.ZIP")) + "\n";
-    text += std::to_string(CopyFile("C:\\IN\\BIG.ZIP", "C:\\SHUT\\BIG.ZIP")) + "\n";
+    text += std::to_string(CodeOf(RenameFile("C:\\IN\\BIG.ZIP", "E:\\BIG.ZIP"))) + "\n";
+    text += std::to_string(CodeOf(CopyFile("C:\\IN\\BIG.ZIP", "C:\\SHUT\\BIG.ZIP"))) + "\n";
     RunCommand("COPY C:\\IN\\BIG.ZIP C:\\SHUT > C:\\OUT.TXT");
     text += ReadFile(Path("OUT.TXT"));
     text += std::to_string(ListDir(Path("SMALL")).size() + ListDir(Path("SHUT")).size());
@@ -274,14 +274,14 @@ TEST_F(CopyFileTest, RenameAcrossFileSystems) {
     InitWith({"SKAV_DRIVE_E=" + Path("OTHER")});
     chmod(Path("SHUT").c_str(), 0555);
     std::string text;
-    text += std::to_string(RenameFile("C:\\IN\\A.ZIP", "E:\\A.ZIP")) + " ";
+    text += std::to_string(CodeOf(RenameFile("C:\\IN\\A.ZIP", "E:\\A.ZIP"))) + " ";
     text += std::to_string(Mode("OTHER/A.ZIP")) + " ";
     std::time_t modified = GetFileInfo("E:\\A.ZIP").modified;
     std::tm t{};
     localtime_r(&modified, &t);
     text += std::to_string(t.tm_hour * 100 + t.tm_min) + " " + ReadFile(Path("OTHER/A.ZIP")) + "\n";
-    text += std::to_string(RenameFile("C:\\IN\\LINK.ZIP", "E:\\LINK.ZIP")) + "\n";
-    text += std::to_string(RenameFile("C:\\SHUT\\B.ZIP", "E:\\B.ZIP")) + "\n";
+    text += std::to_string(CodeOf(RenameFile("C:\\IN\\LINK.ZIP", "E:\\LINK.ZIP"))) + "\n";
+    text += std::to_string(CodeOf(RenameFile("C:\\SHUT\\B.ZIP", "E:\\B.ZIP"))) + "\n";
     for (const std::string& name : ListDir(Path("OTHER"))) text += name + "\n";
     return text;
   });

@@ -24,7 +24,7 @@ class DryRunLayer : public test::PlatformTest {
 
 std::vector<std::string> LinesOf(std::string_view dosPath) {
   TextFile in;
-  EXPECT_EQ(OpenForReading(in, dosPath), kOk) << dosPath;
+  EXPECT_EQ(CodeOf(OpenForReading(in, dosPath)), kOk) << dosPath;
   std::vector<std::string> lines;
   for (std::string line; ReadLine(in, line);) lines.push_back(line);
   return lines;
@@ -32,9 +32,9 @@ std::vector<std::string> LinesOf(std::string_view dosPath) {
 
 void Append(std::string_view dosPath, std::string_view line) {
   TextFile out;
-  ASSERT_EQ(OpenForAppending(out, dosPath), kOk);
-  ASSERT_EQ(WriteLine(out, line), kOk);
-  ASSERT_EQ(Close(out), kOk);
+  ASSERT_EQ(CodeOf(OpenForAppending(out, dosPath)), kOk);
+  ASSERT_EQ(CodeOf(WriteLine(out, line)), kOk);
+  ASSERT_EQ(CodeOf(Close(out)), kOk);
 }
 
 TEST_F(DryRunLayer, LaterCallsSeeEachChangeAndTheDiskNone) {
@@ -52,18 +52,18 @@ TEST_F(DryRunLayer, LaterCallsSeeEachChangeAndTheDiskNone) {
 
   Append("NEW.TXT", "made");
   EXPECT_EQ(LinesOf("NEW.TXT"), std::vector<std::string>{"made"});
-  EXPECT_EQ(RenameFile("NEW.TXT", "KEEP.TXT"), kFileExists);  // never replaces, as on disk
-  EXPECT_EQ(RenameFile("KEEP.TXT", "SUB\\KEEP.TXT"), kOk);
+  EXPECT_EQ(CodeOf(RenameFile("NEW.TXT", "KEEP.TXT")), kFileExists);  // never replaces, as on disk
+  EXPECT_EQ(CodeOf(RenameFile("KEEP.TXT", "SUB\\KEEP.TXT")), kOk);
   EXPECT_FALSE(FileExists("KEEP.TXT"));
   EXPECT_EQ(LinesOf("SUB\\KEEP.TXT"), std::vector<std::string>{"keep"});
   EXPECT_EQ(DosNamesMatching("SUB\\", "*.*"), std::vector<std::string>{"KEEP.TXT"});
   std::vector<std::string> names = DosNamesMatching("", "*.TXT");
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"NEW.TXT", "OLD.TXT"}));
-  EXPECT_EQ(DeleteFile("OLD.TXT"), kOk);
+  EXPECT_EQ(CodeOf(DeleteFile("OLD.TXT")), kOk);
   EXPECT_FALSE(FileExists("OLD.TXT"));
-  EXPECT_EQ(DeleteFile("OLD.TXT"), kFileNotFound);
-  EXPECT_EQ(CopyFile("NEW.TXT", "SUB\\COPY.TXT"), kOk);
+  EXPECT_EQ(CodeOf(DeleteFile("OLD.TXT")), kFileNotFound);
+  EXPECT_EQ(CodeOf(CopyFile("NEW.TXT", "SUB\\COPY.TXT")), kOk);
   EXPECT_EQ(LinesOf("SUB\\COPY.TXT"), std::vector<std::string>{"made"});
 
   EXPECT_EQ(test::ListDir(scratch.root), (std::vector<std::string>{"KEEP.TXT", "OLD.TXT", "SUB"}));

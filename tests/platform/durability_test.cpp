@@ -60,13 +60,13 @@ TEST_F(DurabilityTest, ARunSyncsWhatItChangedOnceEach) {
     for (int i = 0; i < files; ++i) WriteFile(Path("IN/F" + std::to_string(i)), "x");
     syncs = {};
     TextFile log;
-    ASSERT_EQ(OpenForAppending(log, "LOG.TXT"), kOk);
+    ASSERT_EQ(CodeOf(OpenForAppending(log, "LOG.TXT")), kOk);
     for (int i = 0; i < files; ++i) {
       std::string name = "F" + std::to_string(i);
-      ASSERT_EQ(RenameFile("IN\\" + name, "OUT\\" + name), kOk);
-      ASSERT_EQ(WriteLine(log, "moved " + name), kOk);
+      ASSERT_EQ(CodeOf(RenameFile("IN\\" + name, "OUT\\" + name)), kOk);
+      ASSERT_EQ(CodeOf(WriteLine(log, "moved " + name)), kOk);
     }
-    ASSERT_EQ(Close(log), kOk);
+    ASSERT_EQ(CodeOf(Close(log)), kOk);
     EXPECT_EQ(syncs.files + syncs.directories + syncs.fileSystems, 0);  // none on the way
     EXPECT_FALSE(SyncChanges());
     EXPECT_EQ(syncs.fileSystems, 1);
@@ -84,10 +84,10 @@ TEST_F(DurabilityTest, SyncsCanBeTurnedOff) {
   WriteFile(Path("DATA.TXT"), "old\r\n");
   TextFile out;
   std::string written;
-  ASSERT_EQ(OpenScratchFile(out, "DATA.TXT", written), kOk);
-  ASSERT_EQ(WriteLine(out, "new"), kOk);
-  ASSERT_EQ(Close(out), kOk);
-  ASSERT_EQ(CommitFile(written, "DATA.TXT"), kOk);
+  ASSERT_EQ(CodeOf(OpenScratchFile(out, "DATA.TXT", written)), kOk);
+  ASSERT_EQ(CodeOf(WriteLine(out, "new")), kOk);
+  ASSERT_EQ(CodeOf(Close(out)), kOk);
+  ASSERT_EQ(CodeOf(CommitFile(written, "DATA.TXT")), kOk);
   EXPECT_FALSE(SyncChanges());
   EXPECT_EQ(syncs.files + syncs.directories + syncs.fileSystems, 0);
   EXPECT_EQ(ReadFile(Path("DATA.TXT")), "new\r\n");
@@ -104,10 +104,11 @@ TEST_F(DurabilityTest, ACommittedFileSurvivesAPowerCut) {
       test::WatchForPowerCut({.namesAtOnce = namesAtOnce, .syncsWork = true});
       TextFile out;
       std::string written;
-      ASSERT_EQ(OpenScratchFile(out, "DATA.TXT", written), kOk);
-      ASSERT_EQ(WriteLine(out, "new"), kOk);
-      ASSERT_EQ(Close(out), kOk);
-      ASSERT_EQ(committed ? CommitFile(written, "DATA.TXT") : ReplaceFile(written, "DATA.TXT"), kOk);
+      ASSERT_EQ(CodeOf(OpenScratchFile(out, "DATA.TXT", written)), kOk);
+      ASSERT_EQ(CodeOf(WriteLine(out, "new")), kOk);
+      ASSERT_EQ(CodeOf(Close(out)), kOk);
+      ASSERT_EQ(CodeOf(committed ? CommitFile(written, "DATA.TXT") : ReplaceFile(written, "DATA.TXT")),
+                kOk);
       test::CutPower();
       test::StopWatchingForPowerCut();
       StackHostCalls(counting);
@@ -127,8 +128,8 @@ TEST_F(DurabilityTest, AMoveAcrossDrivesIsSafeOnceTheRunHasSynced) {
     SCOPED_TRACE(synced ? "synced" : "not synced");
     WriteFile(Path("SRC.TXT"), "payload");
     test::WatchForPowerCut({.namesAtOnce = true, .syncsWork = true});
-    ASSERT_EQ(CopyFile("SRC.TXT", "OUT\\COPY.TXT"), kOk);
-    ASSERT_EQ(DeleteFile("SRC.TXT"), kOk);
+    ASSERT_EQ(CodeOf(CopyFile("SRC.TXT", "OUT\\COPY.TXT")), kOk);
+    ASSERT_EQ(CodeOf(DeleteFile("SRC.TXT")), kOk);
     if (synced) {
       EXPECT_FALSE(SyncChanges());
     }

@@ -42,7 +42,7 @@ bool IsOwnScratchName(const std::string& name) {
 std::vector<std::string> ReadAll(const std::string& dosPath) {
   TextFile f;
   std::vector<std::string> lines;
-  if (OpenForReading(f, dosPath) != kOk) return {"<not opened>"};
+  if (OpenForReading(f, dosPath)) return {"<not opened>"};
   std::string line;
   while (ReadLine(f, line)) lines.push_back(line);
   return lines;
@@ -76,16 +76,16 @@ TEST_F(FileTest, LongLineAcrossBuffers) {
 
 TEST_F(FileTest, WritingEndsEveryLineWithCrLf) {
   TextFile f;
-  ASSERT_EQ(OpenForWriting(f, "OUT.TXT"), kOk);
+  ASSERT_EQ(CodeOf(OpenForWriting(f, "OUT.TXT")), kOk);
   WriteLine(f, "one");
   WriteLine(f, "");
-  ASSERT_EQ(Close(f), kOk);
+  ASSERT_EQ(CodeOf(Close(f)), kOk);
   EXPECT_EQ(ReadFile(Path("OUT.TXT")), "one\r\n\r\n");
-  ASSERT_EQ(OpenForAppending(f, "OUT.TXT"), kOk);
+  ASSERT_EQ(CodeOf(OpenForAppending(f, "OUT.TXT")), kOk);
   WriteLine(f, "two");
   Close(f);
   EXPECT_EQ(ReadFile(Path("OUT.TXT")), "one\r\n\r\ntwo\r\n");
-  ASSERT_EQ(OpenForWriting(f, "OUT.TXT"), kOk);  // anew
+  ASSERT_EQ(CodeOf(OpenForWriting(f, "OUT.TXT")), kOk);  // anew
   Close(f);
   EXPECT_EQ(ReadFile(Path("OUT.TXT")), "");
 }
@@ -96,19 +96,19 @@ TEST_F(FileTest, ErrorCodes) {
   test::MakeDirs(Path("DIR"));
   WriteFile(Path("PLAIN"), "x");
   TextFile f;
-  EXPECT_EQ(OpenForReading(f, "MISSING.TXT"), kFileNotFound);
-  EXPECT_EQ(OpenForReading(f, "C:\\NODIR\\MISSING.TXT"), kPathNotFound);
-  EXPECT_EQ(OpenForReading(f, ""), kBadFileName);
-  EXPECT_EQ(OpenForAppending(f, ""), kBadFileName);
-  EXPECT_EQ(OpenForAppending(f, "RO.TXT"), kAccessError);
-  EXPECT_EQ(OpenForWriting(f, "DIR"), kAccessError);
-  EXPECT_EQ(OpenForReading(f, "DIR"), kAccessError);
-  EXPECT_EQ(OpenForReading(f, "PLAIN\\X"), kPathNotFound);  // a path through a file
-  EXPECT_EQ(OpenForWriting(f, std::string(300, 'N')), kBadName);
-  EXPECT_EQ(DeleteFile("RO.TXT"), kAccessError);
-  EXPECT_EQ(DeleteFile("MISSING.TXT"), kFileNotFound);
-  EXPECT_EQ(DeleteFile("C:\\NODIR\\X"), kPathNotFound);
-  EXPECT_EQ(RenameFile("MISSING.TXT", "NEW.TXT"), kFileNotFound);
+  EXPECT_EQ(CodeOf(OpenForReading(f, "MISSING.TXT")), kFileNotFound);
+  EXPECT_EQ(CodeOf(OpenForReading(f, "C:\\NODIR\\MISSING.TXT")), kPathNotFound);
+  EXPECT_EQ(CodeOf(OpenForReading(f, "")), kBadFileName);
+  EXPECT_EQ(CodeOf(OpenForAppending(f, "")), kBadFileName);
+  EXPECT_EQ(CodeOf(OpenForAppending(f, "RO.TXT")), kAccessError);
+  EXPECT_EQ(CodeOf(OpenForWriting(f, "DIR")), kAccessError);
+  EXPECT_EQ(CodeOf(OpenForReading(f, "DIR")), kAccessError);
+  EXPECT_EQ(CodeOf(OpenForReading(f, "PLAIN\\X")), kPathNotFound);  // a path through a file
+  EXPECT_EQ(CodeOf(OpenForWriting(f, std::string(300, 'N'))), kBadName);
+  EXPECT_EQ(CodeOf(DeleteFile("RO.TXT")), kAccessError);
+  EXPECT_EQ(CodeOf(DeleteFile("MISSING.TXT")), kFileNotFound);
+  EXPECT_EQ(CodeOf(DeleteFile("C:\\NODIR\\X")), kPathNotFound);
+  EXPECT_EQ(CodeOf(RenameFile("MISSING.TXT", "NEW.TXT")), kFileNotFound);
 }
 
 TEST_F(FileTest, CreateNewFileOnlyWhenAbsent) {
@@ -161,16 +161,16 @@ TEST_F(FileTest, OnlyRegularFilesAreFiles) {
     EXPECT_TRUE(info.exists);
     EXPECT_EQ(info.kind, c.kind);
     TextFile f;
-    EXPECT_EQ(OpenForReading(f, c.name), kAccessError);
-    EXPECT_EQ(OpenForWriting(f, c.name), kAccessError);
-    EXPECT_EQ(OpenForAppending(f, c.name), kAccessError);
+    EXPECT_EQ(CodeOf(OpenForReading(f, c.name)), kAccessError);
+    EXPECT_EQ(CodeOf(OpenForWriting(f, c.name)), kAccessError);
+    EXPECT_EQ(CodeOf(OpenForAppending(f, c.name)), kAccessError);
     EXPECT_FALSE(IsOpen(f));
-    EXPECT_EQ(DeleteFile(c.name), kAccessError);
-    EXPECT_EQ(RenameFile(c.name, "MOVED.ZIP"), kAccessError);
-    EXPECT_EQ(ReplaceFile(c.name, "MOVED.ZIP"), kAccessError);
-    EXPECT_EQ(CopyFile(c.name, "COPY.ZIP"), kAccessError);
-    EXPECT_EQ(CopyFile("A.TXT", c.name), kFileExists);
-    EXPECT_EQ(CopyFile("A.TXT", c.name, true), c.kind == FileKind::Link ? kOk : kAccessError);
+    EXPECT_EQ(CodeOf(DeleteFile(c.name)), kAccessError);
+    EXPECT_EQ(CodeOf(RenameFile(c.name, "MOVED.ZIP")), kAccessError);
+    EXPECT_EQ(CodeOf(ReplaceFile(c.name, "MOVED.ZIP")), kAccessError);
+    EXPECT_EQ(CodeOf(CopyFile(c.name, "COPY.ZIP")), kAccessError);
+    EXPECT_EQ(CodeOf(CopyFile("A.TXT", c.name)), kFileExists);
+    EXPECT_EQ(CodeOf(CopyFile("A.TXT", c.name, true)), c.kind == FileKind::Link ? kOk : kAccessError);
     // A link is replaced itself by a copy onto it: never written through.
     EXPECT_EQ(HostKind(c.name), c.kind == FileKind::Link ? FileKind::Regular : c.kind);
   }
@@ -202,7 +202,7 @@ TEST_F(FileTest, InfoOfARegularFile) {
   EXPECT_EQ(info.owner, geteuid());
   EXPECT_EQ(info.permissions, 0444u);  // MakeReadOnly leaves r--r--r--
   TextFile open;
-  ASSERT_EQ(OpenForReading(open, "NODELIST.A45"), kOk);
+  ASSERT_EQ(CodeOf(OpenForReading(open, "NODELIST.A45")), kOk);
   FileInfo opened = OpenFileInfo(open);
   EXPECT_EQ(opened.inode, info.inode);
   EXPECT_EQ(opened.size, 5u);
@@ -226,18 +226,18 @@ TEST_F(FileTest, DirectoryInfoFollowsALinkToADirectory) {
 // and never a read-only file.
 TEST_F(FileTest, CutFileKeepsTheFirstBytes) {
   WriteFile(Path("STIC.MSG"), "whole line\r\ncut sh");
-  EXPECT_EQ(CutFile("STIC.MSG", 12), kOk);
+  EXPECT_EQ(CodeOf(CutFile("STIC.MSG", 12)), kOk);
   EXPECT_EQ(ReadFile(Path("STIC.MSG")), "whole line\r\n");
-  EXPECT_EQ(CutFile("STIC.MSG", 100), kOk);
+  EXPECT_EQ(CodeOf(CutFile("STIC.MSG", 100)), kOk);
   EXPECT_EQ(ReadFile(Path("STIC.MSG")), "whole line\r\n");
   ASSERT_EQ(symlink(Path("STIC.MSG").c_str(), Path("LINK.MSG").c_str()), 0);
-  EXPECT_EQ(CutFile("LINK.MSG", 0), kAccessError);
+  EXPECT_EQ(CodeOf(CutFile("LINK.MSG", 0)), kAccessError);
   WriteFile(Path("RO.MSG"), "read-only");
   test::MakeReadOnly(Path("RO.MSG"));
-  EXPECT_EQ(CutFile("RO.MSG", 0), kAccessError);
+  EXPECT_EQ(CodeOf(CutFile("RO.MSG", 0)), kAccessError);
   EXPECT_EQ(ReadFile(Path("RO.MSG")), "read-only");
   EXPECT_EQ(ReadFile(Path("STIC.MSG")), "whole line\r\n");
-  EXPECT_EQ(CutFile("MISSING.MSG", 0), kFileNotFound);
+  EXPECT_EQ(CodeOf(CutFile("MISSING.MSG", 0)), kFileNotFound);
 }
 
 // A close that fails is an error: the pending lines that could not be written, or the close
@@ -245,24 +245,24 @@ TEST_F(FileTest, CutFileKeepsTheFirstBytes) {
 TEST_F(FileTest, CloseReportsItsErrors) {
   WriteFile(Path("IN.TXT"), "line\r\n");
   TextFile in;
-  ASSERT_EQ(OpenForReading(in, "IN.TXT"), kOk);
+  ASSERT_EQ(CodeOf(OpenForReading(in, "IN.TXT")), kOk);
   close(in.fd);
-  EXPECT_EQ(Close(in), kAccessError);
+  EXPECT_EQ(CodeOf(Close(in)), kAccessError);
   EXPECT_FALSE(IsOpen(in));
   TextFile out;
-  ASSERT_EQ(OpenForWriting(out, "OUT.TXT"), kOk);
-  ASSERT_EQ(WriteLine(out, "pending"), kOk);
+  ASSERT_EQ(CodeOf(OpenForWriting(out, "OUT.TXT")), kOk);
+  ASSERT_EQ(CodeOf(WriteLine(out, "pending")), kOk);
   close(out.fd);
-  EXPECT_EQ(Close(out), kAccessError);
-  EXPECT_EQ(Close(out), kOk);  // closed already
+  EXPECT_EQ(CodeOf(Close(out)), kAccessError);
+  EXPECT_EQ(CodeOf(Close(out)), kOk);  // closed already
 
   test::MakeDirs(Path("SMALL"));
   std::string result = test::InChild([&] {
     if (!test::MountSmallDisk(Path("SMALL"), "16k")) return std::string("no small disk");
     TextFile log;
-    FileErrorCode opened = OpenForWriting(log, "C:\\SMALL\\LOG.TXT");
-    FileErrorCode written = WriteLine(log, std::string(40000, 'x'));  // held in the buffer
-    FileErrorCode closed = Close(log);
+    FileErrorCode opened = CodeOf(OpenForWriting(log, "C:\\SMALL\\LOG.TXT"));
+    FileErrorCode written = CodeOf(WriteLine(log, std::string(40000, 'x')));  // held in the buffer
+    FileErrorCode closed = CodeOf(Close(log));
     return std::to_string(opened) + " " + std::to_string(written) + " " + std::to_string(closed);
   });
   if (result == "no small disk") GTEST_SKIP() << "no tmpfs mount here";
@@ -273,15 +273,15 @@ TEST_F(FileTest, ScratchFilesBesideAFile) {
   test::MakeDirs(Path("IDX"));
   TextFile f;
   std::string scratchPath;
-  ASSERT_EQ(OpenScratchFile(f, "C:\\IDX\\RECEIVED.NOT", scratchPath), kOk);
+  ASSERT_EQ(CodeOf(OpenScratchFile(f, "C:\\IDX\\RECEIVED.NOT", scratchPath)), kOk);
   std::string name = scratchPath.substr(std::strlen("C:\\IDX\\"));
   EXPECT_EQ(scratchPath.substr(0, 13), "C:\\IDX\\.skav-");
   EXPECT_TRUE(IsOwnScratchName(name)) << name;
-  ASSERT_EQ(WriteLine(f, "one"), kOk);
-  ASSERT_EQ(Close(f), kOk);
+  ASSERT_EQ(CodeOf(WriteLine(f, "one")), kOk);
+  ASSERT_EQ(CodeOf(Close(f)), kOk);
   RunCommand("DIR C:\\IDX > C:\\DIR.TXT");
   EXPECT_EQ(ReadFile(Path("DIR.TXT")).find(".skav"), std::string::npos);  // DIR never lists it
-  ASSERT_EQ(ReplaceFile(scratchPath, "C:\\IDX\\RECEIVED.NOT"), kOk);
+  ASSERT_EQ(CodeOf(ReplaceFile(scratchPath, "C:\\IDX\\RECEIVED.NOT")), kOk);
   EXPECT_EQ(ReadFile(Path("IDX/RECEIVED.NOT")), "one\r\n");
   EXPECT_EQ(test::ListDir(Path("IDX")), std::vector<std::string>{"RECEIVED.NOT"});
 
@@ -298,7 +298,7 @@ TEST_F(FileTest, ScratchFilesBesideAFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.beside);
     std::string made;
-    ASSERT_EQ(CreateScratchFile(c.beside, made), c.code);
+    ASSERT_EQ(CodeOf(CreateScratchFile(c.beside, made)), c.code);
     if (c.code != kOk) continue;
     EXPECT_EQ(made.substr(0, made.find(".skav-")), c.directory);
     EXPECT_EQ(GetFileInfo(made).kind, FileKind::Regular);
@@ -322,11 +322,11 @@ TEST_F(FileTest, PlantedScratchNamesNeverMeetTheRun) {
   }
   TextFile f;
   std::string scratchPath;
-  ASSERT_EQ(OpenScratchFile(f, "C:\\HOLD\\X.ZIP", scratchPath), kOk);
+  ASSERT_EQ(CodeOf(OpenScratchFile(f, "C:\\HOLD\\X.ZIP", scratchPath)), kOk);
   std::string name = scratchPath.substr(std::strlen("C:\\HOLD\\"));
   EXPECT_TRUE(IsOwnScratchName(name)) << name;
-  ASSERT_EQ(WriteLine(f, "payload"), kOk);
-  ASSERT_EQ(Close(f), kOk);
+  ASSERT_EQ(CodeOf(WriteLine(f, "payload")), kOk);
+  ASSERT_EQ(CodeOf(Close(f)), kOk);
   EXPECT_EQ(ReadFile(outside / "victim"), "secret");
   EXPECT_EQ(HostKind("HOLD/.skav-" + pid + "-1.tmp"), FileKind::Link);
   EXPECT_EQ(ReadFile(Path("HOLD/.skav-" + pid + "-2.tmp")), "planted");
@@ -391,9 +391,9 @@ TEST_F(FileTest, FailureLineNamesErrorCodeOperationAndPath) {
 TEST_F(FileTest, InjectedFailureRefusesOneChange) {
   WriteFile(Path("A.TXT"), "a");
   SetFaultRule(FaultRule{Change::Rename, "B.TXT", 1, kDiskFull});
-  EXPECT_EQ(RenameFile("A.TXT", "B.TXT"), kDiskFull);
+  EXPECT_EQ(CodeOf(RenameFile("A.TXT", "B.TXT")), kDiskFull);
   EXPECT_TRUE(test::Exists(Path("A.TXT")));
-  EXPECT_EQ(RenameFile("A.TXT", "B.TXT"), kOk);
+  EXPECT_EQ(CodeOf(RenameFile("A.TXT", "B.TXT")), kOk);
 }
 
 TEST_F(FileTest, CrashRightAfterTheNthChange) {

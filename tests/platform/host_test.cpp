@@ -57,8 +57,8 @@ TEST_F(HostTest, FaultRuleRefusesTheChangeItNames) {
       test::WriteFile(Path(name), name);
     }
     SetFaultRule(c.rule);
-    EXPECT_EQ(RenameFile("A.TXT", "SAFE\\A.TXT"), c.refusedFirst ? kDiskFull : kOk);
-    EXPECT_EQ(RenameFile("B.TXT", "SAFE\\B.TXT"), c.refusedSecond ? kDiskFull : kOk);
+    EXPECT_EQ(CodeOf(RenameFile("A.TXT", "SAFE\\A.TXT")), c.refusedFirst ? kDiskFull : kOk);
+    EXPECT_EQ(CodeOf(RenameFile("B.TXT", "SAFE\\B.TXT")), c.refusedSecond ? kDiskFull : kOk);
     EXPECT_EQ(FaultRuleWaiting(), !c.refusedFirst && !c.refusedSecond);
     ClearFaultRule();
   }

@@ -16,7 +16,7 @@ namespace skav::test {
 // The texts of the lines of `in` as a line stream hands them over.
 inline std::vector<std::string> StreamedLines(std::string_view in) {
   platform::LineStream stream;
-  EXPECT_EQ(platform::OpenLineStream(stream, in), platform::kOk);
+  EXPECT_EQ(platform::CodeOf(platform::OpenLineStream(stream, in)), platform::kOk);
   std::vector<std::string> lines;
   platform::StreamLine line;
   while (platform::NextLine(stream, line)) lines.emplace_back(line.text);
@@ -28,14 +28,14 @@ inline std::vector<std::string> StreamedLines(std::string_view in) {
 inline void StreamCopy(std::string_view in, std::string_view out) {
   platform::LineStream stream;
   platform::TextFile to;
-  EXPECT_EQ(platform::OpenLineStream(stream, in), platform::kOk);
-  EXPECT_EQ(platform::OpenForWriting(to, out), platform::kOk);
+  EXPECT_EQ(platform::CodeOf(platform::OpenLineStream(stream, in)), platform::kOk);
+  EXPECT_EQ(platform::CodeOf(platform::OpenForWriting(to, out)), platform::kOk);
   platform::LineCopy copy;
   platform::StreamLine line;
   while (platform::NextLine(stream, line))
-    EXPECT_EQ(platform::CopyLine(stream, line, to, copy), platform::kOk);
-  EXPECT_EQ(platform::FinishLineCopy(stream, to, copy), platform::kOk);
-  EXPECT_EQ(platform::Close(to), platform::kOk);
+    EXPECT_EQ(platform::CodeOf(platform::CopyLine(stream, line, to, copy)), platform::kOk);
+  EXPECT_EQ(platform::CodeOf(platform::FinishLineCopy(stream, to, copy)), platform::kOk);
+  EXPECT_EQ(platform::CodeOf(platform::Close(to)), platform::kOk);
 }
 
 }  // namespace skav::test

@@ -76,15 +76,14 @@ void Stop(Child& child, int sig) {
 
 TEST_F(LockTest, HeldByALiveRunUntilItIsKilled) {
   Child holder = Start([] {
-    FileErrorCode code = CreateLockedFile(kSemaphore);
-    return code == kOk && HoldsLock() ? 'L' : 'x';
+    return !CreateLockedFile(kSemaphore) && HoldsLock() ? 'L' : 'x';
   });
   ASSERT_EQ(ReadByte(holder.report), 'L');
   EXPECT_EQ(test::ReadFile(Path("SEM/SKAV.BSY")), "");  // an empty file whose presence counts
   EXPECT_EQ(ProbeLock(kSemaphore), LockProbe::HeldByLiveRun);
   EXPECT_EQ(TakeOverStaleLock(kSemaphore), LockProbe::HeldByLiveRun);
   EXPECT_FALSE(HoldsLock());
-  EXPECT_EQ(CreateLockedFile(kSemaphore), kFileExists);
+  EXPECT_EQ(CodeOf(CreateLockedFile(kSemaphore)), kFileExists);
 
   Stop(holder, SIGKILL);  // no clean-up at all: the file stays, the kernel drops the lock
   EXPECT_TRUE(test::Exists(Path("SEM/SKAV.BSY")));
@@ -97,12 +96,12 @@ TEST_F(LockTest, HeldByALiveRunUntilItIsKilled) {
   Stop(other, SIGKILL);
 
   long changes = host.changes;
-  EXPECT_EQ(RemoveLockedFile(), kOk);
+  EXPECT_EQ(CodeOf(RemoveLockedFile()), kOk);
   EXPECT_EQ(host.changes, changes + 1);
   EXPECT_FALSE(HoldsLock());
   EXPECT_FALSE(test::Exists(Path("SEM/SKAV.BSY")));
   EXPECT_EQ(ProbeLock(kSemaphore), LockProbe::Absent);
-  EXPECT_EQ(RemoveLockedFile(), kOk);  // nothing left to remove
+  EXPECT_EQ(CodeOf(RemoveLockedFile()), kOk);  // nothing left to remove
 }
 
 // Several processes start at one moment; exactly one wins, the others find the winner alive.
@@ -116,7 +115,7 @@ TEST_F(LockTest, OfRacingRunsExactlyOneGoesOn) {
       {"taking over one stale file", true,
        [] { return ProbeLetter(TakeOverStaleLock(kSemaphore)); }, 'S', 'H'},
       {"creating the file", false,
-       [] { return CreateLockedFile(kSemaphore) == kOk && HoldsLock() ? 'W' : 'L'; }, 'W', 'L'},
+       [] { return !CreateLockedFile(kSemaphore) && HoldsLock() ? 'W' : 'L'; }, 'W', 'L'},
   };
   for (const auto& race : races) {
     if (race.staleFileFirst) test::WriteFile(Path("SEM/SKAV.BSY"), "");
@@ -158,7 +157,7 @@ TEST_F(LockTest, WhatIsNoRegularFileIsNeverOpenedOrFollowed) {
     EXPECT_EQ(ProbeLock(kSemaphore), LockProbe::NotARegularFile) << c.what;
     EXPECT_EQ(TakeOverStaleLock(kSemaphore), LockProbe::NotARegularFile) << c.what;
     EXPECT_FALSE(HoldsLock()) << c.what;
-    EXPECT_EQ(CreateLockedFile(kSemaphore), kFileExists) << c.what;
+    EXPECT_EQ(CodeOf(CreateLockedFile(kSemaphore)), kFileExists) << c.what;
     EXPECT_FALSE(HoldsLock()) << c.what;
     EXPECT_FALSE(test::Exists(Path("NOTHING"))) << c.what;
     rmdir(Path("SEM/SKAV.BSY").c_str());
@@ -184,25 +183,25 @@ TEST_F(LockTest, AFileThatCannotBeOpenedIsUnreadable) {
 
 TEST_F(LockTest, WithoutLocksOnlyPresenceCounts) {
   test::RefuseLocks();
-  EXPECT_EQ(CreateLockedFile(kSemaphore), kOk);
+  EXPECT_EQ(CodeOf(CreateLockedFile(kSemaphore)), kOk);
   EXPECT_FALSE(HoldsLock());
   EXPECT_TRUE(test::Exists(Path("SEM/SKAV.BSY")));
   EXPECT_EQ(ProbeLock(kSemaphore), LockProbe::NoLocks);
   EXPECT_EQ(TakeOverStaleLock(kSemaphore), LockProbe::NoLocks);
-  EXPECT_EQ(CreateLockedFile(kSemaphore), kFileExists);
-  EXPECT_EQ(RemoveLockedFile(), kOk);  // the file this run made goes at its end all the same
+  EXPECT_EQ(CodeOf(CreateLockedFile(kSemaphore)), kFileExists);
+  EXPECT_EQ(CodeOf(RemoveLockedFile()), kOk);  // the file this run made goes at its end all the same
   EXPECT_FALSE(test::Exists(Path("SEM/SKAV.BSY")));
 }
 
 TEST_F(LockTest, TheCreationIsAChangeOfTheFileSystem) {
   // The file gets its name by a rename of the locked scratch file: the test hook refuses that.
   SetFaultRule(FaultRule{Change::Rename, kSemaphore, 1, kDiskFull});
-  EXPECT_EQ(CreateLockedFile(kSemaphore), kDiskFull);
+  EXPECT_EQ(CodeOf(CreateLockedFile(kSemaphore)), kDiskFull);
   EXPECT_FALSE(test::Exists(Path("SEM/SKAV.BSY")));
   EXPECT_EQ(test::ListDir(Path("SEM")), std::vector<std::string>{});  // nor its scratch file
-  EXPECT_EQ(CreateLockedFile("GONE\\SKAV.BSY"), kPathNotFound);
+  EXPECT_EQ(CodeOf(CreateLockedFile("GONE\\SKAV.BSY")), kPathNotFound);
   long before = host.changes;
-  EXPECT_EQ(CreateLockedFile(kSemaphore), kOk);
+  EXPECT_EQ(CodeOf(CreateLockedFile(kSemaphore)), kOk);
   // Two changes: the file is made and locked under a scratch name, then given its name, so
   // that it never carries the name unlocked.
   EXPECT_EQ(host.changes - before, 2);

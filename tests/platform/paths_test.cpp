@@ -61,7 +61,7 @@ TEST_F(PathTest, CaseInsensitiveLookup) {
   EXPECT_EQ(ResolvePath("C:\\bbs\\in\\file.zip").host, scratch.root + "/bbs/in/file.zip");
   // A new file keeps the spelling given.
   TextFile f;
-  ASSERT_EQ(OpenForWriting(f, "C:\\BBS\\IN\\NEW.TXT"), kOk);
+  ASSERT_EQ(CodeOf(OpenForWriting(f, "C:\\BBS\\IN\\NEW.TXT")), kOk);
   Close(f);
   EXPECT_TRUE(Exists(Path("bbs/in/NEW.TXT")));
 }
@@ -70,11 +70,11 @@ TEST_F(PathTest, RenamedFileKeepsItsHostCase) {
   MakeDirs(Path("in"));
   MakeDirs(Path("HOLD"));
   WriteFile(Path("in/nodelist.a45"), "x");
-  ASSERT_EQ(RenameFile("C:\\IN\\NODELIST.A45", "C:\\HOLD\\NODELIST.A45"), kOk);
+  ASSERT_EQ(CodeOf(RenameFile("C:\\IN\\NODELIST.A45", "C:\\HOLD\\NODELIST.A45")), kOk);
   EXPECT_TRUE(Exists(Path("HOLD/nodelist.a45")));
   EXPECT_FALSE(Exists(Path("in/nodelist.a45")));
   // A different name takes the spelling given.
-  ASSERT_EQ(RenameFile("C:\\HOLD\\NODELIST.A45", "C:\\HOLD\\OTHER.A45"), kOk);
+  ASSERT_EQ(CodeOf(RenameFile("C:\\HOLD\\NODELIST.A45", "C:\\HOLD\\OTHER.A45")), kOk);
   EXPECT_TRUE(Exists(Path("HOLD/OTHER.A45")));
 }
 
@@ -100,7 +100,7 @@ TEST_F(PathTest, RenameNeverReplaces) {
       MakeDirs(Path(out + "/" + taken));
     else
       WriteFile(Path(out + "/" + taken), "b");
-    EXPECT_EQ(RenameFile("C:\\" + in + "\\B.TXT", "C:\\" + out + "\\B.TXT"), kFileExists);
+    EXPECT_EQ(CodeOf(RenameFile("C:\\" + in + "\\B.TXT", "C:\\" + out + "\\B.TXT")), kFileExists);
     EXPECT_EQ(ReadFile(Path(in + "/" + c.source)), "a");
     EXPECT_EQ(ListDir(Path(out)), std::vector<std::string>{taken.substr(0, 5)});
     if (!taken.ends_with('/')) {
@@ -121,7 +121,7 @@ TEST_F(PathTest, RenameAcrossFileSystemsCopiesAndKeepsTime) {
   InitWith({"SKAV_DRIVE_E=" + other});
   WriteFile(Path("MOVE.ME"), "payload");
   test::SetTime(Path("MOVE.ME"), "02-12-1994 14:05");
-  EXPECT_EQ(RenameFile("C:\\MOVE.ME", "E:\\MOVE.ME"), kOk);
+  EXPECT_EQ(CodeOf(RenameFile("C:\\MOVE.ME", "E:\\MOVE.ME")), kOk);
   EXPECT_FALSE(Exists(Path("MOVE.ME")));
   EXPECT_EQ(ReadFile(other + "/MOVE.ME"), "payload");
   struct stat moved;
@@ -131,7 +131,7 @@ TEST_F(PathTest, RenameAcrossFileSystemsCopiesAndKeepsTime) {
   EXPECT_EQ(t.tm_hour * 100 + t.tm_min, 1405);
   // A name taken there is refused as on one file system, before anything is copied.
   WriteFile(Path("MOVE.ME"), "second");
-  EXPECT_EQ(RenameFile("C:\\MOVE.ME", "E:\\MOVE.ME"), kFileExists);
+  EXPECT_EQ(CodeOf(RenameFile("C:\\MOVE.ME", "E:\\MOVE.ME")), kFileExists);
   EXPECT_EQ(ReadFile(Path("MOVE.ME")), "second");
   EXPECT_EQ(ListDir(other), std::vector<std::string>{"MOVE.ME"});
   EXPECT_EQ(ReadFile(other + "/MOVE.ME"), "payload");
@@ -146,13 +146,13 @@ TEST_F(PathTest, OwnChangesAreSeenAtOnce) {
   struct timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 10, 0}};
   utimensat(AT_FDCWD, Path("D").c_str(), later, 0);  // ...which shows in the directory's time
   EXPECT_EQ(ResolvePath("C:\\D\\LOWER.TXT").host, Path("D/lower.txt"));
-  ASSERT_EQ(RenameFile("C:\\D\\LOWER.TXT", "C:\\D\\Moved.Txt"), kOk);
+  ASSERT_EQ(CodeOf(RenameFile("C:\\D\\LOWER.TXT", "C:\\D\\Moved.Txt")), kOk);
   EXPECT_FALSE(ResolvePath("C:\\D\\LOWER.TXT").exists);
   EXPECT_EQ(ResolvePath("C:\\D\\MOVED.TXT").host, Path("D/Moved.Txt"));
-  ASSERT_EQ(DeleteFile("C:\\D\\MOVED.TXT"), kOk);
+  ASSERT_EQ(CodeOf(DeleteFile("C:\\D\\MOVED.TXT")), kOk);
   EXPECT_FALSE(ResolvePath("C:\\D\\MOVED.TXT").exists);
   TextFile f;
-  ASSERT_EQ(OpenForWriting(f, "C:\\D\\new.log"), kOk);
+  ASSERT_EQ(CodeOf(OpenForWriting(f, "C:\\D\\new.log")), kOk);
   Close(f);
   EXPECT_EQ(ResolvePath("C:\\D\\NEW.LOG").host, Path("D/new.log"));
 }
@@ -163,9 +163,9 @@ TEST_F(PathTest, ChangesAfterTheProgramsOwnAreSeen) {
   MakeDirs(Path("D"));
   WriteFile(Path("D/A.TXT"), "x");
   EXPECT_FALSE(ResolvePath("C:\\D\\OTHER.TXT").exists);  // the directory's names are read
-  ASSERT_EQ(RenameFile("C:\\D\\A.TXT", "C:\\D\\B.TXT"), kOk);
+  ASSERT_EQ(CodeOf(RenameFile("C:\\D\\A.TXT", "C:\\D\\B.TXT")), kOk);
   EXPECT_FALSE(ResolvePath("C:\\D\\OTHER.TXT").exists);  // the own change taken as such
-  ASSERT_EQ(RenameFile("C:\\D\\B.TXT", "C:\\D\\C.TXT"), kOk);
+  ASSERT_EQ(CodeOf(RenameFile("C:\\D\\B.TXT", "C:\\D\\C.TXT")), kOk);
   WriteFile(Path("D/other.txt"), "y");
   struct timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 10, 0}};
   utimensat(AT_FDCWD, Path("D").c_str(), later, 0);
@@ -174,7 +174,7 @@ TEST_F(PathTest, ChangesAfterTheProgramsOwnAreSeen) {
   EXPECT_FALSE(ResolvePath("C:\\D\\B.TXT").exists);
   // From then on the directory is stamped right after each own change; a later change by
   // another process still shows.
-  ASSERT_EQ(RenameFile("C:\\D\\C.TXT", "C:\\D\\E.TXT"), kOk);
+  ASSERT_EQ(CodeOf(RenameFile("C:\\D\\C.TXT", "C:\\D\\E.TXT")), kOk);
   EXPECT_EQ(ResolvePath("C:\\D\\E.TXT").host, Path("D/E.TXT"));
   WriteFile(Path("D/late.txt"), "z");
   struct timespec later2[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 20, 0}};
@@ -250,7 +250,7 @@ TEST_F(PathTest, AliasesStayWhenNamesAreAdded) {
   EXPECT_EQ(DosName("C:\\IN\\fsxnet_weekly_nodelist.zip"), "FSXN~476.ZIP");
   // fsxnet_aala_nodelist.zip wants 476 too; made by this run, it takes the next number.
   TextFile f;
-  ASSERT_EQ(OpenForWriting(f, "C:\\IN\\fsxnet_aala_nodelist.zip"), kOk);
+  ASSERT_EQ(CodeOf(OpenForWriting(f, "C:\\IN\\fsxnet_aala_nodelist.zip")), kOk);
   Close(f);
   EXPECT_EQ(DosName("C:\\IN\\fsxnet_aala_nodelist.zip"), "FSXN~477.ZIP");
   EXPECT_EQ(DosName("C:\\IN\\fsxnet_weekly_nodelist.zip"), "FSXN~476.ZIP");
@@ -265,7 +265,7 @@ TEST_F(PathTest, AliasesHoldForTheRun) {
   WriteFile(Path("IN/GAMES.ZIP"), "upper");
   WriteFile(Path("IN/games.zip"), "lower");
   EXPECT_EQ(DosName("C:\\IN\\games.zip"), "GAME~464.ZIP");
-  ASSERT_EQ(DeleteFile("C:\\IN\\GAMES.ZIP"), kOk);
+  ASSERT_EQ(CodeOf(DeleteFile("C:\\IN\\GAMES.ZIP")), kOk);
   EXPECT_EQ(DosName("C:\\IN\\games.zip"), "GAMES.ZIP");  // its own name now
   EXPECT_EQ(ResolvePath("C:\\IN\\GAME~464.ZIP").host, Path("IN/games.zip"));  // still reached
 }
@@ -299,7 +299,7 @@ TEST_F(PathTest, RenameAndCopyThroughAnAliasKeepTheHostName) {
   for (const char* dir : {"IN", "HOLD", "TOSS", "TOSS2", "SAFE"}) MakeDirs(Path(dir));
   WriteFile(Path("IN/fsxnet_weekly_nodelist.zip"), "nodelist");
   WriteFile(Path("SAFE/fsxnet_weekly_nodelist.zip"), "older");
-  ASSERT_EQ(RenameFile("C:\\IN\\FSXN~476.ZIP", "C:\\HOLD\\FSXN~476.ZIP"), kOk);
+  ASSERT_EQ(CodeOf(RenameFile("C:\\IN\\FSXN~476.ZIP", "C:\\HOLD\\FSXN~476.ZIP")), kOk);
   EXPECT_EQ(test::ListDir(Path("IN")), std::vector<std::string>{});
   EXPECT_EQ(test::ListDir(Path("HOLD")), std::vector<std::string>{"fsxnet_weekly_nodelist.zip"});
   EXPECT_EQ(AliasedHostName("C:\\HOLD\\FSXN~476.ZIP"), "fsxnet_weekly_nodelist.zip");
@@ -308,10 +308,10 @@ TEST_F(PathTest, RenameAndCopyThroughAnAliasKeepTheHostName) {
   EXPECT_EQ(ReadFile(Path("TOSS/fsxnet_weekly_nodelist.zip")), "nodelist");
   EXPECT_EQ(ReadFile(Path("TOSS2/fsxnet_weekly_nodelist.zip")), "nodelist");
   // The destination's alias names a file already there: never replaced.
-  EXPECT_EQ(RenameFile("C:\\TOSS\\FSXN~476.ZIP", "C:\\SAFE\\FSXN~476.ZIP"), kFileExists);
+  EXPECT_EQ(CodeOf(RenameFile("C:\\TOSS\\FSXN~476.ZIP", "C:\\SAFE\\FSXN~476.ZIP")), kFileExists);
   EXPECT_EQ(ReadFile(Path("SAFE/fsxnet_weekly_nodelist.zip")), "older");
   // Another name takes the spelling given.
-  ASSERT_EQ(RenameFile("C:\\TOSS\\FSXN~476.ZIP", "C:\\TOSS\\NODELIST.ZIP"), kOk);
+  ASSERT_EQ(CodeOf(RenameFile("C:\\TOSS\\FSXN~476.ZIP", "C:\\TOSS\\NODELIST.ZIP")), kOk);
   EXPECT_EQ(test::ListDir(Path("TOSS")), std::vector<std::string>{"NODELIST.ZIP"});
 }
 

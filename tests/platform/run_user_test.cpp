@@ -41,7 +41,7 @@ TEST_F(RunUserTest, OnlyRootOnAnotherUsersTreeAsksToChange) {
     test::MemoryOwner("/BBS", c.owner, c.owner);
     test::ForgetMemoryCalls();
     OwnerChange change;
-    EXPECT_EQ(BecomeOwnerOf("C:\\BBS", change), kOk) << c.what;
+    EXPECT_EQ(CodeOf(BecomeOwnerOf("C:\\BBS", change)), kOk) << c.what;
     EXPECT_FALSE(change.changed) << c.what;
     EXPECT_EQ(change.user, "") << c.what;
     EXPECT_FALSE(Called("setgroups")) << c.what;
@@ -55,7 +55,7 @@ TEST_F(RunUserTest, ARefusedChangeReturnsItsCodeAndNamesTheOwner) {
   test::MemoryOwner("/BBS", 64000, 64001);
   test::ForgetMemoryCalls();
   OwnerChange change;
-  EXPECT_EQ(BecomeOwnerOf("C:\\BBS", change), kPermissionDenied);
+  EXPECT_EQ(CodeOf(BecomeOwnerOf("C:\\BBS", change)), kPermissionDenied);
   EXPECT_FALSE(change.changed);
   EXPECT_EQ(change.user, "#64000");
   EXPECT_EQ(change.uid, 64000u);

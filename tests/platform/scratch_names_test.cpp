@@ -121,15 +121,15 @@ TEST_F(GoneRunsScratchTest, SetAsideTakesARegularFileOutOfTheWay) {
   WriteFile(Path("SAFE/info.txt"), "older");
   ASSERT_EQ(symlink("info.txt", Path("SAFE/LINK.TXT").c_str()), 0);
   std::string aside;
-  ASSERT_EQ(SetAside("C:\\SAFE\\INFO.TXT", aside), kOk);
+  ASSERT_EQ(CodeOf(SetAside("C:\\SAFE\\INFO.TXT", aside)), kOk);
   ASSERT_EQ(aside.rfind("C:\\SAFE\\", 0), 0u) << aside;
   std::string name = aside.substr(std::string("C:\\SAFE\\").size());
   EXPECT_EQ(ScratchNamePid(name), getpid()) << name;
   EXPECT_EQ(test::ReadFile(Path("SAFE/" + name)), "older");
   EXPECT_FALSE(Exists(Path("SAFE/info.txt")));
   std::string none;
-  EXPECT_EQ(SetAside("C:\\SAFE\\LINK.TXT", none), kAccessError);
-  EXPECT_EQ(SetAside("C:\\SAFE\\GONE.TXT", none), kFileNotFound);
+  EXPECT_EQ(CodeOf(SetAside("C:\\SAFE\\LINK.TXT", none)), kAccessError);
+  EXPECT_EQ(CodeOf(SetAside("C:\\SAFE\\GONE.TXT", none)), kFileNotFound);
   EXPECT_EQ(none, "");
   EXPECT_EQ(test::ListDir(Path("SAFE")), (std::vector<std::string>{name, "LINK.TXT"}));
 }

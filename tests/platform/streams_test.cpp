@@ -27,7 +27,7 @@ class StreamsTest : public test::PlatformTest {
   std::vector<Seen> LinesOf(const std::string& content) {
     WriteFile(Path("IN.TXT"), content);
     LineStream in;
-    EXPECT_EQ(OpenLineStream(in, "IN.TXT"), kOk);
+    EXPECT_EQ(CodeOf(OpenLineStream(in, "IN.TXT")), kOk);
     std::vector<Seen> seen;
     StreamLine line;
     while (NextLine(in, line))

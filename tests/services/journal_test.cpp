@@ -21,7 +21,7 @@ class JournalTest : public test::RunStateTest {
     RunStateTest::SetUp();
     test::MakeDirs(Path("IDX"));
     test::Settings().INDEX_DIR = "C:\\IDX\\";
-    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
   }
   std::string SystemLog() {
     platform::Close(ctx.systemLog);

@@ -20,7 +20,7 @@ class NotesTest : public test::RunStateTest {
   void SetUp() override {
     RunStateTest::SetUp();
     for (const char* dir : {"HOLD", "TOSS", "SAFE", "IDX", "ETC"}) test::MakeDirs(Path(dir));
-    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
   }
   const RunPlaces places = [] {
     RunPlaces p;
@@ -122,7 +122,7 @@ TEST_F(NotesTest, NoteAnotherUserCouldHaveWrittenIsNotFollowed) {
     EXPECT_EQ(note.lines, c.reason.empty() ? Lines{"C:\\HOLD\\A.TIC"} : Lines{});
     EXPECT_EQ(SystemLog(), c.reason.empty() ? "" : " " + prefix + c.reason + "\r\n");
     std::remove(Path("SKAV.LOG").c_str());
-    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
     ASSERT_EQ(chmod(Path("IDX").c_str(), 0755), 0);
     ASSERT_EQ(chown(Path("IDX").c_str(), 0, 0), 0);
     std::remove(Path("IDX/X.NOT").c_str());

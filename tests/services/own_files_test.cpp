@@ -67,7 +67,7 @@ TEST_F(OwnFilesTest, ByNameInTheirDirectoryOrAsTheSameFile) {
 // one still arriving.
 TEST_F(OwnFilesTest, AnOpenLogOfTheRunIsItsOwnFile) {
   platform::TextFile log;
-  ASSERT_EQ(platform::OpenForAppending(log, "C:\\LOGS\\SKAV.LOG"), platform::kOk);
+  ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(log, "C:\\LOGS\\SKAV.LOG")), platform::kOk);
   std::vector<OwnFile> own = FindOwnFiles(places, "C:\\LOGS\\");
   EXPECT_EQ(WhyLeftAlone(own, "C:\\LOGS\\", "SKAV.LOG", {10}),
             "SKAV.LOG is SKAV's own system log");

@@ -19,7 +19,7 @@ class AlarmTest : public test::RunStateTest {
     RunStateTest::SetUp();
     InitWith({"SKAV_CLOCK=02-12-1994 14:05:09"});
     test::MakeDirs(Path("IDX"));
-    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
   }
   // The directories the notes may name, the alarm's in C:\IDX\.
   const RunPlaces places = [] {
@@ -115,7 +115,7 @@ TEST_F(AlarmTest, NotedAlarmThatNamesOtherPlacesIsNotFollowed) {
     platform::Close(ctx.systemLog);
     EXPECT_EQ(test::Lines(test::ReadFile(Path("SKAV.LOG"))).back(),
               " Note C:\\IDX\\SKAVALM.NOT not followed: " + c.reason);
-    ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG"), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
   }
 }
 
@@ -156,7 +156,8 @@ TEST(CopyFailure, TheCauseOrWhatArrived) {
       {platform::kOk, file(FileKind::Directory, 4096), "0 of 8 bytes arrived"},
   };
   for (const auto& c : cases) {
-    CopyOutcome outcome{c.code, file(FileKind::Regular, 8), c.copy, ""};
+    CopyOutcome outcome{platform::FailureOf(c.code, "copying", "C:\\IN\\A.ZIP"),
+                        file(FileKind::Regular, 8), c.copy, ""};
     EXPECT_EQ(CopyFailure(outcome), c.failure);
   }
 }
@@ -336,7 +337,7 @@ TEST_F(DestinationTest, TheHostNameBehindAnAliasElseTheDosName) {
     if (!c.reached.empty()) continue;
     // What reaches nothing is free: a rename lands the file's own host name there.
     std::string host = c.in.back();
-    ASSERT_EQ(platform::RenameFile(in + c.name, to.path), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::RenameFile(in + c.name, to.path)), platform::kOk);
     EXPECT_EQ(test::ReadFile(Path(dir + "/OUT/" + host)), host);
   }
 }
@@ -356,7 +357,7 @@ TEST_F(DestinationTest, EveryByteOfAHostNameLandsAsItIs) {
     ASSERT_FALSE(name.empty());
     Destination to = DestinationOf("C:\\OUT\\", "C:\\IN\\" + name, name);
     EXPECT_FALSE(HoldsAnotherFile(to));
-    ASSERT_EQ(platform::CopyFile("C:\\IN\\" + name, to.path), platform::kOk);
+    ASSERT_EQ(platform::CodeOf(platform::CopyFile("C:\\IN\\" + name, to.path)), platform::kOk);
     EXPECT_EQ(test::ReadFile(Path("OUT/" + host)), host);
     EXPECT_EQ(platform::HostNameReached(to.path), host);
     EXPECT_FALSE(HoldsAnotherFile(to));  // the copy now there is the file's own name

@@ -14,7 +14,7 @@ TEST_F(SystemLogTest, AppendsLinesAndFailsTheRunOnAWriteError) {
   // The third line written is refused.
   platform::SetFaultRule(
       platform::FaultRule{platform::Change::Write, "SKAV.LOG", 3, platform::kDiskFull});
-  ASSERT_EQ(platform::OpenForAppending(ctx.systemLog, "SKAV.LOG"), platform::kOk);
+  ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "SKAV.LOG")), platform::kOk);
   WriteSystemLog("one");
   WriteSystemLog(" ");
   try {
