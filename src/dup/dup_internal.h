@@ -213,7 +213,8 @@ std::string BackupIndexPath();
 
 // BACKUP.OWN in INDEX_DIR: the index whose kept records are away from it, and the phase.
 //   "PURGED"      BACKUP.IDX is complete; the index may still be there, whole.
-//   "CHECKING"    the index is gone or holds only records of the run since.
+//   "CHECKING"    the index is gone or holds only records of the run since; or, where the
+//                 index itself becomes BACKUP.IDX, it is still there whole and BACKUP.IDX is not.
 //   "MERGING n"   the index is being replaced by the merged index of n bytes.
 // A third line names the file that holds the kept records (BACKUP.IDX, or the index that becomes
 // it) by its identity; a note of an older version has none. The note is written under a scratch

@@ -34,6 +34,8 @@ KeptRecords LoadKeptRecords(const std::string& path) {
 // Whether the index named by the note still lacks its kept records.
 bool MergeNeeded(const BackupNote& note) {
   platform::FileInfo index = platform::GetFileInfo(note.owner);
+  // The index is still the very file that was to hold the kept records: they are all in it.
+  if (note.namesKept && IsSameFile(note.kept, index)) return false;
   if (note.phase == "PURGED") return !index.exists;  // still there, whole, or already deleted
   std::string_view merging = "MERGING ";
   if (note.phase.starts_with(merging)) {

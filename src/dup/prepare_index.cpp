@@ -108,6 +108,19 @@ long long ReadPurgeAge(const CommandLine& command) {
   return age < 0 ? 0 : age;
 }
 
+namespace {
+
+// Renamed, the index itself becomes the kept records' file. CHECKING can be noted before the
+// rename: until the rename, BACKUP.IDX is missing and putting back "its" records changes
+// nothing, so the note needs no PURGED step and the rename no sync of its own (a power cut
+// that undoes it leaves the index whole).
+void KeepIndexAsBackup() {
+  WriteBackupNote(Settings().IndexFile, "CHECKING", Settings().IndexFile);
+  Must(platform::RenameFile(Settings().IndexFile, BackupIndexPath()));
+}
+
+}  // namespace
+
 void PrepareIndex(DupRun& run) {
   ShowScreenHeader();
   CompleteNotedRecord();  // into this run's records, before the kept ones are put back after them
@@ -123,15 +136,13 @@ void PrepareIndex(DupRun& run) {
   StartLookUps(run.kept, run.expectedNames);
   bool indexIsBackup = PurgeIndex(Settings().IndexFile, BackupIndexPath(), run.PurgeAge,
                                   ctx.today.JulianDay - run.PurgeAge, &run.kept);
-  // Renamed, the index itself becomes the kept records' file.
-  WriteBackupNote(Settings().IndexFile, "PURGED",
-                  indexIsBackup ? Settings().IndexFile : BackupIndexPath());
   if (indexIsBackup) {
-    Must(platform::RenameFile(Settings().IndexFile, BackupIndexPath()));
+    KeepIndexAsBackup();
   } else {
+    WriteBackupNote(Settings().IndexFile, "PURGED", BackupIndexPath());
     Must(platform::DeleteFile(Settings().IndexFile));
+    WriteBackupNote(Settings().IndexFile, "CHECKING", BackupIndexPath());
   }
-  WriteBackupNote(Settings().IndexFile, "CHECKING", BackupIndexPath());
 }
 
 }  // namespace skav

@@ -115,6 +115,21 @@ TEST_F(KeptMergeTest, KeptRecordsOfAnInterruptedRunComeBack) {
   }
 }
 
+// Nothing purged: the note comes before the index is renamed to BACKUP.IDX. Stopped (or the
+// power cut) between the two, the index still is the file the note names, and stays as it is.
+TEST_F(KeptMergeTest, StoppedBeforeTheIndexBecameTheBackupLeavesTheIndexAlone) {
+  WriteLines("IDX/SKAV.IDX", kept);
+  WriteLines("IDX/BACKUP.OWN",
+             {"C:\\IDX\\SKAV.IDX", "CHECKING", test::IdentityLineOf(Path("IDX/SKAV.IDX"))});
+  RecoverKeptRecords();
+  EXPECT_EQ(FileLines("IDX/SKAV.IDX"), kept);
+  EXPECT_FALSE(test::Exists(Path("IDX/BACKUP.OWN")));
+  EXPECT_FALSE(test::Exists(Path("IDX/BACKUP.IDX")));
+  EXPECT_FALSE(test::Exists(Path("IDX/XSKAVIDX.TMP")));
+  EXPECT_EQ(platform::ScreenRow(1), "");
+  EXPECT_TRUE(LogLines().empty());
+}
+
 // The power goes right after the merge, and the next run's start recovers what it finds. The
 // merged index is synced before it takes the old one's place: no record is lost, whichever
 // changes had reached the disk. On a disk that ignores syncs, where the file system commits the
