@@ -179,8 +179,9 @@ ArrivalFacts LookAtArrival(std::string_view dosPath) {
   if (fd < 0) return facts;
   LeaseAnswer answer = AskForLease(fd);
   sys::close(fd);
+  KeepLook(dosPath, p, st);  // the rename that follows needs no look of its own
   facts.file = InfoOf(st);
-  facts.ownedByRun = st.st_uid == sys::geteuid();
+  facts.ownedByRun = st.st_uid == EffectiveUser();
   if (!p.alias.empty()) facts.aliasedHostName = HostName(p.host);
   facts.openForWriting = answer == LeaseAnswer::Refused ? ScanForWriters(st, HostName(p.host))
                                                         : answer == LeaseAnswer::Writer;

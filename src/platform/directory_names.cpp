@@ -302,6 +302,7 @@ void RemoveName(DirectoryNames& names, const std::string& name) {
 // Keeps the remembered names of a host directory current after the program's own change; the
 // directory is stamped anew when it is next looked at, or at once (restampAtOnce).
 void NoteName(const std::string& hostPath, bool added, bool restamp) {
+  ForgetLook();  // a look kept from before a change is no look at what is there now
   std::string key = DirectoryKey(HostDirectory(hostPath));
   auto it = Cache().byDirectory.find(key);
   if (it == Cache().byDirectory.end()) return;

@@ -334,11 +334,14 @@ bool CrossesFileSystems(int err) {
   return err == EXDEV || err == EPERM || err == ENOTSUP || err == EMLINK;
 }
 
+// The source's look is the arrival check's when that was its last step (a rename works on the
+// name, as that look did); the destination's exact name is the rename's own test.
 FileErrorCode RenameFileCode(std::string_view fromDos, std::string_view toDos) {
   LastComponent last;
-  HostPath from = ResolvePath(fromDos, last);
+  HostPath from;
+  if (!TakeLook(fromDos, from, last)) from = ResolvePath(fromDos, last);
   if (from.error != kOk) return from.error;
-  HostPath to = ResolvePath(toDos);
+  HostPath to = ResolveNameToTake(toDos);
   if (to.error != kOk) return to.error;
   if (to.endsInSeparator) return kBadName;
   struct stat st;
@@ -346,10 +349,19 @@ FileErrorCode RenameFileCode(std::string_view fromDos, std::string_view toDos) {
   if (!S_ISREG(st.st_mode)) return kAccessError;
   if (to.exists) return kFileExists;  // never replaces
   std::string target = DestinationFor(from, to);
+  if (target != to.host) {
+    // The source's spelling is taken instead: the name as given may be there after all.
+    to = ResolvePath(toDos);
+    if (to.exists) return kFileExists;
+    target = DestinationFor(from, to);
+  }
   if (RenameNoReplace(from.host, target) == 0) return kOk;
   int err = errno;
   if (err == EEXIST) return kFileExists;
   if (!CrossesFileSystems(err)) return CodeForHostPath(err, target);
+  // Another file system says so before it looks at the name: a copy goes over nothing.
+  struct stat there;
+  if (sys::lstat(target.c_str(), &there) == 0) return kFileExists;
   return MoveAcrossFileSystems(from.host, target, false);
 }
 
@@ -476,6 +488,6 @@ FileInfo DirectoryInfo(std::string_view dosPath) {
   return InfoOf(st);
 }
 
-uint32_t RunUser() { return static_cast<uint32_t>(sys::geteuid()); }
+uint32_t RunUser() { return static_cast<uint32_t>(EffectiveUser()); }
 
 }  // namespace skav::platform

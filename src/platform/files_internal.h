@@ -78,6 +78,9 @@ bool SharedByHosts(const HostCalls& calls, int fd);  // asked of `calls`: a laye
 // The pid in a scratch name of exactly that pattern; 0 for any other name.
 long ScratchNamePid(std::string_view name);
 
+// The run's effective user id, read from the host once (run_user.cpp).
+uid_t EffectiveUser();
+
 // Moves host file `from` to `to` in one step, never replacing `to`; -1 with errno set on failure.
 int RenameNoReplace(const std::string& from, const std::string& to);
 

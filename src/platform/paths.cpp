@@ -95,6 +95,13 @@ namespace {
 struct ResolvedDirectories {
   std::unordered_map<std::string, std::string> byParts;
   std::unordered_map<std::string, std::string> byText;
+  // The one look kept for the next step (KeepLook).
+  struct {
+    bool kept = false;
+    std::string dos;
+    HostPath path;
+    struct stat st {};
+  } look;
 };
 ResolvedDirectories& Resolved() { return OwnState<ResolvedDirectories>(StatePart::Paths); }
 
@@ -103,16 +110,23 @@ ResolvedDirectories& Resolved() { return OwnState<ResolvedDirectories>(StatePart
 void ForgetResolvedDirectories() { Resolved() = ResolvedDirectories{}; }
 
 std::string LookUpComponent(const std::string& dir, std::string_view name, bool& exists,
-                            bool& viaAlias, LastComponent* last) {
+                            bool& viaAlias, LastComponent* last, bool nameToTake) {
   viaAlias = false;
   LastComponent here;
   LastComponent& seen = last ? *last : here;
+  std::string upper = UpperText(name);
+  if (nameToTake && upper == name) {
+    // Its exact spelling is the rename's to test; its twins and aliases are among the names.
+    bool readable = false;
+    std::string found = FindAmongNames(dir, upper, viaAlias, readable);
+    exists = !found.empty();
+    return exists ? found : std::string(name);
+  }
   seen.known = true;
   exists = sys::lstat(Join(dir, name).c_str(), &seen.st) == 0;
   if (exists) return std::string(name);
   seen.err = errno;
   // The upper-case spelling comes first in byte order of all spellings of a name.
-  std::string upper = UpperText(name);
   if (upper != name && sys::lstat(Join(dir, upper).c_str(), &seen.st) == 0) {
     exists = true;
     return upper;
@@ -176,7 +190,8 @@ std::string_view DirectoryText(std::string_view dos) {
 }
 
 // The last component looked up in a directory resolved before by the same text.
-bool ResolveInKnownDirectory(std::string_view dos, LastComponent& last, HostPath& result) {
+bool ResolveInKnownDirectory(std::string_view dos, LastComponent& last, HostPath& result,
+                             bool nameToTake) {
   std::string_view text = DirectoryText(dos);
   if (text.empty()) return false;
   auto known = Resolved().byText.find(std::string(text));
@@ -184,15 +199,13 @@ bool ResolveInKnownDirectory(std::string_view dos, LastComponent& last, HostPath
   std::string_view name = dos.substr(text.size());
   bool exists = false, viaAlias = false;
   const std::string& dir = known->second;
-  result.host = Join(dir, LookUpComponent(dir, name, exists, viaAlias, &last));
+  result.host = Join(dir, LookUpComponent(dir, name, exists, viaAlias, &last, nameToTake));
   if (viaAlias) result.alias = UpperText(name);
   result.exists = exists;
   return true;
 }
 
-}  // namespace
-
-HostPath ResolvePath(std::string_view dos, LastComponent& last) {
+HostPath Resolve(std::string_view dos, LastComponent& last, bool nameToTake) {
   last = LastComponent{};
   HostPath result;
   if (dos.empty()) {
@@ -204,7 +217,7 @@ HostPath ResolvePath(std::string_view dos, LastComponent& last) {
     return result;
   }
   result.endsInSeparator = IsSeparator(dos.back());
-  if (ResolveInKnownDirectory(dos, last, result)) return result;
+  if (ResolveInKnownDirectory(dos, last, result, nameToTake)) return result;
 
   // Where the path starts: a drive's root, or the working directory.
   bool fromRoot = false;
@@ -275,7 +288,8 @@ HostPath ResolvePath(std::string_view dos, LastComponent& last) {
     }
     bool exists = false, viaAlias = false;
     bool lastPart = i + 1 == parts.size();
-    path = Join(path, LookUpComponent(path, part, exists, viaAlias, lastPart ? &last : nullptr));
+    path = Join(path, LookUpComponent(path, part, exists, viaAlias, lastPart ? &last : nullptr,
+                                      lastPart && nameToTake));
     if (viaAlias && i + 1 == parts.size()) result.alias = UpperText(part);
     lookUp = exists;  // nothing below a missing component
   }
@@ -283,6 +297,37 @@ HostPath ResolvePath(std::string_view dos, LastComponent& last) {
   result.host = path.empty() ? std::string(1, '.') : std::move(path);
   return result;
 }
+
+}  // namespace
+
+HostPath ResolvePath(std::string_view dos, LastComponent& last) { return Resolve(dos, last, false); }
+
+HostPath ResolveNameToTake(std::string_view dos) {
+  LastComponent last;
+  return Resolve(dos, last, true);
+}
+
+void KeepLook(std::string_view dos, const HostPath& p, const struct stat& st) {
+  auto& look = Resolved().look;
+  look.kept = !DirectoryText(dos).empty();
+  if (!look.kept) return;
+  look.dos.assign(dos);
+  look.path = p;
+  look.st = st;
+}
+
+bool TakeLook(std::string_view dos, HostPath& p, LastComponent& last) {
+  auto& look = Resolved().look;
+  if (!look.kept || look.dos != dos) return false;
+  look.kept = false;
+  p = std::move(look.path);
+  last = LastComponent{};
+  last.known = true;
+  last.st = look.st;
+  return true;
+}
+
+void ForgetLook() { Resolved().look.kept = false; }
 
 bool SameDrive(std::string_view a, std::string_view b) { return a.substr(0, 3) == b.substr(0, 3); }
 

@@ -43,11 +43,27 @@ struct LastComponent {
 };
 HostPath ResolvePath(std::string_view dosPath, LastComponent& last);
 
+// ResolvePath for the destination of a rename that never replaces: the rename itself refuses a
+// file of the exact name (EEXIST), so a last component without lower-case letters is not looked
+// up by its spelling, only among the directory's names (a case twin, an alias). `exists` then
+// says only that such a name was found; the exact name's existence is the rename's to tell.
+HostPath ResolveNameToTake(std::string_view dosPath);
+
+// The arrival look's status of a file (LookAtArrival), kept for the next step on it: the path
+// as resolved and the status of the regular file it opened. Only a path from a drive's root is
+// kept, and only until the program next changes a name anywhere (the names layer forgets it) or
+// the path is taken. TakeLook: true, with the look, when `dosPath` is the one kept.
+void KeepLook(std::string_view dosPath, const HostPath& p, const struct stat& st);
+bool TakeLook(std::string_view dosPath, HostPath& p, LastComponent& last);
+void ForgetLook();
+
 // The host spelling of `name` in host directory `dir`: the exact name when it exists, else the
 // first case-insensitive match in byte order, else the host name whose DOS alias `name` is
 // (`viaAlias` true), else `name` as given (`exists` false).
+// With `nameToTake`, as ResolveNameToTake looks up a last component.
 std::string LookUpComponent(const std::string& dir, std::string_view name, bool& exists,
-                            bool& viaAlias, LastComponent* last = nullptr);
+                            bool& viaAlias, LastComponent* last = nullptr,
+                            bool nameToTake = false);
 
 // DOS aliases (aliases.cpp). A host name that begins with "." is one of the host's hidden files
 // (scratch files of SKAV's COPY and of other programs among them): like a DOS file with the

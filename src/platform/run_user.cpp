@@ -11,10 +11,19 @@
 #include "platform/host_calls.h"
 #include "platform/paths_internal.h"
 #include "platform/platform.h"
+#include "platform/state.h"
 
 namespace skav::platform {
 
 namespace {
+
+// The effective user, read once: only BecomeOwnerOf changes it, and it reads it afresh.
+struct KnownUser {
+  bool known = false;
+  uid_t uid = 0;
+};
+
+KnownUser& Known() { return OwnState<KnownUser>(StatePart::RunUser); }
 
 std::string UserName(uid_t uid) {
   struct passwd entry {};
@@ -40,9 +49,20 @@ void KeepOnlyLeaseCapability() {
   sys::capset(&header, data);
 }
 
+}  // namespace
+
+uid_t EffectiveUser() {
+  KnownUser& user = Known();
+  if (!user.known) user = {true, sys::geteuid()};
+  return user.uid;
+}
+
+namespace {
+
 FileErrorCode BecomeOwnerOfCode(std::string_view dosDir, OwnerChange& change) {
   change = OwnerChange{};
-  if (sys::geteuid() != 0) return kOk;
+  Known() = {};
+  if (EffectiveUser() != 0) return kOk;
   HostPath p = ResolvePath(dosDir);
   struct stat st;
   if (p.error != kOk || sys::stat(p.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kOk;
@@ -54,8 +74,10 @@ FileErrorCode BecomeOwnerOfCode(std::string_view dosDir, OwnerChange& change) {
   // else could be changed).
   bool lease = HasLeaseCapability();
   if (lease) sys::keepCapabilities(true);
-  if (sys::setgroups(0, nullptr) != 0 || sys::setgid(st.st_gid) != 0 || sys::setuid(st.st_uid) != 0)
-    return CodeForOpenFile(errno);
+  bool switched =
+      sys::setgroups(0, nullptr) == 0 && sys::setgid(st.st_gid) == 0 && sys::setuid(st.st_uid) == 0;
+  Known() = {};
+  if (!switched) return CodeForOpenFile(errno);
   if (lease) {
     KeepOnlyLeaseCapability();
     sys::keepCapabilities(false);

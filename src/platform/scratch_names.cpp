@@ -62,7 +62,7 @@ bool LeftByGoneRun(const std::string& hostPath, const char* name, bool shared) {
   if (pid <= 0 || pid == sys::getpid() || !RunGone(pid)) return false;
   struct stat st;
   if (sys::lstat(hostPath.c_str(), &st) != 0) return false;
-  if (!S_ISREG(st.st_mode) || st.st_uid != sys::geteuid()) return false;
+  if (!S_ISREG(st.st_mode) || st.st_uid != EffectiveUser()) return false;
   return !shared || UnchangedFor(st, kSharedScratchAge);
 }
 

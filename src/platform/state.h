@@ -28,6 +28,7 @@ enum class StatePart {
   PowerCut,    // power_cut.cpp
   DryRun,      // dry_run.cpp
   Stack,       // host_calls.cpp
+  RunUser,     // run_user.cpp
   Count
 };
 

@@ -93,18 +93,19 @@ class MovCallsTest : public test::MovTest {
   }
 };
 
-// What a MOV costs per file on one drive, by host call: the eight calls besides the rename that
-// the README counts (the look at the file: a lookup, an open, its status, the lease, a close; the
-// rename's look at the source; the destination's lookup and the toss directory's status), the
-// rename, and the file's entry and status in the DIR listing; three readings of the clock (no
-// system calls: the arrival check and one for each directory the rename changed). No sync: the
+// What a MOV costs per file on one drive, by host call: the six calls besides the rename that
+// the README counts (the look at the file: a lookup, an open, its status, the lease, a close,
+// which serves the rename too; the toss directory's status for the case twins and aliases of the
+// destination's name, whose exact spelling the rename itself refuses when taken), the rename,
+// and the file's entry and status in the DIR listing; three readings of the clock (no system
+// calls: the arrival check and one for each directory the rename changed). No sync: the
 // directories are synced once at the run's end.
 TEST_F(MovCallsTest, EachFileCostsTheCallsTheReadmeCounts) {
   EXPECT_EQ(PerFile(PassCalls(2), PassCalls(12)), (std::map<std::string, long>{{"clockGettime", 3},
                                                   {"close", 1},
                                                   {"fcntl", 1},
                                                   {"fstat", 1},
-                                                  {"fstatat", 5},
+                                                  {"fstatat", 3},
                                                   {"openat", 1},
                                                   {"readdir", 1},
                                                   {"renameNoReplace", 1}}));
@@ -115,17 +116,17 @@ TEST_F(MovCallsTest, EachFileCostsTheCallsTheReadmeCounts) {
 // statuses, two fcntl for the blocking mode, two reads, a close); the data file's looks (its
 // arrival, which gives its size too, its DOS name with the hold directory's status) and its look
 // as the TIC file's; the destination's two names free (each a lookup and the toss directory's status); one
-// write to the pass's journal of pairs and one to the posting message; the two moves as on one
-// drive (the look at the source, the destination's lookup and the toss directory's status, the
-// rename); the two DIR entries and the TIC file's status in the listing. Nothing is created,
-// deleted or synced per pair.
+// write to the pass's journal of pairs and one to the posting message; the two moves (the look
+// at the source, the toss directory's status, the rename: the destination's exact name is the
+// rename's to refuse); the two DIR entries and the TIC file's status in the listing. Nothing is
+// created, deleted or synced per pair.
 TEST_F(MovCallsTest, EachTicPairCostsTheCallsTheReadmeCounts) {
   EXPECT_EQ(PerFile(PassCalls(2, true), PassCalls(12, true)),
             (std::map<std::string, long>{{"clockGettime", 6},
                                          {"close", 3},
                                          {"fcntl", 4},
                                          {"fstat", 4},
-                                         {"fstatat", 17},
+                                         {"fstatat", 15},
                                          {"openat", 3},
                                          {"read", 2},
                                          {"readdir", 2},
@@ -191,7 +192,7 @@ TEST_F(MovInMemoryTest, OneDriveCostsTheCallsOfTheDisk) {
   EXPECT_EQ(PerFile(two, twelve), (std::map<std::string, long>{{"close", 1},
                                                                {"fcntl", 1},
                                                                {"fstat", 1},
-                                                               {"fstatat", 5},
+                                                               {"fstatat", 3},
                                                                {"openat", 1},
                                                                {"readdir", 1},
                                                                {"renameNoReplace", 1}}));

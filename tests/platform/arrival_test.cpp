@@ -90,6 +90,24 @@ TEST_F(ArrivalPlatform, OnlyRegularFilesAreLookedAt) {
   }
 }
 
+// The arrival look serves the rename that follows it; a change of the program's own in between
+// (here a delete) ends it, so that what another process put there since (a link) is looked at
+// afresh and refused.
+TEST_F(ArrivalPlatform, TheLookServesTheNextRenameUntilTheProgramChangesAName) {
+  test::MakeDirs(Path("TOSS"));
+  test::WriteFile(Path("A.ZIP"), "a");
+  test::WriteFile(Path("B.ZIP"), "b");
+  test::WriteFile(Path("ELSEWHERE"), "e");
+  EXPECT_TRUE(platform::LookAtArrival("C:\\A.ZIP").file.exists);
+  EXPECT_EQ(platform::RenameFile("C:\\A.ZIP", "C:\\TOSS\\A.ZIP"), std::nullopt);
+  EXPECT_TRUE(platform::LookAtArrival("C:\\B.ZIP").file.exists);
+  EXPECT_EQ(platform::DeleteFile("C:\\B.ZIP"), std::nullopt);
+  ASSERT_EQ(symlink(Path("ELSEWHERE").c_str(), Path("B.ZIP").c_str()), 0);
+  EXPECT_EQ(platform::CodeOf(platform::RenameFile("C:\\B.ZIP", "C:\\TOSS\\B.ZIP")),
+            platform::kAccessError);
+  EXPECT_EQ(test::ListDir(Path("TOSS")), std::vector<std::string>{"A.ZIP"});
+}
+
 TEST_F(ArrivalPlatform, SecondsSinceModifiedRunOnTheRealClock) {
   InitWith({"SKAV_CLOCK=02-12-1994 21:05:09"});
   const struct {

@@ -15,6 +15,7 @@ namespace skav::platform {
 namespace {
 
 using test::Exists;
+using test::ListDir;
 using test::MakeDirs;
 using test::ReadFile;
 using test::WriteFile;
@@ -77,12 +78,35 @@ TEST_F(PathTest, RenamedFileKeepsItsHostCase) {
   EXPECT_TRUE(Exists(Path("HOLD/OTHER.A45")));
 }
 
+// Neither the name itself nor another spelling of it is taken over: the rename's refusal of an
+// existing name, the directory's names (a case twin), and the source's own spelling when it
+// would keep that (the name as given is there).
 TEST_F(PathTest, RenameNeverReplaces) {
-  WriteFile(Path("A.TXT"), "a");
-  WriteFile(Path("B.TXT"), "b");
-  EXPECT_EQ(CodeOf(RenameFile("A.TXT", "B.TXT")), kFileExists);
-  EXPECT_EQ(ReadFile(Path("B.TXT")), "b");
-  EXPECT_EQ(ReadFile(Path("A.TXT")), "a");
+  const struct {
+    const char* source;  // the host name in IN
+    const char* taken;   // the host name in OUT, a file "b" (ending in "/": a directory)
+  } cases[] = {
+      {"B.TXT", "B.TXT"}, {"B.TXT", "b.txt"}, {"b.txt", "B.TXT"}, {"B.TXT", "B.TXT/"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " onto " + c.taken);
+    std::string in = "IN" + std::to_string(++n), out = "OUT" + std::to_string(n);
+    MakeDirs(Path(in));
+    MakeDirs(Path(out));
+    WriteFile(Path(in + "/" + c.source), "a");
+    std::string taken = c.taken;
+    if (taken.ends_with('/'))
+      MakeDirs(Path(out + "/" + taken));
+    else
+      WriteFile(Path(out + "/" + taken), "b");
+    EXPECT_EQ(CodeOf(RenameFile("C:\\" + in + "\\B.TXT", "C:\\" + out + "\\B.TXT")), kFileExists);
+    EXPECT_EQ(ReadFile(Path(in + "/" + c.source)), "a");
+    EXPECT_EQ(ListDir(Path(out)), std::vector<std::string>{taken.substr(0, 5)});
+    if (!taken.ends_with('/')) {
+      EXPECT_EQ(ReadFile(Path(out + "/" + taken)), "b");
+    }
+  }
 }
 
 TEST_F(PathTest, RenameAcrossFileSystemsCopiesAndKeepsTime) {
@@ -105,6 +129,12 @@ TEST_F(PathTest, RenameAcrossFileSystemsCopiesAndKeepsTime) {
   std::tm t{};
   localtime_r(&moved.st_mtime, &t);
   EXPECT_EQ(t.tm_hour * 100 + t.tm_min, 1405);
+  // A name taken there is refused as on one file system, before anything is copied.
+  WriteFile(Path("MOVE.ME"), "second");
+  EXPECT_EQ(CodeOf(RenameFile("C:\\MOVE.ME", "E:\\MOVE.ME")), kFileExists);
+  EXPECT_EQ(ReadFile(Path("MOVE.ME")), "second");
+  EXPECT_EQ(ListDir(other), std::vector<std::string>{"MOVE.ME"});
+  EXPECT_EQ(ReadFile(other + "/MOVE.ME"), "payload");
   unlink((other + "/MOVE.ME").c_str());
   rmdir(other.c_str());
 }
