@@ -56,7 +56,8 @@ void HandleDuplicate(DupRun& run, const InboundFile& file) {
     return;
   }
   SayAndLogDeletion(file);
-  DeleteForPass(name, "Not deleted", Settings().SATELITE_IN + name);
+  if (std::optional<platform::Failure> failed = DeleteForPass(Settings().SATELITE_IN + name))
+    ReportPassFailure(name, "Not deleted", *failed);
 }
 
 // An older copy of the file in SAFE_DIR (IsOlderSafeCopy), which the diversion replaces.
@@ -76,15 +77,19 @@ struct OlderCopy {
   std::string hostName;  // its own name, to put it back under
 };
 
-bool SetOlderCopyAside(const InboundFile& file, std::string_view what, OlderCopy& older) {
-  const std::string& name = file.name;
+std::optional<platform::Failure> SetOlderCopyAside(const InboundFile& file, OlderCopy& older) {
   Destination there = InboundFileIn(Settings().SAFE_DIR, file);
   older.hostName = platform::HostNameReached(there.path);
   std::optional<platform::Failure> failed = platform::SetAside(there.path, older.aside);
-  if (!failed) return true;
-  ReportPassFailure(name, what, platform::ErrorText(failed->code),
-                    "setting aside " + platform::PathWithHost(there.shown));
-  return false;
+  if (!failed) return std::nullopt;
+  return platform::Failure{failed->code, "setting aside", there.shown};
+}
+
+// True (shown and logged) when the source is refused before its copy: it could not go after it.
+bool SourceRefused(const InboundFile& file) {
+  std::optional<platform::Failure> refused = SourceKeptForCopy(file);
+  if (refused) ReportPassFailure(file.name, "Not deleted", *refused);
+  return refused.has_value();
 }
 
 // Deletes the older copy set aside once the new file is `placed`, else puts it back.
@@ -102,8 +107,10 @@ void SettleOlderCopy(const InboundFile& file, const OlderCopy& older, bool place
 
 // The file into SAFE_DIR: renamed, or copied (the source deleted unless kept).
 bool PlaceInSafe(const InboundFile& file, std::string_view what, bool rename) {
-  if (rename) return RenameForPass(file, what, Settings().SAFE_DIR);
-  return CopyAndDeleteForPass(file, what, Settings().SAFE_DIR, Keeping());
+  if (!rename) return CopyAndDeleteForPass(file, what, Settings().SAFE_DIR, Keeping());
+  std::optional<platform::Failure> failed = RenameForPass(file, Settings().SAFE_DIR);
+  if (failed) ReportPassFailure(file.name, what, *failed);
+  return !failed;
 }
 
 // Diverts the file to SAFE_DIR: renamed on the same drive, else copied (the source deleted
@@ -113,10 +120,14 @@ bool DivertToSafe(DupRun& run, const InboundFile& file, const std::string& recor
   if (!HasSafeDirectory(file, "Not moved")) return false;
   bool rename = platform::SameDrive(Settings().SATELITE_IN, Settings().SAFE_DIR) && !Keeping();
   std::string what = rename ? "Not moved" : "Not copied";
-  if (!rename && !Keeping() && SourceKeptForCopy(file)) return false;
+  if (!rename && !Keeping() && SourceRefused(file)) return false;
   OlderCopy older;
-  if (OlderSafeCopy(run, file) ? !SetOlderCopyAside(file, what, older) : !ClearSafeCopy(file, what))
+  std::optional<platform::Failure> blocked =
+      OlderSafeCopy(run, file) ? SetOlderCopyAside(file, older) : ClearSafeCopy(file);
+  if (blocked) {
+    ReportPassFailure(name, what, *blocked);
     return false;
+  }
   std::string source = Settings().SATELITE_IN + name;
   std::string destination = InboundFileIn(Settings().SAFE_DIR, file).path;
   NoteRecordAhead(run.journal, record, source, destination, Route(rename));
@@ -152,8 +163,12 @@ void Divert(DupRun& run, const InboundFile& file, Diversion kind) {
 // Moves or copies the file into HOLD_DIR. Returns true when it is there; the source of a copy
 // (`made`) stays until the end of the group of checks.
 bool PassToHold(const InboundFile& file, bool move, CopyOutcome& made) {
-  if (move) return RenameForPass(file, "Not moved", Settings().HOLD_DIR);
-  if (!Keeping() && SourceKeptForCopy(file)) return false;
+  if (move) {
+    std::optional<platform::Failure> failed = RenameForPass(file, Settings().HOLD_DIR);
+    if (failed) ReportPassFailure(file.name, "Not moved", *failed);
+    return !failed;
+  }
+  if (!Keeping() && SourceRefused(file)) return false;
   return CopyAndDeleteForPass(file, "Not copied", Settings().HOLD_DIR, true, &made);
 }
 

@@ -324,18 +324,24 @@ void EndCheckGroup(DupRun& run);
 // that are no DOS file mask are ignored with a line each.
 bool AnnouncedRelease(DupRun& run, const std::string& name);
 
-// The file operations of the pass. Each returns true when done; otherwise it has shown and
-// logged the failure ("* " + `what` + ": " + reason, the log adding what was tried) and the file
-// is where it was.
+// The file operations of the pass. Each leaves the file where it was when it fails. The newer
+// ones return their failure, which the caller reports (ReportPassFailure) before it goes on;
+// the copies still return true when done, else false after showing and logging the failure.
+// A pass failure shows "* " + `what` + ": " + reason, the log adding what was tried.
 void ReportPassFailure(std::string_view name, std::string_view what, std::string_view reason,
                        std::string_view detail);
+// The line of a failure returned by a step: its error text, and in the log its operation and
+// its path with the host path.
+void ReportPassFailure(std::string_view name, std::string_view what,
+                       const platform::Failure& failed);
 //
 // An inbound file goes into another directory as DestinationOf addresses it there: by its host
 // name when the inbound directory knows it by an alias; the lines name it by its DOS name.
 Destination InboundFileIn(const std::string& directory, const InboundFile& file);
 // SATELITE_IN + the file renamed into `directory` (never over a file there).
-bool RenameForPass(const InboundFile& file, std::string_view what, const std::string& directory);
-bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path);
+std::optional<platform::Failure> RenameForPass(const InboundFile& file,
+                                               const std::string& directory);
+std::optional<platform::Failure> DeleteForPass(const std::string& path);
 // A copy of SATELITE_IN + the file into `directory` (never over a file there), done when it has
 // arrived with the source's size, and the source deleted unless `keep` (CopyIntoPlace); a
 // failure names its cause. A read-only source is refused before anything is copied
@@ -346,10 +352,11 @@ bool CopyAndDeleteForPass(const InboundFile& file, std::string_view what,
 // Deletes the source of the copy `made` (kept by CopyAndDeleteForPass); when it cannot, the copy
 // is taken back, so that the file is in one place.
 bool DeleteCopiedSource(const InboundFile& file, const CopyOutcome& made);
-bool SourceKeptForCopy(const InboundFile& file);
+// The refusal that deleting the source after its copy would meet (a read-only file).
+std::optional<platform::Failure> SourceKeptForCopy(const InboundFile& file);
 // Deletes an older file of that name in SAFE_DIR, as a diversion replaces it; a file that only
 // shares the DOS name stays.
-bool ClearSafeCopy(const InboundFile& file, std::string_view what);
+std::optional<platform::Failure> ClearSafeCopy(const InboundFile& file);
 // False (shown and logged) when there is no SAFE_DIR, or it is the inbound directory itself.
 bool HasSafeDirectory(const InboundFile& file, std::string_view what);
 

@@ -27,24 +27,27 @@ Destination InboundFileIn(const std::string& directory, const InboundFile& file)
   return DestinationOf(directory, Settings().SATELITE_IN + file.name, file.name, &file.hostName);
 }
 
-bool RenameForPass(const InboundFile& file, std::string_view what, const std::string& directory) {
-  const std::string& name = file.name;
-  std::string from = Settings().SATELITE_IN + name;
+std::optional<platform::Failure> RenameForPass(const InboundFile& file,
+                                               const std::string& directory) {
+  std::string from = Settings().SATELITE_IN + file.name;
   Destination to = InboundFileIn(directory, file);
-  platform::FileErrorCode code = platform::CodeOf(platform::RenameFile(from, to.path));
-  if (code == platform::kOk) return true;
-  ReportPassFailure(name, what, platform::ErrorText(code),
-                    "renaming " + platform::PathWithHost(from) + " to " +
-                        platform::PathWithHost(to.shown));
-  return false;
+  std::optional<platform::Failure> failed = platform::RenameFile(from, to.path);
+  if (!failed) return std::nullopt;
+  // The line names both ends of the rename, each with its host path.
+  return platform::Failure{failed->code, "renaming " + platform::PathWithHost(from) + " to",
+                           to.shown};
 }
 
-bool DeleteForPass(std::string_view name, std::string_view what, const std::string& path) {
+std::optional<platform::Failure> DeleteForPass(const std::string& path) {
   std::optional<platform::Failure> failed = platform::DeleteFile(path);
-  if (!failed) return true;
-  ReportPassFailure(name, what, platform::ErrorText(failed->code),
-                    "deleting " + platform::PathWithHost(path));
-  return false;
+  if (!failed) return std::nullopt;
+  return platform::Failure{failed->code, "deleting", path};
+}
+
+void ReportPassFailure(std::string_view name, std::string_view what,
+                       const platform::Failure& failed) {
+  ReportPassFailure(name, what, platform::ErrorText(failed.code),
+                    failed.operation + " " + platform::PathWithHost(failed.path));
 }
 
 bool CopyAndDeleteForPass(const InboundFile& file, std::string_view what,
@@ -63,14 +66,11 @@ bool CopyAndDeleteForPass(const InboundFile& file, std::string_view what,
   return false;
 }
 
-bool SourceKeptForCopy(const InboundFile& file) {
-  const std::string& name = file.name;
-  std::string source = Settings().SATELITE_IN + name;
+std::optional<platform::Failure> SourceKeptForCopy(const InboundFile& file) {
+  std::string source = Settings().SATELITE_IN + file.name;
   std::optional<platform::Failure> refused = SourceDeleteRefused(source);
-  if (!refused) return false;
-  ReportPassFailure(name, "Not deleted", platform::ErrorText(refused->code),
-                    "deleting " + platform::PathWithHost(source));
-  return true;
+  if (!refused) return std::nullopt;
+  return platform::Failure{refused->code, "deleting", source};
 }
 
 bool DeleteCopiedSource(const InboundFile& file, const CopyOutcome& made) {
@@ -82,13 +82,8 @@ bool DeleteCopiedSource(const InboundFile& file, const CopyOutcome& made) {
   return false;
 }
 
-bool ClearSafeCopy(const InboundFile& file, std::string_view what) {
-  std::optional<platform::Failure> failed =
-      ClearSafeName(InboundFileIn(Settings().SAFE_DIR, file), false, false);
-  if (!failed) return true;
-  ReportPassFailure(file.name, what, platform::ErrorText(failed->code),
-                    failed->operation + " " + platform::PathWithHost(failed->path));
-  return false;
+std::optional<platform::Failure> ClearSafeCopy(const InboundFile& file) {
+  return ClearSafeName(InboundFileIn(Settings().SAFE_DIR, file), false, false);
 }
 
 bool HasSafeDirectory(const InboundFile& file, std::string_view what) {

@@ -46,7 +46,9 @@ std::string Shown(std::string_view value) {
 }
 
 // The TIC file and its data file stay in HOLD_DIR for a later run, for `reason`: the MOV loop
-// says so, once the search for a renamed data file has had its say.
+// says so, once the search for a renamed data file has had its say. Staying is a verdict on the
+// pair, not a failure: nothing was tried and refused, so it is a reason text and no Failure (a
+// read that fails is one of its reasons, with the error text in it).
 void LogStays(TicLines& tic, std::string_view reason) { tic.info.stayReason = reason; }
 
 // A SIZE or CRC line that cannot be understood: the pair moves without that check.

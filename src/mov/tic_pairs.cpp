@@ -120,11 +120,11 @@ bool StartPosting(MovRun& run) {
 
 // A run stopped by a full disk can leave the message's last line cut short: it goes before
 // anything is appended, so that the next line starts a line of its own and the entry it belonged
-// to is written whole again. False once the message cannot be mended.
-bool MendMessageEnd(MovRun& run) {
+// to is written whole again. The failure once the message cannot be mended.
+std::optional<platform::Failure> MendMessageEnd() {
   const std::string path = PostingMessagePath();
   platform::LineStream in;
-  if (platform::OpenLineStream(in, path)) return true;
+  if (platform::OpenLineStream(in, path)) return std::nullopt;
   platform::StreamLine line;
   uint64_t lastStart = 0;
   bool ended = true;
@@ -134,26 +134,22 @@ bool MendMessageEnd(MovRun& run) {
   }
   platform::FileErrorCode code = in.file.error;
   platform::Close(in.file);
-  if (code == platform::kOk && ended) return true;
-  if (code == platform::kOk) code = platform::CodeOf(platform::CutFile(path, lastStart));
-  if (code == platform::kOk) {
-    WriteOpLine("Mend", "the last line of " + path + ", cut short, removed");
-    return true;
-  }
-  StopPosting(run, {code, code == in.file.error ? "reading" : "mending", path});
-  return false;
+  if (code != platform::kOk) return platform::Failure{code, "reading", path};
+  if (ended) return std::nullopt;
+  std::optional<platform::Failure> cut = platform::CutFile(path, lastStart);
+  if (cut) return platform::Failure{cut->code, "mending", path};
+  WriteOpLine("Mend", "the last line of " + path + ", cut short, removed");
+  return std::nullopt;
 }
 
-// Appends what of `entry` the message does not end with yet; false once it cannot be written.
-bool AppendMissingEntryLines(MovRun& run, const std::vector<std::string>& entry) {
-  if (!MendMessageEnd(run)) return false;
+// Appends what of `entry` the message does not end with yet; the failure once it cannot be
+// written.
+std::optional<platform::Failure> AppendMissingEntryLines(const std::vector<std::string>& entry) {
+  if (std::optional<platform::Failure> failed = MendMessageEnd()) return failed;
   size_t there = LinesAlreadyAtEnd(MessageLines(), entry);
-  if (there == entry.size()) return true;
-  std::optional<platform::Failure> failed = WritePostingLines(
+  if (there == entry.size()) return std::nullopt;
+  return WritePostingLines(
       false, std::vector<std::string>(entry.begin() + static_cast<long>(there), entry.end()));
-  if (!failed) return true;
-  StopPosting(run, *failed);
-  return false;
 }
 
 struct PairNote {
@@ -325,8 +321,10 @@ void CompleteNotedPair(MovRun& run) {
   platform::PrintLine(line);
   WriteSystemLog(" " + line);
   // Announced before it moves: a message that cannot take the rest of its entry keeps the pair.
-  if (!pair.entry.empty() && MessageUnfinished() && !AppendMissingEntryLines(run, pair.entry))
-    return;
+  if (!pair.entry.empty() && MessageUnfinished()) {
+    if (std::optional<platform::Failure> failed = AppendMissingEntryLines(pair.entry))
+      return StopPosting(run, *failed);
+  }
   Must(platform::OpenForAppending(run.movLog, Settings().MovLogPath));
   if (CarryOn(run, pair, pair.ticName, pair.ticIdentity, pair.ticWasFree, pair.ticName))
     CarryOn(run, pair, pair.dataName, pair.dataIdentity, pair.dataWasFree,
@@ -485,7 +483,7 @@ void EndPairNotes(MovRun& run) {
 
 void FinishPostingMessage(MovRun& run) {
   if (!run.posting || !run.headerWritten || run.postingStopped) return;
-  if (!MendMessageEnd(run)) return;
+  if (std::optional<platform::Failure> failed = MendMessageEnd()) return StopPosting(run, *failed);
   // A run killed within the total line leaves the rest of it.
   std::vector<std::string> message = MessageLines();
   std::vector<std::string> total = PostingTotalLines(PostingEntries(message));
