@@ -16,20 +16,26 @@
 
 namespace skav::test {
 
+// The command line and settings of a DUP run over C:\IN, C:\HOLD, C:\SAFE and C:\IDX, as the
+// DUP tests on disk and in memory share them.
+inline void UseDupSettings() {
+  test::Switches() = ParseCommandLine("DUP");
+  test::Settings().DirLayout = "M62";
+  test::Settings().SATELITE_IN = "C:\\IN\\";
+  test::Settings().HOLD_DIR = "C:\\HOLD\\";
+  test::Settings().TOSS_DIR = "C:\\HOLD\\";
+  test::Settings().SAFE_DIR = "C:\\SAFE\\";
+  test::Settings().INDEX_DIR = "C:\\IDX\\";
+  test::Settings().IndexFile = "C:\\IDX\\SKAV.IDX";
+}
+
 class DupTest : public RunStateTest {
  protected:
   void SetUp() override {
     RunStateTest::SetUp();
     StartDay("02-12-1994 14:05:09");
     for (const char* dir : {"IN", "HOLD", "SAFE", "IDX"}) MakeDirs(Path(dir));
-    test::Switches() = ParseCommandLine("DUP");
-    test::Settings().DirLayout = "M62";
-    test::Settings().SATELITE_IN = "C:\\IN\\";
-    test::Settings().HOLD_DIR = "C:\\HOLD\\";
-    test::Settings().TOSS_DIR = "C:\\HOLD\\";
-    test::Settings().SAFE_DIR = "C:\\SAFE\\";
-    test::Settings().INDEX_DIR = "C:\\IDX\\";
-    test::Settings().IndexFile = "C:\\IDX\\SKAV.IDX";
+    UseDupSettings();
     ASSERT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
   }
 

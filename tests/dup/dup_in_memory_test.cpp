@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "config/config.h"
+#include "dup/dup_fixture.h"
 #include "dup/dup_internal.h"
 #include "platform/platform.h"
 #include "services/calendar.h"
@@ -49,15 +50,8 @@ class DupInMemoryTest : public ::testing::Test {
     test::FreshRun();
     ComputeToday();
     for (const char* dir : {"/c/IN", "/c/HOLD", "/c/SAFE", "/c/IDX"}) test::MemoryDirectory(dir);
-    test::Switches() = ParseCommandLine("DUP");
-    test::Settings().DirLayout = "M62";
+    test::UseDupSettings();
     test::Settings().SETTLE_TIME = 0;
-    test::Settings().SATELITE_IN = "C:\\IN\\";
-    test::Settings().HOLD_DIR = "C:\\HOLD\\";
-    test::Settings().TOSS_DIR = "C:\\HOLD\\";
-    test::Settings().SAFE_DIR = "C:\\SAFE\\";
-    test::Settings().INDEX_DIR = "C:\\IDX\\";
-    test::Settings().IndexFile = "C:\\IDX\\SKAV.IDX";
     EXPECT_EQ(platform::CodeOf(platform::OpenForAppending(ctx.systemLog, "C:\\SKAV.LOG")), platform::kOk);
     test::MemoryFile("/c/IDX/SKAV.IDX", kDupeRecord + "\r\n");
     test::MemoryFile("/c/IN/DUPE.ZIP", "duplicate", LocalTime(1994, 2, 11, 9, 0));
