@@ -266,7 +266,7 @@ std::optional<Failure> SyncChanges() {
   for (const std::string& place : places) {
     struct stat st;
     // A directory reached through a link is followed on purpose: its file system is the one to
-    // sync. Only its device is read; nothing is opened.
+    // sync. Only its device is read; nothing is opened, so a FIFO of that name is never touched.
     if (sys::stat(place.c_str(), &st) != 0 || !synced.insert(st.st_dev).second) continue;
     if (FileErrorCode code = SyncFileSystem(place)) return Failure{code, "syncing", place};
   }

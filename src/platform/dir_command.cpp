@@ -243,6 +243,8 @@ std::vector<Entry> MatchingEntries(const std::string& hostDir, const std::string
 }
 
 uint64_t BytesFree(const std::string& hostDir) {
+  // The directory DIR listed, a linked one followed on purpose (its file system's free space is
+  // the one to show); O_DIRECTORY opens nothing but a directory, so never a FIFO or a device.
   int fd = sys::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return 0;
   struct statfs fs;

@@ -490,7 +490,7 @@ bool DirectoryReadTime(const std::string& hostDir, struct timespec& modified) {
   }
   struct stat st;
   // The key is a directory; one reached through a link is followed on purpose (sysops link
-  // directories), and only its time is read.
+  // directories), and only its time is read: nothing is opened, so a FIFO is never touched.
   if (sys::stat(key.c_str(), &st) != 0) return false;
   modified = st.st_mtim;
   return true;
